@@ -1,0 +1,38 @@
+# Helpers that keep every subsystem and its tests built the same way.
+
+set(VANTOR_SOURCE_ROOT "${CMAKE_SOURCE_DIR}/src")
+
+# vantor_add_subsystem(<target> [DEPENDS <targets>...] [EXCLUDE <files>...])
+# One static library from the .cpp files of the calling folder (not its subfolders).
+# Headers are included from src/ as "<subsystem>/<Class>.h".
+function(vantor_add_subsystem target)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;LIBRARIES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${VANTOR_SOURCE_ROOT}")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} vantor_juce ${ARG_LIBRARIES})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_TARGETS ${target})
+endfunction()
+
+# vantor_add_test_suite(<subsystem folder name> LIBS <targets>...)
+# One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
+# Tests are listed when ctest runs (under the display and JACK server the test command starts).
+function(vantor_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(target vantor_tests_${name})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vantor_test_support)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_definitions(${target} PRIVATE
+        VANTOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        VANTOR_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        TEST_PREFIX "${name}."
+        PROPERTIES TIMEOUT 300)
+endfunction()

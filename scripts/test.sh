@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: installs missing Debian packages, starts a
+# virtual display (Xvfb) and a JACK server with the dummy driver under names of its
+# own, runs CTest, and stops both whatever happens.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VANTOR_BUILD_DIR:-$root/build}"
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+xvfb_pid=""
+jack_pid=""
+cleanup() {
+    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    true
+}
+trap cleanup EXIT INT TERM
+
+# A display number nobody uses.
+display=""
+for n in $(seq 91 160); do
+    if [[ ! -e "/tmp/.X11-unix/X$n" && ! -e "/tmp/.X$n-lock" ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+
+jack_name="vantor-test-$$"
+JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$jack_name" -d dummy -r 48000 -p 1024 >"$build/jackd.log" 2>&1 &
+jack_pid=$!
+
+export DISPLAY="$display"
+export JACK_DEFAULT_SERVER="$jack_name"
+export JACK_NO_START_SERVER=1
+export LIBGL_ALWAYS_SOFTWARE=1
+
+for _ in $(seq 1 100); do
+    xdpyinfo -display "$display" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+for _ in $(seq 1 100); do
+    jack_lsp >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"

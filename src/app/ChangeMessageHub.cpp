@@ -1,0 +1,102 @@
+#include "app/ChangeMessageHub.h"
+
+#include <algorithm>
+
+namespace
+{
+juce::CriticalSection instanceLock;
+ChangeMessageHub* instance = nullptr;
+
+ChangeMessageHub* getExistingHub()
+{
+    const juce::ScopedLock sl (instanceLock);
+    return instance;
+}
+}
+
+ChangeMessageHub* ChangeMessageHub::getInstance()
+{
+    const juce::ScopedLock sl (instanceLock);
+    if (instance == nullptr)
+        instance = new ChangeMessageHub();
+    return instance;
+}
+
+void ChangeMessageHub::setInstance (ChangeMessageHub* newHub)
+{
+    ChangeMessageHub* old = nullptr;
+    {
+        const juce::ScopedLock sl (instanceLock);
+        old = std::exchange (instance, newHub);
+    }
+    if (old != newHub)
+        delete old;
+}
+
+ChangeMessageHub::ChangeMessageHub() = default;
+ChangeMessageHub::~ChangeMessageHub() = default;
+
+void ChangeMessageHub::addListener (IChangeMessageListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    listeners.push_back (listener);
+}
+
+void ChangeMessageHub::removeListener (IChangeMessageListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void ChangeMessageHub::sendChangeMessage (const CChangeMsg& message)
+{
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        juce::Logger::writeToLog (wrongThreadLine);
+
+        // Delivered by whatever hub exists when the message thread takes the copy.
+        juce::MessageManager::callAsync ([copy = message]
+        {
+            if (auto* hub = getExistingHub())
+                hub->deliver (copy);
+        });
+        return;
+    }
+
+    deliver (message);
+}
+
+void ChangeMessageHub::deliver (const CChangeMsg& message)
+{
+    const juce::ScopedLock sl (lock);
+    const auto snapshot = listeners;
+
+    for (auto* listener : snapshot)
+    {
+        // Skip a listener that an earlier handler removed (it may be gone already).
+        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+            continue;
+        listener->changeMessageReceived (message);
+    }
+}
+
+//==============================================================================
+CChangeMessageInvoker* CChangeMessageInvoker::create (IChangeMessageListener* listener, const CChangeMsg* message)
+{
+    if (listener == nullptr || message == nullptr)
+        return nullptr;
+    return new CChangeMessageInvoker (*listener, *message);
+}
+
+CChangeMessageInvoker::CChangeMessageInvoker (IChangeMessageListener& listener, const CChangeMsg& messageToCopy)
+    : target (&listener), message (messageToCopy)
+{
+}
+
+void CChangeMessageInvoker::messageCallback()
+{
+    if (auto* listener = target.get())
+        listener->changeMessageReceived (message);
+}

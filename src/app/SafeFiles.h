@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Rules for names that become file paths, and writes that never lose the old file.
+
+    Every name that comes from a user, a file or a peer and is turned into a path goes
+    through isPlainFileName / resolveChildFile; every file is written through a temporary
+    file in the same folder that then replaces the target. */
+namespace vantor::SafeFiles
+{
+/** True for a name usable as one file name: not empty, not "." or "..", no folder
+    separator, no control character. */
+bool isPlainFileName (const juce::String& name);
+
+/** The file of that plain name inside the folder, or an invalid File when the name is
+    not plain or would resolve outside the folder. When a file whose name differs only in
+    letter case exists already, that file is returned, so that names compare the way the
+    user sees them whatever the file system does. */
+juce::File resolveChildFile (const juce::File& folder, const juce::String& name);
+
+/** Writes the text through a temporary sibling that then replaces the target.
+    The old file stays untouched when anything fails. */
+bool writeTextAtomically (const juce::File& target, const juce::String& text);
+
+/** Writes the bytes the same way. */
+bool writeBytesAtomically (const juce::File& target, const void* data, size_t numBytes);
+}
