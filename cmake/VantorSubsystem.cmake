@@ -18,11 +18,17 @@ function(vantor_add_subsystem target)
     set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
-# vantor_add_test_suite(<subsystem folder name> LIBS <targets>...)
+# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>])
 # One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
 # Tests are listed when ctest runs (under the display and JACK server the test command starts).
+# Suites that share one outside resource (the JACK server, the single-instance lock) name it
+# in RESOURCE_LOCK so that CTest never runs two of them at once.
 function(vantor_add_test_suite name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS" ${ARGN})
+    set(lock_property)
+    if(ARG_RESOURCE_LOCK)
+        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     set(target vantor_tests_${name})
     add_executable(${target} ${sources})
@@ -34,5 +40,5 @@ function(vantor_add_test_suite name)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${name}."
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 ${lock_property})
 endfunction()
