@@ -21,7 +21,6 @@ public:
 CMainWindow::CMainWindow()
     : juce::DocumentWindow (vantor::kProductTitle, juce::Colour (0xff15191e), juce::DocumentWindow::allButtons)
 {
-    setName (defaultWindowName);
     setUsingNativeTitleBar (false);
     setResizable (true, true);
     setContentOwned (new EmptyClientArea(), false);

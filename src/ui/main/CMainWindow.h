@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A main window of the application, named "Vantor" and titled with the product title.
+/** A main window of the application, titled with the product title.
     Closing it asks the application to quit. */
 class CMainWindow : public juce::DocumentWindow
 {
@@ -11,6 +11,4 @@ public:
     ~CMainWindow() override;
 
     void closeButtonPressed() override;
-
-    static inline const juce::String defaultWindowName { "Vantor" };
 };

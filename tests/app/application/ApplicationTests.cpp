@@ -1,0 +1,127 @@
+// The application as a user meets it: one instance, a main window, the configuration
+// written when it quits.
+
+#include "TestSupport.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+/** The application started in the test's environment (HOME, DISPLAY). */
+class RunningApp
+{
+public:
+    RunningApp()
+    {
+        char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
+        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+
+    ~RunningApp()
+    {
+        if (pid > 0 && ! exited)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** Waits for the process to end; its exit status, or -1 after the timeout. */
+    int waitForExit (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (20);
+        }
+        return -1;
+    }
+
+    void requestQuit() { ::kill (pid, SIGTERM); }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+
+bool windowTitledExists (const juce::String& title)
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+        return false;
+    return xwininfo.readAllProcessOutput().contains ("\"" + title + "\"");
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
+{
+    vantor::test::ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const auto working = dataFolder.getChildFile ("Config/VantorConfig.xml");
+
+    RunningApp first;
+    ASSERT_TRUE (first.started());
+    ASSERT_TRUE (waitFor ([&] { return working.existsAsFile(); }, 20000)) << "start-up loaded no configuration";
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 10000)) << "no main window";
+
+    const auto screenshot = juce::File::getCurrentWorkingDirectory().getChildFile ("application-started.png");
+    juce::ChildProcess import;
+    if (import.start (juce::StringArray { "import", "-window", "root", screenshot.getFullPathName() }))
+        import.waitForProcessToFinish (10000);
+
+    // A second start exits at once and changes nothing.
+    {
+        RunningApp second;
+        ASSERT_TRUE (second.started());
+        EXPECT_EQ (second.waitForExit (10000), 0);
+    }
+    EXPECT_EQ (first.waitForExit (0), -1) << "the first instance keeps running";
+
+    juce::Thread::sleep (1100);  // so that the save's time stamp differs from the creation's
+    first.requestQuit();
+    ASSERT_EQ (first.waitForExit (10000), 0);
+
+    const auto document = juce::parseXML (working);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "Root");
+    auto* info = document->getChildByName ("Vantor-Config") != nullptr
+                     ? document->getChildByName ("Vantor-Config")->getChildByName ("Info")
+                     : nullptr;
+    ASSERT_NE (info, nullptr);
+    EXPECT_EQ (info->getChildElementAllSubText ("ConfigVersion", {}), "1.0");
+    EXPECT_NE (info->getChildElementAllSubText ("Modified", {}), info->getChildElementAllSubText ("Created", {}));
+
+    // The permission probe and the atomic writes leave nothing behind.
+    EXPECT_EQ (dataFolder.findChildFiles (juce::File::findFiles, false).size(), 0);
+    juce::StringArray configFiles;
+    for (const auto& f : dataFolder.getChildFile ("Config").findChildFiles (juce::File::findFiles, false))
+        configFiles.add (f.getFileName());
+    configFiles.sort (false);
+    EXPECT_EQ (configFiles.joinIntoString (","), "Vantor.xml,VantorConfig.xml");
+}
+}
