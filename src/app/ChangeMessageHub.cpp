@@ -1,37 +1,16 @@
 #include "app/ChangeMessageHub.h"
 
+#include "app/SingletonHolder.h"
+
 #include <algorithm>
 
 namespace
 {
-juce::CriticalSection instanceLock;
-ChangeMessageHub* instance = nullptr;
-
-ChangeMessageHub* getExistingHub()
-{
-    const juce::ScopedLock sl (instanceLock);
-    return instance;
-}
+SingletonHolder<ChangeMessageHub> hubHolder;
 }
 
-ChangeMessageHub* ChangeMessageHub::getInstance()
-{
-    const juce::ScopedLock sl (instanceLock);
-    if (instance == nullptr)
-        instance = new ChangeMessageHub();
-    return instance;
-}
-
-void ChangeMessageHub::setInstance (ChangeMessageHub* newHub)
-{
-    ChangeMessageHub* old = nullptr;
-    {
-        const juce::ScopedLock sl (instanceLock);
-        old = std::exchange (instance, newHub);
-    }
-    if (old != newHub)
-        delete old;
-}
+ChangeMessageHub* ChangeMessageHub::getInstance()          { return hubHolder.getOrCreate(); }
+void ChangeMessageHub::setInstance (ChangeMessageHub* hub) { hubHolder.reset (hub); }
 
 ChangeMessageHub::ChangeMessageHub() = default;
 ChangeMessageHub::~ChangeMessageHub() = default;
@@ -59,7 +38,7 @@ void ChangeMessageHub::sendChangeMessage (const CChangeMsg& message)
         // Delivered by whatever hub exists when the message thread takes the copy.
         juce::MessageManager::callAsync ([copy = message]
         {
-            if (auto* hub = getExistingHub())
+            if (auto* hub = hubHolder.getIfExists())
                 hub->deliver (copy);
         });
         return;

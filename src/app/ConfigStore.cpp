@@ -2,12 +2,12 @@
 
 #include "app/Numbers.h"
 #include "app/SafeFiles.h"
+#include "app/SingletonHolder.h"
 #include "app/VantorConstants.h"
 
 namespace
 {
-juce::CriticalSection instanceLock;
-std::unique_ptr<ConfigStore> instance;
+SingletonHolder<ConfigStore> storeHolder;
 
 const juce::String xmlExtension { ".xml" };
 const juce::String pointerEntryTag { "a" };
@@ -35,16 +35,15 @@ void makeWritable (const juce::File& file)
 
 ConfigStore* ConfigStore::getInstance()
 {
-    const juce::ScopedLock sl (instanceLock);
-    if (instance == nullptr)
-        instance = std::make_unique<ConfigStore> (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-    return instance.get();
+    return storeHolder.getOrCreate ([]
+    {
+        return std::make_unique<ConfigStore> (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    });
 }
 
 void ConfigStore::deleteInstance()
 {
-    const juce::ScopedLock sl (instanceLock);
-    instance.reset();
+    storeHolder.reset();
 }
 
 ConfigStore::ConfigStore (const juce::File& documentsFolder, Clock clockToUse)

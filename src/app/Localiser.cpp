@@ -1,5 +1,6 @@
 #include "app/Localiser.h"
 
+#include "app/SingletonHolder.h"
 #include "app/VantorConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,8 +9,7 @@
 
 namespace
 {
-juce::CriticalSection instanceLock;
-Localiser* instance = nullptr;
+SingletonHolder<Localiser> localiserHolder;
 
 /** English texts for the questions, so that a question asks what it means even
     without the localisation file (answering it blindly can delete a configuration). */
@@ -82,24 +82,8 @@ bool isMessageThread()
 }
 }
 
-Localiser* Localiser::getInstance()
-{
-    const juce::ScopedLock sl (instanceLock);
-    if (instance == nullptr)
-        instance = new Localiser();
-    return instance;
-}
-
-void Localiser::setInstance (Localiser* newLocaliser)
-{
-    Localiser* old = nullptr;
-    {
-        const juce::ScopedLock sl (instanceLock);
-        old = std::exchange (instance, newLocaliser);
-    }
-    if (old != newLocaliser)
-        delete old;
-}
+Localiser* Localiser::getInstance()                  { return localiserHolder.getOrCreate(); }
+void Localiser::setInstance (Localiser* newLocaliser) { localiserHolder.reset (newLocaliser); }
 
 Localiser::Localiser()
     : clock ([] { return juce::Time::currentTimeMillis(); })
