@@ -17,12 +17,14 @@ juce::Image makeSplashImage()
 
     // A stylised spectrum across the lower half.
     juce::Path trace;
-    trace.startNewSubPath (30.0f, 230.0f);
     for (int x = 30; x <= width - 30; x += 4)
     {
         const auto t = (float) (x - 30) / (float) (width - 60);
         const auto y = 215.0f - 50.0f * std::sin (t * 3.1f) * std::exp (-t * 0.8f) - 12.0f * std::sin (t * 23.0f) * (1.0f - t);
-        trace.lineTo ((float) x, y);
+        if (trace.isEmpty())
+            trace.startNewSubPath ((float) x, y);
+        else
+            trace.lineTo ((float) x, y);
     }
     g.setColour (juce::Colour (0xff36c2ff));
     g.strokePath (trace, juce::PathStrokeType (2.5f));
