@@ -207,3 +207,39 @@ TEST (DataModel, GetModelPrefersADirectChildOverAnEarlierGrandchild)
     EXPECT_EQ (none, nullptr);
 }
 }
+
+#include "app/IModeledObject.h"
+
+namespace
+{
+/** Tells when it is deleted. */
+struct WatchedModel : TwoValueModel
+{
+    explicit WatchedModel (bool& deletedFlag) : deleted (deletedFlag) {}
+    ~WatchedModel() override { deleted = true; }
+    bool& deleted;
+};
+
+TEST (ModeledObject, DeletesOnlyTheModelItOwns)
+{
+    bool ownedGone = false, borrowedGone = false, lastGone = false;
+    auto* owned = new WatchedModel (ownedGone);
+    WatchedModel borrowed (borrowedGone);
+    {
+        IModeledObject object;
+        object.setOwnedModel (owned);
+        object.setOwnedModel (owned);      // the same model again: kept
+        EXPECT_FALSE (ownedGone);
+        object.setModel (owned);           // now borrowed
+        object.setOwnedModel (&borrowed);  // replacing a borrowed model leaves it alive
+        EXPECT_FALSE (ownedGone);
+        object.setModel (&borrowed);
+        EXPECT_EQ (object.getModel(), &borrowed);
+        object.setOwnedModel (new WatchedModel (lastGone));
+        EXPECT_FALSE (borrowedGone);
+    }
+    EXPECT_TRUE (lastGone);
+    EXPECT_FALSE (borrowedGone);
+    delete owned;
+}
+}
