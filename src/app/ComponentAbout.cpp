@@ -9,7 +9,11 @@ const juce::String labelId { "Lbl" };
 /** The product logo: a badge with a stylised response curve and the maker's word mark. */
 juce::Image makeLogoImage()
 {
-    constexpr int w = 196, h = 54;
+    constexpr int h = 54;
+    const juce::String wordMark { "VANTOR" };
+    const auto wordFont = juce::Font (30.0f, juce::Font::bold).withExtraKerningFactor (0.12f);
+    const auto wordGap = 10;
+    const auto w = h + wordGap + juce::roundToInt (wordFont.getStringWidthFloat (wordMark)) + 4;
     juce::Image image (juce::Image::ARGB, w, h, true);
     juce::Graphics g (image);
 
@@ -35,9 +39,8 @@ juce::Image makeLogoImage()
     g.strokePath (mark, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     g.setColour (juce::Colour (0xFF8FA3B8));
-    g.setFont (juce::Font (30.0f, juce::Font::bold).withExtraKerningFactor (0.12f));
-    g.drawText ("VANTOR", (int) badge.getRight() + 10, 0, w - (int) badge.getRight() - 10, h,
-                juce::Justification::centredLeft, false);
+    g.setFont (wordFont);
+    g.drawText (wordMark, h + wordGap, 0, w - h - wordGap, h, juce::Justification::centredLeft, false);
     return image;
 }
 }
