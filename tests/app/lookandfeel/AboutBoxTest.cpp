@@ -4,6 +4,7 @@
 #include "app/ColorSchemeController.h"
 #include "app/ComponentAbout.h"
 
+#include "ScreenshotSupport.h"
 #include "TestSupport.h"
 
 namespace
@@ -78,10 +79,7 @@ TEST (AboutBox, ScreenshotInEachBuiltInScheme)
     vantor::test::ScopedFreshHome home;
     CLookAndFeel lookAndFeel;
     ColorSchemeController schemes (lookAndFeel);
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    juce::Typeface::clearTypefaceCache();
-    const juce::File folder (VANTOR_ARTEFACT_DIR);
-    ASSERT_TRUE (folder.createDirectory());
+    vantor::test::ScopedDefaultLookAndFeel asDefault (lookAndFeel);
 
     for (const auto& schemeName : { ColorSchemeController::defaultDarkName, ColorSchemeController::defaultLightName })
     {
@@ -91,22 +89,14 @@ TEST (AboutBox, ScreenshotInEachBuiltInScheme)
         dialog.setVisible (true);
         vantor::test::runMessageLoopFor (50);
 
-        const auto shot = dialog.createComponentSnapshot (dialog.getLocalBounds());
-        const auto file = folder.getChildFile ("about-" + schemeName.toLowerCase().replaceCharacter (' ', '-') + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-        }
-        EXPECT_GT (file.getSize(), 1000);
+        juce::Image shot;
+        const auto file = vantor::test::saveScreenshot (dialog, "about-" + vantor::test::fileStem (schemeName), shot);
+        EXPECT_GT (file.getSize(), 1000) << schemeName;
 
         // The logo sits centred at the top of the content; the corners keep the background.
         const auto content = dialog.getContentComponent()->getBoundsInParent();
         EXPECT_EQ (shot.getPixelAt (content.getX() + 5, content.getY() + 5), background) << schemeName;
         EXPECT_NE (shot.getPixelAt (content.getCentreX() - 60, content.getY() + 36), background) << schemeName;
     }
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    juce::Typeface::clearTypefaceCache();
 }
 }

@@ -4,15 +4,11 @@
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
 
+#include "ScreenshotSupport.h"
 #include "TestSupport.h"
 
 namespace
 {
-juce::File artefactFolder()
-{
-    return juce::File (VANTOR_ARTEFACT_DIR);
-}
-
 juce::Image render (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
@@ -20,21 +16,6 @@ juce::Image render (juce::Component& component)
     component.paintEntireComponent (g, true);
     return image;
 }
-
-/** Makes the look-and-feel the default for as long as it lives. */
-struct ScopedDefaultLookAndFeel
-{
-    explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lookAndFeel)
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        juce::Typeface::clearTypefaceCache();
-    }
-    ~ScopedDefaultLookAndFeel()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        juce::Typeface::clearTypefaceCache();
-    }
-};
 
 TEST (LookAndFeel, DefaultSansSerifFontsUseDejaVu)
 {
@@ -297,18 +278,12 @@ private:
     };
 };
 
-juce::String fileStem (const juce::String& schemeName)
-{
-    return schemeName.toLowerCase().replaceCharacter (' ', '-');
-}
-
 TEST (LookAndFeel, StandardControlsInEachBuiltInScheme)
 {
     vantor::test::ScopedFreshHome home;
     CLookAndFeel lookAndFeel;
     ColorSchemeController schemes (lookAndFeel);
-    ScopedDefaultLookAndFeel asDefault (lookAndFeel);
-    ASSERT_TRUE (artefactFolder().createDirectory());
+    vantor::test::ScopedDefaultLookAndFeel asDefault (lookAndFeel);
 
     for (const auto& schemeName : { ColorSchemeController::defaultDarkName, ColorSchemeController::defaultLightName })
     {
@@ -317,14 +292,8 @@ TEST (LookAndFeel, StandardControlsInEachBuiltInScheme)
         window.setVisible (true);
         vantor::test::runMessageLoopFor (50);
 
-        const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-        const auto file = artefactFolder().getChildFile ("controls-" + fileStem (schemeName) + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-        }
+        juce::Image shot;
+        const auto file = vantor::test::saveScreenshot (window, "controls-" + vantor::test::fileStem (schemeName), shot);
         EXPECT_GT (file.getSize(), 1000) << schemeName;
 
         // The scheme's colours reach the pixels: window background, title bar, menu bar.
