@@ -55,6 +55,9 @@ struct BatchCase
     juce::String expectedText;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo (const BatchCase& c, std::ostream* os) { *os << c.name; }
+
 class SetPropertiesTest : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P (SetPropertiesTest, NotifiesOnceWhateverTheBatchDoes)

@@ -100,6 +100,9 @@ struct RenameCase
     const char* expectedPath;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo (const RenameCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelRenameTest : public ::testing::TestWithParam<RenameCase> {};
 
 TEST_P (ChannelRenameTest, LogPathFollowsTheChannelName)

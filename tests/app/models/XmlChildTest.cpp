@@ -18,6 +18,9 @@ struct FlagCase
     bool initial, expected;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo (const FlagCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P (ReadFlagTest, ChangesTheFlagOnlyForText)

@@ -270,6 +270,8 @@ TEST_F (ColorSchemeTest, DeleteRenameAndCycleKeepTheRightSchemeCurrent)
     EXPECT_FALSE (controller->selectScheme ("b"));
 
     ASSERT_TRUE (controller->selectScheme ("B"));
+    ASSERT_TRUE (controller->renameScheme ("B", "B"));     // its own file is rewritten, not lost
+    EXPECT_TRUE (skins().getChildFile ("B.xml").existsAsFile());
     listener.names.clear();
     ASSERT_TRUE (controller->renameScheme ("B", "Blue"));
     EXPECT_EQ (listener.names, juce::StringArray ({ "Blue" }));
