@@ -1,7 +1,9 @@
 #include "App.h"
 
+#include "app/CColorPool.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
+#include "app/InputMetersModel.h"
 #include "app/Localiser.h"
 #include "app/VantorConstants.h"
 #include "ui/main/CMainWindow.h"
@@ -29,7 +31,13 @@ extern "C" void onQuitSignal (int)
 }
 }
 
-App::App() = default;
+App::App()
+    : appModel (std::make_unique<AppModel>()),
+      colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel))
+{
+    appModel->addChildModel (new InputMetersModel());
+}
+
 App::~App() = default;
 
 const juce::String App::getApplicationName()    { return vantor::kProductTitle; }
@@ -38,6 +46,9 @@ const juce::String App::getApplicationVersion() { return vantor::getVersionText(
 void App::initialise (const juce::String&)
 {
     installQuitSignalHandler();
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    // Fonts resolved under the previous look-and-feel would keep their typeface.
+    juce::Typeface::clearTypefaceCache();
     showSplashScreen();
     scheduleStep (&App::checkLocalisation, 1000);
 }
@@ -61,6 +72,8 @@ void App::checkLocalisation()
 
 void App::checkDataFolderPermissions()
 {
+    colourSchemes->setListener (this);
+
     const auto dataFolder = vantor::getDataFolder();
     dataFolder.createDirectory();
 
@@ -79,12 +92,18 @@ void App::checkDataFolderPermissions()
     }
 
     if (written)
-        return scheduleStep (&App::completeStartup);
+        return scheduleStep (&App::loadColourSchemes);
 
     Localiser::getInstance()->showAlertAsync ("Failed to create a file in directory " + dataFolder.getFullPathName()
                                                   + ". Please check folder permissions.",
-                                              [this] { scheduleStep (&App::completeStartup); },
+                                              [this] { scheduleStep (&App::loadColourSchemes); },
                                               false);
+}
+
+void App::loadColourSchemes()
+{
+    colourSchemes->loadSchemes();
+    scheduleStep (&App::completeStartup);
 }
 
 void App::completeStartup()
@@ -92,8 +111,16 @@ void App::completeStartup()
     if (splash == nullptr)
         showSplashScreen();
 
-    // The first use of the store loads the working configuration.
-    ConfigStore::getInstance();
+    // The first use of the store loads the working configuration. Restoring the model tells
+    // this listener, which writes the section back; the stored scheme is then re-selected.
+    appModel->addListener (this);
+    if (auto* section = ConfigStore::getInstance()->findElement (appModel->getTypeName()))
+    {
+        appModel->fromXml (section);
+        juce::var schemeName;
+        if (appModel->getProperty (IAppModel::colorSchemeName, schemeName) == IDataModel::ok)
+            colourSchemes->selectScheme (schemeName.toString());
+    }
 
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
@@ -101,6 +128,53 @@ void App::completeStartup()
     if (splash != nullptr)
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
+
+    restoreInputMeters();
+}
+
+void App::restoreInputMeters()
+{
+    auto* inputMeters = findInputMetersModel();
+    if (inputMeters == nullptr)
+        return;
+
+    inputMeters->addListener (this);
+    if (auto* section = ConfigStore::getInstance()->findElement (inputMeters->getTypeName()))
+        inputMeters->fromXml (section);
+}
+
+IInputMetersModel* App::findInputMetersModel()
+{
+    IInputMetersModel* found = nullptr;
+    appModel->getModel (found);
+    return found;
+}
+
+void App::modelChanged (IDataModel* model)
+{
+    // Only these models are kept in the configuration by the application object.
+    if (model != appModel.get() && model != findInputMetersModel())
+        return;
+
+    std::unique_ptr<juce::XmlElement> section;
+    if (model->toXml (section) == IDataModel::ok)
+        ConfigStore::getInstance()->replaceSection (std::move (section));
+}
+
+void App::colorSchemeChanged (const juce::String& schemeName)
+{
+    // Every window picks up the new colours; open dialogs take the new window background.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i))
+            window->sendLookAndFeelChange();
+
+    auto& modalManager = *juce::ModalComponentManager::getInstance();
+    for (int i = modalManager.getNumModalComponents(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (modalManager.getModalComponent (i)))
+            dialog->setBackgroundColour (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
+
+    appModel->setProperty (IAppModel::colorSchemeName, schemeName);
 }
 
 void App::showSplashScreen()
@@ -119,10 +193,24 @@ void App::hideSplashScreen()
 void App::shutdown()
 {
     stepProxy.reset();
+
+    // Every change already replaced these models' sections in the configuration: they are
+    // detached first, so that resetting them writes nothing.
+    if (auto* inputMeters = findInputMetersModel())
+    {
+        inputMeters->removeListener (this);
+        inputMeters->setWindowVisible (false);
+        inputMeters->fromXml (nullptr);
+    }
+
     mainWindow.reset();
     splash.reset();
 
+    appModel->removeListener (this);
+    appModel->fromXml (nullptr);
+
     Localiser::setInstance (nullptr);
+    CColorPool::deleteInstance();
 
     if (! discardOnRestart)
         ConfigStore::getInstance()->save();
@@ -130,6 +218,7 @@ void App::shutdown()
 
     ChangeMessageHub::setInstance (nullptr);
     removeQuitSignalHandler();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void App::systemRequestedQuit()

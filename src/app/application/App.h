@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/AppModel.h"
+#include "app/CLookAndFeel.h"
+#include "app/ColorSchemeController.h"
+#include "app/IInputMetersModel.h"
 #include "app/TimerProxy.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -14,9 +18,15 @@ class CMainWindow;
     short steps on the message thread, each started by a one-shot timer, so the splash
     paints and the message loop keeps running between them: after 1000 ms the localisation
     file is checked, then the data folder is write-tested with "permissionsTest", then the
-    configuration store loads and the main window opens. A failed check shows its alert and
-    start-up goes on when it is closed. shutdown() writes the configuration file. */
-class App : public juce::JUCEApplication
+    colour schemes of "Skins" load, then the configuration store loads, the application model
+    and its children are restored (re-selecting the stored colour scheme) and the main window
+    opens. A failed check shows its alert and start-up goes on when it is closed.
+
+    Every change of the application model or the input-meters model replaces that model's
+    section in the in-memory configuration; shutdown() writes the configuration file. */
+class App : public juce::JUCEApplication,
+            private IColorSchemeController::Listener,
+            private IDataModel::Listener
 {
 public:
     App();
@@ -48,14 +58,24 @@ private:
     void scheduleStep (void (App::*step)(), int delayMs = 1);
     void checkLocalisation();
     void checkDataFolderPermissions();
+    void loadColourSchemes();
     void completeStartup();
+    void restoreInputMeters();
     void showSplashScreen();
     void hideSplashScreen();
     void installQuitSignalHandler();
     void removeQuitSignalHandler();
 
+    void colorSchemeChanged (const juce::String& schemeName) override;
+    void modelChanged (IDataModel* model) override;
+    IInputMetersModel* findInputMetersModel();
+
+    // Destroyed in reverse order: the proxies first, the application model last.
+    std::unique_ptr<AppModel> appModel;
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
+    CLookAndFeel lookAndFeel;
+    std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;
