@@ -5,11 +5,27 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
+
+namespace
+{
+// The framework installs an X error handler that ignores errors only for a standalone
+// application; a test program keeps Xlib's default, which ends the process. On a fresh
+// virtual display nobody has interned "WM_PROTOCOLS" yet and the framework then sets a
+// window property with atom 0: harmless in the application, fatal here. So every test
+// program gets the application's behaviour.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+}
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleMock (&argc, argv);
+    XSetErrorHandler (ignoreXError);
 
     // Set before the framework starts so that nothing it caches points at the real home.
     char homeTemplate[] = "/tmp/vantor-test-home-XXXXXX";
