@@ -34,25 +34,26 @@ std::vector<TenEaZyMeterList::Entry> TenEaZyMeterList::enumerate() const
 
 juce::StringArray TenEaZyMeterList::getNames()
 {
-    bool empty = false;
+    const auto namesOf = [] (const std::vector<Entry>& list)
+    {
+        juce::StringArray names;
+        for (const auto& entry : list)
+            names.add (entry.name);
+        return names;
+    };
+
     {
         const std::lock_guard<std::mutex> guard (lock);
-        empty = entries.empty();
+        if (! entries.empty())
+            return namesOf (entries);
     }
 
-    if (empty)
-    {
-        auto found = enumerate();
-        const std::lock_guard<std::mutex> guard (lock);
-        if (entries.empty())
-            entries = std::move (found);
-    }
-
-    juce::StringArray names;
+    // Enumerate without the lock: the watchdog must never wait for the driver.
+    auto found = enumerate();
     const std::lock_guard<std::mutex> guard (lock);
-    for (const auto& entry : entries)
-        names.add (entry.name);
-    return names;
+    if (entries.empty())
+        entries = std::move (found);
+    return namesOf (entries);
 }
 
 int TenEaZyMeterList::getProductId (const juce::String& meterName) const
