@@ -2,8 +2,6 @@
 
 #include "audio/CVantorIO.h"
 #include "audio/HidapiPlatform.h"
-#include "ui/controlbar/CCommandGainReport.h"
-#include "ui/controlbar/CommandManager.h"
 
 #include <mutex>
 
@@ -121,6 +119,12 @@ bool CVantorIOMgr::hasUniqueDeviceNames()
     return true;
 }
 
+void CVantorIOMgr::setGainReportHandler (GainReportHandler handler)
+{
+    const juce::ScopedLock guard (lock);
+    gainReportHandler = std::move (handler);
+}
+
 void CVantorIOMgr::connectionMade() {}
 void CVantorIOMgr::connectionLost() {}
 
@@ -128,7 +132,6 @@ void CVantorIOMgr::connectionLost() {}
 void CVantorIOMgr::gainReported (const juce::String& deviceName, int channel, float gain, float fullScale)
 {
     const juce::ScopedLock guard (lock);
-    auto command = std::make_unique<CCommandGainReport>();
-    command->set (deviceName, channel, gain, fullScale);
-    getCommandManager().post (std::move (command));
+    if (gainReportHandler)
+        gainReportHandler (deviceName, channel, gain, fullScale);
 }

@@ -4,14 +4,16 @@
 #include "audio/IIODevice.h"
 #include "audio/IOHidPlatform.h"
 
+#include <functional>
 #include <memory>
 
 /** The process-wide owner of the maker's USB I/O interfaces and of the pipe link to their
     I/O service.
 
     Made by the first getInstance() (the application's start-up): it creates the pipe,
-    lists the interfaces once (no later rescan) and turns every gain report of the service
-    into a posted CCommandGainReport, which updates the input source on the message thread.
+    lists the interfaces once (no later rescan) and hands every gain report of the service
+    to the gain-report handler, which the application sets to post a gain-report command
+    (the input sources belong to the data manager, above this layer).
     shutdown() deletes it. Find an interface with findDevice(audio device name), but only
     when hasUniqueDeviceNames() is true. Message thread, except gainReported (notify thread). */
 class CVantorIOMgr : public IIOIPCListener
@@ -35,6 +37,10 @@ public:
     /** False when two interfaces have the same name, ignoring case. */
     bool hasUniqueDeviceNames();
 
+    /** Called on the link's notify thread for every valid gain report; it must only post. */
+    using GainReportHandler = std::function<void (const juce::String& deviceName, int channel, float gain, float fullScale)>;
+    void setGainReportHandler (GainReportHandler handler);
+
     /** Whether the pipe link is open. */
     bool isLinkOpen() const { return link.isConnected(); }
 
@@ -49,6 +55,7 @@ private:
     CVantorIOIPC link;
     juce::CriticalSection lock;
     juce::OwnedArray<IIODevice> devices;
+    GainReportHandler gainReportHandler;
 
     JUCE_DECLARE_NON_COPYABLE (CVantorIOMgr)
 };

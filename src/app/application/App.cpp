@@ -6,6 +6,9 @@
 #include "app/InputMetersModel.h"
 #include "app/Localiser.h"
 #include "app/VantorConstants.h"
+#include "audio/CVantorIOMgr.h"
+#include "ui/controlbar/CCommandGainReport.h"
+#include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 
@@ -15,6 +18,14 @@
 
 namespace
 {
+// Notify thread of the I/O service link: the report becomes a command on the message thread.
+void postGainReport (const juce::String& deviceName, int channel, float gain, float fullScale)
+{
+    auto command = std::make_unique<CCommandGainReport>();
+    command->set (deviceName, channel, gain, fullScale);
+    getCommandManager().post (std::move (command));
+}
+
 const juce::String localisationMissingText {
     "The localization file is missing or out of date. Please contact customer support." };
 
@@ -122,6 +133,9 @@ void App::completeStartup()
             colourSchemes->selectScheme (schemeName.toString());
     }
 
+    // The I/O-interface manager opens its pipe link to the I/O service.
+    CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
@@ -208,6 +222,8 @@ void App::shutdown()
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);
+
+    CVantorIOMgr::shutdown();
 
     Localiser::setInstance (nullptr);
     CColorPool::deleteInstance();

@@ -113,3 +113,28 @@ TEST (CVantorIOMgr, SystemInstanceWithoutHardware)
     EXPECT_NE (CVantorIOMgr::getInstance(), nullptr);
     CVantorIOMgr::shutdown();
 }
+
+namespace
+{
+TEST (CVantorIOMgr, HandsGainReportsToItsHandler)
+{
+    auto manager = makeManager ({ "Desk IO" });
+    manager->gainReported ("Desk IO", 0, 12.0f, 1679.0f);  // no handler yet: dropped quietly
+
+    juce::String device;
+    int channel = -1;
+    float gain = 0.0f, fullScale = 0.0f;
+    manager->setGainReportHandler ([&] (const juce::String& d, int c, float g, float f)
+    {
+        device = d;
+        channel = c;
+        gain = g;
+        fullScale = f;
+    });
+    manager->gainReported ("Desk IO", 1, 24.998745f, 1679.0f);
+    EXPECT_EQ (device, "Desk IO");
+    EXPECT_EQ (channel, 1);
+    EXPECT_FLOAT_EQ (gain, 24.998745f);
+    EXPECT_FLOAT_EQ (fullScale, 1679.0f);
+}
+}

@@ -160,7 +160,9 @@ TEST (CVantorIO, GainStepIsCheckedAndReportsTheWrite)
         EXPECT_EQ (fixture.device.setGainStep (1, c.step), c.result);
         EXPECT_EQ (! fixture.state->sent.empty(), c.sent);
         if (c.sent)
+        {
             EXPECT_EQ (fixture.lastSent(), (std::vector<std::uint8_t> { 0x03, (std::uint8_t) c.step }));
+        }
     }
 
     IOFixture failing;
