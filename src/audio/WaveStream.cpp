@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -54,6 +55,12 @@ int restrictToFormat (snd_pcm_t* pcm, snd_pcm_hw_params_t* params, const WaveFor
 
     return std::min (error, 0);
 }
+}
+
+WaveStream::WaveStream (Clock clockToUse)
+    : clock (clockToUse != nullptr ? std::move (clockToUse)
+                                   : [] { return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count(); })
+{
 }
 
 WaveStream::~WaveStream()
@@ -142,7 +149,7 @@ void WaveStream::close()
     running = false;
     failed = false;
     signalled = false;
-    framesWritten = 0;
+    clockStarted = false;
 }
 
 std::vector<int> WaveStream::queryRates (WaveDirection direction, const WaveCaps& device,
@@ -241,6 +248,10 @@ int WaveStream::start()
 
     const int error = snd_pcm_start (pcm);
     running = error >= 0;
+
+    if (running)
+        startClock();
+
     return std::min (error, 0);
 }
 
@@ -254,7 +265,7 @@ int WaveStream::reset()
 
     running = false;
     failed = error < 0;
-    framesWritten = 0;
+    clockStarted = false;
     complete ((int) queue.size());
     return std::min (error, 0);
 }
@@ -277,26 +288,53 @@ bool WaveStream::waitForCompletion (int timeoutMs)
     return wasSignalled;
 }
 
+void WaveStream::startClock()
+{
+    clockStart = clock();
+    clockStarted = true;
+    framesMoved = 0;
+}
+
+long long WaveStream::getClockLimit() const
+{
+    if (! clockStarted)
+        return ringFrames;
+
+    return (long long) ((clock() - clockStart) * sampleRate * clockTolerance) + ringFrames;
+}
+
 void WaveStream::waitFor (int timeoutMs)
 {
-    const auto sleepFor = [] (long milliseconds) { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); };
-
-    const bool idle = pcm == nullptr || failed || queue.empty() || (direction == WaveDirection::input && ! running);
-
-    if (idle)
+    const auto sleepFor = [timeoutMs, this] (long long frames)
     {
-        sleepFor (timeoutMs);
+        const auto milliseconds = std::clamp (frames * 1000 / sampleRate, 1LL, (long long) timeoutMs);
+        std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+    };
+
+    if (pcm == nullptr || failed || queue.empty() || (direction == WaveDirection::input && ! running))
+    {
+        sleepFor (std::numeric_limits<int>::max());
         return;
     }
 
-    // With everything written, the PCM may have room to spare and would not wait: sleep
-    // until the oldest buffer has played instead.
-    if (direction == WaveDirection::output && queue.back()->bytesTransferred == queue.back()->bufferLength)
+    // The PCM would not make us wait when it is ahead of the sample clock (input) or has room
+    // to spare with everything written (output): sleep until the oldest buffer is due instead.
+    const auto* oldest = queue.front();
+
+    if (direction == WaveDirection::input)
     {
-        const auto avail = snd_pcm_avail_update (pcm);
-        const auto played = framesWritten - (ringFrames - std::max (0L, (long) avail));
-        const auto framesToGo = std::max (0LL, queue.front()->endPosition - played);
-        sleepFor (std::clamp (framesToGo * 1000 / sampleRate, 1LL, (long long) timeoutMs));
+        const auto due = framesMoved + (long long) ((oldest->bufferLength - oldest->bytesTransferred) / (uint32_t) frameBytes);
+        const auto limit = getClockLimit();
+
+        if (due > limit)
+        {
+            sleepFor (due - limit);
+            return;
+        }
+    }
+    else if (queue.back()->bytesTransferred == queue.back()->bufferLength)
+    {
+        sleepFor (std::max (0LL, oldest->endPosition - getFramesPlayed()));
         return;
     }
 
@@ -310,11 +348,17 @@ int WaveStream::transferInput()
         return 0;
 
     int filled = 0;
+    auto allowed = getClockLimit() - framesMoved;
 
     for (auto* header : queue)
     {
-        const auto framesWanted = (snd_pcm_uframes_t) ((header->bufferLength - header->bytesTransferred) / (uint32_t) frameBytes);
-        const auto frames = snd_pcm_readi (pcm, header->data + header->bytesTransferred, framesWanted);
+        const auto framesLeft = (long long) ((header->bufferLength - header->bytesTransferred) / (uint32_t) frameBytes);
+        const auto framesWanted = std::min (framesLeft, allowed);
+
+        if (framesWanted <= 0)
+            break;
+
+        const auto frames = snd_pcm_readi (pcm, header->data + header->bytesTransferred, (snd_pcm_uframes_t) framesWanted);
 
         if (frames < 0)
         {
@@ -324,8 +368,10 @@ int WaveStream::transferInput()
         }
 
         header->bytesTransferred += (uint32_t) frames * (uint32_t) frameBytes;
+        framesMoved += frames;
+        allowed -= frames;
 
-        if ((snd_pcm_uframes_t) frames < framesWanted)
+        if (frames < framesLeft)
             break;
 
         ++filled;
@@ -347,6 +393,9 @@ int WaveStream::transferOutput()
         if (framesLeft == 0)
             continue;
 
+        if (! clockStarted)
+            startClock();
+
         const auto frames = snd_pcm_writei (pcm, header->data + header->bytesTransferred, framesLeft);
 
         if (frames < 0)
@@ -357,23 +406,14 @@ int WaveStream::transferOutput()
         }
 
         header->bytesTransferred += (uint32_t) frames * (uint32_t) frameBytes;
-        framesWritten += frames;
-        header->endPosition = framesWritten;
+        framesMoved += frames;
+        header->endPosition = framesMoved;
 
         if ((snd_pcm_uframes_t) frames < framesLeft)
             break;
     }
 
-    // Played = written minus what the PCM still holds; after an underrun it holds nothing.
-    auto avail = snd_pcm_avail_update (pcm);
-
-    if (avail < 0)
-    {
-        recover ((int) avail);
-        avail = ringFrames;
-    }
-
-    const auto played = framesWritten - (ringFrames - std::min ((long) avail, ringFrames));
+    const auto played = getFramesPlayed();
     int finished = 0;
 
     for (const auto* header : queue)
@@ -386,6 +426,21 @@ int WaveStream::transferOutput()
 
     complete (finished);
     return finished;
+}
+
+long long WaveStream::getFramesPlayed()
+{
+    // Written minus what the PCM still holds; after an underrun it holds nothing.
+    auto avail = snd_pcm_avail_update (pcm);
+
+    if (avail < 0)
+    {
+        recover ((int) avail);
+        avail = ringFrames;
+    }
+
+    const auto played = framesMoved - (ringFrames - std::min ((long) avail, ringFrames));
+    return std::min (played, getClockLimit());
 }
 
 int WaveStream::recover (int error)

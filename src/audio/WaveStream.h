@@ -2,6 +2,7 @@
 
 #include "audio/WaveLayer.h"
 
+#include <functional>
 #include <vector>
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -19,13 +20,20 @@ typedef struct _snd_pcm snd_pcm_t;
     queued in the PCM), so the queued buffers are the whole output latency.
 
     The PCM runs with a period of one buffer and room for the given buffer count; its
-    samples are interleaved, never resampled. Nothing is allocated after prepareHeader.
+    samples are interleaved, never resampled. A stream never runs more than that room ahead
+    of its sample clock (the rate + 1 %, from the start of recording or of playing): a PCM
+    without timing of its own (null, file) then behaves like a sound card instead of
+    completing buffers as fast as the thread can go, while a card's own clock never comes
+    near the limit. Nothing is allocated after prepareHeader.
     Not thread-safe: one thread at a time (the owner's stream thread while running, its
     control thread otherwise). */
 class WaveStream
 {
 public:
-    WaveStream() = default;
+    /** Seconds on a steady clock; tests pass their own. */
+    using Clock = std::function<double()>;
+
+    explicit WaveStream (Clock clock = {});
     ~WaveStream();
 
     /** Opens the device's PCM with the format, a period of framesPerBuffer frames and
@@ -74,6 +82,16 @@ private:
     int recover (int error);
     void waitFor (int timeoutMs);
     void complete (int count);
+    void startClock();
+    long long getClockLimit() const;
+    long long getFramesPlayed();
+
+    static constexpr double clockTolerance = 1.01;
+
+    const Clock clock;
+    double clockStart = 0.0;
+    bool clockStarted = false;
+    long long framesMoved = 0;          // since the clock started: read (input) or written (output)
 
     snd_pcm_t* pcm = nullptr;
     WaveDirection direction = WaveDirection::input;
@@ -83,7 +101,6 @@ private:
     bool running = false;               // input: started
     bool failed = false;                // the PCM broke and could not be recovered
     bool signalled = false;
-    long long framesWritten = 0;        // output: stream position of the last written frame
     std::vector<WaveHeader*> queue;     // oldest first; capacity = prepared buffers
     int preparedCount = 0;
 };

@@ -109,7 +109,7 @@ TEST_F (WaveType, OpensAtTheRateAndDeliversInputBlocksInTimeOrder)
     device->start (&recorder);
     EXPECT_TRUE (device->isPlaying());
 
-    constexpr int wanted = 3 * MMEDevice::bufferCount + 5;   // several times round the buffers
+    constexpr int wanted = 2 * MMEDevice::bufferCount + 5;   // more than twice round the buffers
     ASSERT_TRUE (recorder.waitForBlocks (wanted));
     device->stop();
     EXPECT_FALSE (device->isPlaying());
@@ -179,7 +179,7 @@ TEST_F (WaveType, WhatIsPlayedArrivesByteExact)
     EXPECT_EQ (device->getActiveOutputChannels(), channels ({ 0, 1 }));
     device->start (&player);
 
-    constexpr int wanted = 3 * MMEDevice::bufferCount + 3;
+    constexpr int wanted = 2 * MMEDevice::bufferCount + 3;
     ASSERT_TRUE (player.waitForBlocks (wanted));
     device->close();
 

@@ -104,6 +104,55 @@ TEST (WaveLayer, InputBuffersCompleteInQueueOrder)
     stream.close();
 }
 
+// The null PCM has no timing: the stream holds it to its sample clock, one PCM buffer
+// (two stream buffers here) ahead at most.
+TEST (WaveLayer, APcmWithoutTimingCompletesNoFasterThanItsSampleClock)
+{
+    const ScopedTestPcms pcms;
+    constexpr int frames = 256, rate = 48000;
+
+    for (const auto direction : { WaveDirection::input, WaveDirection::output })
+    {
+        SCOPED_TRACE (direction == WaveDirection::input ? "input" : "output");
+        WaveCaps device;
+        ASSERT_TRUE (WaveDeviceNames::find (direction, nullName, device));
+
+        double now = 100.0;
+        WaveStream stream ([&now] { return now; });
+        ASSERT_EQ (stream.open (direction, device, { 2, rate, 16 }, frames, 2), 0);
+
+        std::array<std::array<char, frames * 4>, 4> memory {};
+        std::array<WaveHeader, 4> headers {};
+
+        for (size_t i = 0; i < headers.size(); ++i)
+        {
+            headers[i].data = memory[i].data();
+            headers[i].bufferLength = (uint32_t) memory[i].size();
+            ASSERT_EQ (stream.prepareHeader (headers[i]), 0);
+            ASSERT_EQ (direction == WaveDirection::input ? stream.addBuffer (headers[i]) : stream.write (headers[i]), 0);
+        }
+
+        if (direction == WaveDirection::input)
+        {
+            ASSERT_EQ (stream.start(), 0);
+        }
+
+        const auto doneCount = [&]
+        {
+            for (int attempt = 0; attempt < 3; ++attempt)
+                stream.waitForCompletion (2);
+
+            return std::count_if (headers.begin(), headers.end(), [] (const WaveHeader& h) { return (h.flags & WaveHeader::done) != 0; });
+        };
+
+        EXPECT_EQ (doneCount(), 2);
+        now += (frames + 0.5) / (rate * 1.01);   // one buffer later, on the fast side
+        EXPECT_EQ (doneCount(), 3);
+        now += 10.0;
+        EXPECT_EQ (doneCount(), 4);
+    }
+}
+
 TEST (WaveLayer, ResetReturnsQueuedBuffersAndClosedBuffersCanBeFreed)
 {
     const ScopedTestPcms pcms;

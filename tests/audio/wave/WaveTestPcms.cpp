@@ -14,8 +14,6 @@ const juce::String brokenName ("Vantor Broken");
 
 namespace
 {
-constexpr int throttleAfterBlocks = 64;
-
 juce::String quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
@@ -134,9 +132,6 @@ void RecordingCallback::audioDeviceIOCallbackWithContext (const float* const* in
 
     while (count.load() >= holdAt.load() && ! juce::Thread::currentThreadShouldExit())
         juce::Thread::sleep (1);
-
-    if (count.load() >= capacity)
-        juce::Thread::sleep (1);
 }
 
 bool RecordingCallback::waitForBlocks (int wanted, int timeoutMs) const
@@ -158,8 +153,7 @@ void RampPlayer::audioDeviceIOCallbackWithContext (const float* const*, int, flo
             outputs[1][i] = (float) (-(code + 1) / 8388607.0);
     }
 
-    if (++blocks > throttleAfterBlocks)
-        juce::Thread::sleep (1);
+    ++blocks;
 }
 
 bool RampPlayer::waitForBlocks (int wanted, int timeoutMs) const

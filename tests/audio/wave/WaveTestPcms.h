@@ -40,8 +40,7 @@ int codeOf (float sample);
 
 /** Records the shape of every block it gets (up to the capacity) on the audio thread:
     channel and sample counts, the code of each channel's first sample and whether the
-    channel counts up (or down) by one code per sample. After the capacity, or while held,
-    it slows the stream thread down so that an unpaced PCM does not spin. */
+    channel counts up (or down) by one code per sample. */
 class RecordingCallback : public juce::AudioIODeviceCallback
 {
 public:
