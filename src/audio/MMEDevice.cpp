@@ -2,7 +2,6 @@
 
 #include "audio/WaveDeviceNames.h"
 
-#include <cstring>
 #include <limits>
 
 MMEDevice::MMEDevice (WaveDirection streamDirection, const juce::String& name, int rate,
@@ -67,9 +66,8 @@ juce::String MMEDevice::open()
 
     if (error.isNotEmpty())
     {
-        const auto failure = error;
         releaseWaveDevice();
-        return error = failure;
+        return error;
     }
 
     lastHandled = bufferCount - 1;
@@ -164,10 +162,11 @@ void MMEDevice::start (juce::AudioIODeviceCallback* newCallback, juce::CriticalS
         }
     }
 
+    // Real-time priority 9 of the framework's 0 … 10: a late thread means lost samples.
+    // Without the right to real-time scheduling, the highest ordinary priority.
     juce::Thread::RealtimeOptions realtime;
     realtime.priority = 9;
 
-    // Without the right to real-time scheduling, the highest ordinary priority.
     if (! startRealtimeThread (realtime))
         startThread (juce::Thread::Priority::highest);
 }

@@ -6,8 +6,8 @@
     16 bits, or 24 bits in three bytes. Full scale is symmetric: a code is divided by 32767
     (8388607) on input and the negative extreme is limited to -1.0; on output a sample is
     limited to -1 … 1, multiplied by the same number and rounded to the nearest code, so
-    -32768 (-8388608) is never written. Codes and samples of a full scale that fits into a
-    float convert both ways without loss.
+    -32768 (-8388608) is never written. Every code read and written back comes out
+    unchanged.
 
     Plain loops over the frames: no allocation, no lock (audio threads). */
 namespace WaveSamples

@@ -109,19 +109,22 @@ int WaveStream::configure (const WaveFormat& format, int framesPerBuffer, int bu
         return error;
 
     snd_pcm_hw_params_get_buffer_size (hardware, &ring);
+    snd_pcm_hw_params_get_period_size (hardware, &period, nullptr);
 
     snd_pcm_sw_params_t* software = nullptr;
     snd_pcm_sw_params_alloca (&software);
     snd_pcm_uframes_t boundary = 0;
 
-    // Wake-ups come per buffer. Output starts playing with its first buffer; input starts
-    // only when asked.
+    // Wake-ups come per period (a buffer where the device allows it). Output starts playing
+    // with its first buffer; input starts only when asked.
+    const auto wakeUp = std::min ((snd_pcm_uframes_t) framesPerBuffer, period);
+    const auto outputStart = std::min ((snd_pcm_uframes_t) framesPerBuffer, ring);
+
     error = snd_pcm_sw_params_current (pcm, software);
     if (error >= 0) error = snd_pcm_sw_params_get_boundary (software, &boundary);
-    if (error >= 0) error = snd_pcm_sw_params_set_avail_min (pcm, software, (snd_pcm_uframes_t) framesPerBuffer);
+    if (error >= 0) error = snd_pcm_sw_params_set_avail_min (pcm, software, wakeUp);
     if (error >= 0) error = snd_pcm_sw_params_set_start_threshold (pcm, software,
-                                                                   direction == WaveDirection::output ? (snd_pcm_uframes_t) framesPerBuffer
-                                                                                                      : boundary);
+                                                                   direction == WaveDirection::output ? outputStart : boundary);
     if (error >= 0) error = snd_pcm_sw_params (pcm, software);
     if (error < 0)
         return error;

@@ -82,11 +82,14 @@ TEST_F (WaveType, CreatesDevicesOnlyForListedNames)
     EXPECT_EQ (duplex->getOutputLatencyInSamples(), 3072);
     EXPECT_EQ (duplex->getCurrentBitDepth(), 0);
 
+    // Described with trailing spaces: listed trimmed, and opens under that name.
     auto inputOnly = create ("", nullName);
     ASSERT_NE (inputOnly, nullptr);
     EXPECT_EQ (inputOnly->getName(), nullName);
     EXPECT_TRUE (inputOnly->getOutputChannelNames().isEmpty());
     EXPECT_EQ (type.getIndexOfDevice (inputOnly.get(), false), -1);
+    EXPECT_EQ (inputOnly->open (channels ({ 0, 1 }), {}, 44100.0, 0), "");
+    EXPECT_EQ (inputOnly->getCurrentBufferSizeSamples(), bufferSize);
 
     // No wave device answers: the device is made, with no rates.
     auto broken = create (brokenName, "");
