@@ -1,0 +1,12 @@
+#include "audio/AudioDeviceTypes.h"
+
+namespace vantor
+{
+void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    for (auto* type : { juce::AudioIODeviceType::createAudioIODeviceType_JACK(),
+                        juce::AudioIODeviceType::createAudioIODeviceType_ALSA() })
+        if (type != nullptr)
+            types.add (type);
+}
+}
