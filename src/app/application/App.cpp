@@ -4,6 +4,7 @@
 #include "app/ConfigStore.h"
 #include "app/Localiser.h"
 #include "app/VantorConstants.h"
+#include "audio/CDAMgr.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 
@@ -95,6 +96,9 @@ void App::completeStartup()
     // The first use of the store loads the working configuration.
     ConfigStore::getInstance();
 
+    // Every device is probed once here; from now on devices are opened by name.
+    CDAMgr::getInstance()->scanDevices();
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
@@ -122,6 +126,7 @@ void App::shutdown()
     mainWindow.reset();
     splash.reset();
 
+    CDAMgr::closeAll();
     Localiser::setInstance (nullptr);
 
     if (! discardOnRestart)
