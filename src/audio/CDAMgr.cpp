@@ -7,6 +7,7 @@
 #include "audio/INoiseFloor.h"
 
 #include <cassert>
+#include <utility>
 
 namespace
 {
@@ -133,16 +134,21 @@ CDAMgr* CDAMgr::getInstance()
 
 void CDAMgr::closeAll()
 {
-    const juce::ScopedLock sl (instanceLock);
-    if (instance == nullptr)
+    // Taken out of the singleton first, so that the global lock is never held while waiting
+    // for the main lock (callers hold the main lock and then ask for the instance).
+    CDAMgr* closing = nullptr;
+    {
+        const juce::ScopedLock sl (instanceLock);
+        closing = std::exchange (instance, nullptr);
+    }
+    if (closing == nullptr)
         return;
 
     {
-        const juce::ScopedLock main (checked (instance->mainLock));
-        instance->deleteAllDeviceObjects();
+        const juce::ScopedLock main (checked (closing->mainLock));
+        closing->deleteAllDeviceObjects();
     }
-    delete instance;
-    instance = nullptr;
+    delete closing;
 }
 
 CDAMgr::CDAMgr (DeviceTypeFactory factory)
