@@ -2,21 +2,22 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-/** A framework audio device that also reports and accepts calibration levels.
-
-    The device manager recognises it on a device object by a run-time type test and copies
-    both levels into its device record at the probe. Levels are in dB; 0 means "not known". */
+/** An audio device that knows the acoustic level of its full scale: levels in dB SPL that a
+    full-scale sine represents. The device manager copies both levels into the device's record
+    when it probes the device and passes a user's new calibration level through
+    setCalibrationLevel. */
 class ICalibratedDevice : public juce::AudioIODevice
 {
 public:
-    using juce::AudioIODevice::AudioIODevice;
+    ICalibratedDevice (const juce::String& deviceName, const juce::String& typeName)
+        : juce::AudioIODevice (deviceName, typeName) {}
 
-    /** The user's calibration level in dB. */
+    /** The level in use, in dB. */
     virtual float getCalibrationLevel() = 0;
 
-    /** The level the maker calibrated, in dB. */
+    /** The level the maker stored, in dB. */
     virtual float getFactoryCalibrationLevel() = 0;
 
-    /** Stores a new calibration level (dB) in the device. */
+    /** Stores a new level in use, in dB. */
     virtual void setCalibrationLevel (float levelDb) = 0;
 };

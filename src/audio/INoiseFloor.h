@@ -1,6 +1,7 @@
 #pragma once
 
-/** A device that reports the noise floor of its input, in dB. */
+/** A device that reports the lowest level it can measure, in dB; the device manager copies
+    it into the device's record when it probes the device. */
 class INoiseFloor
 {
 public:

@@ -6,6 +6,7 @@
 #include "app/InputMetersModel.h"
 #include "app/Localiser.h"
 #include "app/VantorConstants.h"
+#include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
@@ -133,6 +134,9 @@ void App::completeStartup()
             colourSchemes->selectScheme (schemeName.toString());
     }
 
+    // Every device is probed once here; from now on devices are opened by name.
+    CDAMgr::getInstance()->scanDevices();
+
     // The I/O-interface manager opens its pipe link to the I/O service.
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
 
@@ -224,6 +228,7 @@ void App::shutdown()
     appModel->fromXml (nullptr);
 
     CVantorIOMgr::shutdown();
+    CDAMgr::closeAll();
 
     Localiser::setInstance (nullptr);
     CColorPool::deleteInstance();
