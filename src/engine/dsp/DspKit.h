@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+
+/** The engine's vector and FFT kit: aligned arrays, element-wise loops, the standard
+    window shapes, complex and real-input FFTs (FFTW3 underneath) and uniform random streams.
+
+    Conventions every caller relies on:
+    - Forward FFT: X[k] = sum x[j] e^(-2 pi i jk/n); inverse with e^(+2 pi i jk/n); neither
+      scaled. Callers scale themselves.
+    - Arrays the kit touches are best allocated with allocateAligned (64-byte aligned), so that
+      transforms run on them directly without a copy.
+    - Element-wise routines touch exactly the given count and are plain loops the compiler
+      vectorises; they allocate nothing and are safe on any thread for arrays of that thread.
+    - FFTW's planner is not thread-safe: every plan anywhere in the process is made and destroyed
+      under fftSetupLock(). Executing a plan takes no lock. */
+namespace vantor::kit
+{
+//============================================================================== memory
+/** 64-byte aligned memory for count elements, or nullptr (count <= 0 or no memory). */
+void* allocateAlignedBytes (size_t bytes) noexcept;
+void releaseAligned (void* memory) noexcept;
+
+template <typename T>
+T* allocateAligned (int count) noexcept
+{
+    return count > 0 ? static_cast<T*> (allocateAlignedBytes (sizeof (T) * (size_t) count)) : nullptr;
+}
+
+/** An owned aligned array; reset() reallocates (contents undefined), never throws. */
+template <typename T>
+class AlignedArray
+{
+public:
+    AlignedArray() = default;
+    explicit AlignedArray (int count) noexcept { reset (count); }
+
+    /** Holds count elements afterwards, or nothing (false) when count <= 0 or memory ran out. */
+    bool reset (int count) noexcept
+    {
+        data.reset (allocateAligned<T> (count));
+        size = data != nullptr ? count : 0;
+        return data != nullptr;
+    }
+    void release() noexcept { data.reset(); size = 0; }
+
+    T* get() const noexcept { return data.get(); }
+    int getSize() const noexcept { return size; }
+    T& operator[] (int i) const noexcept { return data.get()[i]; }
+    explicit operator bool() const noexcept { return data != nullptr; }
+
+private:
+    struct Release { void operator() (T* p) const noexcept { releaseAligned (p); } };
+    std::unique_ptr<T, Release> data;
+    int size = 0;
+};
+
+//============================================================================== element-wise
+void set (double value, double* data, int n) noexcept;
+void zero (double* data, int n) noexcept;
+void zero (float* data, int n) noexcept;
+void copy (const double* source, double* destination, int n) noexcept;
+void copy (const float* source, float* destination, int n) noexcept;
+void reverse (double* data, int n) noexcept;
+void reverse (const double* source, double* destination, int n) noexcept;
+void multiplyByConstant (double factor, double* data, int n) noexcept;
+void subtractConstant (double value, double* data, int n) noexcept;
+/** data[i] *= factors[i] */
+void multiply (const double* factors, double* data, int n) noexcept;
+/** data[i] /= divisors[i] */
+void divide (const double* divisors, double* data, int n) noexcept;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+namespace detail
+{
+// Four doubles in a GCC/Clang vector, so that atan2 runs four lanes at a time without relying
+// on the auto-vectoriser (which does not if-convert the division); every choice below is a
+// branch-free select. The loops that use it are built twice, for AVX2 (one register) and for
+// plain x86-64 (two SSE2 registers), and the processor picks at load time. Always inlined, so
+// no vector crosses a call.
+typedef double Double4 __attribute__ ((vector_size (32)));
+typedef long long Mask4 __attribute__ ((vector_size (32)));
+
+__attribute__ ((always_inline)) inline double absOf (double v) noexcept { return std::fabs (v); }
+__attribute__ ((always_inline)) inline Double4 absOf (Double4 v) noexcept { return (Double4) ((Mask4) v & ~(Mask4) (-Double4 {})); }
+__attribute__ ((always_inline)) inline bool hasSignBit (double v) noexcept { return std::signbit (v); }
+__attribute__ ((always_inline)) inline double withSignOf (double magnitude, double sign) noexcept { return std::copysign (magnitude, sign); }
+__attribute__ ((always_inline)) inline Double4 withSignOf (Double4 magnitude, Double4 sign) noexcept
+{
+    const Mask4 signBit = (Mask4) (-Double4 {});
+    return (Double4) (((Mask4) magnitude & ~signBit) | ((Mask4) sign & signBit));
+}
+// A floating-point compare rather than an integer one (SSE2 has no 64-bit compare); true for -0.
+__attribute__ ((always_inline)) inline Mask4 hasSignBit (Double4 v) noexcept { return withSignOf (Double4 {} + 1.0, v) < 0.0; }
+
+template <typename V>
+__attribute__ ((always_inline)) inline V atan2Lanes (V y, V x) noexcept
+{
+    // atan (u) = u Q (u^2) on |u| <= tan (pi/8); Q is a near-minimax fit of atan (sqrt z) / sqrt z
+    // on 0 <= z <= tan^2 (pi/8) (made by tools/design/atan_fit.py; error 1.6e-16 relative).
+    constexpr double q[] = {
+        1.0,
+        -0.3333333333333333,
+        0.19999999999999804,
+        -0.14285714285659828,
+        0.11111111105155447,
+        -0.09090908753500877,
+        0.07692296375032143,
+        -0.06666424885738255,
+        0.05878928997834775,
+        -0.05230454270650244,
+        0.04551593220626549,
+        -0.034570561981427744,
+        0.016285756855221028,
+    };
+    const V zero = V {}, one = zero + 1.0;
+    const V ax = absOf (x), ay = absOf (y);
+    const auto swapped = ay > ax;
+    const V big = swapped ? ay : ax;
+    const V small = swapped ? ax : ay;
+    // t = small / big lies in 0..1; above tan (pi/8) it is folded to (t - 1) / (t + 1) and
+    // pi/4 added. Deciding before dividing leaves one division per lane (never by zero).
+    const auto reduced = small > big * 0.41421356237309503;
+    const V numerator = reduced ? small - big : small;
+    const V denominator = reduced ? small + big : (big > zero ? big : one);
+    const V u = numerator / denominator;                                    // |u| <= tan (pi/8)
+    // Estrin's scheme: a short dependency chain instead of Horner's twelve steps.
+    const V z = u * u, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const V e0 = q[0] + q[1] * z, e1 = q[2] + q[3] * z, e2 = q[4] + q[5] * z;
+    const V e3 = q[6] + q[7] * z, e4 = q[8] + q[9] * z, e5 = q[10] + q[11] * z;
+    const V f0 = e0 + e1 * z2, f1 = e2 + e3 * z2, f2 = e4 + e5 * z2;
+    const V p = (f0 + f1 * z4) + (f2 + q[12] * z4) * z8;
+    V a = u * p + (reduced ? zero + 0.7853981633974482790 : zero);          // atan (t) <= pi/4
+    a = swapped ? 1.570796326794896558 - a : a;
+    a = hasSignBit (x) ? 3.141592653589793116 - a : a;
+    return withSignOf (a, y);
+}
+}
+#pragma GCC diagnostic pop
+
+/** atan2 (y, x) in radians for finite arguments, within a few units in the last place of the
+    C library's and several times faster; signed zeros and quadrants as atan2 (atan2 (0, -0) is
+    pi); infinities are not handled. */
+inline double fastAtan2 (double y, double x) noexcept
+{
+    return detail::atan2Lanes (y, x);
+}
+
+/** out[i] = factor * fastAtan2 (y[i], x[i]), four lanes at a time; out may be y or x. */
+void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept;
+
+/** phase[i] = atan2 (im[i], re[i]) in radians. */
+void phase (const double* re, const double* im, double* phase, int n) noexcept;
+
+/** The symmetric textbook windows over the whole array (N = n - 1 in the cosine terms),
+    multiplied into data in place. Each refuses fewer than 3 points (false, data untouched). */
+bool windowHann (double* data, int n) noexcept;
+bool windowHamming (double* data, int n) noexcept;
+bool windowBlackman (double* data, int n) noexcept;
+
+//============================================================================== FFT
+/** The process-wide lock under which every FFTW plan is made and destroyed. */
+std::mutex& fftSetupLock() noexcept;
+
+/** One planned complex transform of length n (any length) in one direction, on interleaved
+    (re, im) data. Made and destroyed under fftSetupLock (the constructor and destructor take it).
+    execute() is allocation-free. */
+class ComplexFft
+{
+public:
+    ComplexFft (int n, bool forward) noexcept;
+    ~ComplexFft();
+    ComplexFft (const ComplexFft&) = delete;
+    ComplexFft& operator= (const ComplexFft&) = delete;
+
+    bool isValid() const noexcept { return plan != nullptr; }
+    int getLength() const noexcept { return length; }
+
+    /** Transforms split input into split output: a null input counts as zeros (not both);
+        outputs are multiplied by factor. Inputs and outputs may be the same arrays. */
+    bool execute (const double* inRe, const double* inIm, double* outRe, double* outIm, double factor) noexcept;
+
+    /** In-place transform of the kit's own interleaved buffer (2 n doubles). */
+    double* getBuffer() const noexcept { return buffer.get(); }
+    void executeOnBuffer() noexcept;
+
+private:
+    int length = 0;
+    void* plan = nullptr;
+    AlignedArray<double> buffer;
+};
+
+/** The forward transform of real data of length n (any length, power of two fastest): the
+    n/2 + 1 non-negative-frequency bins, interleaved (re, im); the rest follow by conjugate
+    symmetry. Half the work of a complex transform. Made and destroyed under fftSetupLock. */
+class RealFft
+{
+public:
+    explicit RealFft (int n) noexcept;
+    ~RealFft();
+    RealFft (const RealFft&) = delete;
+    RealFft& operator= (const RealFft&) = delete;
+
+    bool isValid() const noexcept { return plan != nullptr; }
+    int getLength() const noexcept { return length; }
+
+    /** Transforms n real samples; the result stays in getSpectrum() until the next call.
+        Aligned input is read where it lies; other input is copied first. Allocation-free. */
+    bool forward (const double* input) noexcept;
+    const double* getSpectrum() const noexcept { return spectrum.get(); }
+
+private:
+    int length = 0;
+    void* plan = nullptr;
+    AlignedArray<double> input, spectrum;
+};
+
+//============================================================================== random
+/** A Mersenne Twister MT19937 stream of uniform doubles. Not shared between threads. */
+class UniformRandomStream
+{
+public:
+    explicit UniformRandomStream (uint32_t seed) noexcept : engine (seed) {}
+    /** n values uniformly distributed in [low, high). */
+    void fill (double* out, int n, double low, double high) noexcept;
+
+private:
+    std::mt19937 engine;
+};
+}
