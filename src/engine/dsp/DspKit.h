@@ -221,6 +221,24 @@ private:
     AlignedArray<double> input, spectrum;
 };
 
+//============================================================================== multirate
+/** Low-pass FIR filtering with decimation, in place: y[m] = sum h[k] x[m D - k] from a cleared
+    delay line, for m = 0 .. length / D - 1. prepare allocates the scratch for blocks up to
+    maxLength; processInPlace is allocation-free. The taps are not copied: they must outlive
+    the decimator (the static tables of decimationTaps do). */
+class FirDecimator
+{
+public:
+    bool prepare (const double* taps, int tapCount, int factor, int maxLength) noexcept;
+    /** The new length (length / factor), or -1 when not prepared for this length. */
+    int processInPlace (double* data, int length) noexcept;
+
+private:
+    const double* taps = nullptr;
+    int tapCount = 0, factor = 1;
+    AlignedArray<double> scratch;
+};
+
 //============================================================================== random
 /** A Mersenne Twister MT19937 stream of uniform doubles. Not shared between threads. */
 class UniformRandomStream
