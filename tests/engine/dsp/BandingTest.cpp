@@ -1,5 +1,7 @@
 #include "engine/dsp/CBandingFractionalOctave.h"
 
+#include "FrequencyAxis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,9 +55,7 @@ TEST (Banding, WhiteSpectrumGivesBandWidthsAndToneLandsInItsBand)
     const double binWidth = 48000.0 / fftSize;
     auto b = createBanding (4);
     ASSERT_TRUE (b->configure (fftSize, 48000, 20, 20000));
-    std::vector<float> f ((size_t) bins);
-    for (int i = 0; i < bins; ++i)
-        f[(size_t) i] = (float) (i * binWidth);
+    const auto f = fftAxis (bins, binWidth);
 
     // Unit power per bin: each band holds its width in bins.
     std::vector<double> white ((size_t) bins, 1.0);

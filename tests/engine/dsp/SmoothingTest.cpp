@@ -1,21 +1,12 @@
 #include "engine/dsp/CSmoothingFractionalOctave.h"
 #include "engine/dsp/NumericHelpers.h"
 
+#include "FrequencyAxis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-namespace
-{
-std::vector<float> fftAxis (int bins, double binWidth)
-{
-    std::vector<float> f ((size_t) bins);
-    for (int i = 0; i < bins; ++i)
-        f[(size_t) i] = (float) (i * binWidth);
-    return f;
-}
-}
 
 TEST (Smoothing, FactoryNamesAndMenuIds)
 {
@@ -100,43 +91,39 @@ TEST (Smoothing, PeakSpreadsSymmetricallyInOctaves)
     }
 }
 
-TEST (Smoothing, MarkerBinsAreBridged)
+TEST (Smoothing, MarkerBinsAreSkippedAndBridged)
 {
-    const auto axis = fftAxis (64, 100.0);
+    // A constant array with markers stays constant: no bin is mixed with a marker's value.
+    const auto axis = fftAxis (256, 100.0);
     CSmoothingFractionalOctave s (3);
-    s.prepareForFrequencies (axis.data(), 64);
-    std::vector<double> v (64);
-    for (int i = 0; i < 64; ++i)
-        v[(size_t) i] = (i % 5) * 1.0;
-    const int k = 20;
-    v[(size_t) k] = noValueMarker;
-    auto expected = v;
-    // The forward step at k + 1 mixes with k - 1 at the bridged weight.
-    ASSERT_TRUE (s.smooth (v.data(), 64));
-    EXPECT_EQ (v[(size_t) k], noValueMarker);
-    // Recompute the forward pass by hand up to k + 1.
+    s.prepareForFrequencies (axis.data(), 256);
+    std::vector<double> v (256, -20.0);
+    for (int k : { 20, 21, 100, 255 })
+        v[(size_t) k] = noValueMarker;
+    ASSERT_TRUE (s.smooth (v.data(), 256));
+    for (int i = 0; i < 256; ++i)
+    {
+        if (i == 20 || i == 21 || i == 100 || i == 255)
+            EXPECT_EQ (v[(size_t) i], noValueMarker);
+        else
+            EXPECT_NEAR (v[(size_t) i], -20.0, 1e-12) << i;
+    }
+
+    // A step across a marker: the forward pass mixes bin k + 1 with bin k - 1 at the bridged
+    // weight min (1, (f[k+1] - f[k-1]) / (bandwidth f[k+1])); with nothing above it to mix in
+    // afterwards (the last bin only takes part in the forward pass) that is its final value.
+    const int k = 62;
+    std::vector<double> step (64, 0.0);
+    step[(size_t) k] = noValueMarker;
+    step[63] = 1.0;
+    ASSERT_TRUE (s.smooth (step.data(), 64) == false);   // prepared for 256 bins
+    CSmoothingFractionalOctave short64 (3);
+    short64.prepareForFrequencies (axis.data(), 64);
+    ASSERT_TRUE (short64.smooth (step.data(), 64));
     const float g = (float) std::pow (10.0, (double) 0.3f);
     const float e = 1.0f / 6.0f;
     const double bandwidth = (float) std::pow ((double) g, (double) e) - (float) std::pow ((double) g, (double) -e);
-    for (int i = 1; i <= k + 1; ++i)
-    {
-        if (i == k)
-            continue;
-        const int j = i == k + 1 ? k - 1 : i - 1;
-        const double a = i == k + 1 ? std::min (1.0, (axis[(size_t) i] - axis[(size_t) j]) / (bandwidth * axis[(size_t) i]))
-                                    : (double) s.getCoefficient (i);
-        expected[(size_t) i] = (1 - a) * expected[(size_t) j] + a * expected[(size_t) i];
-    }
-    // The backward pass then moves bins only by mixing with values above; bin k + 1 after the
-    // forward pass equals the hand value before the backward pass touches it.
-    std::vector<double> forwardOnly = expected;
-    std::vector<double> again (64);
-    for (int i = 0; i < 64; ++i)
-        again[(size_t) i] = (i % 5) * 1.0;
-    again[(size_t) k] = noValueMarker;
-    CSmoothingFractionalOctave wide (3);
-    wide.prepareForFrequencies (axis.data(), 64);
-    ASSERT_TRUE (wide.smooth (again.data(), 64));
-    EXPECT_EQ (again, v);                                    // deterministic
-    EXPECT_NE (forwardOnly[(size_t) k + 1], (double) ((k + 1) % 5));
+    const double a = std::min (1.0, (axis[63] - axis[61]) / (bandwidth * axis[63]));
+    EXPECT_NEAR (step[63], a * 1.0, 1e-12);
+    EXPECT_EQ (step[(size_t) k], noValueMarker);
 }

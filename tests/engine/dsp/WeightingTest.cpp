@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include "FrequencyAxis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,6 @@
 
 namespace
 {
-std::vector<float> fftAxis (int bins, double binWidth)
-{
-    std::vector<float> f ((size_t) bins);
-    for (int i = 0; i < bins; ++i)
-        f[(size_t) i] = (float) (i * binWidth);
-    return f;
-}
 
 double db (double ratio) { return 20.0 * std::log10 (ratio); }
 
