@@ -127,7 +127,7 @@ void divide (const double* divisors, double* data, int n) noexcept
         data[i] /= divisors[i];
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+VANTOR_KIT_CLONES
 void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
 {
     using detail::Double4;

@@ -75,6 +75,15 @@ void multiply (const double* factors, double* data, int n) noexcept;
 /** data[i] /= divisors[i] */
 void divide (const double* divisors, double* data, int n) noexcept;
 
+// Marks a loop to be built for AVX2 and for plain x86-64, the processor's own picked when the
+// program loads. Not under the sanitizers, whose runtime is not up yet when the loader picks,
+// and not off x86-64.
+#if defined(__x86_64__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+ #define VANTOR_KIT_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VANTOR_KIT_CLONES
+#endif
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 namespace detail
