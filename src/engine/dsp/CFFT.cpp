@@ -26,7 +26,7 @@ inline double phaseDegrees (double re, double im) noexcept
 // outputs may be the inputs. Either output may be null.
 // The same from interleaved (re, im) pairs multiplied by factor, as the real-input transform
 // leaves them: one pass instead of unpacking first.
-__attribute__ ((target_clones ("avx2", "default")))
+VANTOR_KIT_CLONES
 void powerAndPhaseInterleaved (const double* pairs, double factor, double* power, double* phaseDeg, int n) noexcept
 {
     using kit::detail::Double4;
@@ -53,7 +53,7 @@ void powerAndPhaseInterleaved (const double* pairs, double factor, double* power
     }
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+VANTOR_KIT_CLONES
 void powerAndPhaseLanes (const double* re, const double* im, double* power, double* phaseDeg, int n) noexcept
 {
     using kit::detail::Double4;

@@ -127,7 +127,7 @@ void divide (const double* divisors, double* data, int n) noexcept
         data[i] /= divisors[i];
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+VANTOR_KIT_CLONES
 void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
 {
     using detail::Double4;
@@ -245,6 +245,38 @@ bool RealFft::forward (const double* samples) noexcept
     fftw_execute_dft_r2c (static_cast<fftw_plan> (plan), const_cast<double*> (source),
                           reinterpret_cast<fftw_complex*> (spectrum.get()));
     return true;
+}
+
+//==============================================================================
+bool FirDecimator::prepare (const double* newTaps, int newTapCount, int newFactor, int maxLength) noexcept
+{
+    taps = nullptr;
+    if (newTaps == nullptr || newTapCount <= 0 || newFactor < 1 || maxLength <= 0 || ! scratch.reset (maxLength))
+        return false;
+    taps = newTaps;
+    tapCount = newTapCount;
+    factor = newFactor;
+    return true;
+}
+
+int FirDecimator::processInPlace (double* data, int length) noexcept
+{
+    if (taps == nullptr || data == nullptr || length < 0 || length > scratch.getSize())
+        return -1;
+    // Outputs overwrite inputs that later outputs still need: read from a copy.
+    copy (data, scratch.get(), length);
+    const double* x = scratch.get();
+    const int outputs = length / factor;
+    for (int m = 0; m < outputs; ++m)
+    {
+        const int newest = m * factor;
+        const int reach = newest + 1 < tapCount ? newest + 1 : tapCount;   // the delay line starts cleared
+        double sum = 0.0;
+        for (int k = 0; k < reach; ++k)
+            sum += taps[k] * x[newest - k];
+        data[m] = sum;
+    }
+    return outputs;
 }
 
 //==============================================================================

@@ -75,6 +75,15 @@ void multiply (const double* factors, double* data, int n) noexcept;
 /** data[i] /= divisors[i] */
 void divide (const double* divisors, double* data, int n) noexcept;
 
+// Marks a loop to be built for AVX2 and for plain x86-64, the processor's own picked when the
+// program loads. Not under the sanitizers, whose runtime is not up yet when the loader picks,
+// and not off x86-64.
+#if defined(__x86_64__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+ #define VANTOR_KIT_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VANTOR_KIT_CLONES
+#endif
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 namespace detail
@@ -219,6 +228,24 @@ private:
     int length = 0;
     void* plan = nullptr;
     AlignedArray<double> input, spectrum;
+};
+
+//============================================================================== multirate
+/** Low-pass FIR filtering with decimation, in place: y[m] = sum h[k] x[m D - k] from a cleared
+    delay line, for m = 0 .. length / D - 1. prepare allocates the scratch for blocks up to
+    maxLength; processInPlace is allocation-free. The taps are not copied: they must outlive
+    the decimator (the static tables of decimationTaps do). */
+class FirDecimator
+{
+public:
+    bool prepare (const double* taps, int tapCount, int factor, int maxLength) noexcept;
+    /** The new length (length / factor), or -1 when not prepared for this length. */
+    int processInPlace (double* data, int length) noexcept;
+
+private:
+    const double* taps = nullptr;
+    int tapCount = 0, factor = 1;
+    AlignedArray<double> scratch;
 };
 
 //============================================================================== random
