@@ -300,4 +300,13 @@ namespace Views
     inline Name plots = "Plots";
     inline Name mode = "Mode";
 }
+
+namespace Updater
+{
+    inline Name section = "Updater";
+    /** Host of the update server, optionally with ":port"; the scheme is http. */
+    inline Name serverAddress = "ServerAddress";
+    /** The publisher's RSA public key, "exponent,modulus" in hexadecimal. */
+    inline Name publicKey = "PublicKey";
+}
 }

@@ -5,6 +5,7 @@
 #include "app/ConfigStore.h"
 #include "app/InputMetersModel.h"
 #include "app/Localiser.h"
+#include "app/UpdateController.h"
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
@@ -177,6 +178,22 @@ void App::modelChanged (IDataModel* model)
     std::unique_ptr<juce::XmlElement> section;
     if (model->toXml (section) == IDataModel::ok)
         ConfigStore::getInstance()->replaceSection (std::move (section));
+}
+
+void App::checkForUpdates()
+{
+    if (updater == nullptr)
+    {
+        updater = std::make_unique<UpdateController>();
+        updater->setListener (this);
+    }
+    updater->checkForUpdates();
+}
+
+void App::updateInstallerStarted()
+{
+    // The installer needs the program gone; quitting waits for the updater's step to return.
+    quitProxy = std::make_unique<QuitProxy> (*this);
 }
 
 void App::colorSchemeChanged (const juce::String& schemeName)

@@ -4,6 +4,7 @@
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
 #include "app/IInputMetersModel.h"
+#include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class CMainWindow;
+class UpdateController;
 
 /** The application object and the root of ownership of the program.
 
@@ -26,7 +28,8 @@ class CMainWindow;
     section in the in-memory configuration; shutdown() writes the configuration file. */
 class App : public juce::JUCEApplication,
             private IColorSchemeController::Listener,
-            private IDataModel::Listener
+            private IDataModel::Listener,
+            private IUpdateController::Listener
 {
 public:
     App();
@@ -55,6 +58,12 @@ private:
         void (*routine)();
     };
 
+    /** Quits through systemRequestedQuit on the next turn of the message loop. */
+    struct QuitProxy : AppProxy
+    {
+        explicit QuitProxy (App& app) : AppProxy (app, &App::systemRequestedQuit) {}
+    };
+
     void scheduleStep (void (App::*step)(), int delayMs = 1);
     void checkLocalisation();
     void checkDataFolderPermissions();
@@ -68,6 +77,10 @@ private:
 
     void colorSchemeChanged (const juce::String& schemeName) override;
     void modelChanged (IDataModel* model) override;
+
+    /** "Check For Updates...": the updater is made on first use and kept. */
+    void checkForUpdates();
+    void updateInstallerStarted() override;
     IInputMetersModel* findInputMetersModel();
 
     // Destroyed in reverse order: the proxies first, the application model last.
@@ -77,7 +90,9 @@ private:
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
+    std::unique_ptr<UpdateController> updater;
     std::unique_ptr<AppProxy> stepProxy;
+    std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;
     int quitSignalPipe[2] { -1, -1 };
 
