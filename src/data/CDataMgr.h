@@ -119,7 +119,8 @@ public:
     SourceRecord* findSourceById (int sourceId) const;
     /** The channel names of the source of that name; empty when there is none. */
     juce::StringArray getSourceChannelNames (const juce::String& sourceName) const;
-    /** True when the trimmed name is not empty and no source has it (ignoring case). */
+    /** True when the trimmed name is not empty and no source has it, ignoring case and
+        surrounding white space. */
     bool isNewSourceName (const juce::String& name) const;
     /** Deletes the first source of that name; no change message. */
     void removeSource (const juce::String& name);
@@ -139,7 +140,8 @@ public:
 
     void removeDestination (const juce::String& name);
     void clearDestinations();
-    /** True when the trimmed name is not empty and no destination has it (ignoring case). */
+    /** True when the trimmed name is not empty and no destination has it, ignoring case and
+        surrounding white space. */
     bool isNewDestinationName (const juce::String& name) const;
     /** Names of the destinations not ignored, sorted ignoring case. */
     juce::StringArray getDestinationNames() const;

@@ -200,8 +200,13 @@ void CDataMgr::clearDestinations()
 
 bool CDataMgr::isNewDestinationName (const juce::String& name) const
 {
+    // Stored destination names may begin with a space (" system"): that space does not make
+    // a name another one.
     const auto trimmed = name.trim();
-    return trimmed.isNotEmpty() && findDestinationByName (trimmed) == nullptr;
+    const juce::ScopedLock sl (lock);
+    return trimmed.isNotEmpty()
+        && std::none_of (destinations.begin(), destinations.end(),
+                         [&trimmed] (const auto& destination) { return destination->name.trim().equalsIgnoreCase (trimmed); });
 }
 
 juce::StringArray CDataMgr::getDestinationNames() const

@@ -425,7 +425,10 @@ juce::StringArray CDataMgr::getSourceChannelNames (const juce::String& sourceNam
 bool CDataMgr::isNewSourceName (const juce::String& name) const
 {
     const auto trimmed = name.trim();
-    return trimmed.isNotEmpty() && findSourceByName (trimmed) == nullptr;
+    const juce::ScopedLock sl (lock);
+    return trimmed.isNotEmpty()
+        && std::none_of (sources.begin(), sources.end(),
+                         [&trimmed] (const auto& source) { return source->getName().trim().equalsIgnoreCase (trimmed); });
 }
 
 void CDataMgr::removeSource (const juce::String& name)
