@@ -5,6 +5,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "app/XmlChildWriter.h"
+#include "data/StoredDeviceEntry.h"
 #include "audio/CDAMgr.h"
 
 #include <algorithm>
@@ -45,9 +46,7 @@ bool CDataMgr::loadDestinations()
     const juce::ScopedLock sl (lock);
     clearDestinations();
 
-    juce::StringArray elementNames;
-    ConfigStore::getInstance()->getChildNames ({ Keys::section }, elementNames);
-    for (const auto& elementName : elementNames)
+    for (const auto& elementName : StoredDeviceEntry::elementNames (Keys::section))
         if (const auto record = readDestination (elementName))
             addDestination (*record);
 
@@ -60,30 +59,19 @@ std::unique_ptr<DestinationRecord> CDataMgr::readDestination (const juce::String
     auto& store = *ConfigStore::getInstance();
     const ConfigStore::Path path { Keys::section, elementName };
 
-    juce::String name, description, deviceName;
-    store.getValue (path, Keys::name, name, elementName);
-    store.getValue (path, Keys::desc, description, {});
-    store.getValue (path, Keys::device, deviceName, {});
-    bool ignore = false;
-    store.getBool (path, Keys::ignore, ignore, false);
-    if (! isNewDestinationName (name))
+    const auto entry = StoredDeviceEntry::read (path, elementName);
+    if (! isNewDestinationName (entry.name))
         return nullptr;
 
-    auto record = std::make_unique<DestinationRecord> (name, deviceName);
+    const auto& deviceName = entry.deviceName;
+    auto record = std::make_unique<DestinationRecord> (entry.name, deviceName);
     record->sampleRate = settings.sampleRate;
     record->bitDepth = settings.bitDepth;
-    record->description = description;
-    record->ignored = ignore;
+    record->description = entry.description;
+    record->ignored = entry.ignore;
 
-    // Channels are read as "Channel1" to "Channel<n>", n being the number of children.
-    auto channelsPath = path;
-    channelsPath.add (Keys::channels);
-    juce::StringArray channelElements;
-    store.getChildNames (channelsPath, channelElements);
-    for (int position = 1; position <= channelElements.size(); ++position)
+    for (const auto& channelPath : StoredDeviceEntry::channelPaths (path))
     {
-        auto channelPath = channelsPath;
-        channelPath.add (ConfigKeys::listEntry (Keys::channelEntry, position));
         juce::String channelName;
         int index = -1, active = 1;
         store.getValue (channelPath, Keys::name, channelName, {});

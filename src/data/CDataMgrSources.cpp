@@ -6,6 +6,7 @@
 #include "app/ConfigStore.h"
 #include "app/Numbers.h"
 #include "app/XmlChildWriter.h"
+#include "data/StoredDeviceEntry.h"
 #include "audio/CDAMgr.h"
 #include "audio/IIODevice.h"
 
@@ -87,9 +88,7 @@ bool CDataMgr::loadSources()
     const juce::ScopedLock sl (lock);
     clearSources();
 
-    juce::StringArray elementNames;
-    ConfigStore::getInstance()->getChildNames ({ Keys::section }, elementNames);
-    for (const auto& elementName : elementNames)
+    for (const auto& elementName : StoredDeviceEntry::elementNames (Keys::section))
         if (auto record = readSource (elementName))
             addSource (std::move (record));
 
@@ -102,43 +101,30 @@ std::unique_ptr<SourceRecord> CDataMgr::readSource (const juce::String& elementN
     auto& store = *ConfigStore::getInstance();
     const ConfigStore::Path path { Keys::section, elementName };
 
-    juce::String name, description, deviceName;
-    store.getValue (path, Keys::name, name, elementName);
-    store.getValue (path, Keys::desc, description, {});
-    store.getValue (path, Keys::device, deviceName, {});
-    bool ignore = false, gainReporter = false, calibratedDevice = false;
-    store.getBool (path, Keys::ignore, ignore, false);
+    const auto entry = StoredDeviceEntry::read (path, elementName);
+    bool gainReporter = false, calibratedDevice = false;
     store.getBool (path, Keys::gainReporter, gainReporter, false);
     store.getBool (path, Keys::calibratedDevice, calibratedDevice, false);
     float factoryOffset = 0.0f;
     store.getFloat (path, Keys::factoryCalibrationOffset, factoryOffset, 0.0f);
 
     // Names are unique ignoring case, as every look-up by name ignores case.
-    if (name.isEmpty() || ! isNewSourceName (name))
+    if (! isNewSourceName (entry.name))
         return nullptr;
 
-    auto record = std::make_unique<SourceRecord> (name, deviceName);
+    const auto& deviceName = entry.deviceName;
+    auto record = std::make_unique<SourceRecord> (entry.name, deviceName);
     record->setFormat (settings.sampleRate, settings.bitDepth);
-    record->setDescription (description);
-    record->setIgnored (ignore);
+    record->setDescription (entry.description);
+    record->setIgnored (entry.ignore);
     record->setGainReporter (gainReporter);
     record->setCalibratedDevice (calibratedDevice);
     record->setFactoryCalibrationOffset (factoryOffset);
 
-    juce::StringArray channelElements;
-    auto channelsPath = path;
-    channelsPath.add (Keys::channels);
-    store.getChildNames (channelsPath, channelElements);
-
     std::vector<StoredChannel> channels;
-    for (int position = 1; position <= channelElements.size(); ++position)
-    {
-        auto channelPath = channelsPath;
-        channelPath.add (ConfigKeys::listEntry (Keys::channelEntry, position));
-        auto channel = readStoredChannel (channelPath);
-        if (channel.name.isNotEmpty() && channel.index >= 0)
+    for (const auto& channelPath : StoredDeviceEntry::channelPaths (path))
+        if (auto channel = readStoredChannel (channelPath); channel.name.isNotEmpty() && channel.index >= 0)
             channels.push_back (channel);
-    }
 
     auto* devices = CDAMgr::getInstance();
     if (! channels.empty() && devices->hasDevice (deviceName))
