@@ -116,7 +116,7 @@ TEST_F (LocaliserTest, GainReporterWarningUsesItsKeyOrTheMissingFileText)
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0], Localiser::questionDefault);
     ASSERT_EQ (pendingCloses.size(), 1u);
-    pendingCloses[0]();   // closing does nothing
+    EXPECT_FALSE (pendingCloses[0]) << "closing the box does nothing";
 
     juce::TemporaryFile texts (".xml");
     texts.getFile().replaceWithText ("<Texts><Strings><GainReporterNotReported>No gain yet.</GainReporterNotReported></Strings></Texts>");
