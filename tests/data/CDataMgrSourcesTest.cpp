@@ -3,6 +3,9 @@
 
 #include "app/ChangeMessageHub.h"
 
+#include <atomic>
+#include <future>
+
 namespace vantor::test
 {
 namespace
@@ -120,6 +123,33 @@ TEST_F (Sources, RemovingASourceIgnoresCaseAndAnnouncesNothing)
     EXPECT_TRUE (manager().getSourceDeviceNames (true).isEmpty());
     ChangeMessageHub::getInstance()->removeListener (&counter);
     EXPECT_EQ (counter.messages, 0);
+}
+
+TEST_F (Sources, ListsAskedFromAnotherThreadWhileSourcesComeAndGoAreWhole)
+{
+    // A remote-API thread reads the lists while the message thread edits the sources.
+    manager().addSource (makeSource ("Fixed", "Scripted: Fixed"));
+    std::atomic<bool> done { false };
+    auto reader = std::async (std::launch::async, [this, &done]
+    {
+        int broken = 0;
+        while (! done.load())
+        {
+            const auto names = manager().getSourceNames();
+            const auto ids = manager().getActiveSourceIds();
+            if (! names.contains ("Fixed") || ids.isEmpty() || names.size() > 2 || manager().isNewSourceName ("fixed"))
+                ++broken;
+        }
+        return broken;
+    });
+
+    for (int round = 0; round < 300; ++round)
+    {
+        manager().addSource (makeSource ("Passing", "Scripted: Passing"));
+        manager().removeSource ("passing");
+    }
+    done = true;
+    EXPECT_EQ (reader.get(), 0);
 }
 
 //==============================================================================

@@ -127,7 +127,11 @@ void divide (const double* divisors, double* data, int n) noexcept
         data[i] /= divisors[i];
 }
 
+// The clone's resolver runs while the program is being loaded, before ThreadSanitizer's
+// run-time is ready: a ThreadSanitizer build keeps the plain version.
+#if ! defined (__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("avx2", "default")))
+#endif
 void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
 {
     using detail::Double4;
