@@ -171,6 +171,8 @@ namespace Sources
     inline Name bitDepth = "BitDepth";
     inline Name ignore = "Ignore";
     inline Name gainReporter = "GainReporter";
+    inline Name calibratedDevice = "calibratedDevice";
+    inline Name factoryCalibrationOffset = "factoryCalibrationOffset";
     inline Name channels = "Channels";
     inline Name channelEntry = "Channel";
     inline Name channel = "Channel";

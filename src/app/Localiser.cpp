@@ -173,6 +173,11 @@ void Localiser::showAlertAsync (const juce::String& textOrKey, std::function<voi
         onClosed();
 }
 
+void Localiser::showGainReporterNotReported()
+{
+    showAlertAsync (getText ("GainReporterNotReported", questionDefault), {}, false);
+}
+
 bool Localiser::askYesNo (const juce::String& key)
 {
     // A question needs an answer from the user: never asked from a worker thread.

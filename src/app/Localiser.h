@@ -57,6 +57,9 @@ public:
     void showAlert (const juce::String& textOrKey, bool textIsKey = true);
     /** Non-blocking alert; onClosed runs when the box closes or at once when dropped. */
     void showAlertAsync (const juce::String& textOrKey, std::function<void()> onClosed = {}, bool textIsKey = true);
+    /** The warning that a gain-reporting input has not reported its gain yet: the text of
+        "GainReporterNotReported" in a non-blocking box; closing it does nothing. */
+    void showGainReporterNotReported();
     /** Modal question; true for "Yes". */
     bool askYesNo (const juce::String& key);
     /** Non-blocking question; the action gets true for "Yes", false for "No". */

@@ -110,6 +110,22 @@ TEST_F (LocaliserTest, PlainTextAlertsAndMissingKeys)
     EXPECT_EQ (shown[1], Localiser::alertDefault);
 }
 
+TEST_F (LocaliserTest, GainReporterWarningUsesItsKeyOrTheMissingFileText)
+{
+    localiser.showGainReporterNotReported();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0], Localiser::questionDefault);
+    ASSERT_EQ (pendingCloses.size(), 1u);
+    EXPECT_FALSE (pendingCloses[0]) << "closing the box does nothing";
+
+    juce::TemporaryFile texts (".xml");
+    texts.getFile().replaceWithText ("<Texts><Strings><GainReporterNotReported>No gain yet.</GainReporterNotReported></Strings></Texts>");
+    ASSERT_TRUE (localiser.loadFile (texts.getFile()));
+    now += 5000;
+    localiser.showGainReporterNotReported();
+    EXPECT_EQ (shown.back(), "No gain yet.");
+}
+
 TEST_F (LocaliserTest, QuestionsAreNeverDroppedAndHaveMeaningfulDefaults)
 {
     EXPECT_TRUE (localiser.askYesNo ("ConfigRestore"));

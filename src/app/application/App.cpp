@@ -9,6 +9,7 @@
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "data/CDataMgr.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
@@ -141,6 +142,10 @@ void App::completeStartup()
     // The I/O-interface manager opens its pipe link to the I/O service.
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
 
+    // The data manager reads its analysis settings, sources and destinations; the sources
+    // are matched to the devices just scanned.
+    CDataMgr::getInstance()->init();
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
@@ -245,6 +250,13 @@ void App::shutdown()
     appModel->fromXml (nullptr);
 
     CVantorIOMgr::shutdown();
+
+    // Sources and destinations go back into the configuration before the devices close. A
+    // manager that was never made (a quit during start-up) has nothing to save.
+    if (auto* dataManager = CDataMgr::getInstanceIfExists())
+        dataManager->saveConfiguration();
+    CDataMgr::deleteInstance();
+
     CDAMgr::closeAll();
 
     Localiser::setInstance (nullptr);

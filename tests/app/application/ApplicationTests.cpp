@@ -116,6 +116,18 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     EXPECT_EQ (info->getChildElementAllSubText ("ConfigVersion", {}), "1.0");
     EXPECT_NE (info->getChildElementAllSubText ("Modified", {}), info->getChildElementAllSubText ("Created", {}));
 
+    // The data manager read the configuration at start and handed its sources back at quit:
+    // the generator's loopback input is a source on every machine.
+    const auto* configuration = document->getChildByName ("Vantor-Config");
+    const auto* sources = configuration->getChildByName ("Sources");
+    ASSERT_NE (sources, nullptr);
+    juce::StringArray sourceDevices;
+    for (const auto* source : sources->getChildIterator())
+        sourceDevices.add (source->getChildElementAllSubText ("Device", {}));
+    EXPECT_TRUE (sourceDevices.contains ("Generator")) << sourceDevices.joinIntoString (", ");
+    ASSERT_NE (configuration->getChildByName ("Global"), nullptr);
+    EXPECT_EQ (configuration->getChildByName ("Global")->getChildElementAllSubText ("SampleRate", {}), "48000");
+
     // The permission probe and the atomic writes leave nothing behind.
     EXPECT_EQ (dataFolder.findChildFiles (juce::File::findFiles, false).size(), 0);
     juce::StringArray configFiles;

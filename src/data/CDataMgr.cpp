@@ -1,0 +1,275 @@
+#include "data/CDataMgr.h"
+
+#include "app/ConfigKeys.h"
+#include "app/ConfigStore.h"
+#include "app/SingletonHolder.h"
+#include "audio/CDAMgr.h"
+#include "audio/CVantorIOMgr.h"
+#include "engine/dsp/FftSizeLabels.h"
+
+namespace
+{
+SingletonHolder<CDataMgr>& holder()
+{
+    static SingletonHolder<CDataMgr> instance;
+    return instance;
+}
+
+juce::String traceKindWord (int traceKindFlag)
+{
+    switch (traceKindFlag)
+    {
+        case 1:  return "SpectrumTrace";
+        case 2:  return "ResponseTrace";
+        case 4:  return "LiveAvgSpectrumTrace";
+        case 8:  return "LiveAvgResponseTrace";
+        case 16: return "ImpulseTrace";
+        default: return "Trace";
+    }
+}
+
+juce::String measurementKindWord (int measurementKind)
+{
+    switch (measurementKind)
+    {
+        case CMeasurement::spectrum:                return "Spectrum";
+        case CMeasurement::transferFunction:        return "Response";
+        case CMeasurement::spectrumAverage:         return "SpectrumAvg";
+        case CMeasurement::transferFunctionAverage: return "ResponseAvg";
+        case CMeasurement::impulse:                 return "Impulse";
+        default:                                    return {};
+    }
+}
+
+/** An FFT size stored as its label or plain number; the fallback when the text is no size
+    (or is the multi-time-window mode where that is not allowed). */
+int readFFTSize (const ConfigStore::Path& section, const char* key, const juce::String& defaultText,
+                 int fallback, bool allowMultiTimeWindow)
+{
+    juce::String text;
+    ConfigStore::getInstance()->getValue (section, key, text, defaultText);
+    int size = 0;
+    if (! fftSizeFromString (text, size) || (size == 1 && ! allowMultiTimeWindow))
+        return fallback;
+    return size;
+}
+
+/** The averaging of a stored menu id: menu ids 2 to 18 are the factory's entries 0 to 16,
+    anything else is no averaging. */
+std::unique_ptr<IAverage> readAveraging (const ConfigStore::Path& section, const char* key, int defaultMenuId)
+{
+    int menuId = defaultMenuId;
+    ConfigStore::getInstance()->getInt (section, key, menuId, defaultMenuId);
+    return menuId >= 2 && menuId <= 18 ? createAverage (menuId - 2) : nullptr;
+}
+}
+
+//==============================================================================
+CDataMgr* CDataMgr::getInstance()
+{
+    return holder().getOrCreate ([] { return std::unique_ptr<CDataMgr> (new CDataMgr()); });
+}
+
+CDataMgr* CDataMgr::getInstanceIfExists()
+{
+    return holder().getIfExists();
+}
+
+void CDataMgr::deleteInstance()
+{
+    holder().reset();
+}
+
+CDataMgr::CDataMgr()
+    : interfaceFinder ([] (const juce::String& audioDeviceName) -> IIODevice*
+      {
+          auto* manager = CVantorIOMgr::getInstance();
+          return manager->hasUniqueDeviceNames() ? manager->findDevice (audioDeviceName) : nullptr;
+      })
+{
+}
+
+CDataMgr::~CDataMgr()
+{
+    const juce::ScopedLock sl (lock);
+    spectrumAveraging.reset();
+    responseAveraging.reset();
+
+    while (! groups.empty())   // the last tab first
+        groups.pop_back();
+
+    destinations.clear();
+    sources.clear();
+}
+
+void CDataMgr::init()
+{
+    const juce::ScopedLock sl (lock);
+    loadAnalysisSettings();
+    loadSources();
+    loadDestinations();
+}
+
+void CDataMgr::setInterfaceFinder (InterfaceFinder finder)
+{
+    const juce::ScopedLock sl (lock);
+    interfaceFinder = std::move (finder);
+}
+
+//==============================================================================
+juce::String CDataMgr::makeTraceId (int traceKindFlag)
+{
+    const juce::ScopedLock sl (lock);
+    return juce::String (++traceIdCounter) + ":" + traceKindWord (traceKindFlag);
+}
+
+juce::String CDataMgr::makeMeasurementId (int measurementKind)
+{
+    const juce::ScopedLock sl (lock);
+    return juce::String (++measurementIdCounter) + ":" + measurementKindWord (measurementKind);
+}
+
+//==============================================================================
+void CDataMgr::loadAnalysisSettings()
+{
+    namespace Resp = ConfigKeys::SettingsResp;
+    namespace Spec = ConfigKeys::SettingsSpec;
+    namespace Delay = ConfigKeys::DelaySettings;
+    namespace Global = ConfigKeys::Global;
+
+    const juce::ScopedLock sl (lock);
+    auto& store = *ConfigStore::getInstance();
+    const ConfigStore::Path resp { Resp::section }, spec { Spec::section }, delay { Delay::section }, global { Global::section };
+
+    float coherenceBlanking = 0.2f;
+    store.getFloat (resp, Resp::cohBlank, coherenceBlanking, 0.2f);
+    settings.coherenceBlanking = juce::jlimit (0.0f, 1.0f, coherenceBlanking);
+
+    float threshold = -70.0f;
+    store.getFloat (resp, Resp::magThreshold, threshold, -70.0f);
+    settings.magnitudeThreshold = threshold < -120.0f || threshold > 0.0f ? -70.0f : threshold;
+
+    store.getBool (resp, Resp::magAvgPolar, settings.magAvgPolar, Resp::defaultMagAvgPolar);
+    settings.liveIRFFTSize = readFFTSize (resp, Resp::lirFft, "8k", Resp::defaultLirFft, false);
+
+    int liveIRAveraging = Resp::defaultLirAvg;
+    store.getInt (resp, Resp::lirAvg, liveIRAveraging, Resp::defaultLirAvg);
+    settings.liveIRAveraging = juce::jmax (0, liveIRAveraging);
+
+    // The transfer-function window is always Hann at start; its stored key is not read.
+    settings.responseWindow = 6;
+    settings.responseFFTSize = readFFTSize (resp, Resp::fft, "MTW", 1, true);
+    responseAveraging = readAveraging (resp, Resp::avg, Resp::defaultAvg);
+
+    int window = Spec::defaultWindow;
+    store.getInt (spec, Spec::window, window, Spec::defaultWindow);
+    settings.spectrumWindow = juce::isPositiveAndBelow (window, 10) ? window : Spec::defaultWindow;
+    settings.spectrumFFTSize = readFFTSize (spec, Spec::fft, "16k", 16384, false);
+    spectrumAveraging = readAveraging (spec, Spec::avg, Spec::defaultAvg);
+    store.getInt (spec, Spec::scale, settings.spectrumBandingIndex, Spec::defaultScale);
+
+    store.getBool (spec, Spec::peakHoldEnable, settings.peakHoldEnabled, Spec::defaultPeakHoldEnable);
+    store.getInt (spec, Spec::peakHoldType, settings.peakHoldType, Spec::defaultPeakHoldType);
+    bool peakUsesAveraged = Spec::defaultPeakUseAvg;
+    store.getBool (spec, Spec::peakUseAvg, peakUsesAveraged, Spec::defaultPeakUseAvg);
+    settings.peakFromUnaveraged = ! peakUsesAveraged;
+    store.getInt (spec, Spec::peakHoldMs, settings.peakHoldTimeMs, Spec::defaultPeakHoldMs);
+
+    int sensitivity = Delay::defaultDelayTrackSensitivity;
+    store.getInt (delay, Delay::delayTrackSensitivity, sensitivity, Delay::defaultDelayTrackSensitivity);
+    settings.delayTrackSensitivity = sensitivity < 0 ? Delay::defaultDelayTrackSensitivity : sensitivity;
+
+    float tether = 5.0f;
+    store.getFloat (delay, Delay::delayTrackTether, tether, 5.0f);
+    settings.delayTrackTether = tether <= 0.0f ? 5.0f : tether;
+
+    int sampleRate = Global::defaultSampleRate, bitDepth = Global::defaultBitDepth;
+    store.getInt (global, Global::sampleRate, sampleRate, Global::defaultSampleRate);
+    store.getInt (global, Global::bitDepth, bitDepth, Global::defaultBitDepth);
+    storeGlobalFormat (sampleRate, bitDepth);
+}
+
+void CDataMgr::storeGlobalFormat (int sampleRate, int bitDepth)
+{
+    const juce::ScopedLock sl (lock);
+    if (sampleRate < 1)
+        sampleRate = settings.sampleRate;
+    if (bitDepth < 1)
+        bitDepth = settings.bitDepth;
+    if (sampleRate == settings.sampleRate && bitDepth == settings.bitDepth)
+        return;
+
+    settings.sampleRate = sampleRate;
+    settings.bitDepth = bitDepth;
+
+    const ConfigStore::Path global { ConfigKeys::Global::section };
+    auto& store = *ConfigStore::getInstance();
+    store.setValue (global, ConfigKeys::Global::sampleRate, juce::String (sampleRate));
+    store.setValue (global, ConfigKeys::Global::bitDepth, juce::String (bitDepth));
+
+    for (auto& source : sources)
+        source->setFormat (sampleRate, bitDepth);
+    for (auto& destination : destinations)
+    {
+        destination->sampleRate = sampleRate;
+        destination->bitDepth = bitDepth;
+    }
+}
+
+CDataMgr::AnalysisSettings CDataMgr::getAnalysisSettings() const
+{
+    const juce::ScopedLock sl (lock);
+    return settings;
+}
+
+int CDataMgr::getDefaultAveraging (bool spectrum) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& averaging = spectrum ? spectrumAveraging : responseAveraging;
+    return averaging != nullptr ? averaging->getMenuId() : 1;
+}
+
+juce::String CDataMgr::getDefaultAveragingName (bool spectrum) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& averaging = spectrum ? spectrumAveraging : responseAveraging;
+    return averaging != nullptr ? averaging->getName() : juce::String();
+}
+
+//==============================================================================
+void CDataMgr::saveConfiguration()
+{
+    const juce::ScopedLock sl (lock);
+    saveSources();
+    saveDestinations();
+}
+
+juce::StringArray CDataMgr::getRunningMeasurementIds() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray ids;
+    for (const auto& group : groups)
+    {
+        const auto& members = group->getMeasurementList();
+        for (int i = 0; auto* measurement = members.getMeasurement (i); ++i)
+            if (CMeasurement::isLiveKind (measurement->getKind()) && measurement->isRunning())
+                ids.add (measurement->getId());
+    }
+    return ids;
+}
+
+//==============================================================================
+// Called by a source record on whatever thread changed it; only the record and the device
+// manager are read here, so the manager's lock is not needed.
+void CDataMgr::calibrationOffsetChanged (SourceRecord& source, int channelPosition)
+{
+    if (source.isCalibratedDevice())
+        CDAMgr::getInstance()->setCalibrationLevel (source.getDeviceName(), source.getChannelCalibrationOffset (channelPosition));
+}
+
+void CDataMgr::polarityChanged (SourceRecord& source, int channelPosition)
+{
+    // The device inverts by its own channel index, which need not be the channel's position.
+    if (const auto channel = source.getChannel (channelPosition); channel.has_value() && channel->deviceChannelIndex >= 0)
+        CDAMgr::getInstance()->setChannelInverted (source.getDeviceName(), channel->deviceChannelIndex, channel->invertPolarity);
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "data/CSignalSrc.h"
+#include "data/DestinationRecord.h"
+#include "data/MeasurementGroup.h"
+#include "data/SourceRecord.h"
+#include "engine/dsp/IAverage.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IIODevice;
+
+/** The one owner of the measurement model: the input sources with their channels, the
+    output destinations, the tabs (measurement groups) with their measurements, and the
+    global analysis settings. Every other part reaches them only through it.
+
+    Use: the application makes it with getInstance, calls init once the device manager has
+    scanned the devices, and at shutdown saves (saveConfiguration) and deletes it
+    (deleteInstance). Sources are found by name, device name or source id (the 32-bit text
+    hash of the device name, String::hashCode); names of sources and destinations are unique
+    ignoring case and compared ignoring case. Measurement and trace ids come from two
+    running counters that start again at every run.
+
+    Threads: the message thread, command objects and remote-API connection threads call it.
+    Every public operation holds the manager's (re-entrant) lock for its whole run. Lock
+    order: this lock before the device manager's, a tab's, a member list's, a measurement's
+    and a source record's. Records and groups are handed out as plain pointers that stay
+    valid while the manager owns them. The listener answers to its own source records take
+    no manager lock (a record tells its listeners from any thread). */
+class CDataMgr : public CSignalSrc::Listener
+{
+public:
+    /** The global analysis numbers; the initial values are those of a new manager. */
+    struct AnalysisSettings
+    {
+        int responseFFTSize = 1;            // 1 is the multi-time-window mode ("MTW")
+        int spectrumFFTSize = 16384;
+        int liveIRAveraging = 2;
+        int liveIRFFTSize = 8192;
+        float delayTrackTether = 5.0f;
+        int delayTrackSensitivity = 10;
+        bool magAvgPolar = true;
+        float magnitudeThreshold = -70.0f;  // dB
+        float coherenceBlanking = 0.15f;    // 0..1
+        int spectrumWindow = 6;             // window type 0..9; 6 is Hann
+        int responseWindow = 6;
+        int spectrumBandingIndex = 6;
+        bool peakHoldEnabled = false;
+        int peakHoldType = 2;
+        int peakHoldTimeMs = 0;
+        bool peakFromUnaveraged = true;
+        int sampleRate = 0;                 // Hz; every source opens at this rate
+        int bitDepth = 0;
+    };
+
+    /** The maker's USB interface that stands for an audio device, or null. */
+    using InterfaceFinder = std::function<IIODevice* (const juce::String& audioDeviceName)>;
+
+    /** The manager, made on first use under a process-wide lock of its own. */
+    static CDataMgr* getInstance();
+    /** The manager when one exists now, else null (nothing is made). */
+    static CDataMgr* getInstanceIfExists();
+    /** Deletes the manager (shutdown); a later getInstance makes a new one. */
+    static void deleteInstance();
+
+    ~CDataMgr() override;
+
+    /** The start-up load: analysis settings, sources and destinations from the configuration,
+        then sources and destinations for devices that have none. Reports nothing: a missing
+        section or key keeps its default, an unusable element is skipped. */
+    void init();
+
+    //==============================================================================
+    /** The next trace id: "<n>:" and the word of the trace kind flag (1 "SpectrumTrace",
+        2 "ResponseTrace", 4 "LiveAvgSpectrumTrace", 8 "LiveAvgResponseTrace", 16 "ImpulseTrace",
+        other "Trace"). */
+    juce::String makeTraceId (int traceKindFlag);
+    /** The next measurement id: "<n>:" and the word of the kind (0 "Spectrum", 1 "Response",
+        2 "SpectrumAvg", 3 "ResponseAvg", 4 "Impulse", other nothing). */
+    juce::String makeMeasurementId (int measurementKind);
+
+    //==============================================================================
+    /** Reads "SettingsResp", "SettingsSpec", "DelaySettings" and "Global" with their defaults
+        and clamps; the global format reaches every source and destination. */
+    void loadAnalysisSettings();
+    AnalysisSettings getAnalysisSettings() const;
+
+    /** The menu id of the global spectrum (true) or transfer-function averaging; 1 without. */
+    int getDefaultAveraging (bool spectrum) const;
+    /** That averaging's name; empty without. */
+    juce::String getDefaultAveragingName (bool spectrum) const;
+
+    //==============================================================================
+    /** Replaces the sources by those of "Sources" (see the .cpp for the rules), then makes
+        sources for input devices that have none. True when a source exists afterwards. */
+    bool loadSources();
+    /** Writes the "Sources" section anew, one "Source<n>" per source in source order. */
+    void saveSources();
+    /** Takes the record unless a source has the same device name (ignoring case): it gets its
+        source id, this manager listens to it, a USB interface of that device reports its
+        gains, and inverted channels are inverted on the device. False (record deleted) else. */
+    bool addSource (std::unique_ptr<SourceRecord> record);
+    /** One source per input device that has none, named after the device; then saves. */
+    void createDefaultSources();
+
+    /** Names of the sources not ignored, sorted ignoring case. */
+    juce::StringArray getSourceNames() const;
+    /** Device names of all sources or of those not ignored, sorted ignoring case. */
+    juce::StringArray getSourceDeviceNames (bool all) const;
+    /** Source ids of the sources not ignored, the last source first. */
+    juce::Array<int> getActiveSourceIds() const;
+    /** Null for an empty name or no match. */
+    SourceRecord* findSourceByName (const juce::String& name) const;
+    SourceRecord* findSourceByDeviceName (const juce::String& deviceName) const;
+    SourceRecord* findSourceById (int sourceId) const;
+    /** The channel names of the source of that name; empty when there is none. */
+    juce::StringArray getSourceChannelNames (const juce::String& sourceName) const;
+    /** True when the trimmed name is not empty and no source has it, ignoring case and
+        surrounding white space. */
+    bool isNewSourceName (const juce::String& name) const;
+    /** Deletes the first source of that name; no change message. */
+    void removeSource (const juce::String& name);
+    void clearSources();
+
+    //==============================================================================
+    /** Replaces the destinations by those of "Dests", then makes destinations for output
+        devices that have none. True when a destination exists afterwards. */
+    bool loadDestinations();
+    /** Writes "Dests" anew; with no destinations the section is left as it is. */
+    void saveDestinations();
+    /** Appends a copy unless a destination has the same device name (ignoring case); the copy
+        gets its destination id. */
+    bool addDestination (const DestinationRecord& record);
+    /** One destination per output device that has none; then saves. */
+    void createDefaultDestinations();
+
+    void removeDestination (const juce::String& name);
+    void clearDestinations();
+    /** True when the trimmed name is not empty and no destination has it, ignoring case and
+        surrounding white space. */
+    bool isNewDestinationName (const juce::String& name) const;
+    /** Names of the destinations not ignored, sorted ignoring case. */
+    juce::StringArray getDestinationNames() const;
+    juce::StringArray getDestinationDeviceNames (bool all) const;
+    DestinationRecord* findDestinationByName (const juce::String& name) const;
+    DestinationRecord* findDestinationByDeviceName (const juce::String& deviceName) const;
+    DestinationRecord* findDestinationById (int destinationId) const;
+    juce::StringArray getDestinationChannelNames (const juce::String& name) const;
+
+    /** Hands the sources and destinations to the configuration store; writes no file. */
+    void saveConfiguration();
+
+    //==============================================================================
+    /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
+    juce::StringArray getRunningMeasurementIds() const;
+
+    /** The manager's lock and its tabs in tab order, for the window controller that walks
+        them directly; hold the lock while using the list. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+    std::vector<std::unique_ptr<MeasurementGroup>>& getGroups() noexcept { return groups; }
+
+    /** Replaces the look-up of USB interfaces (tests); the default asks CVantorIOMgr, and
+        only while its interface names are unique. */
+    void setInterfaceFinder (InterfaceFinder finder);
+
+    //==============================================================================
+    /** A calibrated device (the meter) keeps the channel's offset in its own memory. */
+    void calibrationOffsetChanged (SourceRecord& source, int channelPosition) override;
+    /** The device inverts the channel's device channel index as the channel says. */
+    void polarityChanged (SourceRecord& source, int channelPosition) override;
+
+private:
+    CDataMgr();
+
+    /** Stores the global format and gives it to the records and the "Global" keys; a value
+        below 1 keeps the current one. */
+    void storeGlobalFormat (int sampleRate, int bitDepth);
+    std::unique_ptr<SourceRecord> readSource (const juce::String& elementName);
+    std::unique_ptr<DestinationRecord> readDestination (const juce::String& elementName);
+    /** The name for a device's default record: the device name without its type prefix,
+        or the whole device name when that is taken. */
+    juce::String makeDefaultName (const juce::String& deviceName, int prefixExtra, bool forSource) const;
+    void reportInterfaceGains (SourceRecord& record);
+
+    mutable juce::CriticalSection lock;
+    std::vector<std::unique_ptr<SourceRecord>> sources;
+    std::vector<std::unique_ptr<DestinationRecord>> destinations;
+    std::vector<std::unique_ptr<MeasurementGroup>> groups;   // tab order
+    std::unique_ptr<IAverage> spectrumAveraging;
+    std::unique_ptr<IAverage> responseAveraging;
+    AnalysisSettings settings;
+    int traceIdCounter = 0;
+    int measurementIdCounter = 0;
+    InterfaceFinder interfaceFinder;
+
+    JUCE_DECLARE_NON_COPYABLE (CDataMgr)
+};
