@@ -634,10 +634,11 @@ TEST_F (UpdaterTest, ClosingTheProgressWindowStopsTheDownloadSilently)
 
         // Whatever the server sends now, the attempt has ended.
         server.release();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return downloadsLeft().isEmpty(); }))
+            << downloadsLeft().joinIntoString (", ");
         runMessageLoopFor (300);
         EXPECT_TRUE (alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
         EXPECT_TRUE (opened.empty());
-        EXPECT_TRUE (downloadsLeft().isEmpty()) << downloadsLeft().joinIntoString (", ");
     }
 }
 
