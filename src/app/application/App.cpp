@@ -9,6 +9,8 @@
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "traces/MicrophoneList.h"
+#include "traces/TargetCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
@@ -140,6 +142,11 @@ void App::completeStartup()
 
     // The I/O-interface manager opens its pipe link to the I/O service.
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
+
+    // First-run copies: factory target curves the user's folder lacks, and the factory
+    // microphone list when the user has none.
+    copyFactoryTargetCurves();
+    copyFactoryMicList();
 
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
