@@ -1,5 +1,7 @@
 #include "traces/ITargetCurve.h"
 
+#include <cmath>
+
 namespace
 {
 std::atomic<int> constructionCount { 0 };
@@ -57,6 +59,13 @@ bool ITargetCurve::allocatePoints (int n)
         }
     }
     return getPointCount() > 0;
+}
+
+double ITargetCurve::getDrawOffsetDb (int displayBandsPerOctave) const
+{
+    if (band <= 0 || displayBandsPerOctave <= 0)
+        return 0.0;
+    return 10.0 * std::log10 ((double) band / displayBandsPerOctave);
 }
 
 void ITargetCurve::freePoints()

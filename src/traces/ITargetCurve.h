@@ -18,8 +18,8 @@
     by the graphs' render threads without a lock: each value is stored atomically (a colour
     read during a change may mix old and new components for one frame).
 
-    A graph draws a curve whose show flag is set, that has points and whose band is above 0,
-    raising each level by 10 x log10 (band / bands per octave of the display) dB. */
+    A graph draws a curve when isDrawable(), each level raised by getDrawOffsetDb() for the
+    banding it shows. */
 class ITargetCurve
 {
 public:
@@ -53,6 +53,13 @@ public:
         the points); true when the curve has points afterwards. */
     bool allocatePoints (int n);
     void freePoints();
+
+    /** Shown, with points and a band. */
+    bool isDrawable() const { return isShown() && getPointCount() > 0 && band > 0; }
+    /** dB added to every level on a display of that many bands per octave:
+        10 x log10 (band / displayBandsPerOctave), so third-octave levels shown in twelfths of
+        an octave are drawn 6.02 dB lower. 0 without a band on either side. */
+    double getDrawOffsetDb (int displayBandsPerOctave) const;
 
     int getPointCount() const { return (int) frequencies.size(); }
     /** Frequencies in Hz, ascending, and levels in dB: getPointCount() values each, or

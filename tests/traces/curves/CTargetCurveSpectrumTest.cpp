@@ -217,3 +217,18 @@ TEST (TargetCurve, AllocatePointsKeepsArraysOfTheSameSize)
     EXPECT_EQ (curve.getPointCount(), 0);
     EXPECT_EQ (curve.getFrequencies(), nullptr);
 }
+
+TEST (TargetCurve, WhatAGraphDrawsAndHowFarItShiftsTheLevels)
+{
+    vantor::test::ScopedFreshHome home;
+    CTargetCurveSpectrum curve;
+    EXPECT_FALSE (curve.isDrawable());   // no points, no band
+    ASSERT_TRUE (loadText (curve, home.getHome(), "Band:3\n1000\t80\n"));
+    EXPECT_TRUE (curve.isDrawable());
+    curve.setShown (false);
+    EXPECT_FALSE (curve.isDrawable());
+
+    struct Case { int display; double offset; };
+    for (const auto& c : { Case { 12, -6.0206 }, Case { 3, 0.0 }, Case { 1, 4.7712 }, Case { 48, -12.0412 }, Case { 0, 0.0 } })
+        EXPECT_NEAR (curve.getDrawOffsetDb (c.display), c.offset, 1e-4) << c.display;
+}
