@@ -35,6 +35,7 @@ const std::map<juce::String, juce::String>& builtInQuestions()
         { "TraceRecapture", "Replace the captured trace with a new capture?" },
         { "TargetCurveDeletePrompt", "Delete the selected target curve?" },
         { "WeightingCurveDeletePrompt", "Delete the selected weighting curve?" },
+        { "WeightingCurveReplacePrompt", "A weighting curve file of this name exists. Replace it?" },
         { "GainReporterNotReported", "The interface has not reported its gain yet. Continue?" },
         { "DoKillOpenASIO", "Another ASIO device is open. Close it and start this measurement?" },
     };

@@ -164,7 +164,8 @@ TEST (LocaliserFiles, ShippedFileHasATextForEveryKeyInUse)
         "ConfigRestore", "ConfigRecall", "ConfigDelete", "ConfigExistingName", "MicCurveDeletePrompt", "MicDeletePrompt",
         "MicNotSetPrompt", "DeviceClearPrompt", "RemoveDevicePrompt", "MTWSRWarning", "WillBeRemovedFromAvg", "Ref2GenWarning",
         "MultiDeviceXferWarning", "DeleteTraceFile", "DeleteTraceFolder", "DeleteTraceFilesAndFolders", "TraceRecapture",
-        "TargetCurveDeletePrompt", "WeightingCurveDeletePrompt", "GainReporterNotReported", "DoKillOpenASIO",
+        "TargetCurveDeletePrompt", "WeightingCurveDeletePrompt", "WeightingCurveReplacePrompt", "GainReporterNotReported",
+        "DoKillOpenASIO",
     };
 
     Localiser localiser;

@@ -10,6 +10,8 @@
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
 #include "data/CDataMgr.h"
+#include "traces/MicrophoneList.h"
+#include "traces/TargetCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
@@ -145,6 +147,11 @@ void App::completeStartup()
     // The data manager reads its analysis settings, sources and destinations; the sources
     // are matched to the devices just scanned.
     CDataMgr::getInstance()->init();
+
+    // First-run copies: factory target curves the user's folder lacks, and the factory
+    // microphone list when the user has none.
+    copyFactoryTargetCurves();
+    copyFactoryMicList();
 
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);

@@ -1,18 +1,14 @@
 #include "engine/dsp/CWeighting.h"
 
+#include "engine/dsp/CurvePointReader.h"
 #include "engine/dsp/NumericHelpers.h"
-#include "app/Numbers.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 namespace
 {
-// Curve files are a few hundred points; anything far larger is not one.
-constexpr juce::int64 maximumCurveFileBytes = 16 * 1024 * 1024;
-
 void takeReciprocals (double* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -52,40 +48,30 @@ bool CWeighting::loadFromFile (const juce::String& curveName, const juce::String
     if (! juce::File::isAbsolutePath (path))
         return false;
     const juce::File file (path);
-    if (! file.existsAsFile() || file.getSize() > maximumCurveFileBytes)
+    if (! file.existsAsFile() || file.getSize() > CurvePointReader::maximumFileBytes)
         return false;
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return false;
     juce::StringArray lines;
-    lines.addLines (stream.readEntireStreamAsString());   // CRLF or LF
+    lines.addLines (stream.readEntireStreamAsString());   // LF, CR LF or CR
 
-    std::vector<std::pair<float, float>> points;
-    for (auto line : lines)
+    CurvePointReader reader;
+    for (const auto& line : lines)
     {
-        line = line.trim();
-        if (line.isEmpty() || line.startsWithChar (';') || line.startsWithChar ('*') || line.startsWithIgnoreCase ("Sensitivity:"))
-            continue;
-        juce::StringArray tokens;
-        tokens.addTokens (line, "\t,", "");
-        if (tokens.size() < 2 || tokens[0].isEmpty() || tokens[1].isEmpty())
-            continue;
-        const float frequency = (float) vantor::Numbers::parseLeadingDouble (tokens[0]);
-        const float value = (float) vantor::Numbers::parseLeadingDouble (tokens[1]);
-        const bool repeated = std::any_of (points.begin(), points.end(), [frequency] (const auto& p) { return p.first == frequency; });
-        if (frequency >= 0.0f && ! repeated)
-            points.emplace_back (frequency, value);
+        const auto trimmed = line.trim();
+        if (! CurvePointReader::isBlankOrComment (trimmed) && ! trimmed.startsWithIgnoreCase ("Sensitivity:"))
+            reader.addRow (trimmed);
     }
-    std::stable_sort (points.begin(), points.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<float> frequencies;
     std::vector<double> values;
-    for (const auto& p : points)
+    for (const auto& p : reader.sortedPoints())
     {
-        frequencies.push_back (p.first);
-        values.push_back (p.second);
+        frequencies.push_back (p.frequency);
+        values.push_back (p.level);
     }
-    return setCurve (curveName, frequencies.data(), values.data(), (int) points.size());
+    return setCurve (curveName, frequencies.data(), values.data(), (int) frequencies.size());
 }
 
 juce::String CWeighting::getName() const

@@ -89,6 +89,19 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     ASSERT_TRUE (waitFor ([&] { return working.existsAsFile(); }, 20000)) << "start-up loaded no configuration";
     ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 10000)) << "no main window";
 
+    // Start-up copies the factory target curves into the user's empty folder.
+    auto curveNames = [] (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.crv"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    };
+    const auto factoryCurves = curveNames (juce::File (VANTOR_RESOURCES_DIR).getChildFile ("TargetCurves"));
+    EXPECT_FALSE (factoryCurves.isEmpty());
+    EXPECT_TRUE (waitFor ([&] { return curveNames (dataFolder.getChildFile ("TargetCurves")) == factoryCurves; }, 10000));
+
     const auto screenshot = juce::File::getCurrentWorkingDirectory().getChildFile ("application-started.png");
     juce::ChildProcess import;
     if (import.start (juce::StringArray { "import", "-window", "root", screenshot.getFullPathName() }))

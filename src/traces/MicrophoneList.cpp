@@ -1,0 +1,206 @@
+#include "traces/MicrophoneList.h"
+
+#include "app/Numbers.h"
+#include "app/SafeFiles.h"
+#include "app/SingletonHolder.h"
+#include "app/VantorConstants.h"
+#include "traces/CurveFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+SingletonHolder<MicrophoneList> listHolder;
+
+const juce::String folderName { "Mics" };
+const juce::String fileName { "Mics.txt" };
+
+// A list of a few dozen microphones is a few hundred bytes.
+constexpr juce::int64 maximumListBytes = 1024 * 1024;
+
+bool isUsableSensitivity (float value)
+{
+    // "%g" of an infinite value would not read back.
+    return value > 0.0f && std::isfinite (value);
+}
+}
+
+juce::File getMicListFile()
+{
+    return vantor::getDataFolder().getChildFile (folderName).getChildFile (fileName);
+}
+
+juce::File getFactoryMicListFile()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getChildFile (folderName)
+        .getChildFile (fileName);
+}
+
+void copyFactoryMicList()
+{
+    copyFactoryMicList (getMicListFile(), getFactoryMicListFile());
+}
+
+void copyFactoryMicList (const juce::File& userFile, const juce::File& factoryFile)
+{
+    if (userFile.existsAsFile() || ! factoryFile.existsAsFile())
+        return;
+    if (userFile.getParentDirectory().createDirectory())
+        vantor::CurveFiles::copyFile (factoryFile, userFile);
+}
+
+MicrophoneList* MicrophoneList::getInstance()
+{
+    return listHolder.getOrCreate ([] { return std::make_unique<MicrophoneList> (getMicListFile()); });
+}
+
+void MicrophoneList::setInstance (MicrophoneList* newList) { listHolder.reset (newList); }
+
+MicrophoneList::MicrophoneList (const juce::File& listFile) : file (listFile) {}
+
+void MicrophoneList::ensureLoaded()
+{
+    if (loaded)
+        return;
+    // Set first: an unreadable file gives an empty list that is not read again.
+    loaded = true;
+    if (! file.existsAsFile() || file.getSize() > maximumListBytes)
+        return;
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return;
+
+    juce::StringArray lines;
+    lines.addLines (stream.readEntireStreamAsString());   // LF, CR LF or CR
+    for (const auto& line : lines)
+    {
+        const auto trimmed = line.trim();
+        if (trimmed.isEmpty() || trimmed.startsWithChar (';'))
+            continue;
+
+        // Only TAB separates: a comma belongs to the name.
+        juce::StringArray fields;
+        fields.addTokens (trimmed, "\t", "");
+        const auto name = fields[0].trim();
+        const auto sensitivityField = fields[1].trim();
+        if (name.isEmpty() || sensitivityField.isEmpty())
+            continue;
+
+        const auto sensitivity = (float) vantor::Numbers::parseLeadingDouble (sensitivityField);
+        if (isUsableSensitivity (sensitivity) && indexOf (name) < 0)
+            entries.push_back ({ name, sensitivity });
+    }
+    sortByName();
+}
+
+void MicrophoneList::sortByName()
+{
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+                      { return a.name.compareIgnoreCase (b.name) < 0; });
+}
+
+void MicrophoneList::write()
+{
+    if (entries.empty())
+    {
+        vantor::CurveFiles::deleteFile (file);
+        return;
+    }
+
+    juce::StringArray lines;
+    for (const auto& entry : entries)
+        lines.add (entry.name + "\t" + vantor::Numbers::formatSignificant (entry.sensitivity));
+    vantor::SafeFiles::writeTextAtomically (file, lines.joinIntoString ("\n"));
+}
+
+juce::StringArray MicrophoneList::getNames()
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    juce::StringArray names;
+    for (const auto& entry : entries)
+        names.add (entry.name);
+    return names;
+}
+
+int MicrophoneList::getCount()
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    return (int) entries.size();
+}
+
+int MicrophoneList::indexOf (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    if (name.isEmpty())
+        return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name.equalsIgnoreCase (name))
+            return (int) i;
+    return -1;
+}
+
+juce::String MicrophoneList::getName (int index)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    return juce::isPositiveAndBelow (index, (int) entries.size()) ? entries[(size_t) index].name : juce::String();
+}
+
+float MicrophoneList::getSensitivity (int index)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    return juce::isPositiveAndBelow (index, (int) entries.size()) ? entries[(size_t) index].sensitivity : 0.0f;
+}
+
+bool MicrophoneList::setSensitivity (int index, float sensitivity)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    if (! isUsableSensitivity (sensitivity))
+        return false;
+    const bool changed = juce::isPositiveAndBelow (index, (int) entries.size());
+    if (changed)
+        entries[(size_t) index].sensitivity = sensitivity;
+    write();
+    return changed;
+}
+
+bool MicrophoneList::contains (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    return indexOf (name) >= 0;
+}
+
+bool MicrophoneList::add (const juce::String& name, float sensitivity)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    // A name the file would not give back is refused rather than lost at the next start.
+    if (name.trim().isEmpty() || name.containsAnyOf ("\t\r\n") || name.trimStart().startsWithChar (';'))
+        return false;
+    if (! isUsableSensitivity (sensitivity) || indexOf (name) >= 0)
+        return false;
+
+    entries.push_back ({ name, sensitivity });
+    sortByName();
+    write();
+    return true;
+}
+
+void MicrophoneList::remove (int index)
+{
+    const juce::ScopedLock sl (lock);
+    ensureLoaded();
+    if (index < 0)
+        return;
+    if (index < (int) entries.size())
+        entries.erase (entries.begin() + index);
+    write();
+}
