@@ -6,6 +6,33 @@
 
 namespace
 {
+/** The updater's dialog. Escape and the close button hide it, and the framework deletes it
+    on a later turn of the message loop; the attempt is ended at once, so that a transfer
+    cannot finish in between. */
+class UpdaterWindow : public juce::DialogWindow
+{
+public:
+    UpdaterWindow (juce::Colour background, std::function<void()> endAttempt)
+        : juce::DialogWindow (UpdateController::windowTitle, background, true, true), onClose (std::move (endAttempt))
+    {
+    }
+
+    bool escapeKeyPressed() override
+    {
+        onClose();
+        return juce::DialogWindow::escapeKeyPressed();
+    }
+
+    void closeButtonPressed() override
+    {
+        onClose();
+        juce::DialogWindow::closeButtonPressed();
+    }
+
+private:
+    std::function<void()> onClose;
+};
+
 const juce::String upToDateText { "This version of Vantor is up to date." };
 const juce::String unreachableText { "Failed to connect to update server." };
 const juce::String initiateFailedText { "Error initiating download of update.  Please try again." };
@@ -252,6 +279,11 @@ void UpdateController::componentBeingDeleted (juce::Component& component)
 
     // Whoever deleted the window (a button, Escape, the application quitting) ends the attempt.
     window = nullptr;
+    stopAttempt();
+}
+
+void UpdateController::stopAttempt()
+{
     ++attempt;
     if (probe.isThreadRunning())
         probe.stop (probeStopTimeoutMs);
@@ -273,7 +305,7 @@ void UpdateController::openWindow (std::unique_ptr<juce::Component> content, boo
     closeWindow();
 
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TabbedComponent::backgroundColourId);
-    auto dialog = std::make_unique<juce::DialogWindow> (windowTitle, background, true, true);
+    auto dialog = std::make_unique<UpdaterWindow> (background, [this] { stopAttempt(); });
     dialog->setContentOwned (content.release(), true);
     if (resizable)
     {

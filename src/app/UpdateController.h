@@ -95,6 +95,8 @@ private:
     void revealReleaseNotes();
     void startInstaller (bool verified);
     void closeWindow();
+    /** Ends the current attempt: later results are dropped and the threads are stopped. */
+    void stopAttempt();
     void showProbeWindow();
     void showReleaseNotes();
     void showProgressWindow();

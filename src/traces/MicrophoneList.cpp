@@ -138,6 +138,7 @@ int MicrophoneList::indexOf (const juce::String& name)
     const juce::ScopedLock sl (lock);
     if (name.isEmpty())
         return -1;
+    ensureLoaded();
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].name.equalsIgnoreCase (name))
             return (int) i;

@@ -28,8 +28,8 @@ public:
 
     juce::StringArray getNames();
     int getCount();
-    /** The index of the name (ignoring case); -1 for an empty or unknown name and while the
-        list has not been loaded (this call alone does not load it). */
+    /** The index of the name (ignoring case); -1 for an empty or unknown name. Loads the list
+        on first use like every other call, so that a source asking first finds its microphone. */
     int indexOf (const juce::String& name);
     /** Empty for an index out of range. */
     juce::String getName (int index);

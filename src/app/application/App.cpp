@@ -10,6 +10,7 @@
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
 #include "data/CDataMgr.h"
+#include "data/SourceRecord.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
@@ -23,6 +24,12 @@
 
 namespace
 {
+float microphoneSensitivity (const juce::String& microphoneName)
+{
+    auto* microphones = MicrophoneList::getInstance();
+    return microphones->getSensitivity (microphones->indexOf (microphoneName));
+}
+
 // Notify thread of the I/O service link: the report becomes a command on the message thread.
 void postGainReport (const juce::String& deviceName, int channel, float gain, float fullScale)
 {
@@ -145,7 +152,9 @@ void App::completeStartup()
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
 
     // The data manager reads its analysis settings, sources and destinations; the sources
-    // are matched to the devices just scanned.
+    // are matched to the devices just scanned and take their microphones' sensitivities from
+    // the user's microphone list.
+    SourceRecord::setMicrophoneLookup (microphoneSensitivity);
     CDataMgr::getInstance()->init();
 
     // First-run copies: factory target curves the user's folder lacks, and the factory

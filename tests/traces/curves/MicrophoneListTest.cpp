@@ -27,7 +27,7 @@ TEST (MicrophoneList, ReadingSkipsWhatIsNotAMicrophone)
                           "Lonely\n"
                           "Two\t\t3\n");
     MicrophoneList list (listFile (home));
-    EXPECT_EQ (list.indexOf ("MicA"), -1);   // not loaded yet
+    EXPECT_EQ (list.indexOf ("MicA"), 1);   // the first look-up loads the list
     EXPECT_EQ (list.getNames(), juce::StringArray ({ "Acme, model 7", "MicA" }));
     EXPECT_EQ (list.indexOf ("MICA"), 1);
     EXPECT_FLOAT_EQ (list.getSensitivity (1), 1.6f);
