@@ -1,0 +1,227 @@
+#include "engine/CSampleRing.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+struct CSampleRing::Storage
+{
+    explicit Storage (int size) : capacity (size), slots (new (std::nothrow) std::atomic<double>[(size_t) size]) {}
+
+    const int capacity;
+    // Atomic slots with relaxed access cost nothing on the machines we run on, and keep the
+    // reader's rare overlap with a writer (detected and retried) free of undefined behaviour.
+    const std::unique_ptr<std::atomic<double>[]> slots;
+    // Positions below this one were never stored here.
+    int64_t firstPosition = 0;
+};
+
+namespace
+{
+template <typename Storage>
+Storage* makeStorage (int capacity)
+{
+    std::unique_ptr<Storage> storage (new (std::nothrow) Storage (std::max (1, capacity)));
+    return storage != nullptr && storage->slots != nullptr ? storage.release() : nullptr;
+}
+
+int slotOf (int64_t position, int capacity) noexcept
+{
+    return (int) (position % capacity);
+}
+}
+
+CSampleRing::CSampleRing (int capacity)
+{
+    current.store (makeStorage<Storage> (capacity));
+}
+
+CSampleRing::~CSampleRing()
+{
+    delete current.load();
+    delete pending.load();
+    for (auto& slot : retired)
+        delete slot.load();
+}
+
+void CSampleRing::push (const float* samples, int count) noexcept { pushSamples (samples, count); }
+void CSampleRing::push (const double* samples, int count) noexcept { pushSamples (samples, count); }
+
+// Driver thread.
+template <typename Sample>
+void CSampleRing::pushSamples (const Sample* samples, int count) noexcept
+{
+    if (samples == nullptr || count <= 0)
+        return;
+    if (pending.load (std::memory_order_relaxed) != nullptr)
+        if (auto* next = pending.exchange (nullptr, std::memory_order_acq_rel))
+            moveToPendingStorage (*next);
+
+    auto* storage = current.load (std::memory_order_acquire);
+    if (storage == nullptr)
+        return;
+
+    const int capacity = storage->capacity;
+    const auto start = written.load (std::memory_order_relaxed);
+    const auto end = start + count;
+    // Announce the positions first: a reader that sees any of these stores also sees this.
+    reserved.store (end, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    const int first = std::max (0, count - capacity);   // only the newest capacity samples stay
+    int slot = slotOf (start + first, capacity);
+    for (int i = first; i < count; ++i)
+    {
+        storage->slots[slot].store ((double) samples[i], std::memory_order_relaxed);
+        if (++slot == capacity)
+            slot = 0;
+    }
+    written.store (end, std::memory_order_release);
+}
+
+// Driver thread: carries the newest samples over and hands the old storage back for freeing.
+void CSampleRing::moveToPendingStorage (Storage& next) noexcept
+{
+    auto* old = current.load (std::memory_order_relaxed);
+    const auto end = written.load (std::memory_order_relaxed);
+    auto keepFrom = end;
+    if (old != nullptr)
+    {
+        keepFrom = std::max (oldestIn (*old, end), end - next.capacity);
+        int from = slotOf (keepFrom, old->capacity), to = slotOf (keepFrom, next.capacity);
+        for (auto position = keepFrom; position < end; ++position)
+        {
+            next.slots[to].store (old->slots[from].load (std::memory_order_relaxed), std::memory_order_relaxed);
+            if (++from == old->capacity)
+                from = 0;
+            if (++to == next.capacity)
+                to = 0;
+        }
+    }
+    next.firstPosition = keepFrom;
+    current.store (&next, std::memory_order_release);
+
+    // Between two setCapacity calls at most two storages are taken over (the one waiting when
+    // the call began and the one it made), so a free slot always exists.
+    for (auto& slot : retired)
+    {
+        Storage* empty = nullptr;
+        if (old == nullptr || slot.compare_exchange_strong (empty, old, std::memory_order_acq_rel))
+            return;
+    }
+    jassertfalse;   // unreachable; rather keep the storage than free it on this thread
+}
+
+void CSampleRing::clear() noexcept
+{
+    const auto end = written.load (std::memory_order_acquire);
+    auto mark = cleared.load (std::memory_order_relaxed);
+    while (mark < end && ! cleared.compare_exchange_weak (mark, end, std::memory_order_acq_rel, std::memory_order_relaxed))
+    {
+    }
+}
+
+int64_t CSampleRing::oldestIn (const Storage& storage, int64_t writePosition) const noexcept
+{
+    const auto oldest = std::max ({ cleared.load (std::memory_order_acquire),
+                                    writePosition - storage.capacity,
+                                    storage.firstPosition });
+    return std::min (oldest, writePosition);
+}
+
+int64_t CSampleRing::getWritePosition() const noexcept
+{
+    return written.load (std::memory_order_acquire);
+}
+
+int64_t CSampleRing::getOldestPosition() const noexcept
+{
+    auto* storage = current.load (std::memory_order_acquire);
+    const auto end = written.load (std::memory_order_acquire);
+    return storage != nullptr ? oldestIn (*storage, end) : end;
+}
+
+int CSampleRing::getSize() const noexcept
+{
+    auto* storage = current.load (std::memory_order_acquire);
+    const auto end = written.load (std::memory_order_acquire);
+    return storage != nullptr ? (int) (end - oldestIn (*storage, end)) : 0;
+}
+
+int CSampleRing::getCapacity() const noexcept
+{
+    auto* storage = current.load (std::memory_order_acquire);
+    return storage != nullptr ? storage->capacity : 0;
+}
+
+bool CSampleRing::setCapacity (int capacity)
+{
+    if (capacity < 1)
+        return false;
+
+    for (auto& slot : retired)
+        delete slot.exchange (nullptr, std::memory_order_acq_rel);
+
+    auto* waiting = pending.load (std::memory_order_acquire);
+    if (waiting != nullptr && waiting->capacity == capacity)
+        return true;
+    auto* storage = current.load (std::memory_order_acquire);
+    if (storage != nullptr && storage->capacity == capacity)
+    {
+        delete pending.exchange (nullptr, std::memory_order_acq_rel);   // a change no longer wanted
+        return true;
+    }
+
+    auto* next = makeStorage<Storage> (capacity);
+    if (next == nullptr)
+        return false;
+    // A storage the producer has not taken yet is replaced; one it took is not returned here.
+    delete pending.exchange (next, std::memory_order_acq_rel);
+    return true;
+}
+
+template <typename Start>
+bool CSampleRing::copyRange (Start&& startFor, double* destination, int count) const noexcept
+{
+    if (destination == nullptr || count <= 0)
+        return false;
+
+    // A retry is needed only when the producer moved to a new storage or lapped the copy.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        auto* storage = current.load (std::memory_order_acquire);
+        if (storage == nullptr)
+            return false;
+        const auto end = written.load (std::memory_order_acquire);
+        const int64_t start = startFor (end);
+        if (start < oldestIn (*storage, end) || start + count > end)
+            return false;
+
+        const int capacity = storage->capacity;
+        int slot = slotOf (start, capacity);
+        for (int i = 0; i < count; ++i)
+        {
+            destination[i] = storage->slots[slot].load (std::memory_order_relaxed);
+            if (++slot == capacity)
+                slot = 0;
+        }
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (current.load (std::memory_order_relaxed) == storage
+            && start >= reserved.load (std::memory_order_relaxed) - capacity)
+            return true;
+    }
+    return false;
+}
+
+bool CSampleRing::copyFrom (int64_t position, double* destination, int count) const noexcept
+{
+    return copyRange ([position] (int64_t) { return position; }, destination, count);
+}
+
+bool CSampleRing::copyNewest (double* destination, int count, int skip) const noexcept
+{
+    if (skip < 0)
+        return false;
+    return copyRange ([count, skip] (int64_t end) { return end - skip - count; }, destination, count);
+}
