@@ -5,6 +5,9 @@
 #include "data/MeasurementGroup.h"
 #include "data/SourceRecord.h"
 #include "engine/dsp/IAverage.h"
+#include "engine/dsp/IBanding.h"
+#include "engine/dsp/ISmoothing.h"
+#include "engine/dsp/IWeighting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,6 +60,9 @@ public:
         int bitDepth = 0;
     };
 
+    /** A copy of the weighting curve of that name from the weighting-curve library, or null. */
+    using WeightingFinder = std::function<std::unique_ptr<IWeighting> (const juce::String& curveName)>;
+
     /** The maker's USB interface that stands for an audio device, or null. */
     using InterfaceFinder = std::function<IIODevice* (const juce::String& audioDeviceName)>;
 
@@ -93,6 +99,13 @@ public:
     int getDefaultAveraging (bool spectrum) const;
     /** That averaging's name; empty without. */
     juce::String getDefaultAveragingName (bool spectrum) const;
+    /** The menu id of the global magnitude (true) or phase smoothing; 1 without. */
+    int getDefaultSmoothing (bool magnitude) const;
+    /** That smoothing's name; empty without. */
+    juce::String getDefaultSmoothingName (bool magnitude) const;
+    /** The name of the global spectrum (true) or transfer-function weighting curve; "None"
+        without one. */
+    juce::String getDefaultWeightingName (bool spectrum) const;
 
     //==============================================================================
     /** Replaces the sources by those of "Sources" (see the .cpp for the rules), then makes
@@ -166,6 +179,9 @@ public:
     /** Replaces the look-up of USB interfaces (tests); the default asks CVantorIOMgr, and
         only while its interface names are unique. */
     void setInterfaceFinder (InterfaceFinder finder);
+    /** Replaces the look-up of weighting curves by name (the weighting-curve library; tests).
+        Until one is set no stored curve name finds a curve. */
+    void setWeightingFinder (WeightingFinder finder);
 
     //==============================================================================
     /** A calibrated device (the meter) keeps the channel's offset in its own memory. */
@@ -185,6 +201,9 @@ private:
         or the whole device name when that is taken. */
     juce::String makeDefaultName (const juce::String& deviceName, int prefixExtra, bool forSource) const;
     void reportInterfaceGains (SourceRecord& record);
+    /** A copy of the named weighting curve; null for an empty name or an unknown curve. */
+    std::unique_ptr<IWeighting> findWeighting (const juce::String& curveName) const;
+    std::unique_ptr<IWeighting> readWeighting (const juce::StringArray& section, const juce::String& key) const;
 
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<SourceRecord>> sources;
@@ -192,10 +211,16 @@ private:
     std::vector<std::unique_ptr<MeasurementGroup>> groups;   // tab order
     std::unique_ptr<IAverage> spectrumAveraging;
     std::unique_ptr<IAverage> responseAveraging;
+    std::unique_ptr<ISmoothing> magnitudeSmoothing;
+    std::unique_ptr<ISmoothing> phaseSmoothing;
+    std::unique_ptr<IBanding> spectrumBanding;
+    std::unique_ptr<IWeighting> spectrumWeighting;
+    std::unique_ptr<IWeighting> responseWeighting;
     AnalysisSettings settings;
     int traceIdCounter = 0;
     int measurementIdCounter = 0;
     InterfaceFinder interfaceFinder;
+    WeightingFinder weightingFinder;
 
     JUCE_DECLARE_NON_COPYABLE (CDataMgr)
 };
