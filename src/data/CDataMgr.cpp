@@ -300,6 +300,8 @@ void CDataMgr::saveConfiguration()
     const juce::ScopedLock sl (lock);
     saveSources();
     saveDestinations();
+    ConfigStore::getInstance()->removePath ({ ConfigKeys::Groups::section });
+    saveGroups();
 }
 
 juce::StringArray CDataMgr::getRunningMeasurementIds() const

@@ -164,8 +164,41 @@ public:
     DestinationRecord* findDestinationById (int destinationId) const;
     juce::StringArray getDestinationChannelNames (const juce::String& name) const;
 
-    /** Hands the sources and destinations to the configuration store; writes no file. */
+    /** Hands the sources, destinations and tabs to the configuration store; writes no file. */
     void saveConfiguration();
+
+    //==============================================================================
+    /** Names of all tabs, in tab order. */
+    juce::StringArray getGroupNames() const;
+    /** The first tab of that name ignoring case; an empty name gives the first tab. */
+    MeasurementGroup* findGroupByName (const juce::String& name) const;
+    /** As findGroupByName, but null for an empty name. */
+    MeasurementGroup* findGroup (const juce::String& name) const;
+    /** True when the trimmed name is not empty and no tab has it, ignoring case. */
+    bool isGroupNameFree (const juce::String& name) const;
+    /** A new tab at the end with copies of the global settings, announced with
+        {"Groups": "GroupCreated", "ChangeSource": name, "ChangeDestination": window}; null
+        (nothing sent) when the name is not free. No window opens for it here. */
+    MeasurementGroup* createGroup (const juce::String& hostWindow, const juce::String& name, const juce::String& uuidText);
+    /** Announces {"Groups": "GroupActivated", "ChangeSource": name}; false for an unknown name. */
+    bool activateGroup (const juce::String& name);
+    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
+    void ensureDefaultGroup();
+    /** The start-up read of the tabs and their measurements from "Groups". */
+    void restoreGroups();
+    /** Writes every tab not apart as "Group-<n>" in tab order, with its measurements. */
+    void saveGroups();
+
+    /** A spectrum (kind 0) or transfer function (kind 1) in the tab (measurement source and
+        channel; for a transfer function also the reference), named by source and channel
+        names; the FFT size 1 (multi-time window) is for transfer functions. Sends {"Group":
+        tab}. False, with nothing built, for an unknown tab, source or channel, a name the
+        tab already has (ignoring case) or another kind. */
+    bool createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
+                            const juce::String& measurementSource, const juce::String& measurementChannel,
+                            const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab; sends {"Group": tab}. */
+    bool createLiveAverage (int kind, const juce::String& groupName, const juce::String& name);
 
     //==============================================================================
     /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
@@ -201,6 +234,13 @@ private:
         or the whole device name when that is taken. */
     juce::String makeDefaultName (const juce::String& deviceName, int prefixExtra, bool forSource) const;
     void reportInterfaceGains (SourceRecord& record);
+    void readGroups();
+    void readGroup (const juce::String& elementName);
+    void readSpectrumMeasurement (MeasurementGroup& group, const juce::StringArray& path, const juce::String& elementName);
+    void readResponseMeasurement (MeasurementGroup& group, const juce::StringArray& path, const juce::String& elementName);
+    bool writeSpectrumMeasurement (juce::XmlElement& element, CMeasurement& measurement);
+    bool writeResponseMeasurement (juce::XmlElement& element, CMeasurement& measurement);
+    void sendGroupMessage (const juce::String& key, const juce::String& value);
     /** A copy of the named weighting curve; null for an empty name or an unknown curve. */
     std::unique_ptr<IWeighting> findWeighting (const juce::String& curveName) const;
     std::unique_ptr<IWeighting> readWeighting (const juce::StringArray& section, const juce::String& key) const;

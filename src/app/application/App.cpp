@@ -146,6 +146,11 @@ void App::completeStartup()
     // are matched to the devices just scanned.
     CDataMgr::getInstance()->init();
 
+    // The tabs and their measurements come back once the engines they use exist (the signal
+    // generator and the SPL engine load theirs before this). Each restored tab announces
+    // itself; no window controller opens host windows for them yet.
+    CDataMgr::getInstance()->restoreGroups();
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
