@@ -5,6 +5,7 @@
 #include "app/SingletonHolder.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "data/SettingCopies.h"
 #include "engine/dsp/FftSizeLabels.h"
 
 namespace
@@ -62,6 +63,13 @@ std::unique_ptr<IAverage> readAveraging (const ConfigStore::Path& section, const
     ConfigStore::getInstance()->getInt (section, key, menuId, defaultMenuId);
     return menuId >= 2 && menuId <= 18 ? createAverage (menuId - 2) : nullptr;
 }
+
+std::unique_ptr<ISmoothing> readSmoothing (const ConfigStore::Path& section, const char* key)
+{
+    int menuId = ConfigKeys::SettingsResp::defaultSmoothing;
+    ConfigStore::getInstance()->getInt (section, key, menuId, ConfigKeys::SettingsResp::defaultSmoothing);
+    return createSmoothing (menuId);
+}
 }
 
 //==============================================================================
@@ -94,6 +102,11 @@ CDataMgr::~CDataMgr()
     const juce::ScopedLock sl (lock);
     spectrumAveraging.reset();
     responseAveraging.reset();
+    magnitudeSmoothing.reset();
+    phaseSmoothing.reset();
+    spectrumBanding.reset();
+    spectrumWeighting.reset();
+    responseWeighting.reset();
 
     while (! groups.empty())   // the last tab first
         groups.pop_back();
@@ -160,6 +173,9 @@ void CDataMgr::loadAnalysisSettings()
     settings.responseWindow = 6;
     settings.responseFFTSize = readFFTSize (resp, Resp::fft, "MTW", 1, true);
     responseAveraging = readAveraging (resp, Resp::avg, Resp::defaultAvg);
+    magnitudeSmoothing = readSmoothing (resp, Resp::smoothMag);
+    phaseSmoothing = readSmoothing (resp, Resp::smoothPhase);
+    responseWeighting = readWeighting (resp, Resp::weighting);
 
     int window = Spec::defaultWindow;
     store.getInt (spec, Spec::window, window, Spec::defaultWindow);
@@ -167,6 +183,8 @@ void CDataMgr::loadAnalysisSettings()
     settings.spectrumFFTSize = readFFTSize (spec, Spec::fft, "16k", 16384, false);
     spectrumAveraging = readAveraging (spec, Spec::avg, Spec::defaultAvg);
     store.getInt (spec, Spec::scale, settings.spectrumBandingIndex, Spec::defaultScale);
+    spectrumBanding = createBanding (settings.spectrumBandingIndex);
+    spectrumWeighting = readWeighting (spec, Spec::weighting);
 
     store.getBool (spec, Spec::peakHoldEnable, settings.peakHoldEnabled, Spec::defaultPeakHoldEnable);
     store.getInt (spec, Spec::peakHoldType, settings.peakHoldType, Spec::defaultPeakHoldType);
@@ -236,12 +254,54 @@ juce::String CDataMgr::getDefaultAveragingName (bool spectrum) const
     return averaging != nullptr ? averaging->getName() : juce::String();
 }
 
+int CDataMgr::getDefaultSmoothing (bool magnitude) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& smoothing = magnitude ? magnitudeSmoothing : phaseSmoothing;
+    return smoothing != nullptr ? smoothing->getMenuId() : 1;
+}
+
+juce::String CDataMgr::getDefaultSmoothingName (bool magnitude) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& smoothing = magnitude ? magnitudeSmoothing : phaseSmoothing;
+    return smoothing != nullptr ? smoothing->getName() : juce::String();
+}
+
+juce::String CDataMgr::getDefaultWeightingName (bool spectrum) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& weighting = spectrum ? spectrumWeighting : responseWeighting;
+    return weighting != nullptr ? weightingNameOf (weighting.get()) : juce::String ("None");
+}
+
+std::unique_ptr<IWeighting> CDataMgr::findWeighting (const juce::String& curveName) const
+{
+    const juce::ScopedLock sl (lock);
+    return curveName.isNotEmpty() && weightingFinder ? weightingFinder (curveName) : nullptr;
+}
+
+std::unique_ptr<IWeighting> CDataMgr::readWeighting (const ConfigStore::Path& section, const juce::String& key) const
+{
+    juce::String curveName;
+    ConfigStore::getInstance()->getValue (section, key, curveName, {});
+    return findWeighting (curveName);
+}
+
+void CDataMgr::setWeightingFinder (WeightingFinder finder)
+{
+    const juce::ScopedLock sl (lock);
+    weightingFinder = std::move (finder);
+}
+
 //==============================================================================
 void CDataMgr::saveConfiguration()
 {
     const juce::ScopedLock sl (lock);
     saveSources();
     saveDestinations();
+    ConfigStore::getInstance()->removePath ({ ConfigKeys::Groups::section });
+    saveGroups();
 }
 
 juce::StringArray CDataMgr::getRunningMeasurementIds() const

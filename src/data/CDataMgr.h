@@ -5,6 +5,9 @@
 #include "data/MeasurementGroup.h"
 #include "data/SourceRecord.h"
 #include "engine/dsp/IAverage.h"
+#include "engine/dsp/IBanding.h"
+#include "engine/dsp/ISmoothing.h"
+#include "engine/dsp/IWeighting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,6 +60,9 @@ public:
         int bitDepth = 0;
     };
 
+    /** A copy of the weighting curve of that name from the weighting-curve library, or null. */
+    using WeightingFinder = std::function<std::unique_ptr<IWeighting> (const juce::String& curveName)>;
+
     /** The maker's USB interface that stands for an audio device, or null. */
     using InterfaceFinder = std::function<IIODevice* (const juce::String& audioDeviceName)>;
 
@@ -93,6 +99,13 @@ public:
     int getDefaultAveraging (bool spectrum) const;
     /** That averaging's name; empty without. */
     juce::String getDefaultAveragingName (bool spectrum) const;
+    /** The menu id of the global magnitude (true) or phase smoothing; 1 without. */
+    int getDefaultSmoothing (bool magnitude) const;
+    /** That smoothing's name; empty without. */
+    juce::String getDefaultSmoothingName (bool magnitude) const;
+    /** The name of the global spectrum (true) or transfer-function weighting curve; "None"
+        without one. */
+    juce::String getDefaultWeightingName (bool spectrum) const;
 
     //==============================================================================
     /** Replaces the sources by those of "Sources" (see the .cpp for the rules), then makes
@@ -151,8 +164,41 @@ public:
     DestinationRecord* findDestinationById (int destinationId) const;
     juce::StringArray getDestinationChannelNames (const juce::String& name) const;
 
-    /** Hands the sources and destinations to the configuration store; writes no file. */
+    /** Hands the sources, destinations and tabs to the configuration store; writes no file. */
     void saveConfiguration();
+
+    //==============================================================================
+    /** Names of all tabs, in tab order. */
+    juce::StringArray getGroupNames() const;
+    /** The first tab of that name ignoring case; an empty name gives the first tab. */
+    MeasurementGroup* findGroupByName (const juce::String& name) const;
+    /** As findGroupByName, but null for an empty name. */
+    MeasurementGroup* findGroup (const juce::String& name) const;
+    /** True when the trimmed name is not empty and no tab has it, ignoring case. */
+    bool isGroupNameFree (const juce::String& name) const;
+    /** A new tab at the end with copies of the global settings, announced with
+        {"Groups": "GroupCreated", "ChangeSource": name, "ChangeDestination": window}; null
+        (nothing sent) when the name is not free. No window opens for it here. */
+    MeasurementGroup* createGroup (const juce::String& hostWindow, const juce::String& name, const juce::String& uuidText);
+    /** Announces {"Groups": "GroupActivated", "ChangeSource": name}; false for an unknown name. */
+    bool activateGroup (const juce::String& name);
+    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
+    void ensureDefaultGroup();
+    /** The start-up read of the tabs and their measurements from "Groups". */
+    void restoreGroups();
+    /** Writes every tab not apart as "Group-<n>" in tab order, with its measurements. */
+    void saveGroups();
+
+    /** A spectrum (kind 0) or transfer function (kind 1) in the tab (measurement source and
+        channel; for a transfer function also the reference), named by source and channel
+        names; the FFT size 1 (multi-time window) is for transfer functions. Sends {"Group":
+        tab}. False, with nothing built, for an unknown tab, source or channel, a name the
+        tab already has (ignoring case) or another kind. */
+    bool createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
+                            const juce::String& measurementSource, const juce::String& measurementChannel,
+                            const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab; sends {"Group": tab}. */
+    bool createLiveAverage (int kind, const juce::String& groupName, const juce::String& name);
 
     //==============================================================================
     /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
@@ -166,6 +212,9 @@ public:
     /** Replaces the look-up of USB interfaces (tests); the default asks CVantorIOMgr, and
         only while its interface names are unique. */
     void setInterfaceFinder (InterfaceFinder finder);
+    /** Replaces the look-up of weighting curves by name (the weighting-curve library; tests).
+        Until one is set no stored curve name finds a curve. */
+    void setWeightingFinder (WeightingFinder finder);
 
     //==============================================================================
     /** A calibrated device (the meter) keeps the channel's offset in its own memory. */
@@ -185,6 +234,16 @@ private:
         or the whole device name when that is taken. */
     juce::String makeDefaultName (const juce::String& deviceName, int prefixExtra, bool forSource) const;
     void reportInterfaceGains (SourceRecord& record);
+    void readGroups();
+    void readGroup (const juce::String& elementName);
+    void readSpectrumMeasurement (MeasurementGroup& group, const juce::StringArray& path, const juce::String& elementName);
+    void readResponseMeasurement (MeasurementGroup& group, const juce::StringArray& path, const juce::String& elementName);
+    bool writeSpectrumMeasurement (juce::XmlElement& element, CMeasurement& measurement);
+    bool writeResponseMeasurement (juce::XmlElement& element, CMeasurement& measurement);
+    void sendGroupMessage (const juce::String& key, const juce::String& value);
+    /** A copy of the named weighting curve; null for an empty name or an unknown curve. */
+    std::unique_ptr<IWeighting> findWeighting (const juce::String& curveName) const;
+    std::unique_ptr<IWeighting> readWeighting (const juce::StringArray& section, const juce::String& key) const;
 
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<SourceRecord>> sources;
@@ -192,10 +251,16 @@ private:
     std::vector<std::unique_ptr<MeasurementGroup>> groups;   // tab order
     std::unique_ptr<IAverage> spectrumAveraging;
     std::unique_ptr<IAverage> responseAveraging;
+    std::unique_ptr<ISmoothing> magnitudeSmoothing;
+    std::unique_ptr<ISmoothing> phaseSmoothing;
+    std::unique_ptr<IBanding> spectrumBanding;
+    std::unique_ptr<IWeighting> spectrumWeighting;
+    std::unique_ptr<IWeighting> responseWeighting;
     AnalysisSettings settings;
     int traceIdCounter = 0;
     int measurementIdCounter = 0;
     InterfaceFinder interfaceFinder;
+    WeightingFinder weightingFinder;
 
     JUCE_DECLARE_NON_COPYABLE (CDataMgr)
 };

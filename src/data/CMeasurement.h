@@ -1,20 +1,28 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/dsp/IBanding.h"
+#include "engine/dsp/ISmoothing.h"
+#include "engine/dsp/IWeighting.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
 
 /** Base of a measurement: one named analysis inside a tab, known everywhere by its
     measurement id ("1:Spectrum", made by CDataMgr::makeMeasurementId).
 
-    Kinds: 0 spectrum and 1 transfer function (live measurements, fed by input channels),
-    2 spectrum average and 3 transfer-function average (live averages of other members).
-    A tab keeps kinds 0 and 2 in its spectrum family and 1 and 3 in its transfer-function
-    family (MeasurementList).
+    Kinds: 0 spectrum and 1 transfer function (live measurements, CMeasurementLive, fed by
+    input channels), 2 spectrum average and 3 transfer-function average (CMeasurementAvg, live
+    averages of other members). A tab keeps kinds 0 and 2 in its spectrum family and 1 and 3
+    in its transfer-function family (MeasurementList).
 
-    This base holds the identity that the member lists and the data manager's queries read;
-    the analysis settings, inputs, module and traces belong to the live and averaged
-    measurements built on it. Input channels are named by source id and device channel
-    index. Thread-safe: the identity is read under the measurement's lock, which callers
-    reach after the data manager's, the tab's and the member list's. */
+    The base holds what every kind has: the identity, the display settings (colour, inverted,
+    dB offset, preferred plot), its own copies of banding, smoothing and weighting, and the
+    follows-group flags: a set bit means that setting follows the tab's (and so the global)
+    value, a cleared bit that the measurement keeps its own (bits below).
+
+    Thread-safe: every operation takes the measurement's lock, which callers reach after the
+    data manager's, the tab's and the member list's. */
 class CMeasurement
 {
 public:
@@ -27,15 +35,72 @@ public:
         impulse = 4   // occurs only in ids
     };
 
+    /** The follows-group bits; stored as the decimal "TrackGroup". */
+    enum FollowsBit : int
+    {
+        followsAveraging = 0,
+        followsFFTSize = 1,
+        followsPhaseSmoothing = 2,
+        followsMagnitudeSmoothing = 3,
+        followsWeighting = 4,
+        followsMagAvgType = 5
+    };
+
+    static constexpr juce::uint32 defaultColour = 0xFFADFF2F;
+
     CMeasurement (const juce::String& measurementId, const juce::String& measurementName, int measurementKind);
     virtual ~CMeasurement() = default;
 
+    //==============================================================================
+    /** dB; an average reports its live average's. */
+    virtual float getCalibrationOffset() const;
     /** A live measurement: whether its math module runs; an average: whether it is active. */
     virtual bool isRunning() = 0;
+    /** Spectrum measurements keep and pass on peak-hold settings; others ignore them. */
+    virtual void setPeakHoldOptions (int type, int holdTimeMs, bool fromUnaveraged);
+    /** A copy without id (the creator gives one), module, inputs or traces; may be null. */
+    virtual std::unique_ptr<CMeasurement> clone() const = 0;
+    /** Live measurements with a module re-apply their window; nothing here. */
+    virtual void reapplyWindow() {}
 
+    //==============================================================================
     juce::String getId() const;
+    /** The creator gives the id (clones come without one). */
+    void setId (const juce::String& newId);
     juce::String getName() const;
+    void setName (const juce::String& newName);
+    juce::String getDescription() const;
+    void setDescription (const juce::String& text);
     int getKind() const;
+
+    juce::Colour getColour() const;
+    void setColour (juce::Colour colour);
+    bool isInverted() const;
+    void setInverted (bool inverted);
+    float getDbOffset() const;
+    int getPreferredPlot() const;
+    void setPreferredPlot (int plot);
+    /** Spectrum kind only; dB. */
+    void setCalibrationOffset (float offsetDb);
+
+    /** Each replaces the measurement's own copy (ownership passes; null for none). */
+    void setBanding (std::unique_ptr<IBanding> banding);
+    void setSmoothing (bool magnitude, std::unique_ptr<ISmoothing> smoothing);
+    void setWeighting (std::unique_ptr<IWeighting> weighting);
+    /** The banding's index; 1 without banding. */
+    int getBandingIndex() const;
+    /** The smoothing's menu id; 1 without smoothing. */
+    int getSmoothingMenuId (bool magnitude) const;
+    /** Empty without weighting. */
+    juce::String getWeightingName() const;
+
+    bool followsGlobal (int bit) const;
+    void setFollowsGlobal (int bit, bool follows);
+    /** The follows-group bits as one number (the "TrackGroup" text is its decimal form). */
+    juce::BigInteger getFollowsBits() const;
+    void setFollowsBits (const juce::BigInteger& bits);
+
+    bool isRemoteFed() const noexcept { return remoteFed; }
 
     /** Kinds 0 and 1: measurements fed by input channels. */
     static bool isLiveKind (int kind) noexcept { return kind == spectrum || kind == transferFunction; }
@@ -45,12 +110,26 @@ public:
     static bool isTransferFunctionFamily (int kind) noexcept { return kind == transferFunction || kind == transferFunctionAverage; }
 
 protected:
+    /** Copies the display settings, flags and setting objects into a clone. */
+    void copyCommonInto (CMeasurement& other) const;
+
     mutable juce::CriticalSection lock;
+    float calibrationOffset = 0.0f;
+    bool remoteFed = false;
 
 private:
-    const juce::String id;
+    juce::String id;
     juce::String name;
+    juce::String description;
     const int kind;
+    juce::Colour colour { defaultColour };
+    juce::BigInteger followsBits;
+    std::unique_ptr<IBanding> banding;
+    std::unique_ptr<ISmoothing> magnitudeSmoothing, phaseSmoothing;
+    std::unique_ptr<IWeighting> weighting;
+    bool inverted = false;
+    float dbOffset = 0.0f;
+    int preferredPlot = 0;
 
     JUCE_DECLARE_NON_COPYABLE (CMeasurement)
 };

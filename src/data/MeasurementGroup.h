@@ -1,6 +1,10 @@
 #pragma once
 
 #include "data/MeasurementList.h"
+#include "engine/dsp/IAverage.h"
+#include "engine/dsp/IBanding.h"
+#include "engine/dsp/ISmoothing.h"
+#include "engine/dsp/IWeighting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,6 +15,12 @@
     counter when the group is made (the first group of a run has 1; numbers are not reused
     and not stored), which gives the id text "GroupId:<n>" that setting operations take as
     a target.
+
+    Besides its members the tab keeps the group-level settings: a member that joins takes
+    copies of them where it follows the group (CMeasurement's follows-group bits), and a
+    group setting changed later reaches the following members. Setting objects passed in
+    become the group's; every member gets its own copy. Family 0 is the spectrum family
+    (kinds 0 and 2), family 1 the transfer-function family (kinds 1 and 3).
 
     The data manager owns the groups in tab order. Thread-safe: the group's lock guards its
     fields and is taken inside the data manager's; the member list has a lock of its own,
@@ -23,19 +33,83 @@ public:
 
     /** "GroupId:" and the running number. */
     juce::String getIdString() const;
+    int getRunningNumber() const noexcept { return runningNumber; }
     juce::String getUuidString() const;
     juce::String getName() const;
+    void setName (const juce::String& newName);
     juce::String getWindowName() const;
+    /** A tab apart is not saved, and members joining it take only the banding. */
+    bool isApart() const;
 
     MeasurementList& getMeasurementList() noexcept { return members; }
 
+    //==============================================================================
+    /** Hands the member the group settings it follows and appends it to its family; false
+        (measurement deleted) for none or a kind other than 0 to 3. */
+    bool addMeasurement (std::unique_ptr<CMeasurement> measurement);
+    /** True when no member has the name, ignoring case. */
+    bool isMeasurementNameFree (const juce::String& name) const;
+    /** The name when it is free; else its trailing digits (and the white space before them)
+        cut off and " 2", " 3", ... appended until the name is free. Names compare ignoring
+        case, as every look-up does. */
+    juce::String makeUniqueMeasurementName (const juce::String& name) const;
+
+    /** In member order. */
+    juce::StringArray getMeasurementNames() const;
+    juce::StringArray getMeasurementIds() const;
+    /** The first member (member order) of that name / id, ignoring case; null when none. */
+    CMeasurement* findMeasurementByName (const juce::String& name) const;
+    CMeasurement* findMeasurementById (const juce::String& id) const;
+    /** The position of the member with exactly that name within its family; -1 when absent. */
+    int getSpectrumIndex (const juce::String& name) const;
+    int getResponseIndex (const juce::String& name) const;
+    int getSpectrumCount() const;
+    int getResponseCount() const;
+
+    //==============================================================================
+    /** The contributor names of that averaged member; empty when it is not an average. */
+    juce::StringArray getContributors (const juce::String& averageName) const;
+    /** Adds the live member of that name (of the average's family) as contributor; false
+        when either is missing or the live member is already one. */
+    bool addContributor (const juce::String& averageName, const juce::String& liveName);
+
+    //==============================================================================
+    void setAveraging (int family, std::unique_ptr<IAverage> averaging);
+    juce::String getAveragingName (int family) const;
+    void setSmoothing (bool magnitude, std::unique_ptr<ISmoothing> smoothing);
+    juce::String getSmoothingName (bool magnitude) const;
+    /** 1 without smoothing. */
+    int getSmoothingMenuId (bool magnitude) const;
+    /** Reaches every spectrum-family member, whatever its flags. */
+    void setBanding (std::unique_ptr<IBanding> banding);
+    void setWeighting (int family, std::unique_ptr<IWeighting> weighting);
+    /** Family 0 refuses 1 (the multi-time window is for transfer functions); false when
+        nothing was stored. Members are not touched. */
+    bool setFFTSize (int family, int size);
+    int getFFTSize (int family) const;
+
 private:
+    void applyGroupSettings (CMeasurement& measurement) const;
+    template <typename Action>
+    void forEachMember (Action&& action) const;
+
     mutable juce::CriticalSection lock;
     const juce::Uuid uuid;
     const int runningNumber;
     juce::String name;
     juce::String hostWindow;
+    bool apart = false;
     MeasurementList members;
+
+    int spectrumFFTSize = 16384;
+    std::unique_ptr<IBanding> banding;
+    std::unique_ptr<IAverage> spectrumAveraging;
+    std::unique_ptr<IWeighting> spectrumWeighting;
+    int responseFFTSize = 1;
+    std::unique_ptr<IAverage> responseAveraging;
+    std::unique_ptr<IWeighting> responseWeighting;
+    std::unique_ptr<ISmoothing> magnitudeSmoothing;
+    std::unique_ptr<ISmoothing> phaseSmoothing;
 
     JUCE_DECLARE_NON_COPYABLE (MeasurementGroup)
 };

@@ -19,6 +19,7 @@ public:
     }
 
     bool isRunning() override { return running; }
+    std::unique_ptr<CMeasurement> clone() const override { return nullptr; }
     bool running = false;
 
 private:

@@ -13,6 +13,7 @@
 #include "data/SourceRecord.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
+#include "traces/WeightingCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
@@ -155,7 +156,16 @@ void App::completeStartup()
     // are matched to the devices just scanned and take their microphones' sensitivities from
     // the user's microphone list.
     SourceRecord::setMicrophoneLookup (microphoneSensitivity);
+    CDataMgr::getInstance()->setWeightingFinder ([] (const juce::String& curveName) -> std::unique_ptr<IWeighting>
+    {
+        return WeightingCurveLibrary::getInstance()->findByName (curveName);
+    });
     CDataMgr::getInstance()->init();
+
+    // The tabs and their measurements come back once the engines they use exist (the signal
+    // generator and the SPL engine load theirs before this). Each restored tab announces
+    // itself; no window controller opens host windows for them yet.
+    CDataMgr::getInstance()->restoreGroups();
 
     // First-run copies: factory target curves the user's folder lacks, and the factory
     // microphone list when the user has none.

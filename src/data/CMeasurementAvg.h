@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/CMeasurement.h"
+
+/** A live average of other measurements of its tab: a spectrum average (kind 2) or a
+    transfer-function average (kind 3). Follows the group in both smoothings and weighting.
+
+    Its contributors are named by measurement name (the configuration stores them joined with
+    ";"); the tab attaches them once every member exists. The engine's live average that
+    combines the contributors' data is given to it when it is started; until then it keeps
+    the names and the combination choices (power or magnitude for a spectrum average,
+    coherence weighting for a transfer-function average) and is not active.
+    Thread-safe: every operation takes the measurement's lock. */
+class CMeasurementAvg : public CMeasurement
+{
+public:
+    CMeasurementAvg (int kind, const juce::String& name);
+
+    bool isRunning() override;
+    std::unique_ptr<CMeasurement> clone() const override;
+
+    /** Names without repetitions, in the order added. */
+    juce::StringArray getContributors() const;
+    /** False when the name is already a contributor (exact) or empty. */
+    bool addContributor (const juce::String& liveName);
+    void removeContributor (const juce::String& liveName);
+    bool hasContributor (const juce::String& liveName) const;
+
+    /** True for a transfer-function average; a spectrum average combines powers (true) or
+        magnitudes. */
+    bool isAvgAsPower() const;
+    /** False (unchanged) unless a spectrum average. */
+    bool setAvgAsPower (bool asPower);
+    /** False for a spectrum average. */
+    bool isCoherenceWeighted() const;
+    void setCoherenceWeighted (bool weighted);
+
+private:
+    juce::StringArray contributors;
+    bool combinesPowers = true;
+    bool coherenceWeighted = false;
+};

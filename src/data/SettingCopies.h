@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/dsp/IWeighting.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Setting objects (averaging, smoothing, banding, weighting) are never shared: every holder
+    keeps its own copy. These helpers make that copy, or none for none. */
+
+template <typename Setting>
+std::unique_ptr<Setting> copyOf (const std::unique_ptr<Setting>& setting)
+{
+    return setting != nullptr ? setting->clone() : nullptr;
+}
+
+template <typename Setting>
+std::unique_ptr<Setting> copyOf (const Setting* setting)
+{
+    return setting != nullptr ? setting->clone() : nullptr;
+}
+
+/** The name of a weighting curve as the curve reports it; empty for none or for a
+    weighting that is not a named curve. */
+juce::String weightingNameOf (const IWeighting* weighting);
