@@ -8,6 +8,7 @@
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "audio/SignalGeneratorEngine.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
@@ -137,6 +138,9 @@ void App::completeStartup()
     // Every device is probed once here; from now on devices are opened by name.
     CDAMgr::getInstance()->scanDevices();
 
+    // The generator's kind, output and level as the settings left them (it starts off).
+    SignalGeneratorEngine::getInstance()->loadFromSettings();
+
     // The I/O-interface manager opens its pipe link to the I/O service.
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
 
@@ -232,6 +236,8 @@ void App::shutdown()
 
     Localiser::setInstance (nullptr);
     CColorPool::deleteInstance();
+    // After the devices were closed: nothing renders the generator any more.
+    SignalGeneratorEngine::deleteInstance();
 
     if (! discardOnRestart)
         ConfigStore::getInstance()->save();
