@@ -49,53 +49,33 @@ struct KindCase
     bool buffered;   // rebuilt on the worker for a new rate
 };
 
+/** A factory of one kind, set up by init. */
+template <typename Kind, typename Init>
+std::function<std::unique_ptr<ISignalGenerator> (const ToneFile&)> kind (Init init)
+{
+    return [init] (const ToneFile& file)
+    {
+        auto generator = std::make_unique<Kind>();
+        init (*generator, file);
+        return std::unique_ptr<ISignalGenerator> (std::move (generator));
+    };
+}
+
 std::vector<KindCase> everyKind()
 {
     return {
-        { "random pink", [] (const ToneFile&)
+        { "random pink", kind<CSignalGeneratorPinkNoise> ([] (auto& g, auto&) { g.init (1.0f, 48000, 262144); }), false },
+        { "SMPTE pink", kind<SignalGeneratorPinkSMPTE> ([] (auto&, auto&) {}), false },
+        { "synchronous pink", kind<CSignalGeneratorPinkSync> ([] (auto& g, auto&) { g.init (1.0f, 48000, 65536); }), true },
+        { "banded pink", kind<CSignalGeneratorPinkNoiseBanded> ([] (auto& g, auto&) { g.init (1.0f, 48000, 65536, 100.0f, 1000.0f); }), true },
+        { "speech", kind<CSignalGeneratorPinkNoiseSpeech> ([] (auto& g, auto&) { g.init (1.0f, 48000, 65536); }), true },
+        { "sweep", kind<CSignalGeneratorPinkSweep> ([] (auto& g, auto&) { g.init (0.25f, 0.0f, 65536, 1.0, 48000.0); }), true },
+        { "sine", kind<CSignalGeneratorSine> ([] (auto& g, auto&)
           {
-              auto g = std::make_unique<CSignalGeneratorPinkNoise>();
-              g->init (1.0f, 48000, 262144);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, false },
-        { "SMPTE pink", [] (const ToneFile&) { return std::unique_ptr<ISignalGenerator> (std::make_unique<SignalGeneratorPinkSMPTE>()); }, false },
-        { "synchronous pink", [] (const ToneFile&)
-          {
-              auto g = std::make_unique<CSignalGeneratorPinkSync>();
-              g->init (1.0f, 48000, 65536);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
-        { "banded pink", [] (const ToneFile&)
-          {
-              auto g = std::make_unique<CSignalGeneratorPinkNoiseBanded>();
-              g->init (1.0f, 48000, 65536, 100.0f, 1000.0f);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
-        { "speech", [] (const ToneFile&)
-          {
-              auto g = std::make_unique<CSignalGeneratorPinkNoiseSpeech>();
-              g->init (1.0f, 48000, 65536);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
-        { "sweep", [] (const ToneFile&)
-          {
-              auto g = std::make_unique<CSignalGeneratorPinkSweep>();
-              g->init (0.25f, 0.0f, 65536, 1.0, 48000.0);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
-        { "sine", [] (const ToneFile&)
-          {
-              auto g = std::make_unique<CSignalGeneratorSine>();
-              g->setTones ({ 1000.0f }, { 0.5f });
-              g->init (48000, 48000);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
-        { "file", [] (const ToneFile& file)
-          {
-              auto g = std::make_unique<CSignalGeneratorFile>();
-              g->load (file.getPath(), 48000);
-              return std::unique_ptr<ISignalGenerator> (std::move (g));
-          }, true },
+              g.setTones ({ 1000.0f }, { 0.5f });
+              g.init (48000, 48000);
+          }), true },
+        { "file", kind<CSignalGeneratorFile> ([] (auto& g, const ToneFile& file) { g.load (file.getPath(), 48000); }), true },
     };
 }
 
