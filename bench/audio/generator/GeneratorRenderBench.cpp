@@ -1,8 +1,10 @@
 // The render of every generator kind as the device callback calls it (channel 0, one block at
-// 48000 Hz), for blocks of 64, 512 and 2048 samples. Each call is timed on its own; the
-// counters give the slowest and the mean call as a share of the block's duration
-// ("worst_ratio" 0.01 means the slowest render took 1 % of the time the block lasts). Enough
-// blocks run to pass every kind's buffer end at least once.
+// 48000 Hz), for blocks of 64, 512 and 2048 samples. Each call is timed on its own in the
+// thread's CPU time, so that the machine's other work does not count (interrupts served during
+// a call still do, which is what makes the slowest call noisy); the counters give the slowest,
+// the 99.9th percentile and the mean call as a share of the block's duration ("worst_ratio"
+// 0.01 means the slowest render took 1 % of the time the block lasts). 40000 blocks pass every
+// kind's buffer end several times.
 //
 // "random pink, whole block at once" is the cost of filling 262144 samples of random pink
 // noise inside one callback, which is why the random kind makes its samples as they play.
@@ -18,7 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -46,31 +49,51 @@ juce::String toneFilePath()
     return file.getFile().getFullPathName();
 }
 
+/** Seconds of CPU time this thread has used. */
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** Times each call of render on its own; the counters are shares of the block's duration:
+    the slowest call, the one that 99.9 % of the calls did not exceed, and the mean. */
+template <typename Render>
+void timeEachCall (benchmark::State& state, double blockSeconds, Render&& render)
+{
+    std::vector<double> seconds;
+    seconds.reserve ((size_t) state.max_iterations);
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        render();
+        seconds.push_back (threadSeconds() - start);
+    }
+
+    std::sort (seconds.begin(), seconds.end());
+    double total = 0.0;
+    for (auto s : seconds)
+        total += s;
+    state.counters["worst_ratio"] = seconds.back() / blockSeconds;
+    state.counters["p999_ratio"] = seconds[(size_t) (0.999 * (double) (seconds.size() - 1))] / blockSeconds;
+    state.counters["mean_ratio"] = total / (double) seconds.size() / blockSeconds;
+}
+
 using Factory = std::function<std::unique_ptr<ISignalGenerator>()>;
 
-void runRender (benchmark::State& state, const Factory& make, int longestLoop)
+void runRender (benchmark::State& state, const Factory& make)
 {
     const int numSamples = (int) state.range (0);
     auto generator = make();
     std::vector<float> block ((size_t) numSamples);
     generator->render (block.data(), numSamples, 0, sampleRate);
 
-    using Clock = std::chrono::steady_clock;
-    const double blockSeconds = (double) numSamples / sampleRate;
-    double worst = 0.0, total = 0.0;
-    for (auto _ : state)
+    timeEachCall (state, (double) numSamples / sampleRate, [&]
     {
-        const auto start = Clock::now();
         generator->render (block.data(), numSamples, 0, sampleRate);
-        const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
         benchmark::DoNotOptimize (block.data());
-        worst = std::max (worst, seconds);
-        total += seconds;
-    }
-    state.counters["worst_ratio"] = worst / blockSeconds;
-    state.counters["mean_ratio"] = total / (double) state.iterations() / blockSeconds;
-    if ((double) state.iterations() * numSamples < longestLoop)
-        state.SkipWithError ("too few blocks to pass the end of the kind's buffer");
+    });
 }
 
 template <typename Kind, typename Init>
@@ -86,32 +109,32 @@ Factory kind (Init init)
 
 void BM_RandomPink (benchmark::State& state)
 {
-    runRender (state, kind<CSignalGeneratorPinkNoise> ([] (auto& g) { g.init (1.0f, sampleRate, 262144); }), 0);
+    runRender (state, kind<CSignalGeneratorPinkNoise> ([] (auto& g) { g.init (1.0f, sampleRate, 262144); }));
 }
 
 void BM_SynchronousPink (benchmark::State& state)
 {
-    runRender (state, kind<CSignalGeneratorPinkSync> ([] (auto& g) { g.init (1.0f, sampleRate, period); }), period);
+    runRender (state, kind<CSignalGeneratorPinkSync> ([] (auto& g) { g.init (1.0f, sampleRate, period); }));
 }
 
 void BM_BandedPink (benchmark::State& state)
 {
-    runRender (state, kind<CSignalGeneratorPinkNoiseBanded> ([] (auto& g) { g.init (1.0f, sampleRate, period, 100.0f, 1000.0f); }), period);
+    runRender (state, kind<CSignalGeneratorPinkNoiseBanded> ([] (auto& g) { g.init (1.0f, sampleRate, period, 100.0f, 1000.0f); }));
 }
 
 void BM_SpeechPink (benchmark::State& state)
 {
-    runRender (state, kind<CSignalGeneratorPinkNoiseSpeech> ([] (auto& g) { g.init (1.0f, sampleRate, period); }), period);
+    runRender (state, kind<CSignalGeneratorPinkNoiseSpeech> ([] (auto& g) { g.init (1.0f, sampleRate, period); }));
 }
 
 void BM_SmptePink (benchmark::State& state)
 {
-    runRender (state, kind<SignalGeneratorPinkSMPTE> ([] (auto&) {}), 0);
+    runRender (state, kind<SignalGeneratorPinkSMPTE> ([] (auto&) {}));
 }
 
 void BM_PinkSweep (benchmark::State& state)
 {
-    runRender (state, kind<CSignalGeneratorPinkSweep> ([] (auto& g) { g.init (0.25f, 0.0f, 65536, 1.0, sampleRate); }), 65536);
+    runRender (state, kind<CSignalGeneratorPinkSweep> ([] (auto& g) { g.init (0.25f, 0.0f, 65536, 1.0, sampleRate); }));
 }
 
 void BM_Sine (benchmark::State& state)
@@ -120,7 +143,7 @@ void BM_Sine (benchmark::State& state)
     {
         g.setTones ({ 1000.0f }, { 0.5f });
         g.init (sampleRate, sampleRate);
-    }), sampleRate);
+    }));
 }
 
 void BM_DualSine (benchmark::State& state)
@@ -129,40 +152,36 @@ void BM_DualSine (benchmark::State& state)
     {
         g.setTones ({ 500.0f, 1000.0f }, { 0.5f, 0.25f });
         g.init (sampleRate, sampleRate);
-    }), sampleRate);
+    }));
 }
 
 void BM_File (benchmark::State& state)
 {
     const auto path = toneFilePath();
-    runRender (state, kind<CSignalGeneratorFile> ([path] (auto& g) { g.load (path, sampleRate); }), 2 * sampleRate);
+    runRender (state, kind<CSignalGeneratorFile> ([path] (auto& g) { g.load (path, sampleRate); }));
 }
 
-/** What one callback would carry if the random kind filled its whole 262144-sample block in it. */
+/** What one callback would carry if the random kind filled its whole 262144-sample block in
+    it, as a share of a block of the given length. */
 void BM_RandomPinkWholeBlockAtOnce (benchmark::State& state)
 {
-    const int numSamples = (int) state.range (0);
     constexpr int blockLength = 262144;
     CSignalGeneratorPinkNoise noise;
     noise.init (1.0f, sampleRate, blockLength);
     std::vector<float> block (blockLength);
 
-    double worst = 0.0;
-    for (auto _ : state)
+    timeEachCall (state, (double) state.range (0) / sampleRate, [&]
     {
-        const auto start = std::chrono::steady_clock::now();
         noise.render (block.data(), blockLength, 0, sampleRate);
-        worst = std::max (worst, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize (block.data());
-    }
-    state.counters["worst_ratio"] = worst / ((double) numSamples / sampleRate);
+    });
 }
 
 void blockLengths (benchmark::internal::Benchmark* bench)
 {
     for (int samples : { 64, 512, 2048 })
         bench->Arg (samples);
-    bench->MinTime (1.0);
+    bench->Iterations (40000);
 }
 }
 
@@ -175,6 +194,6 @@ BENCHMARK (BM_PinkSweep)->Apply (blockLengths);
 BENCHMARK (BM_Sine)->Apply (blockLengths);
 BENCHMARK (BM_DualSine)->Apply (blockLengths);
 BENCHMARK (BM_File)->Apply (blockLengths);
-BENCHMARK (BM_RandomPinkWholeBlockAtOnce)->Arg (64)->Iterations (20);
+BENCHMARK (BM_RandomPinkWholeBlockAtOnce)->Arg (64)->Arg (512)->Arg (2048)->Iterations (20);
 
 BENCHMARK_MAIN();
