@@ -1,5 +1,6 @@
 // Replaces the C allocator's entry points of this test program with counting ones that pass
-// on to glibc's own; operator new and the framework's heap blocks go through them.
+// on to glibc's own; operator new and the framework's heap blocks go through them. A
+// ThreadSanitizer build keeps the sanitizer's allocator and counts nothing.
 
 #include "AllocationCounter.h"
 
@@ -11,13 +12,14 @@ namespace
 thread_local bool counting = false;
 thread_local long allocations = 0;
 
-void count()
+[[maybe_unused]] void count()
 {
     if (counting)
         ++allocations;
 }
 }
 
+#if ! defined (__SANITIZE_THREAD__)
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -68,6 +70,7 @@ void free (void* block)
     __libc_free (block);
 }
 }
+#endif
 
 namespace vantor::test
 {
@@ -85,5 +88,14 @@ ScopedAllocationCount::~ScopedAllocationCount()
 long ScopedAllocationCount::get() const
 {
     return allocations - start;
+}
+
+bool ScopedAllocationCount::isAvailable()
+{
+   #if defined (__SANITIZE_THREAD__)
+    return false;
+   #else
+    return true;
+   #endif
 }
 }

@@ -12,6 +12,9 @@ public:
 
     long get() const;
 
+    /** False in sanitizer builds, whose own allocator must not be replaced: nothing is counted. */
+    static bool isAvailable();
+
 private:
     bool wasCounting;
     long start;

@@ -95,6 +95,8 @@ bool waitForRate (ISignalGenerator& generator, float rate)
 
 TEST (GeneratorRenderThread, NoKindAllocatesWhileRenderingNorWhenTheDeviceRateChanges)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     const ToneFile file;
     for (const auto& c : everyKind())
     {
@@ -198,6 +200,8 @@ TEST (GeneratorRenderThread, ARebuildOverlappingAnInitNeverBringsBackTheOldSetti
 
 TEST (GeneratorRenderThread, TheAllocationCountSeesAnAllocation)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     ScopedAllocationCount allocations;
     auto block = std::make_unique<std::vector<float>> (100);
     EXPECT_GE (allocations.get(), 2);
