@@ -9,6 +9,7 @@
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "audio/SignalGeneratorEngine.h"
 #include "data/CDataMgr.h"
 #include "data/SourceRecord.h"
 #include "traces/MicrophoneList.h"
@@ -162,6 +163,9 @@ void App::completeStartup()
     });
     CDataMgr::getInstance()->init();
 
+    // The generator's kind, output and level as the settings left them (it starts off).
+    SignalGeneratorEngine::getInstance()->loadFromSettings();
+
     // The tabs and their measurements come back once the engines they use exist (the signal
     // generator and the SPL engine load theirs before this). Each restored tab announces
     // itself; no window controller opens host windows for them yet.
@@ -287,6 +291,8 @@ void App::shutdown()
 
     Localiser::setInstance (nullptr);
     CColorPool::deleteInstance();
+    // After the devices were closed: nothing renders the generator any more.
+    SignalGeneratorEngine::deleteInstance();
 
     if (! discardOnRestart)
         ConfigStore::getInstance()->save();

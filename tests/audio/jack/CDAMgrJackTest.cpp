@@ -2,6 +2,7 @@
 // opens it by name, and a block the generator writes on our output port comes back on our
 // input port once the two are wired together.
 
+#include "JackPorts.h"
 #include "TestSupport.h"
 
 #include "audio/CDAMgr.h"
@@ -54,25 +55,6 @@ public:
 
     std::atomic<int> matchingBlocks { 0 };
 };
-
-bool runJackTool (const juce::String& tool, const juce::String& from, const juce::String& to)
-{
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { tool, from, to }) && process.waitForProcessToFinish (10000)
-        && process.getExitCode() == 0;
-}
-
-/** Our client's port whose name ends with the suffix (the client is named by the framework). */
-juce::String findOwnPort (const juce::String& suffix)
-{
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp" }))
-        return {};
-    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
-        if (! port.startsWith ("system:") && port.endsWith (suffix))
-            return port.trim();
-    return {};
-}
 }
 
 TEST (CDAMgrJack, ABlockWrittenOnOurOutputComesBackOnOurInput)
@@ -108,11 +90,7 @@ TEST (CDAMgrJack, ABlockWrittenOnOurOutputComesBackOnOurInput)
 
     // Wire our output to our input, then take the server's silent capture off our input, so
     // that the input carries nothing but what we wrote.
-    const auto ourOutput = findOwnPort (":out_1");
-    const auto ourInput = findOwnPort (":in_1");
-    ASSERT_TRUE (ourOutput.isNotEmpty() && ourInput.isNotEmpty());
-    ASSERT_TRUE (runJackTool ("jack_connect", ourOutput, ourInput));
-    runJackTool ("jack_disconnect", "system:capture_1", ourInput);
+    ASSERT_TRUE (vantor::test::loopOwnOutputToInput());
 
     EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return listener.matchingBlocks.load() >= 3; }, 20000))
         << listener.matchingBlocks.load() << " matching blocks";

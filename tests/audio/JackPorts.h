@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vantor::test
+{
+/** Runs a JACK tool (jack_connect, jack_disconnect) on two ports; true when it succeeded. */
+inline bool runJackTool (const juce::String& tool, const juce::String& from, const juce::String& to)
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { tool, from, to }) && process.waitForProcessToFinish (10000)
+        && process.getExitCode() == 0;
+}
+
+/** Our client's port whose name ends with the suffix (the client is named by the framework). */
+inline juce::String findOwnPort (const juce::String& suffix)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "jack_lsp" }))
+        return {};
+    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+        if (! port.startsWith ("system:") && port.endsWith (suffix))
+            return port.trim();
+    return {};
+}
+
+/** Wires our first output port to our first input port and takes the server's capture off
+    that input, so that it carries nothing but what we play; true when the ports exist and
+    are connected. */
+inline bool loopOwnOutputToInput()
+{
+    const auto ourOutput = findOwnPort (":out_1");
+    const auto ourInput = findOwnPort (":in_1");
+    if (ourOutput.isEmpty() || ourInput.isEmpty() || ! runJackTool ("jack_connect", ourOutput, ourInput))
+        return false;
+    runJackTool ("jack_disconnect", "system:capture_1", ourInput);
+    return true;
+}
+}

@@ -1,0 +1,101 @@
+// Replaces the C allocator's entry points of this test program with counting ones that pass
+// on to glibc's own; operator new and the framework's heap blocks go through them. A
+// ThreadSanitizer build keeps the sanitizer's allocator and counts nothing.
+
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+[[maybe_unused]] void count()
+{
+    if (counting)
+        ++allocations;
+}
+}
+
+#if ! defined (__SANITIZE_THREAD__)
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+
+void* malloc (size_t size)
+{
+    count();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t numItems, size_t size)
+{
+    count();
+    return __libc_calloc (numItems, size);
+}
+
+void* realloc (void* block, size_t size)
+{
+    count();
+    return __libc_realloc (block, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    count();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    count();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** block, size_t alignment, size_t size)
+{
+    count();
+    *block = __libc_memalign (alignment, size);
+    return *block != nullptr ? 0 : ENOMEM;
+}
+
+void free (void* block)
+{
+    __libc_free (block);
+}
+}
+#endif
+
+namespace vantor::test
+{
+ScopedAllocationCount::ScopedAllocationCount()
+    : wasCounting (counting), start (allocations)
+{
+    counting = true;
+}
+
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    counting = wasCounting;
+}
+
+long ScopedAllocationCount::get() const
+{
+    return allocations - start;
+}
+
+bool ScopedAllocationCount::isAvailable()
+{
+   #if defined (__SANITIZE_THREAD__)
+    return false;
+   #else
+    return true;
+   #endif
+}
+}

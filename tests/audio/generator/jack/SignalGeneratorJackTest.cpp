@@ -1,0 +1,124 @@
+// The generator on the real JACK path: built from the settings, turned on through the engine
+// on the dummy server's "system" device, played on our output port wired back to our input
+// port, and measured on that input and on the "Generator" loopback input.
+
+#include "JackPorts.h"
+#include "SignalMeasures.h"
+#include "TestSupport.h"
+
+#include "app/ConfigKeys.h"
+#include "app/ConfigStore.h"
+#include "audio/CDAMgr.h"
+#include "audio/SignalGeneratorEngine.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+using namespace vantor::test;
+
+namespace
+{
+/** Keeps one second of input (channel 0) once the signal has settled: blocks start to count
+    after the first non-silent ones, so that the moment the ports were wired is left out.
+    Allocates nothing on the driver thread. */
+class CapturingListener : public IDeviceListener
+{
+public:
+    static constexpr int capacity = 48000;
+
+    void audioBlockReceived (const juce::String&, const float* const* channels, int numChannels, int numSamples,
+                             float, int) override
+    {
+        if (full.load() || numChannels < 1 || channels[0] == nullptr)
+            return;
+        if (peakOf (channels[0], numSamples) == 0.0f || ++settlingBlocks <= 4)
+            return;
+
+        const int run = std::min (numSamples, capacity - filled);
+        std::copy (channels[0], channels[0] + run, samples.begin() + filled);
+        filled += run;
+        if (filled == capacity)
+            full.store (true);
+    }
+
+    void getRequiredChannels (juce::BigInteger& channels) override { channels.setBit (0); }
+    void activeChannelsChanged (const juce::String&, juce::BigInteger) override {}
+
+    static float peakOf (const float* x, int n)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::abs (x[i]));
+        return peak;
+    }
+
+    std::vector<float> samples = std::vector<float> (capacity);
+    std::atomic<bool> full { false };
+
+private:
+    int settlingBlocks = 0, filled = 0;
+};
+}
+
+TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbackAtItsLevel)
+{
+    if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
+
+    ScopedFreshHome home;
+    namespace Keys = ConfigKeys::SignalGenerator;
+    const ConfigStore::Path section { Keys::section };
+    auto& store = *ConfigStore::getInstance();
+    store.setValue (section, Keys::type, "2");
+    store.setValue (section, Keys::level, "0");
+    store.setValue (section, Keys::level1, "-12.5");
+    store.setValue (section, Keys::freq1, "1000");
+    store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
+
+    auto& devices = *CDAMgr::getInstance();
+    devices.scanDevices();
+    ASSERT_EQ (devices.getCurrentSampleRate ("JACK: system"), 48000);
+
+    CapturingListener jackInput, loopback;
+    int jackId = 0, loopbackId = 0;
+    const auto channel0 = juce::BigInteger (1);
+    ASSERT_TRUE (devices.addDeviceListener ("JACK: system", &jackInput, jackId));
+    ASSERT_TRUE (devices.openDevice ("JACK: system", &channel0, nullptr, true, true, 48000, 32)) << devices.getLastError();
+    ASSERT_TRUE (devices.addDeviceListener ("Generator", &loopback, loopbackId));
+    ASSERT_TRUE (devices.openDevice ("Generator", &channel0, nullptr, false, false, 48000, 32));
+    ASSERT_TRUE (devices.startDevice ("Generator"));
+
+    {
+        SignalGeneratorEngine engine;
+        engine.loadFromSettings();
+        juce::String name, deviceName;
+        EXPECT_TRUE (engine.getName (name));
+        EXPECT_EQ (name, "Sine");
+        EXPECT_TRUE (engine.getDeviceName (deviceName));
+        EXPECT_EQ (deviceName, "JACK: system");
+
+        ASSERT_TRUE (engine.turnOn());
+        EXPECT_TRUE (engine.isRunning());
+        ASSERT_TRUE (loopOwnOutputToInput());
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return jackInput.full.load() && loopback.full.load(); }, 20000));
+
+        // One second of a 1000 Hz tone of peak level -12.5 dB: its rms is 3.01 dB lower.
+        for (const auto* listener : { &jackInput, &loopback })
+        {
+            SCOPED_TRACE (listener == &jackInput ? "JACK input" : "Generator");
+            const auto& x = listener->samples;
+            EXPECT_NEAR (decibels (toneAmplitude (x.data(), x.size(), 1000.0, 48000.0)), -12.5, 0.01);
+            EXPECT_NEAR (decibels (rmsOf (x)), -12.5 - 10.0 * std::log10 (2.0), 0.01);
+        }
+
+        engine.turnOff();
+        EXPECT_FALSE (engine.isRunning());
+    }
+
+    devices.removeDeviceListener ("JACK: system", jackId);
+    devices.removeDeviceListener ("Generator", loopbackId);
+    CDAMgr::closeAll();
+    ConfigStore::deleteInstance();
+}
