@@ -70,10 +70,13 @@ int CDecayAnalysis::findTruncation (const double* impulse, int n, float rate)
         return 0;
 
     const int noiseStart = (int) (n * 0.9);
-    std::vector<double> forward;
+    // Kept from call to call: an analysis of every band would otherwise take fresh memory (and
+    // its page faults) for each.
+    thread_local std::vector<double> forward;
     try
     {
-        forward.resize ((size_t) n);
+        if (forward.size() < (size_t) n)
+            forward.resize ((size_t) n);
     }
     catch (const std::bad_alloc&)
     {

@@ -15,8 +15,8 @@
 
     A figure that cannot be computed is 0 (RT60, EDT, D/R, no %ALcons or bass ratio) or an invalid
     clarity entry; no result is ever infinite or NaN. Cost: a few passes over the impulse per set;
-    one scratch array of the impulse length for the truncation search. Not locked: the impulse
-    analysis calls it under its result lock. */
+    one scratch array of the impulse length for the truncation search, kept per thread. Not
+    locked: the impulse analysis calls it under its result lock. */
 class CDecayAnalysis
 {
 public:

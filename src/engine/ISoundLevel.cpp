@@ -48,7 +48,9 @@ void ISoundLevel::audioBlockReceived (const juce::String& deviceName, const floa
 {
     // Driver thread.
     auto* target = driverQueue.load (std::memory_order_acquire);
-    if (target == nullptr || ! accepting.load (std::memory_order_acquire) || channelData == nullptr || numChannels <= 0 || numSamples <= 0 || ! (sampleRate >= 1.0f))
+    if (target == nullptr || ! accepting.load (std::memory_order_acquire))
+        return;
+    if (channelData == nullptr || numChannels <= 0 || numSamples <= 0 || ! (sampleRate >= 1.0f))
         return;
 
     if (deviceName != driverSideName)
@@ -86,8 +88,8 @@ void ISoundLevel::activeChannelsChanged (const juce::String&, juce::BigInteger a
         waitForThreadToExit (500);   // a stop still finishing its last measurement
     if (! isThreadRunning())
     {
-        // Blocks queued while the thread was stopped belong to no measurement. Forgotten here,
-        // before the thread runs, so that none that come from now on are lost.
+        // Blocks left from before a stop belong to no measurement. Forgotten here, before the
+        // thread runs, so that none that come from now on are lost.
         queue->clear();
         accepting.store (true, std::memory_order_release);
         startThread();

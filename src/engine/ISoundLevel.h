@@ -38,13 +38,14 @@ public:
     ~ISoundLevel() override;
 
     /** Driver thread: queues the meter's channels of the block; ignored without channel data,
-        channels, samples or a rate of at least 1 Hz, or before the active inputs are known. */
+        channels, samples or a rate of at least 1 Hz, and while the meter thread is stopped
+        (before the first activeChannelsChanged and after stop()). */
     void audioBlockReceived (const juce::String& deviceName, const float* const* channels, int numChannels,
                              int numSamples, float sampleRate, int bitDepth) override;
     /** Adds the meter's channels. */
     void getRequiredChannels (juce::BigInteger& set) override;
     /** Recomputes the positions (computePositions) and starts the meter thread if it is not
-        running; blocks queued while it was stopped are forgotten. */
+        running; blocks left from before a stop are forgotten. */
     void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) override;
     /** True when made: the meter neither keeps its device open nor fixes its channels. */
     bool isPassiveListener() override { return passive.load(); }
