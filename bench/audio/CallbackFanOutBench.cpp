@@ -8,66 +8,14 @@
 #include "audio/CAudioDeviceCallback.h"
 #include "audio/CLoopbackAudioDevice.h"
 
+#include "../support/AllocationCounting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<long> allocationCount { 0 };
-}
-
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    return __libc_realloc (block, size);
-}
-
-void free (void* block)
-{
-    __libc_free (block);
-}
-}
-
-void* operator new (size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (auto* block = __libc_malloc (size > 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (size_t size)
-{
-    return operator new (size);
-}
-
-void operator delete (void* block) noexcept { __libc_free (block); }
-void operator delete[] (void* block) noexcept { __libc_free (block); }
-void operator delete (void* block, size_t) noexcept { __libc_free (block); }
-void operator delete[] (void* block, size_t) noexcept { __libc_free (block); }
 
 namespace
 {

@@ -1,0 +1,297 @@
+#include "engine/ISoundLevel.h"
+
+#include "engine/dsp/CFilterA.h"
+#include "engine/dsp/CFilterB.h"
+#include "engine/dsp/CFilterC.h"
+#include "engine/dsp/NumericHelpers.h"
+
+#include <cmath>
+
+namespace
+{
+// A fresh filter of the same weighting (the weighting filters carry no settings beyond it).
+std::unique_ptr<IFilter> sameWeighting (const IFilter* filter)
+{
+    if (filter == nullptr)
+        return nullptr;
+    if (filter->getName() == "A")
+        return std::make_unique<CFilterA>();
+    if (filter->getName() == "B")
+        return std::make_unique<CFilterB>();
+    if (filter->getName() == "C")
+        return std::make_unique<CFilterC>();
+    jassertfalse;   // a weighting this meter does not know
+    return nullptr;
+}
+}
+
+ISoundLevel::ISoundLevel() : juce::Thread ("ISoundLevel")
+{
+}
+
+ISoundLevel::~ISoundLevel()
+{
+    shutDownThread();
+}
+
+void ISoundLevel::shutDownThread()
+{
+    accepting.store (false, std::memory_order_release);
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
+}
+
+//==============================================================================
+void ISoundLevel::audioBlockReceived (const juce::String& deviceName, const float* const* channelData, int numChannels,
+                                      int numSamples, float sampleRate, int bitDepth)
+{
+    // Driver thread.
+    auto* target = driverQueue.load (std::memory_order_acquire);
+    if (target == nullptr || ! accepting.load (std::memory_order_acquire))
+        return;
+    if (channelData == nullptr || numChannels <= 0 || numSamples <= 0 || ! (sampleRate >= 1.0f))
+        return;
+
+    if (deviceName != driverSideName)
+    {
+        // Only when the name changes; should the meter thread be reading it just now, the next
+        // block tries again.
+        const juce::SpinLock::ScopedTryLockType tryLock (nameLock);
+        if (tryLock.isLocked())
+        {
+            blockDeviceName = deviceName;
+            driverSideName = deviceName;
+        }
+    }
+    target->push (channelData, numChannels, numSamples, (int) sampleRate, bitDepth);
+}
+
+void ISoundLevel::getRequiredChannels (juce::BigInteger& set)
+{
+    const juce::ScopedLock sl (meterLock);
+    set |= channels;
+}
+
+void ISoundLevel::activeChannelsChanged (const juce::String&, juce::BigInteger activeInputs)
+{
+    {
+        const juce::ScopedLock sl (meterLock);
+        positions = computePositions (channels, activeInputs);
+        if (queue == nullptr)
+            queue = std::make_unique<CSoundLevelQueue>();
+        queue->setPositions (positions);
+        driverQueue.store (queue.get(), std::memory_order_release);
+    }
+
+    if (isThreadRunning() && threadShouldExit())
+        waitForThreadToExit (500);   // a stop still finishing its last measurement
+    if (! isThreadRunning())
+    {
+        // Blocks left from before a stop belong to no measurement. Forgotten here, before the
+        // thread runs, so that none that come from now on are lost.
+        queue->clear();
+        accepting.store (true, std::memory_order_release);
+        startThread();
+    }
+}
+
+juce::BigInteger ISoundLevel::computePositions (const juce::BigInteger& wanted, const juce::BigInteger& active)
+{
+    juce::BigInteger result;
+    for (int channel = wanted.findNextSetBit (0); channel >= 0; channel = wanted.findNextSetBit (channel + 1))
+    {
+        if (! active[channel])
+            break;
+        result.setBit (active.getBitRange (0, channel).countNumberOfSetBits());
+    }
+    return result;
+}
+
+//==============================================================================
+void ISoundLevel::setChannels (const juce::BigInteger& newChannels)
+{
+    const juce::ScopedLock sl (meterLock);
+    if (newChannels == channels)
+        return;
+    channels = newChannels;
+    rebuildSlots();
+}
+
+juce::BigInteger ISoundLevel::getChannels() const
+{
+    const juce::ScopedLock sl (meterLock);
+    return channels;
+}
+
+juce::BigInteger ISoundLevel::getPositions() const
+{
+    const juce::ScopedLock sl (meterLock);
+    return positions;
+}
+
+void ISoundLevel::addListener (ISoundLevelListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const juce::ScopedLock sl (meterLock);
+    listeners.add (listener);
+}
+
+void ISoundLevel::removeListener (ISoundLevelListener* listener)
+{
+    const juce::ScopedLock sl (meterLock);
+    listeners.removeAllInstancesOf (listener);
+}
+
+void ISoundLevel::removeAllListeners()
+{
+    const juce::ScopedLock sl (meterLock);
+    listeners.clear();
+}
+
+void ISoundLevel::setFilter (std::unique_ptr<IFilter> newFilter)
+{
+    const juce::ScopedLock sl (meterLock);
+    filter = std::move (newFilter);
+    rebuildSlots();
+}
+
+juce::String ISoundLevel::getFilterName() const
+{
+    const juce::ScopedLock sl (meterLock);
+    return filter != nullptr ? filter->getName() : juce::String();
+}
+
+void ISoundLevel::rebuildSlots()
+{
+    const int slots = juce::jmax (1, channels.countNumberOfSetBits());
+    slotFilters.clear();
+    if (filter != nullptr)
+        for (int i = 0; i < slots; ++i)
+            slotFilters.push_back (sameWeighting (filter.get()));
+    slotCountChanged (slots);
+}
+
+void ISoundLevel::copySettingsTo (ISoundLevel& copy, bool withFilter) const
+{
+    const juce::ScopedLock sl (meterLock);
+    copy.setChannels (channels);
+    copy.setPassive (passive.load());
+    if (withFilter)
+        copy.setFilter (sameWeighting (filter.get()));
+}
+
+void ISoundLevel::stop()
+{
+    accepting.store (false, std::memory_order_release);
+    signalThreadShouldExit();
+    if (juce::Thread::getCurrentThread() != this)
+    {
+        notify();
+        waitForThreadToExit (500);
+    }
+    resetMeter();
+}
+
+bool ISoundLevel::computeLevel (const double* samples, int count, float sampleRate, int bitDepth, float& levelDb, bool& clipped)
+{
+    const juce::ScopedLock sl (meterLock);
+    return measureChannel (0, samples, count, sampleRate, bitDepth, levelDb, clipped);
+}
+
+std::uint64_t ISoundLevel::getDroppedBlockCount() const
+{
+    const juce::ScopedLock sl (meterLock);
+    return queue != nullptr ? queue->getDroppedBlockCount() : 0;
+}
+
+float ISoundLevel::powerLevel (double meanSquare) noexcept
+{
+    powerToDecibels (&meanSquare, 1);
+    return (float) meanSquare;
+}
+
+float ISoundLevel::amplitudeLevel (double amplitude) noexcept
+{
+    amplitudeToDecibels (&amplitude, 1);
+    return (float) amplitude;
+}
+
+void ISoundLevel::addSquares (const double* samples, int n, double& sum, bool& clipped) noexcept
+{
+    double total = sum;
+    bool reached = false;
+    for (int i = 0; i < n; ++i)
+    {
+        total += samples[i] * samples[i];
+        reached = reached || std::fabs (samples[i]) >= 1.0;
+    }
+    sum = total;
+    clipped = clipped || reached;
+}
+
+double ISoundLevel::blockMeanSquare (const double* samples, int n, bool& clipped) noexcept
+{
+    double sum = 0.0;
+    addSquares (samples, n, sum, clipped);
+    return sum * (double) (1.0f / (float) n);
+}
+
+//==============================================================================
+void ISoundLevel::run()
+{
+    CSoundLevelQueue::Block block;
+    while (! threadShouldExit())
+    {
+        while (! threadShouldExit() && queue->front (block))
+        {
+            measureBlock (block);
+            queue->pop();
+        }
+        wait (5);
+    }
+}
+
+void ISoundLevel::measureBlock (const CSoundLevelQueue::Block& block)
+{
+    // Meter thread.
+    juce::String deviceName;
+    {
+        const juce::SpinLock::ScopedLockType sl (nameLock);
+        deviceName = blockDeviceName;
+    }
+
+    const int count = block.getNumSamples();
+    const float sampleRate = (float) block.getSampleRate();
+    const juce::ScopedLock sl (meterLock);
+    if ((int) scratch.size() < count)
+        scratch.resize ((size_t) count);
+
+    int slot = 0;
+    for (int channel = channels.findNextSetBit (0), position = positions.findNextSetBit (0);
+         channel >= 0 && position >= 0;
+         channel = channels.findNextSetBit (channel + 1), position = positions.findNextSetBit (position + 1), ++slot)
+    {
+        const float* source = position < block.getNumChannels() ? block.findChannel (position) : nullptr;
+        if (source == nullptr)
+            continue;
+
+        // Clipping is a property of the input, judged before any weighting changes the peaks.
+        bool clipped = false;
+        double* samples = scratch.data();
+        for (int i = 0; i < count; ++i)
+        {
+            samples[i] = source[i];
+            clipped = clipped || std::fabs (samples[i]) >= 1.0;
+        }
+        if (slot < (int) slotFilters.size() && slotFilters[(size_t) slot] != nullptr)
+            slotFilters[(size_t) slot]->process ((double) sampleRate, &samples, count);
+
+        float levelDb = -1000.0f;
+        bool weightedClipped = false;
+        if (measureChannel (slot, samples, count, sampleRate, block.getBitDepth(), levelDb, weightedClipped))
+            for (int i = 0; i < listeners.size(); ++i)   // by index: a listener may remove itself
+                listeners.getUnchecked (i)->soundLevel (deviceName, channel, levelDb, clipped);
+    }
+}
