@@ -1,6 +1,7 @@
 // The generator on the real JACK path: built from the settings, turned on through the engine
 // on the dummy server's "system" device, played on our output port wired back to our input
-// port, and measured on that input and on the "Generator" loopback input.
+// port, and measured on that input, on the "Generator" loopback input and by a spectrum
+// module listening to the JACK input.
 
 #include "JackPorts.h"
 #include "SignalMeasures.h"
@@ -10,6 +11,8 @@
 #include "app/ConfigStore.h"
 #include "audio/CDAMgr.h"
 #include "audio/SignalGeneratorEngine.h"
+#include "engine/CInput.h"
+#include "engine/CMathModuleSpectrum.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -61,6 +64,16 @@ private:
 };
 }
 
+/** The power of the bins of a spectrum data set whose frequency lies in [low, high]. */
+double powerBetween (const CDataSetSpectrum& set, double low, double high)
+{
+    double sum = 0.0;
+    for (int k = 0; k < set.getBinCount(); ++k)
+        if (set.getFrequencies()[k] >= low && set.getFrequencies()[k] <= high)
+            sum += set.getLevels (false)[k];
+    return sum;
+}
+
 TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbackAtItsLevel)
 {
     if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
@@ -84,6 +97,16 @@ TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbac
     int jackId = 0, loopbackId = 0;
     const auto channel0 = juce::BigInteger (1);
     ASSERT_TRUE (devices.addDeviceListener ("JACK: system", &jackInput, jackId));
+
+    // A spectrum module on the same input, as a running measurement has it.
+    CMathModuleSpectrum analyser ("Meas 1", "JACK: system", 0);
+    analyser.clearFaultDetection();
+    analyser.setFFTSize (16384);
+    analyser.setRunning (true);
+    CInput analyserInput (&analyser, "JACK: system", 0, "", -1);
+    int analyserId = 0;
+    ASSERT_TRUE (devices.addDeviceListener ("JACK: system", &analyserInput, analyserId));
+
     ASSERT_TRUE (devices.openDevice ("JACK: system", &channel0, nullptr, true, true, 48000, 32)) << devices.getLastError();
     ASSERT_TRUE (devices.addDeviceListener ("Generator", &loopback, loopbackId));
     ASSERT_TRUE (devices.openDevice ("Generator", &channel0, nullptr, false, false, 48000, 32));
@@ -113,9 +136,24 @@ TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbac
             EXPECT_NEAR (decibels (rmsOf (x)), -12.5 - 10.0 * std::log10 (2.0), 0.01);
         }
 
+        // The module's frames settle on the tone: its bins around 1 kHz hold the tone's power,
+        // 3.01 dB below its peak level. Frames from before the ports were wired read lower.
+        double toneDb = -200.0;
+        runMessageLoopUntil ([&]
+        {
+            if (const auto set = analyser.getDataSet())
+                toneDb = 10.0 * std::log10 (std::max (1e-30, powerBetween (*set, 940.0, 1060.0)));
+            return std::abs (toneDb - (-12.5 - 10.0 * std::log10 (2.0))) < 0.05;
+        }, 20000);
+        EXPECT_NEAR (toneDb, -12.5 - 10.0 * std::log10 (2.0), 0.05) << "the spectrum module's tone level";
+
         engine.turnOff();
         EXPECT_FALSE (engine.isRunning());
     }
+
+    // The input leaves the device before its module stops.
+    devices.removeDeviceListener ("JACK: system", analyserId);
+    analyser.setRunning (false);
 
     devices.removeDeviceListener ("JACK: system", jackId);
     devices.removeDeviceListener ("Generator", loopbackId);
