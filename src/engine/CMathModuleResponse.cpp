@@ -1,5 +1,6 @@
 #include "engine/CMathModuleResponse.h"
 
+#include "engine/dsp/DecimationTaps.h"
 #include "engine/dsp/FftSizeLabels.h"
 #include "engine/dsp/NumericHelpers.h"
 
@@ -178,6 +179,16 @@ void CMathModuleResponse::setThresholdDb (float db)
     thresholdChanged = true;
 }
 
+bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
+{
+    if (isThreadRunning() || ! (record.fftLength > 0.0f) || record.lowHz < 0.0f || ! (record.highHz > record.lowHz))
+        return false;
+    const juce::ScopedLock sl (lock);
+    mtwWindows.push_back (record);
+    mtwChanged = true;
+    return true;
+}
+
 void CMathModuleResponse::setCorrection (std::unique_ptr<CWeighting> curve, bool measurement, bool reference)
 {
     const juce::ScopedLock sl (lock);
@@ -215,19 +226,19 @@ void CMathModuleResponse::releaseFrameBuffers()
     for (auto& array : work)
         array.release();
     scratch.release();
+    scratchFrame.release();
+    stageRe.release();
+    stageIm.release();
     frequencies.release();
     thresholdBins.release();
+    mtwStages.clear();
     frameSize = binCount = 0;
     preparedFftSize = 0;
     preparedRate = 0.0f;
 }
 
-bool CMathModuleResponse::prepareSingleFft (int n, float rate)
+bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
 {
-    releaseFrameBuffers();
-    if (n < 2 || ! (rate > 0.0f) || ! fft.initIppSpec (n, true))
-        return false;
-    const int bins = (int) ((double) n * 0.5 + 1.0);
     bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
               && thresholdBins.reset (bins) && scratch.reset (bins);
     for (auto& array : spectrum)
@@ -235,15 +246,149 @@ bool CMathModuleResponse::prepareSingleFft (int n, float rate)
     for (auto& array : work)
         ok = ok && array.reset (bins);
     if (! ok)
+        return false;
+    frameSize = n;
+    binCount = bins;
+    return true;
+}
+
+bool CMathModuleResponse::prepareSingleFft (int n, float rate)
+{
+    releaseFrameBuffers();
+    const int bins = (int) ((double) n * 0.5 + 1.0);
+    if (n < 2 || ! (rate > 0.0f) || ! fft.initIppSpec (n, true) || ! allocateFrameBuffers (n, bins))
     {
         releaseFrameBuffers();
         return false;
     }
-    frameSize = n;
-    binCount = bins;
     frequencies[0] = 0.0f;
     for (int k = 1; k < bins; ++k)
         frequencies[k] = (float) k * rate / (float) n;
+    return true;
+}
+
+// Each window's used bins lie in its range and below the lowest frequency of the window before
+// it, so that the merged axis ascends without overlap.
+bool CMathModuleResponse::prepareMtw (float rate)
+{
+    releaseFrameBuffers();
+    if (mtwWindows.size() < 2)
+        return false;
+    bool supported = false;
+    for (const float base : { 48000.0f, 44100.0f })
+        for (const float factor : { 1.0f, 2.0f, 3.0f, 4.0f })
+            supported = supported || rate == base * factor;
+    if (! supported)
+        return false;
+
+    std::vector<float> collected;
+    double product = std::max (1, mtwWindows.front().decimation);   // 0 stands for 1
+    double previousLowest = 0.0;
+    double lastDuration = 0.0;
+    for (size_t i = 0; i < mtwWindows.size(); ++i)
+    {
+        const auto& record = mtwWindows[i];
+        if (i > 0 && record.decimation > 0)
+            product *= record.decimation;
+        const double stageRate = product <= 1.0 ? (double) rate : (double) rate / product;
+        const double b = stageRate / record.fftLength;
+        lastDuration = record.fftLength / stageRate;
+        const double limit = i == 0 ? (double) record.highHz : previousLowest - b;
+
+        auto stage = std::make_unique<MTWStage>();
+        stage->window = record;
+        stage->length = (int) record.fftLength;
+        for (int k = 1; (double) k * b < limit; ++k)
+        {
+            if ((double) k * b < record.lowHz)
+                continue;
+            if (stage->usedBins++ == 0)
+                stage->firstBin = k;
+            collected.push_back ((float) (k * b));
+        }
+        if (stage->usedBins > 0)
+        {
+            previousLowest = (double) stage->firstBin * b;
+            stage->firstHz = (float) previousLowest;
+            stage->lastHz = (float) ((stage->firstBin + stage->usedBins - 1) * b);
+        }
+        mtwStages.push_back (std::move (stage));
+    }
+
+    const int n = (int) std::lround (lastDuration * rate);
+    const int bins = (int) collected.size() + 1;
+    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n))
+    {
+        releaseFrameBuffers();
+        return false;
+    }
+    for (auto& stage : mtwStages)
+    {
+        int tapCount = 0;
+        const double* taps = stage->window.decimation > 1 ? decimationTaps (stage->window.decimation, tapCount) : nullptr;
+        stage->fft = std::make_unique<CFFT>();
+        if (stage->length < 1 || ! stage->fft->initDftiDescriptor (stage->length, true)
+            || (stage->window.decimation > 1 && (taps == nullptr || ! stage->decimator.prepare (taps, tapCount, stage->window.decimation, n))))
+        {
+            releaseFrameBuffers();
+            return false;
+        }
+    }
+    std::sort (collected.begin(), collected.end());
+    frequencies[0] = 0.0f;
+    std::copy (collected.begin(), collected.end(), frequencies.get() + 1);
+    binCount = bins;
+    mtwChanged = false;
+    return true;
+}
+
+// Module thread: the windowed, transformed and merged spectra of both frames. False when a
+// stage fails or its bins fall outside the merged spectrum.
+bool CMathModuleResponse::mtwSpectra()
+{
+    double* frames[2] = { referenceFrame.get(), measurementFrame.get() };
+    int length = frameSize;
+    int top = binCount;   // the merged spectra fill from the top, the first stage highest
+    for (auto& stagePointer : mtwStages)
+    {
+        auto& stage = *stagePointer;
+        const int decimation = stage.window.decimation;
+        if (decimation > 1)
+        {
+            int decimated = 0;
+            for (auto* frame : frames)
+            {
+                decimated = stage.decimator.processInPlace (frame, length);
+                if (decimated < 0)
+                    return false;
+                vantor::kit::zero (frame + decimated, length - decimated);
+            }
+            length = decimated;
+        }
+        if (stage.dataWindow.getType() != window.getType())
+        {
+            stage.dataWindow.setType (window.getType());
+            stage.dataWindow.release();
+        }
+        const int n = stage.length;
+        const int count = std::min (n, length);
+        top -= stage.usedBins;
+        if (top < 0 || n > frameSize)
+            return false;
+        for (int side = 0; side < 2; ++side)
+        {
+            double* block = scratchFrame.get();
+            vantor::kit::zero (block, n);
+            vantor::kit::copy (frames[side] + length - count, block, count);
+            stage.dataWindow.apply (block, n);
+            double* re = stageRe.get();
+            double* im = stageIm.get();
+            if (! stage.fft->transformAnySize (true, block, nullptr, re, im, n, false, false))
+                return false;
+            vantor::kit::copy (re + stage.firstBin, spectrum[side == 0 ? rRe : mRe].get() + top, stage.usedBins);
+            vantor::kit::copy (im + stage.firstBin, spectrum[side == 0 ? rIm : mIm].get() + top, stage.usedBins);
+        }
+    }
     return true;
 }
 
@@ -251,12 +396,26 @@ bool CMathModuleResponse::prepareSingleFft (int n, float rate)
 // spectrum, so that it compares directly with Gxx.
 void CMathModuleResponse::rebuildThreshold()
 {
-    const double t = std::pow (10.0, (thresholdDb + 22.0) / 20.0);
-    const double first = frequencies[1];
+    const bool mtw = ! mtwStages.empty();
+    const double t = std::pow (10.0, (thresholdDb + (mtw ? 0.0 : 22.0)) / 20.0);
     thresholdBins[0] = 0.0;
     for (int k = 1; k < binCount; ++k)
     {
-        const double a = std::sqrt (first) / std::sqrt ((double) frequencies[k]) * t * ((double) frameSize / 2.0);
+        const double f = frequencies[k];
+        double first = frequencies[1];
+        double length = frameSize;
+        // In MTW mode each bin takes the FFT length and lowest frequency of its own window,
+        // searched from the lowest range upwards.
+        for (auto stage = mtwStages.rbegin(); stage != mtwStages.rend(); ++stage)
+        {
+            if ((*stage)->usedBins > 0 && f >= (*stage)->firstHz && f <= (*stage)->lastHz)
+            {
+                first = (*stage)->firstHz;
+                length = (*stage)->window.fftLength;
+                break;
+            }
+        }
+        const double a = std::sqrt (first) / std::sqrt (f) * t * (length / 2.0);
         thresholdBins[k] = a * a;
     }
     thresholdChanged = false;
@@ -338,12 +497,13 @@ void CMathModuleResponse::computeFrame()
         preparedTrackingSize = trackingFftSize;
         changed = true;
     }
-    // The multi-time-window mode (size 1) is not available: no data set.
-    if (fftSize == 1)
-        return;
-    if (fftSize != preparedFftSize || rate != preparedRate)
+    const bool mtw = fftSize == 1;
+    if (fftSize != preparedFftSize || rate != preparedRate || (mtw && mtwChanged))
     {
-        prepareSingleFft (frameLength, rate);
+        if (mtw)
+            prepareMtw (rate);
+        else
+            prepareSingleFft (frameLength, rate);
         preparedFftSize = fftSize;
         preparedRate = rate;
         changed = true;
@@ -415,11 +575,19 @@ void CMathModuleResponse::computeFrame()
     if (referenceDropped || measurementDropped)
         return;
 
-    window.apply (referenceFrame.get(), n);
-    window.apply (measurementFrame.get(), n);
-    if (! fft.forward (referenceFrame.get(), spectrum[rRe].get(), spectrum[rIm].get(), n, false, false)
-        || ! fft.forward (measurementFrame.get(), spectrum[mRe].get(), spectrum[mIm].get(), n, false, false))
-        return;
+    if (mtw)
+    {
+        if (! mtwSpectra())
+            return;
+    }
+    else
+    {
+        window.apply (referenceFrame.get(), n);
+        window.apply (measurementFrame.get(), n);
+        if (! fft.forward (referenceFrame.get(), spectrum[rRe].get(), spectrum[rIm].get(), n, false, false)
+            || ! fft.forward (measurementFrame.get(), spectrum[mRe].get(), spectrum[mIm].get(), n, false, false))
+            return;
+    }
 
     double* hRe = set->getRealBuffer (false, false);
     double* hIm = set->getImagBuffer (false, false);
@@ -525,7 +693,7 @@ void CMathModuleResponse::computeFrame()
     else
         vantor::kit::set (1.0, coherence, binCount);
 
-    set->binWidth = rate / (float) n;
+    set->binWidth = mtw ? 0.0f : rate / (float) n;
     set->fftSize = fftSize;
     set->fftSizeLabel = fftSizeToString (fftSize);
     set->value = thresholdDb;

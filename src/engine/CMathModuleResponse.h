@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 /** The dual-channel analyser of a transfer-function measurement.
 
@@ -42,7 +43,10 @@
     Use: create stopped, install averager, FFT size, window, delay, threshold, tracking
     settings, corrections and listeners, start with setRunning (true), register a CInput
     with both channels, and fetch results with getDataSet. The FFT size 1 (multi-time-window
-    mode) is not supported by this build: the module then publishes nothing. */
+    mode) analyses each frequency range with its own FFT length (the windows added with
+    addMTWWindow, the first covering the highest frequencies, each decimating the frame further)
+    and merges them into one spectrum; it needs at least two windows and a rate of 44.1 or
+    48 kHz or 2, 3 or 4 times one of them. */
 class CMathModuleResponse : public IMathModule,
                             public juce::Thread
 {
@@ -86,6 +90,19 @@ public:
     /** The magnitude threshold in dB (the data manager sets it when it installs the module). */
     void setThresholdDb (float db);
 
+    /** A multi-time-window range: decimation (above 1 divides the rate further), FFT length,
+        and the range in Hz it covers. */
+    struct MTWWindow
+    {
+        int decimation = 0;
+        float fftLength = 0.0f;
+        float lowHz = 0.0f;
+        float highHz = 0.0f;
+    };
+    /** Appends a range; refused while the thread exists or for fftLength <= 0, lowHz < 0 or
+        highHz <= lowHz. */
+    bool addMTWWindow (const MTWWindow& window);
+
     /** Replaces the measurement correction (subtracted in dB) and/or the reference correction
         (added in dB) by clones of the curve; null removes them. */
     void setCorrection (std::unique_ptr<CWeighting> curve, bool measurement, bool reference);
@@ -101,7 +118,23 @@ private:
     enum AveragerSlot { avgHRe = 0, avgHIm = 1, avgDb = 2, avgGxyRe = 4, avgGxyIm = 5, avgGxx = 6, avgGyy = 7 };
 
     void computeFrame();
+    struct MTWStage
+    {
+        MTWWindow window;
+        int firstBin = 0;
+        int usedBins = 0;
+        int length = 0;          // trunc (fftLength)
+        float firstHz = 0.0f;    // lowest frequency used
+        float lastHz = 0.0f;     // highest frequency used
+        std::unique_ptr<CFFT> fft;
+        CDataWindow dataWindow;
+        vantor::kit::FirDecimator decimator;
+    };
+
     bool prepareSingleFft (int n, float rate);
+    bool prepareMtw (float rate);
+    bool allocateFrameBuffers (int n, int bins);
+    bool mtwSpectra();
     void rebuildThreshold();
     bool trackDelay (int& d, int capacity, float rate);
     int limitDelay (int d, int capacity, int n) const noexcept;
@@ -130,6 +163,9 @@ private:
     std::unique_ptr<CMathModuleImpulseResponse> tracker;
     std::unique_ptr<IWeighting> measurementCorrection, referenceCorrection;
     bool correctionsChanged = false;
+    std::vector<MTWWindow> mtwWindows;
+    bool mtwChanged = false;
+    std::vector<std::unique_ptr<MTWStage>> mtwStages;
 
     // Module thread, under the lock: what the last frame was set up for.
     int preparedFftSize = 0;
@@ -142,6 +178,7 @@ private:
     vantor::kit::AlignedArray<float> frequencies;
     // Frames, spectra and per-bin work arrays, kept between frames.
     vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
+    vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     bool lastReferenceFault = false, lastMeasurementFault = false;
     bool lastTrackerReferenceFault = false, lastTrackerMeasurementFault = false;
