@@ -226,6 +226,7 @@ void CMathModuleResponse::releaseFrameBuffers()
     for (auto& array : work)
         array.release();
     scratch.release();
+    skipped.release();
     scratchFrame.release();
     stageRe.release();
     stageIm.release();
@@ -240,7 +241,7 @@ void CMathModuleResponse::releaseFrameBuffers()
 bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
 {
     bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
-              && thresholdBins.reset (bins) && scratch.reset (bins);
+              && thresholdBins.reset (bins) && scratch.reset (bins) && skipped.reset (bins);
     for (auto& array : spectrum)
         ok = ok && array.reset (n);
     for (auto& array : work)
@@ -614,6 +615,8 @@ void CMathModuleResponse::computeFrame()
         work[gxyIm][k] = k >= 1 ? R[0][k] * M[1][k] - R[1][k] * M[0][k] : 0.0;
         work[gxx][k] = g;
         work[gyy][k] = k >= 1 ? M[0][k] * M[0][k] + M[1][k] * M[1][k] : 0.0;
+        // Kept out of the averages: below the threshold, or no reference energy at all.
+        skipped[k] = k >= 1 && (! (thresholdBins[k] <= g) || ! isUsableGxx (g));
         if (k >= 1)
             set->setBinMask (k, false, thresholdBins[k] <= g);
         if (k == 0)
@@ -639,7 +642,7 @@ void CMathModuleResponse::computeFrame()
         const auto feed = [this, &set] (int slot, const double* values)
         {
             for (int k = 0; k < binCount; ++k)
-                scratch[k] = k >= 1 && (! set->getBinMask (k, false) || ! isUsableGxx (work[gxx][k])) ? noValueMarker : values[k];
+                scratch[k] = skipped[k] ? noValueMarker : values[k];
             averagers[slot]->addFrame (scratch.get(), binCount, frequencies.get());
         };
         feed (avgGxyRe, work[gxyRe].get());
@@ -669,7 +672,7 @@ void CMathModuleResponse::computeFrame()
         {
             for (int k = 0; k < binCount; ++k)
             {
-                const bool has = averagers[avgHRe]->hasValueAt (k);
+                const bool has = resultRe[k] != noValueMarker;   // this thread alone writes the result
                 averagedMagnitude[k] = has ? averagedRe[k] * averagedRe[k] + averagedIm[k] * averagedIm[k] : noValueMarker;
                 if (has)
                     powerToDecibels (averagedMagnitude + k, 1);
@@ -680,10 +683,12 @@ void CMathModuleResponse::computeFrame()
         const double* sIm = averagers[avgGxyIm]->getResult();
         const double* sXx = averagers[avgGxx]->getResult();
         const double* sYy = averagers[avgGyy]->getResult();
+        if (sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
+            return;
         coherence[0] = 0.0;
         for (int k = 1; k < binCount; ++k)
         {
-            const bool has = averagers[avgGxyRe]->hasValueAt (k);
+            const bool has = sRe[k] != noValueMarker;
             set->setBinMask (k, true, has);
             const double product = has ? sXx[k] * sYy[k] : 0.0;
             const double gamma = product != 0.0 ? std::sqrt ((sRe[k] * sRe[k] + sIm[k] * sIm[k]) / product) : 0.0;

@@ -178,6 +178,7 @@ private:
     vantor::kit::AlignedArray<float> frequencies;
     // Frames, spectra and per-bin work arrays, kept between frames.
     vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
+    vantor::kit::AlignedArray<uint8_t> skipped;   // per bin: left out of this frame's averages
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     bool lastReferenceFault = false, lastMeasurementFault = false;
