@@ -297,3 +297,25 @@ TEST_F (ResponseModule, QuietReferenceLeavesTheTrackedDelayAlone)
     EXPECT_EQ (module->getDelay(), 0.0f);
     EXPECT_NE (set, nullptr);
 }
+
+TEST_F (ResponseModule, BinsBelowTheThresholdKeepTheirResponseButStayOutOfTheAverage)
+{
+    // Noise at -66 dBFS lies far below the default -58 dB pink threshold in every bin.
+    startModule (1, 0.0f);
+    const auto reference = whiteNoise ((int) lengthFor (2), 0.0005, 66);
+    const auto set = run (reference, reference, 2);
+    ASSERT_NE (set, nullptr);
+    const int n = set->getBinCount();
+    std::vector<double> averagedRe ((size_t) n);
+    ASSERT_TRUE (set->copyRealPart (averagedRe.data(), n, true));
+    const double* magnitude = set->getMagnitude (false, false);
+    const double* averagedMagnitude = set->getMagnitude (true, false);
+    for (int k = 1; k < n - 1; ++k)
+    {
+        ASSERT_FALSE (set->getBinMask (k, false)) << k;
+        ASSERT_FALSE (set->getBinMask (k, true)) << k;
+        ASSERT_NEAR (magnitude[k], 0.0, 1e-6) << k;   // the frame's own H is still there
+        ASSERT_EQ (averagedRe[(size_t) k], noValueMarker) << k;
+        ASSERT_EQ (averagedMagnitude[k], noValueMarker) << k;
+    }
+}
