@@ -1,0 +1,168 @@
+// The transfer-function module's costs, measured on the module thread itself: each iteration
+// lets the thread run exactly one period through the stepped clock and waits for it. The
+// counters use the processor time of both threads (module thread and this one).
+//
+// - TransferFrame/n/tracking: one frame of n points (n = 1: the multi-time-window mode with
+//   the default windows) with 16-frame averaging of H, the spectra and the dB magnitude, the
+//   coherence, and with tracking = 1 the live impulse response (8192 points) of the delay
+//   tracking. "share_of_period" is that time over 42 ms.
+// - TransferPeriodAt48k/16384: everything one module costs per period at 48000 Hz: 2016
+//   samples of both inputs (four blocks of 504) and one 16k frame with tracking.
+//   "modules_per_core" is 42 ms over that time.
+// - BareTransforms/n: the frame's two real FFTW transforms of n points alone; a frame's cost
+//   over this is its overhead factor.
+#include "SteppedClock.h"
+
+#include "engine/CMathModuleResponse.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <pthread.h>
+#include <vector>
+
+namespace
+{
+constexpr float rate = 48000.0f;
+constexpr double periodSeconds = 0.042;
+constexpr int samplesPerPeriod = 2016;
+
+std::vector<float> noise (int count)
+{
+    std::vector<float> samples ((size_t) count);
+    uint64_t state = 1;
+    for (auto& s : samples)
+    {
+        state = (1103515245u * state + 12345u) % 2147483648u;
+        s = (float) ((double) state / 2147483648.0 - 0.5);
+    }
+    return samples;
+}
+
+/** A running module fed with noise on both inputs (the measurement a scaled copy). */
+struct Rig
+{
+    Rig (int n, bool tracking)
+    {
+        module.setClock (clock);
+        module.clearFaultDetection();
+        if (n == 1)
+            for (const CMathModuleResponse::MTWWindow window : { CMathModuleResponse::MTWWindow { 0, 360.0f, 9600.0f, 20100.0f },
+                                                                   { 2, 900.0f, 1850.0f, 9599.0f }, { 4, 750.0f, 560.0f, 1849.0f },
+                                                                   { 3, 512.0f, 280.0f, 559.0f }, { 0, 1024.0f, 140.0f, 279.0f },
+                                                                   { 2, 1024.0f, 10.0f, 139.0f } })
+                module.addMTWWindow (window);
+        module.setFFTSize (n);
+        module.setAverager (createAverage (3));
+        module.setDelayTracking (tracking);
+        module.setRunning (true);
+        reference = noise (48000 + std::max (n == 1 ? 49152 : n, 8192) + 4 * samplesPerPeriod);
+        measurement = reference;
+        for (auto& s : measurement)
+            s *= 0.5f;
+        push (0, 512);
+        frame();   // sizes the rings for the rate seen
+        push (512, (int) reference.size());
+        frame();
+    }
+
+    ~Rig() { module.setRunning (false); }
+
+    void push (int from, int to)
+    {
+        for (int start = from; start < to; start += 504)
+            module.pushSamples (reference.data() + start, measurement.data() + start, std::min (504, to - start), rate, 24);
+    }
+
+    bool frame()
+    {
+        module.getDataSet();
+        if (! clock->step (42, 60000))
+            return false;
+        return module.getDataSet() != nullptr;
+    }
+
+    std::shared_ptr<vantor::test::SteppedClock> clock = std::make_shared<vantor::test::SteppedClock>();
+    CMathModuleResponse module { "Bench", "Input", 0, "Input", 1, 1024 };
+    std::vector<float> reference, measurement;
+};
+
+/** Processor seconds per iteration of the module thread and this thread together. */
+class CpuPerIteration
+{
+public:
+    explicit CpuPerIteration (juce::Thread& moduleThread)
+    {
+        pthread_getcpuclockid ((pthread_t) moduleThread.getThreadId(), &moduleClock);
+        start = now();
+    }
+
+    double seconds (const benchmark::State& state) const
+    {
+        return (now() - start) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    }
+
+private:
+    static double read (clockid_t id)
+    {
+        timespec t {};
+        clock_gettime (id, &t);
+        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+    }
+    double now() const { return read (moduleClock) + read (CLOCK_THREAD_CPUTIME_ID); }
+
+    clockid_t moduleClock {};
+    double start = 0.0;
+};
+
+void TransferFrame (benchmark::State& state)
+{
+    Rig rig ((int) state.range (0), state.range (1) != 0);
+    CpuPerIteration timer (rig.module);
+    for (auto _ : state)
+        if (! rig.frame())
+            state.SkipWithError ("the module published no frame");
+    const double seconds = timer.seconds (state);
+    state.counters["cpu_us"] = seconds * 1e6;
+    state.counters["share_of_period"] = seconds / periodSeconds;
+}
+BENCHMARK (TransferFrame)->Args ({ 16384, 0 })->Args ({ 16384, 1 })->Args ({ 65536, 0 })->Args ({ 65536, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
+
+void TransferPeriodAt48k (benchmark::State& state)
+{
+    Rig rig ((int) state.range (0), true);
+    CpuPerIteration timer (rig.module);
+    int offset = 0;
+    for (auto _ : state)
+    {
+        rig.push (offset, offset + samplesPerPeriod);
+        offset = (offset + samplesPerPeriod) % (4 * samplesPerPeriod);
+        if (! rig.frame())
+            state.SkipWithError ("the module published no frame");
+    }
+    const double seconds = timer.seconds (state);
+    state.counters["cpu_us"] = seconds * 1e6;
+    state.counters["modules_per_core"] = periodSeconds / seconds;
+}
+BENCHMARK (TransferPeriodAt48k)->Arg (16384)->Unit (benchmark::kMillisecond);
+
+void BareTransforms (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    vantor::kit::RealFft fft (n);
+    const auto samples = noise (n);
+    vantor::kit::AlignedArray<double> input (n);
+    std::copy (samples.begin(), samples.end(), input.get());
+    for (auto _ : state)
+    {
+        fft.forward (input.get());
+        fft.forward (input.get());
+        benchmark::DoNotOptimize (fft.getSpectrum());
+    }
+}
+BENCHMARK (BareTransforms)->Arg (16384)->Arg (65536)->Unit (benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/IMathModule.h"
+#include "engine/dsp/CFFT.h"
+#include "engine/dsp/DspKit.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Turns one block of reference samples and one block of measurement samples into an impulse
+    response: windows both (Hann unless the owner sets another), transforms them, forms
+    H = Gxy / Gxx and transforms H back. Optionally averages H (two averagers, real and
+    imaginary part), computes Hilbert envelopes, and finds the lag of the impulse peak, which
+    it reports as its delay (negative lags for the second half of the block).
+
+    Bins where Gxx is 0 or not finite get H = 0, so a silent or band-limited reference never
+    puts Inf or NaN into the impulse or the peak search.
+
+    Cost: per compute two forward transforms of the frame length, one inverse (two more each
+    for the envelopes and for the averaged impulse) and a few passes over the bins; 18 arrays
+    of the frame length, reallocated only when the length changes.
+
+    Use: no thread of its own. Set the frame length (setFFTSize), optionally an averager and
+    the flags, then for every frame push both blocks (pushSamples or pushBlocks) and call
+    computeImpulse (from any thread; everything runs under the module lock). The getters return
+    pointers into the module's arrays, valid until the next compute with another length. */
+class CMathModuleImpulseResponse : public IMathModule
+{
+public:
+    CMathModuleImpulseResponse (const juce::String& name, const juce::String& referenceName, int referenceChannel,
+                                const juce::String& measurementName, int measurementChannel);
+
+    /** Resets both averagers, zeroes the four impulse arrays and clears both valid flags. */
+    void reset() override;
+    int getAverageCount() override;
+    juce::String getAveragingName() override;
+    /** Keeps two clones (real and imaginary part of H). */
+    void setAverager (std::unique_ptr<IAverage> averager) override;
+    /** True while a compute runs. */
+    bool isRunning() override;
+    /** Starts a compute when run is set (the module has no thread). */
+    void setRunning (bool run) override;
+    /** Copies the first frame-length samples of both blocks; both pointers, a positive count,
+        rate and bit depth are required, and shorter blocks are ignored. */
+    void pushSamples (const float* reference, const float* measurement, int count, float sampleRate, int bitDepth) override;
+    void pushBlocks (const double* reference, const double* measurement, int count, float sampleRate, int bitDepth);
+
+    /** Computes the impulse of the pushed blocks; false when nothing valid came out (no
+        blocks, a fault with dropOnFault, a failing transform). */
+    bool computeImpulse();
+
+    /** peakOnEnvelope takes effect only with compute. */
+    void setEnvelopes (bool compute, bool peakOnEnvelope);
+
+    /** The impulse (or the averaged one), frame-length values; null while not valid. */
+    const double* getImpulse (bool averaged);
+    /** The Hilbert envelope (or the averaged one); null while not valid or not computed. */
+    const double* getEnvelope (bool averaged);
+
+    /** Lag of the last peak in samples; negative for the second half of the block. */
+    int getPeakLag();
+    int getLength();
+    /** The last verdict of the fault detection on each block. */
+    bool hasReferenceFault();
+    bool hasMeasurementFault();
+
+    /** Set by the owner: compute the instantaneous impulse and its peak (default true), and
+        the reference level in dB (below 0) under which H is 0 (0: no threshold). */
+    void setComputeInstantaneous (bool compute);
+    void setThresholdDb (float db);
+
+private:
+    enum Array
+    {
+        referenceBlock, measurementBlock, referenceRe, referenceIm, measurementRe, measurementIm,
+        gxyRe, gxyIm, gxx, gyy, impulse, impulseQuadrature, averagedImpulse, averagedQuadrature,
+        envelope, envelopeWork, averagedEnvelope, averagedEnvelopeWork, arrayCount
+    };
+
+    bool prepareArrays();
+    template <typename Sample>
+    void copyBlocks (const Sample* reference, const Sample* measurement, int count, float rate, int bits);
+    bool computeEnvelope (const double* re, double* result, double* work);
+
+    const int referenceChannel, measurementChannel;
+    const juce::String referenceName, measurementName;
+    vantor::kit::AlignedArray<double> arrays[arrayCount];
+    int length = 0;
+    bool blocksPushed = false;
+    std::unique_ptr<IAverage> averagers[2];
+    float blockRate = 0.0f;
+    int blockBitDepth = 0;
+    bool impulseValid = false, averagedImpulseValid = false, envelopesValid = false;
+    bool referenceFault = false, measurementFault = false;
+    int peakLag = 0;
+    bool computeInstantaneous = true;
+    bool computing = false;
+    CFFT fft;
+    bool computeEnvelopes = false;
+    bool peakOnEnvelope = false;
+    float thresholdDb = 0.0f;
+};

@@ -1,0 +1,723 @@
+#include "engine/CMathModuleResponse.h"
+
+#include "engine/dsp/DecimationTaps.h"
+#include "engine/dsp/FftSizeLabels.h"
+#include "engine/dsp/NumericHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+// The quietest reference peak (-48 dBFS) a tracking block needs before its impulse is trusted.
+const double trackingFloor = std::pow (10.0, -48.0 / 20.0);
+
+enum Spectrum { rRe, rIm, mRe, mIm };
+enum Work { gxyRe, gxyIm, gxx, gyy };
+
+bool isUsableGxx (double g) noexcept
+{
+    return g > 0.0 && std::isfinite (g);
+}
+
+// Applies a correction to a dB array; bins holding the no-value marker keep it.
+void applyKeepingMarkers (IWeighting& correction, double* values, double* scratch, int n)
+{
+    vantor::kit::copy (values, scratch, n);
+    correction.applyToArray (values, n);
+    for (int k = 0; k < n; ++k)
+        if (scratch[k] == noValueMarker)
+            values[k] = noValueMarker;
+}
+}
+
+CMathModuleResponse::CMathModuleResponse (const juce::String& moduleName, const juce::String& refName, int refChannel,
+                                          const juce::String& measName, int measChannel, int ringCapacity)
+    : IMathModule (moduleName),
+      juce::Thread ("Response " + moduleName),
+      referenceChannel (refChannel),
+      measurementChannel (measChannel),
+      referenceName (refName),
+      measurementName (measName)
+{
+    if (ringCapacity < 0)
+        return;
+    referenceRing = std::make_unique<CSampleRing> (std::max (1, ringCapacity));
+    measurementRing = std::make_unique<CSampleRing> (std::max (1, ringCapacity));
+    sync = std::make_unique<CInputSignalSync> (referenceRing.get(), measurementRing.get());
+}
+
+CMathModuleResponse::~CMathModuleResponse()
+{
+    if (isThreadRunning())
+        stopModuleThread (*this);
+}
+
+void CMathModuleResponse::reset()
+{
+    const juce::ScopedLock sl (lock);
+    for (auto& averager : averagers)
+        if (averager != nullptr)
+            averager->reset();
+    if (tracker != nullptr)
+        tracker->reset();
+    const juce::ScopedLock dl (dataSetLock);
+    dataSet.reset();
+    taken = false;
+}
+
+int CMathModuleResponse::getAverageCount()
+{
+    const juce::ScopedLock sl (lock);
+    return averagers[0] != nullptr ? averagers[0]->getResultCount() : 0;
+}
+
+juce::String CMathModuleResponse::getAveragingName()
+{
+    const juce::ScopedLock sl (lock);
+    return averagers[0] != nullptr ? averagers[0]->getName() : juce::String();
+}
+
+void CMathModuleResponse::setAverager (std::unique_ptr<IAverage> averager)
+{
+    const juce::ScopedLock sl (lock);
+    for (auto& slot : averagers)
+        slot = averager != nullptr ? averager->clone() : nullptr;
+}
+
+bool CMathModuleResponse::isRunning()
+{
+    return isThreadRunning();
+}
+
+void CMathModuleResponse::setRunning (bool run)
+{
+    if (run && ! isThreadRunning())
+        startModuleThread (*this);
+    else if (! run && isThreadRunning())
+    {
+        stopModuleThread (*this);
+        if (sync != nullptr)
+            sync->reset();
+    }
+}
+
+// Driver thread.
+void CMathModuleResponse::pushSamples (const float* reference, const float* measurement, int count, float rate, int bits)
+{
+    if (sync == nullptr || (reference == nullptr && measurement == nullptr) || count <= 0 || ! (rate > 0.0f) || ! isThreadRunning())
+        return;
+    if (rate != sampleRate.load (std::memory_order_relaxed))
+    {
+        sampleRate.store (rate);
+        sync->reset();
+    }
+    bitDepth.store (bits, std::memory_order_relaxed);
+    sync->push (reference, measurement, count);
+}
+
+std::shared_ptr<CDataSetResponse> CMathModuleResponse::getDataSet()
+{
+    const juce::ScopedLock dl (dataSetLock);
+    taken = true;
+    return dataSet;
+}
+
+void CMathModuleResponse::setDbMagnitudeAveraging (bool dbAveraging)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        dbMagnitudeAveraging = dbAveraging;
+    }
+    reset();
+}
+
+void CMathModuleResponse::setDelayTracking (bool track)
+{
+    const juce::ScopedLock sl (lock);
+    delayTracking = track;
+}
+
+void CMathModuleResponse::setDelayTrackSensitivity (int samples)
+{
+    const juce::ScopedLock sl (lock);
+    if (samples >= 0)
+        trackSensitivity = samples;
+}
+
+void CMathModuleResponse::setDelayTrackTether (float ms)
+{
+    const juce::ScopedLock sl (lock);
+    if (ms >= 0.0f)
+        trackTetherMs = ms;
+}
+
+void CMathModuleResponse::setLiveIRFFTSize (int size)
+{
+    const juce::ScopedLock sl (lock);
+    if (size != 1 && size > 0)
+        trackingFftSize = size;
+}
+
+void CMathModuleResponse::setLiveIRAveraging (int count)
+{
+    const juce::ScopedLock sl (lock);
+    liveIrAveraging = std::max (0, count);
+}
+
+int CMathModuleResponse::getLiveIRAveraging()
+{
+    const juce::ScopedLock sl (lock);
+    return liveIrAveraging;
+}
+
+void CMathModuleResponse::setThresholdDb (float db)
+{
+    const juce::ScopedLock sl (lock);
+    thresholdDb = db;
+    thresholdChanged = true;
+}
+
+bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
+{
+    if (isThreadRunning() || ! (record.fftLength > 0.0f) || record.lowHz < 0.0f || ! (record.highHz > record.lowHz))
+        return false;
+    const juce::ScopedLock sl (lock);
+    mtwWindows.push_back (record);
+    mtwChanged = true;
+    return true;
+}
+
+void CMathModuleResponse::setCorrection (std::unique_ptr<CWeighting> curve, bool measurement, bool reference)
+{
+    const juce::ScopedLock sl (lock);
+    const auto make = [&curve] (bool inverted) -> std::unique_ptr<IWeighting>
+    {
+        if (curve == nullptr)
+            return nullptr;
+        auto copy = curve->clone();
+        copy->setInverted (inverted);
+        copy->setLinear (false);
+        return copy;
+    };
+    if (measurement)
+        measurementCorrection = make (true);
+    if (reference)
+        referenceCorrection = make (false);
+    correctionsChanged = true;
+}
+
+void CMathModuleResponse::run()
+{
+    while (waitForNextPeriod (*this))
+        computeFrame();
+
+    const juce::ScopedLock sl (lock);
+    releaseFrameBuffers();
+}
+
+void CMathModuleResponse::releaseFrameBuffers()
+{
+    referenceFrame.release();
+    measurementFrame.release();
+    for (auto& array : spectrum)
+        array.release();
+    for (auto& array : work)
+        array.release();
+    scratch.release();
+    skipped.release();
+    scratchFrame.release();
+    stageRe.release();
+    stageIm.release();
+    frequencies.release();
+    thresholdBins.release();
+    mtwStages.clear();
+    frameSize = binCount = 0;
+    preparedFftSize = 0;
+    preparedRate = 0.0f;
+}
+
+bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
+{
+    bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
+              && thresholdBins.reset (bins) && scratch.reset (bins) && skipped.reset (bins);
+    for (auto& array : spectrum)
+        ok = ok && array.reset (n);
+    for (auto& array : work)
+        ok = ok && array.reset (bins);
+    if (! ok)
+        return false;
+    frameSize = n;
+    binCount = bins;
+    return true;
+}
+
+bool CMathModuleResponse::prepareSingleFft (int n, float rate)
+{
+    releaseFrameBuffers();
+    const int bins = (int) ((double) n * 0.5 + 1.0);
+    if (n < 2 || ! (rate > 0.0f) || ! fft.initIppSpec (n, true) || ! allocateFrameBuffers (n, bins))
+    {
+        releaseFrameBuffers();
+        return false;
+    }
+    frequencies[0] = 0.0f;
+    for (int k = 1; k < bins; ++k)
+        frequencies[k] = (float) k * rate / (float) n;
+    return true;
+}
+
+// Each window's used bins lie in its range and below the lowest frequency of the window before
+// it, so that the merged axis ascends without overlap.
+bool CMathModuleResponse::prepareMtw (float rate)
+{
+    releaseFrameBuffers();
+    if (mtwWindows.size() < 2)
+        return false;
+    bool supported = false;
+    for (const float base : { 48000.0f, 44100.0f })
+        for (const float factor : { 1.0f, 2.0f, 3.0f, 4.0f })
+            supported = supported || rate == base * factor;
+    if (! supported)
+        return false;
+
+    std::vector<float> collected;
+    double product = std::max (1, mtwWindows.front().decimation);   // 0 stands for 1
+    double previousLowest = 0.0;
+    double lastDuration = 0.0;
+    for (size_t i = 0; i < mtwWindows.size(); ++i)
+    {
+        const auto& record = mtwWindows[i];
+        if (i > 0 && record.decimation > 0)
+            product *= record.decimation;
+        const double stageRate = product <= 1.0 ? (double) rate : (double) rate / product;
+        const double b = stageRate / record.fftLength;
+        lastDuration = record.fftLength / stageRate;
+        const double limit = i == 0 ? (double) record.highHz : previousLowest - b;
+
+        auto stage = std::make_unique<MTWStage>();
+        stage->window = record;
+        stage->length = (int) record.fftLength;
+        for (int k = 1; (double) k * b < limit; ++k)
+        {
+            if ((double) k * b < record.lowHz)
+                continue;
+            if (stage->usedBins++ == 0)
+                stage->firstBin = k;
+            collected.push_back ((float) (k * b));
+        }
+        if (stage->usedBins > 0)
+        {
+            previousLowest = (double) stage->firstBin * b;
+            stage->firstHz = (float) previousLowest;
+            stage->lastHz = (float) ((stage->firstBin + stage->usedBins - 1) * b);
+        }
+        mtwStages.push_back (std::move (stage));
+    }
+
+    const int n = (int) std::lround (lastDuration * rate);
+    const int bins = (int) collected.size() + 1;
+    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n))
+    {
+        releaseFrameBuffers();
+        return false;
+    }
+    for (auto& stage : mtwStages)
+    {
+        int tapCount = 0;
+        const double* taps = stage->window.decimation > 1 ? decimationTaps (stage->window.decimation, tapCount) : nullptr;
+        stage->fft = std::make_unique<CFFT>();
+        if (stage->length < 1 || ! stage->fft->initDftiDescriptor (stage->length, true)
+            || (stage->window.decimation > 1 && (taps == nullptr || ! stage->decimator.prepare (taps, tapCount, stage->window.decimation, n))))
+        {
+            releaseFrameBuffers();
+            return false;
+        }
+    }
+    std::sort (collected.begin(), collected.end());
+    frequencies[0] = 0.0f;
+    std::copy (collected.begin(), collected.end(), frequencies.get() + 1);
+    binCount = bins;
+    mtwChanged = false;
+    return true;
+}
+
+// Module thread: the windowed, transformed and merged spectra of both frames. False when a
+// stage fails or its bins fall outside the merged spectrum.
+bool CMathModuleResponse::mtwSpectra()
+{
+    double* frames[2] = { referenceFrame.get(), measurementFrame.get() };
+    int length = frameSize;
+    int top = binCount;   // the merged spectra fill from the top, the first stage highest
+    for (auto& stagePointer : mtwStages)
+    {
+        auto& stage = *stagePointer;
+        const int decimation = stage.window.decimation;
+        if (decimation > 1)
+        {
+            int decimated = 0;
+            for (auto* frame : frames)
+            {
+                decimated = stage.decimator.processInPlace (frame, length);
+                if (decimated < 0)
+                    return false;
+                vantor::kit::zero (frame + decimated, length - decimated);
+            }
+            length = decimated;
+        }
+        if (stage.dataWindow.getType() != window.getType())
+        {
+            stage.dataWindow.setType (window.getType());
+            stage.dataWindow.release();
+        }
+        const int n = stage.length;
+        const int count = std::min (n, length);
+        top -= stage.usedBins;
+        if (top < 0 || n > frameSize)
+            return false;
+        for (int side = 0; side < 2; ++side)
+        {
+            double* block = scratchFrame.get();
+            vantor::kit::zero (block, n);
+            vantor::kit::copy (frames[side] + length - count, block, count);
+            stage.dataWindow.apply (block, n);
+            double* re = stageRe.get();
+            double* im = stageIm.get();
+            if (! stage.fft->transformAnySize (true, block, nullptr, re, im, n, false, false))
+                return false;
+            vantor::kit::copy (re + stage.firstBin, spectrum[side == 0 ? rRe : mRe].get() + top, stage.usedBins);
+            vantor::kit::copy (im + stage.firstBin, spectrum[side == 0 ? rIm : mIm].get() + top, stage.usedBins);
+        }
+    }
+    return true;
+}
+
+// The threshold falls by 3 dB per octave (pink noise); in the unscaled power of the reference
+// spectrum, so that it compares directly with Gxx.
+void CMathModuleResponse::rebuildThreshold()
+{
+    const bool mtw = ! mtwStages.empty();
+    const double t = std::pow (10.0, (thresholdDb + (mtw ? 0.0 : 22.0)) / 20.0);
+    thresholdBins[0] = 0.0;
+    for (int k = 1; k < binCount; ++k)
+    {
+        const double f = frequencies[k];
+        double first = frequencies[1];
+        double length = frameSize;
+        // In MTW mode each bin takes the FFT length and lowest frequency of its own window,
+        // searched from the lowest range upwards.
+        for (auto stage = mtwStages.rbegin(); stage != mtwStages.rend(); ++stage)
+        {
+            if ((*stage)->usedBins > 0 && f >= (*stage)->firstHz && f <= (*stage)->lastHz)
+            {
+                first = (*stage)->firstHz;
+                length = (*stage)->window.fftLength;
+                break;
+            }
+        }
+        const double a = std::sqrt (first) / std::sqrt (f) * t * (length / 2.0);
+        thresholdBins[k] = a * a;
+    }
+    thresholdChanged = false;
+}
+
+int CMathModuleResponse::limitDelay (int d, int capacity, int n) const noexcept
+{
+    const int largest = std::max (0, capacity - n);
+    return std::clamp (d, -largest, largest);
+}
+
+// Module thread, under the lock. False when the frame must be discarded.
+bool CMathModuleResponse::trackDelay (int& d, int capacity, float rate)
+{
+    if (! delayTracking || tracker == nullptr)
+        return true;
+    const int length = trackingFftSize;
+    if (trackingReference.getSize() != length || trackingMeasurement.getSize() != length)
+        if (! trackingReference.reset (length) || ! trackingMeasurement.reset (length))
+            return true;
+
+    const int64_t end = measurementRing->getWritePosition();
+    if (! referenceRing->copyFrom (end - std::max (d, 0) - length, trackingReference.get(), length))
+        return true;
+    double peak = 0.0;
+    for (int i = 0; i < length; ++i)
+        peak = std::max (peak, std::abs (trackingReference[i]));
+    if (! (peak >= trackingFloor))
+        return true;
+    if (! measurementRing->copyFrom (end - std::max (-d, 0) - length, trackingMeasurement.get(), length))
+        return true;
+
+    const bool referenceDropped = isFrameDropped (trackingReference.get(), length, referenceName, referenceChannel, lastTrackerReferenceFault);
+    const bool measurementDropped = isFrameDropped (trackingMeasurement.get(), length, measurementName, measurementChannel, lastTrackerMeasurementFault);
+    if (referenceDropped || measurementDropped)
+        return false;
+
+    tracker->pushBlocks (trackingReference.get(), trackingMeasurement.get(), length, rate, std::max (1, bitDepth.load()));
+    if (! tracker->computeImpulse())
+        return true;
+
+    const int moved = limitDelay (d + tracker->getPeakLag(), capacity, frameSize);
+    if (moved == d)
+        return true;
+    const int step = moved - d;
+    const int tether = msToSamples (trackTetherMs, rate);
+    const int next = limitDelay (std::abs (step) > tether ? d + (step > 0 ? tether : -tether) : moved, capacity, frameSize);
+
+    // The tracked delay replaces the set one without resetting the averages.
+    delayMs = (float) next / (rate / 1000.0f);
+    preparedDelayMs = delayMs;
+    delaySamples = next;
+    d = next;
+    notifySettingsListeners (delayMs);
+    return std::abs (step) <= trackSensitivity;
+}
+
+// Module thread.
+void CMathModuleResponse::computeFrame()
+{
+    {
+        const juce::ScopedLock dl (dataSetLock);
+        if (! taken)
+            return;
+    }
+    const float rate = sampleRate.load();
+    if (! (rate > 0.0f))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    if (sync == nullptr)
+        return;
+    const bool averaging = std::all_of (std::begin (averagers), std::end (averagers), [] (const auto& a) { return a != nullptr; });
+
+    bool changed = false;
+    if (trackingFftSize != preparedTrackingSize)
+    {
+        tracker.reset();
+        preparedTrackingSize = trackingFftSize;
+        changed = true;
+    }
+    const bool mtw = fftSize == 1;
+    if (fftSize != preparedFftSize || rate != preparedRate || (mtw && mtwChanged))
+    {
+        if (mtw)
+            prepareMtw (rate);
+        else
+            prepareSingleFft (frameLength, rate);
+        preparedFftSize = fftSize;
+        preparedRate = rate;
+        changed = true;
+        thresholdChanged = true;
+    }
+    if (frameSize == 0)
+        return;
+    const int n = frameSize;
+
+    const int oneSecond = msToSamples (1000.0f, rate);
+    if (changed || delayMs != preparedDelayMs)
+    {
+        preparedDelayMs = delayMs;
+        delaySamples = std::clamp (msToSamples (delayMs, rate), -oneSecond, oneSecond);
+    }
+    if (thresholdChanged)
+        rebuildThreshold();
+    for (auto* correction : { measurementCorrection.get(), referenceCorrection.get() })
+        if (correction != nullptr && (changed || correctionsChanged || ! correction->isPrepared()))
+            correction->prepareForFrequencies (frequencies.get(), binCount);
+    correctionsChanged = false;
+
+    const int capacity = oneSecond + std::max (n, trackingFftSize);
+    if (changed)
+    {
+        referenceRing->setCapacity (capacity);
+        measurementRing->setCapacity (capacity);
+    }
+    if (referenceRing->getSize() < capacity || measurementRing->getSize() < capacity)
+        return;
+
+    std::shared_ptr<CDataSetResponse> set;
+    try
+    {
+        set = std::make_shared<CDataSetResponse> (referenceName, referenceChannel, measurementName, measurementChannel, binCount);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
+
+    if (! delayTracking)
+        tracker.reset();
+    else if (tracker == nullptr)
+    {
+        tracker.reset (new (std::nothrow) CMathModuleImpulseResponse (getName() + ":LIR", referenceName, referenceChannel,
+                                                                       measurementName, measurementChannel));
+        if (tracker != nullptr)
+        {
+            tracker->clearFaultDetection();   // this module checks the tracking blocks itself
+            tracker->setFFTSize (trackingFftSize);
+        }
+    }
+
+    int d = limitDelay (delaySamples, capacity, n);
+    if (! trackDelay (d, capacity, rate))
+        return;
+
+    // Both rings receive the same pairs, so equal positions hold samples of the same instant;
+    // the measurement ring is written last, so its newest position is held by both.
+    const int64_t end = measurementRing->getWritePosition();
+    if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
+        || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n)
+        || sampleRate.load() != rate)
+        return;
+
+    const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
+    const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
+    if (referenceDropped || measurementDropped)
+        return;
+
+    if (mtw)
+    {
+        if (! mtwSpectra())
+            return;
+    }
+    else
+    {
+        window.apply (referenceFrame.get(), n);
+        window.apply (measurementFrame.get(), n);
+        if (! fft.forward (referenceFrame.get(), spectrum[rRe].get(), spectrum[rIm].get(), n, false, false)
+            || ! fft.forward (measurementFrame.get(), spectrum[mRe].get(), spectrum[mIm].get(), n, false, false))
+            return;
+    }
+
+    double* hRe = set->getRealBuffer (false, false);
+    double* hIm = set->getImagBuffer (false, false);
+    double* magnitude = set->getMagnitudeBuffer (false, false);
+    double* coherence = set->getCoherenceBuffer();
+    float* setFrequencies = set->getFrequencies();
+    const int spectrumSlots[4][2] = { { 1, 0 }, { 1, 1 }, { 0, 0 }, { 0, 1 } };
+    for (int s = 0; s < 4; ++s)
+    {
+        double* out = set->getSpectrumBuffer (spectrumSlots[s][0] == 1, spectrumSlots[s][1] == 1);
+        if (out == nullptr)
+            return;
+        vantor::kit::copy (spectrum[s].get(), out, binCount);
+    }
+    if (hRe == nullptr || hIm == nullptr || magnitude == nullptr || coherence == nullptr || setFrequencies == nullptr)
+        return;
+
+    const double* R[2] = { spectrum[rRe].get(), spectrum[rIm].get() };
+    const double* M[2] = { spectrum[mRe].get(), spectrum[mIm].get() };
+    for (int k = 0; k < binCount; ++k)
+    {
+        const double g = k >= 1 ? R[0][k] * R[0][k] + R[1][k] * R[1][k] : 0.0;
+        work[gxyRe][k] = k >= 1 ? R[0][k] * M[0][k] + R[1][k] * M[1][k] : 0.0;
+        work[gxyIm][k] = k >= 1 ? R[0][k] * M[1][k] - R[1][k] * M[0][k] : 0.0;
+        work[gxx][k] = g;
+        work[gyy][k] = k >= 1 ? M[0][k] * M[0][k] + M[1][k] * M[1][k] : 0.0;
+        // Kept out of the averages: below the threshold, or no reference energy at all.
+        skipped[k] = k >= 1 && (! (thresholdBins[k] <= g) || ! isUsableGxx (g));
+        if (k >= 1)
+            set->setBinMask (k, false, thresholdBins[k] <= g);
+        if (k == 0)
+            hRe[k] = hIm[k] = magnitude[k] = 0.0;
+        else if (isUsableGxx (g))
+        {
+            hRe[k] = work[gxyRe][k] / g;
+            hIm[k] = work[gxyIm][k] / g;
+            magnitude[k] = hRe[k] * hRe[k] + hIm[k] * hIm[k];
+        }
+        else
+            hRe[k] = hIm[k] = magnitude[k] = noValueMarker;   // no reference energy: no transfer function
+    }
+    // powerToDecibels would turn the marker into a level: convert the valid bins only.
+    for (int k = 0; k < binCount; ++k)
+        if (magnitude[k] != noValueMarker)
+            powerToDecibels (magnitude + k, 1);
+
+    if (averaging)
+    {
+        set->averagingName = averagers[0]->getName();
+        // A bin below the threshold or without reference energy is left out of every average.
+        const auto feed = [this, &set] (int slot, const double* values)
+        {
+            for (int k = 0; k < binCount; ++k)
+                scratch[k] = skipped[k] ? noValueMarker : values[k];
+            averagers[slot]->addFrame (scratch.get(), binCount, frequencies.get());
+        };
+        feed (avgGxyRe, work[gxyRe].get());
+        feed (avgGxyIm, work[gxyIm].get());
+        feed (avgGxx, work[gxx].get());
+        feed (avgGyy, work[gyy].get());
+        feed (avgHRe, hRe);
+        feed (avgHIm, hIm);
+
+        double* averagedRe = set->getRealBuffer (true, false);
+        double* averagedIm = set->getImagBuffer (true, false);
+        double* averagedMagnitude = set->getMagnitudeBuffer (true, false);
+        const double* resultRe = averagers[avgHRe]->getResult();
+        const double* resultIm = averagers[avgHIm]->getResult();
+        if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr || resultRe == nullptr || resultIm == nullptr)
+            return;
+        vantor::kit::copy (resultRe, averagedRe, binCount);
+        vantor::kit::copy (resultIm, averagedIm, binCount);
+        if (dbMagnitudeAveraging)
+        {
+            feed (avgDb, magnitude);
+            if (averagers[avgDb]->getResult() == nullptr)
+                return;
+            vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
+        }
+        else
+        {
+            for (int k = 0; k < binCount; ++k)
+            {
+                const bool has = resultRe[k] != noValueMarker;   // this thread alone writes the result
+                averagedMagnitude[k] = has ? averagedRe[k] * averagedRe[k] + averagedIm[k] * averagedIm[k] : noValueMarker;
+                if (has)
+                    powerToDecibels (averagedMagnitude + k, 1);
+            }
+        }
+
+        const double* sRe = averagers[avgGxyRe]->getResult();
+        const double* sIm = averagers[avgGxyIm]->getResult();
+        const double* sXx = averagers[avgGxx]->getResult();
+        const double* sYy = averagers[avgGyy]->getResult();
+        if (sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
+            return;
+        coherence[0] = 0.0;
+        for (int k = 1; k < binCount; ++k)
+        {
+            const bool has = sRe[k] != noValueMarker;
+            set->setBinMask (k, true, has);
+            const double product = has ? sXx[k] * sYy[k] : 0.0;
+            const double gamma = product != 0.0 ? std::sqrt ((sRe[k] * sRe[k] + sIm[k] * sIm[k]) / product) : 0.0;
+            coherence[k] = std::isfinite (gamma) ? std::clamp (gamma, 0.0, 1.0) : 0.0;
+        }
+    }
+    else
+        vantor::kit::set (1.0, coherence, binCount);
+
+    set->binWidth = mtw ? 0.0f : rate / (float) n;
+    set->fftSize = fftSize;
+    set->fftSizeLabel = fftSizeToString (fftSize);
+    set->value = thresholdDb;
+    set->bitDepth = bitDepth.load();
+    set->sampleRate = rate;
+    set->time = nowMs();
+    set->windowType = window.getType();
+    std::copy (frequencies.get(), frequencies.get() + binCount, setFrequencies);
+
+    for (auto* correction : { measurementCorrection.get(), referenceCorrection.get() })
+    {
+        if (correction == nullptr)
+            continue;
+        if (averaging)
+            applyKeepingMarkers (*correction, set->getMagnitudeBuffer (true, false), scratch.get(), binCount);
+        applyKeepingMarkers (*correction, magnitude, scratch.get(), binCount);
+    }
+
+    const juce::ScopedLock dl (dataSetLock);
+    dataSet = std::move (set);
+    taken = false;
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "engine/CDataSetResponse.h"
+#include "engine/CInputSignalSync.h"
+#include "engine/CMathModuleImpulseResponse.h"
+#include "engine/CSampleRing.h"
+#include "engine/IMathModule.h"
+#include "engine/dsp/CFFT.h"
+#include "engine/dsp/CWeighting.h"
+#include "engine/dsp/DspKit.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/** The dual-channel analyser of a transfer-function measurement.
+
+    Every period (42 ms) its thread takes the newest frame of both inputs, aligned by the
+    measurement delay (a positive delay holds the reference back, a negative one the
+    measurement), windows and transforms both, and publishes a CDataSetResponse with
+    H = Gxy / Gxx (the H1 estimate: the cross spectrum conj(R) M over the reference's auto
+    spectrum), its magnitude in dB and phase, and, with an averager, the averaged H, magnitude
+    (mean of the dB magnitudes, or the dB of the mean complex H) and the coherence
+    sqrt(|Gxy|^2 / (Gxx Gyy)) of the averaged spectra. Bins whose reference power lies below
+    the magnitude threshold (falling 3 dB per octave, like pink noise) are kept out of the
+    averages and marked in the set's masks.
+
+    A bin whose Gxx is 0 or not finite (a silent or band-limited reference) carries the
+    no-value marker 1234.5678 in H and in its magnitude and is kept out of the averages, so
+    no Inf or NaN reaches the averages, the traces or the delay tracking.
+
+    With delay tracking on, an inner CMathModuleImpulseResponse follows the peak of the live
+    impulse response: the delay moves at most the tether per frame, and a frame whose peak
+    moved by more than the sensitivity is discarded.
+
+    Cost: per frame two window multiplies, two real FFTs of n points, a few passes over
+    n/2 + 1 bins and the seven averagers; with tracking one impulse response of the tracking
+    length on top. Transforms, axis and threshold are rebuilt only after a change of length,
+    rate or threshold. The rings hold one second plus one frame of both inputs. A frame is
+    computed only after a reader has taken the previous data set.
+
+    Use: create stopped, install averager, FFT size, window, delay, threshold, tracking
+    settings, corrections and listeners, start with setRunning (true), register a CInput
+    with both channels, and fetch results with getDataSet. The FFT size 1 (multi-time-window
+    mode) analyses each frequency range with its own FFT length (the windows added with
+    addMTWWindow, the first covering the highest frequencies, each decimating the frame further)
+    and merges them into one spectrum; it needs at least two windows and a rate of 44.1 or
+    48 kHz or 2, 3 or 4 times one of them. */
+class CMathModuleResponse : public IMathModule,
+                            public juce::Thread
+{
+public:
+    /** A negative ringCapacity creates neither rings nor the pairing of the two streams (the
+        module then never produces data). */
+    CMathModuleResponse (const juce::String& name, const juce::String& referenceName, int referenceChannel,
+                         const juce::String& measurementName, int measurementChannel, int ringCapacity);
+    ~CMathModuleResponse() override;
+
+    /** Resets all averagers and the tracker and drops the published set. */
+    void reset() override;
+    int getAverageCount() override;
+    juce::String getAveragingName() override;
+    /** Keeps one clone per averaged quantity. */
+    void setAverager (std::unique_ptr<IAverage> averager) override;
+    bool isRunning() override;
+    /** Stopping also empties both rings. */
+    void setRunning (bool run) override;
+    /** Driver thread: while the thread runs, hands the samples to the stream pairing; a new
+        rate empties both rings first. Lock-free, allocation-free. */
+    void pushSamples (const float* reference, const float* measurement, int count, float sampleRate, int bitDepth) override;
+
+    /** The newest data set (empty before the first frame or after a reset); lets the module
+        compute the next one. */
+    std::shared_ptr<CDataSetResponse> getDataSet();
+
+    /** true: the averaged magnitude is the mean of the dB magnitudes; false: the dB magnitude
+        of the mean complex H. Resets. */
+    void setDbMagnitudeAveraging (bool dbAveraging);
+    void setDelayTracking (bool track);
+    /** Samples; a larger step of the peak discards the frame. Negative values are ignored. */
+    void setDelayTrackSensitivity (int samples);
+    /** The largest delay step per frame in ms. Negative values are ignored. */
+    void setDelayTrackTether (float ms);
+    /** The tracking impulse length; 1 is ignored. */
+    void setLiveIRFFTSize (int size);
+    /** Stored only (values <= 0 become 0). */
+    void setLiveIRAveraging (int count);
+    int getLiveIRAveraging();
+    /** The magnitude threshold in dB (the data manager sets it when it installs the module). */
+    void setThresholdDb (float db);
+
+    /** A multi-time-window range: decimation (above 1 divides the rate further), FFT length,
+        and the range in Hz it covers. */
+    struct MTWWindow
+    {
+        int decimation = 0;
+        float fftLength = 0.0f;
+        float lowHz = 0.0f;
+        float highHz = 0.0f;
+    };
+    /** Appends a range; refused while the thread exists or for fftLength <= 0, lowHz < 0 or
+        highHz <= lowHz. */
+    bool addMTWWindow (const MTWWindow& window);
+
+    /** Replaces the measurement correction (subtracted in dB) and/or the reference correction
+        (added in dB) by clones of the curve; null removes them. */
+    void setCorrection (std::unique_ptr<CWeighting> curve, bool measurement, bool reference);
+
+    /** The module thread. */
+    void run() override;
+
+    using IMathModule::addListener;
+    using IMathModule::removeListener;
+
+private:
+    static constexpr int averagerCount = 10;
+    enum AveragerSlot { avgHRe = 0, avgHIm = 1, avgDb = 2, avgGxyRe = 4, avgGxyIm = 5, avgGxx = 6, avgGyy = 7 };
+
+    void computeFrame();
+    struct MTWStage
+    {
+        MTWWindow window;
+        int firstBin = 0;
+        int usedBins = 0;
+        int length = 0;          // trunc (fftLength)
+        float firstHz = 0.0f;    // lowest frequency used
+        float lastHz = 0.0f;     // highest frequency used
+        std::unique_ptr<CFFT> fft;
+        CDataWindow dataWindow;
+        vantor::kit::FirDecimator decimator;
+    };
+
+    bool prepareSingleFft (int n, float rate);
+    bool prepareMtw (float rate);
+    bool allocateFrameBuffers (int n, int bins);
+    bool mtwSpectra();
+    void rebuildThreshold();
+    bool trackDelay (int& d, int capacity, float rate);
+    int limitDelay (int d, int capacity, int n) const noexcept;
+    void releaseFrameBuffers();
+
+    const int referenceChannel, measurementChannel;
+    const juce::String referenceName, measurementName;
+
+    juce::CriticalSection dataSetLock;   // the published set and the taken flag
+    std::shared_ptr<CDataSetResponse> dataSet;
+    bool taken = false;
+
+    bool dbMagnitudeAveraging = true;
+    std::unique_ptr<IAverage> averagers[averagerCount];
+    std::unique_ptr<CSampleRing> referenceRing, measurementRing;
+    std::unique_ptr<CInputSignalSync> sync;
+    int liveIrAveraging = 0;
+    int trackingFftSize = 8192;
+    bool delayTracking = false;
+    int trackSensitivity = 10;
+    float trackTetherMs = 5.0f;
+    CFFT fft;
+    float thresholdDb = -58.0f;
+    bool thresholdChanged = true;
+    vantor::kit::AlignedArray<double> thresholdBins;
+    std::unique_ptr<CMathModuleImpulseResponse> tracker;
+    std::unique_ptr<IWeighting> measurementCorrection, referenceCorrection;
+    bool correctionsChanged = false;
+    std::vector<MTWWindow> mtwWindows;
+    bool mtwChanged = false;
+    std::vector<std::unique_ptr<MTWStage>> mtwStages;
+
+    // Module thread, under the lock: what the last frame was set up for.
+    int preparedFftSize = 0;
+    int preparedTrackingSize = 0;
+    float preparedRate = 0.0f;
+    float preparedDelayMs = 0.0f;
+    int delaySamples = 0;
+    int frameSize = 0;
+    int binCount = 0;
+    vantor::kit::AlignedArray<float> frequencies;
+    // Frames, spectra and per-bin work arrays, kept between frames.
+    vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
+    vantor::kit::AlignedArray<uint8_t> skipped;   // per bin: left out of this frame's averages
+    vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
+    vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
+    bool lastReferenceFault = false, lastMeasurementFault = false;
+    bool lastTrackerReferenceFault = false, lastTrackerMeasurementFault = false;
+};

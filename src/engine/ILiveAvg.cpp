@@ -1,0 +1,91 @@
+#include "engine/ILiveAvg.h"
+
+#include "engine/IMathModule.h"
+
+ILiveAvg::ILiveAvg (const juce::String& averageName) : name (averageName)
+{
+}
+
+int ILiveAvg::getContributorCount()
+{
+    return getRunningContributorNames().size();
+}
+
+bool ILiveAvg::addContributor (ILiveAvgContributor* m)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isCompatible (m))
+        return false;
+    fftSize = m->getContributorFFTSize();
+    bitDepth = m->getContributorBitDepth();
+    sampleRate = m->getContributorSampleRate();
+    contributors.add (m);
+    return true;
+}
+
+bool ILiveAvg::isCompatible (ILiveAvgContributor* m)
+{
+    const juce::ScopedLock sl (lock);
+    if (m == nullptr || m->getContributorSampleRate() <= 0 || m->getContributorFFTSize() <= 0)
+        return false;
+    for (auto* c : contributors)
+        if (c->getContributorKind() != m->getContributorKind() || c->getContributorFFTSize() != m->getContributorFFTSize()
+            || c->getContributorSampleRate() != m->getContributorSampleRate())
+            return false;
+    return true;
+}
+
+juce::StringArray ILiveAvg::getContributorNames()
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray names;
+    for (auto* c : contributors)
+        names.add (c->getContributorName());
+    return names;
+}
+
+juce::StringArray ILiveAvg::getRunningContributorNames()
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray names;
+    for (auto* c : contributors)
+        if (auto* module = c->getContributorModule(); module != nullptr && module->isRunning())
+            names.add (c->getContributorName());
+    return names;
+}
+
+juce::Array<ILiveAvgContributor*> ILiveAvg::countedContributors (int kind)
+{
+    juce::Array<ILiveAvgContributor*> counted;
+    bool settingsTaken = false;
+    for (auto* c : contributors)
+    {
+        auto* module = c->getContributorModule();
+        if (c->getContributorKind() != kind || module == nullptr || ! module->isRunning())
+            continue;
+        const bool differs = c->getContributorFFTSize() != fftSize || c->getContributorSampleRate() != sampleRate;
+        if (differs && settingsTaken)
+            continue;
+        if (differs)
+        {
+            fftSize = c->getContributorFFTSize();
+            sampleRate = c->getContributorSampleRate();
+            bitDepth = c->getContributorBitDepth();
+        }
+        // Later contributors must match what the first counted one stands for.
+        settingsTaken = true;
+        counted.add (c);
+    }
+    return counted;
+}
+
+juce::String liveAvgModeName (int mode)
+{
+    switch (mode)
+    {
+        case 0: return "Magnitude";
+        case 1: return "Power";
+        case 2: return "dB";
+        default: return {};
+    }
+}

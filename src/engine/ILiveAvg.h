@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/ILiveAvgContributor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Base of the live averages: one result combined, on request, from the newest data sets of
+    several running measurements of the same kind (CLiveAvgSpectrum, CLiveAvgResponse).
+
+    A live average has no thread: the trace that shows it calls update when it refreshes and
+    then copies the combined arrays, all on the caller's thread under the average's lock.
+    Contributors are not owned; the owner removes the average before a contributor dies.
+
+    Cost: update is a few passes over the bins per contributor; arrays are reallocated only
+    when the bin count changes. */
+class ILiveAvg
+{
+public:
+    explicit ILiveAvg (const juce::String& name);
+    virtual ~ILiveAvg() = default;
+
+    virtual std::unique_ptr<ILiveAvg> clone() const = 0;
+    /** Contributors whose math module runs. */
+    virtual int getContributorCount();
+    /** Combines the contributors' newest data sets; false when nothing was combined. */
+    virtual bool update() = 0;
+    virtual void clear() = 0;
+    virtual bool isActive() = 0;
+    /** false also frees the combined results. */
+    virtual void setActive (bool active) = 0;
+    virtual int getBinCount() = 0;
+
+    /** Appends m when it is compatible (and takes its FFT size, bit depth and rate). */
+    bool addContributor (ILiveAvgContributor* m);
+    /** m's rate and FFT size are positive and every contributor has m's kind, FFT size and rate. */
+    bool isCompatible (ILiveAvgContributor* m);
+    juce::StringArray getContributorNames();
+    juce::StringArray getRunningContributorNames();
+
+    const juce::String& getName() const noexcept { return name; }
+    int getFFTSize() const noexcept { return fftSize; }
+    int getSampleRate() const noexcept { return sampleRate; }
+
+protected:
+    /** Under the lock: the contributors of this average's kind whose module runs and whose
+        FFT size and rate match the first such contributor (which sets them). */
+    juce::Array<ILiveAvgContributor*> countedContributors (int kind);
+    /** The module's newest data set of the given kind, or null. */
+    template <typename Module, typename Set>
+    static std::shared_ptr<Set> newestSet (ILiveAvgContributor& m);
+
+    juce::CriticalSection lock;
+    juce::Array<ILiveAvgContributor*> contributors;
+    const juce::String name;
+    int fftSize = 0;
+    int bitDepth = 0;
+    int sampleRate = 0;
+};
+
+/** 0 "Magnitude", 1 "Power", 2 "dB", anything else empty. */
+juce::String liveAvgModeName (int mode);
+
+template <typename Module, typename Set>
+std::shared_ptr<Set> ILiveAvg::newestSet (ILiveAvgContributor& m)
+{
+    auto* module = dynamic_cast<Module*> (m.getContributorModule());
+    return module != nullptr ? module->getDataSet() : nullptr;
+}
