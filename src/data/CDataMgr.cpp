@@ -146,13 +146,13 @@ juce::String CDataMgr::makeMeasurementId (int measurementKind)
 void CDataMgr::loadAnalysisSettings()
 {
     namespace Resp = ConfigKeys::SettingsResp;
-    namespace Spec = ConfigKeys::SettingsSpec;
+    namespace Spectrum = ConfigKeys::SettingsSpec;
     namespace Delay = ConfigKeys::DelaySettings;
     namespace Global = ConfigKeys::Global;
 
     const juce::ScopedLock sl (lock);
     auto& store = *ConfigStore::getInstance();
-    const ConfigStore::Path resp { Resp::section }, spec { Spec::section }, delay { Delay::section }, global { Global::section };
+    const ConfigStore::Path resp { Resp::section }, spectrumSection { Spectrum::section }, delay { Delay::section }, global { Global::section };
 
     float coherenceBlanking = 0.2f;
     store.getFloat (resp, Resp::cohBlank, coherenceBlanking, 0.2f);
@@ -177,21 +177,21 @@ void CDataMgr::loadAnalysisSettings()
     phaseSmoothing = readSmoothing (resp, Resp::smoothPhase);
     responseWeighting = readWeighting (resp, Resp::weighting);
 
-    int window = Spec::defaultWindow;
-    store.getInt (spec, Spec::window, window, Spec::defaultWindow);
-    settings.spectrumWindow = juce::isPositiveAndBelow (window, 10) ? window : Spec::defaultWindow;
-    settings.spectrumFFTSize = readFFTSize (spec, Spec::fft, "16k", 16384, false);
-    spectrumAveraging = readAveraging (spec, Spec::avg, Spec::defaultAvg);
-    store.getInt (spec, Spec::scale, settings.spectrumBandingIndex, Spec::defaultScale);
+    int window = Spectrum::defaultWindow;
+    store.getInt (spectrumSection, Spectrum::window, window, Spectrum::defaultWindow);
+    settings.spectrumWindow = juce::isPositiveAndBelow (window, 10) ? window : Spectrum::defaultWindow;
+    settings.spectrumFFTSize = readFFTSize (spectrumSection, Spectrum::fft, "16k", 16384, false);
+    spectrumAveraging = readAveraging (spectrumSection, Spectrum::avg, Spectrum::defaultAvg);
+    store.getInt (spectrumSection, Spectrum::scale, settings.spectrumBandingIndex, Spectrum::defaultScale);
     spectrumBanding = createBanding (settings.spectrumBandingIndex);
-    spectrumWeighting = readWeighting (spec, Spec::weighting);
+    spectrumWeighting = readWeighting (spectrumSection, Spectrum::weighting);
 
-    store.getBool (spec, Spec::peakHoldEnable, settings.peakHoldEnabled, Spec::defaultPeakHoldEnable);
-    store.getInt (spec, Spec::peakHoldType, settings.peakHoldType, Spec::defaultPeakHoldType);
-    bool peakUsesAveraged = Spec::defaultPeakUseAvg;
-    store.getBool (spec, Spec::peakUseAvg, peakUsesAveraged, Spec::defaultPeakUseAvg);
+    store.getBool (spectrumSection, Spectrum::peakHoldEnable, settings.peakHoldEnabled, Spectrum::defaultPeakHoldEnable);
+    store.getInt (spectrumSection, Spectrum::peakHoldType, settings.peakHoldType, Spectrum::defaultPeakHoldType);
+    bool peakUsesAveraged = Spectrum::defaultPeakUseAvg;
+    store.getBool (spectrumSection, Spectrum::peakUseAvg, peakUsesAveraged, Spectrum::defaultPeakUseAvg);
     settings.peakFromUnaveraged = ! peakUsesAveraged;
-    store.getInt (spec, Spec::peakHoldMs, settings.peakHoldTimeMs, Spec::defaultPeakHoldMs);
+    store.getInt (spectrumSection, Spectrum::peakHoldMs, settings.peakHoldTimeMs, Spectrum::defaultPeakHoldMs);
 
     int sensitivity = Delay::defaultDelayTrackSensitivity;
     store.getInt (delay, Delay::delayTrackSensitivity, sensitivity, Delay::defaultDelayTrackSensitivity);

@@ -64,15 +64,15 @@ TEST_F (DeviceManagerTest, HotPlugReportsEveryNameThatChangedInEitherList)
         EXPECT_TRUE (recorder.allOnMessageThread);
 
         juce::StringArray expectedNames ("Generator");
-        for (const auto& spec : c.after)
-            if (! spec.inputChannelNames.isEmpty())
-                expectedNames.add ("Scripted: " + spec.name);
+        for (const auto& deviceSpec : c.after)
+            if (! deviceSpec.inputChannelNames.isEmpty())
+                expectedNames.add ("Scripted: " + deviceSpec.name);
         EXPECT_EQ (manager().getDeviceNames (true), expectedNames);
 
         juce::StringArray expectedOutputs;
-        for (const auto& spec : c.after)
-            if (! spec.outputChannelNames.isEmpty())
-                expectedOutputs.add ("Scripted: " + spec.name);
+        for (const auto& deviceSpec : c.after)
+            if (! deviceSpec.outputChannelNames.isEmpty())
+                expectedOutputs.add ("Scripted: " + deviceSpec.name);
         EXPECT_EQ (manager().getDeviceNames (false), expectedOutputs);
 
         manager().removeListener (&recorder);

@@ -8,11 +8,11 @@ namespace
 {
 ScriptedDeviceSpec device (const juce::String& name, juce::StringArray inputs, juce::StringArray outputs)
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
-    spec.inputChannelNames = inputs;
-    spec.outputChannelNames = outputs;
-    return spec;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
+    deviceSpec.inputChannelNames = inputs;
+    deviceSpec.outputChannelNames = outputs;
+    return deviceSpec;
 }
 
 // The log header carries the time of the start; the rest must match byte for byte.

@@ -70,13 +70,13 @@ struct DeviceTypeSpec
 
 inline ScriptedDeviceSpec deviceWithInputs (const juce::String& name, int inputs, int outputs = 0)
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
     for (int i = 1; i <= inputs; ++i)
-        spec.inputChannelNames.add ("In " + juce::String (i));
+        deviceSpec.inputChannelNames.add ("In " + juce::String (i));
     for (int i = 1; i <= outputs; ++i)
-        spec.outputChannelNames.add ("Out " + juce::String (i));
-    return spec;
+        deviceSpec.outputChannelNames.add ("Out " + juce::String (i));
+    return deviceSpec;
 }
 
 /** A fresh data folder, a device manager over scripted device types (none until scan() is
@@ -89,9 +89,9 @@ protected:
     {
         CDAMgr::setDeviceTypeFactory ([this] (juce::OwnedArray<juce::AudioIODeviceType>& list)
         {
-            for (const auto& spec : typeSpecs)
+            for (const auto& deviceSpec : typeSpecs)
             {
-                auto* type = new ScriptedDeviceType (spec.typeName, spec.devices);
+                auto* type = new ScriptedDeviceType (deviceSpec.typeName, deviceSpec.devices);
                 types.push_back (type);
                 list.add (type);
             }

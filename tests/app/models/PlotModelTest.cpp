@@ -112,9 +112,9 @@ TEST (PlotModel, ClassesByPlotKind)
     };
 
     FakeGraph graph;
-    graph.visible = { "tf", "spec" };
+    graph.visible = { "tf", "spectrum" };
     graph.traces["tf"] = { 8, true, 1 };
-    graph.traces["spec"] = { 1, true, 1 };
+    graph.traces["spectrum"] = { 1, true, 1 };
     for (const auto& c : cases)
     {
         PlotModel model (graph, graph.addPlot (c.kind, c.name));
@@ -128,7 +128,7 @@ TEST (PlotModel, ClassesByPlotKind)
 
     PlotModel missing (graph, juce::Uuid());
     EXPECT_FALSE (missing.isSpectrumPlot());
-    missing.bringTraceToFront ("spec");
-    EXPECT_EQ (graph.broughtToFront, juce::StringArray ({ "spec" }));
+    missing.bringTraceToFront ("spectrum");
+    EXPECT_EQ (graph.broughtToFront, juce::StringArray ({ "spectrum" }));
 }
 }

@@ -94,13 +94,13 @@ protected:
         std::vector<ScriptedDeviceSpec> devices;
         for (const int length : driverBlockLengths)
         {
-            ScriptedDeviceSpec spec;
-            spec.name = "Block" + juce::String (length);
-            spec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4" };
-            spec.sampleRates = { testRate };
-            spec.bufferSizes = { length };
-            spec.defaultBufferSize = length;
-            devices.push_back (spec);
+            ScriptedDeviceSpec deviceSpec;
+            deviceSpec.name = "Block" + juce::String (length);
+            deviceSpec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4" };
+            deviceSpec.sampleRates = { testRate };
+            deviceSpec.bufferSizes = { length };
+            deviceSpec.defaultBufferSize = length;
+            devices.push_back (deviceSpec);
         }
         install ({ { "Scripted", devices } });
     }

@@ -22,46 +22,46 @@ struct ScriptedTypeSpec
 /** Six inputs, four outputs, 48000 and 96000 Hz, buffer sizes 64 to 4096. */
 inline ScriptedDeviceSpec quadSpec (const juce::String& name = "Quad")
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
-    spec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4", "In 5", "In 6" };
-    spec.outputChannelNames = { "Out 1", "Out 2", "Out 3", "Out 4" };
-    spec.sampleRates = { 48000.0, 96000.0 };
-    spec.bufferSizes = { 64, 128, 256, 4096 };
-    spec.defaultBufferSize = 256;
-    return spec;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
+    deviceSpec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4", "In 5", "In 6" };
+    deviceSpec.outputChannelNames = { "Out 1", "Out 2", "Out 3", "Out 4" };
+    deviceSpec.sampleRates = { 48000.0, 96000.0 };
+    deviceSpec.bufferSizes = { 64, 128, 256, 4096 };
+    deviceSpec.defaultBufferSize = 256;
+    return deviceSpec;
 }
 
 /** A device with two inputs only. */
 inline ScriptedDeviceSpec inputSpec (const juce::String& name)
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
-    spec.inputChannelNames = { "In 1", "In 2" };
-    return spec;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
+    deviceSpec.inputChannelNames = { "In 1", "In 2" };
+    return deviceSpec;
 }
 
 /** A device with two outputs only. */
 inline ScriptedDeviceSpec outputSpec (const juce::String& name)
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
-    spec.outputChannelNames = { "Out 1", "Out 2" };
-    return spec;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
+    deviceSpec.outputChannelNames = { "Out 1", "Out 2" };
+    return deviceSpec;
 }
 
 /** A one-channel 16-bit meter that reports calibration levels and a noise floor (dB). */
 inline ScriptedDeviceSpec meterSpec (const juce::String& name, float calibration, float factoryCalibration, float noiseFloor)
 {
-    ScriptedDeviceSpec spec;
-    spec.name = name;
-    spec.inputChannelNames = { "Mic" };
-    spec.bitDepth = 16;
-    spec.calibrated = true;
-    spec.calibrationLevel = calibration;
-    spec.factoryCalibrationLevel = factoryCalibration;
-    spec.noiseFloor = noiseFloor;
-    return spec;
+    ScriptedDeviceSpec deviceSpec;
+    deviceSpec.name = name;
+    deviceSpec.inputChannelNames = { "Mic" };
+    deviceSpec.bitDepth = 16;
+    deviceSpec.calibrated = true;
+    deviceSpec.calibrationLevel = calibration;
+    deviceSpec.factoryCalibrationLevel = factoryCalibration;
+    deviceSpec.noiseFloor = noiseFloor;
+    return deviceSpec;
 }
 
 /** Expects the record of that name to carry these levels (dB). */
@@ -86,9 +86,9 @@ protected:
     {
         CDAMgr::setDeviceTypeFactory ([this, typeSpecs] (juce::OwnedArray<juce::AudioIODeviceType>& list)
         {
-            for (const auto& spec : typeSpecs)
+            for (const auto& deviceSpec : typeSpecs)
             {
-                auto* type = new ScriptedDeviceType (spec.typeName, spec.devices);
+                auto* type = new ScriptedDeviceType (deviceSpec.typeName, deviceSpec.devices);
                 types.push_back (type);
                 list.add (type);
             }

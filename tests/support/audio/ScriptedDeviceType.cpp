@@ -15,8 +15,8 @@ template <typename Base>
 class BasicScriptedDevice : public Base
 {
 public:
-    BasicScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& spec)
-        : Base (spec.name, type.getTypeName()), driver (*this, type, spec) {}
+    BasicScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec)
+        : Base (deviceSpec.name, type.getTypeName()), driver (*this, type, deviceSpec) {}
 
     juce::StringArray getOutputChannelNames() override { return driver.getSpec().outputChannelNames; }
     juce::StringArray getInputChannelNames() override { return driver.getSpec().inputChannelNames; }
@@ -71,11 +71,11 @@ juce::BigInteger limitTo (const juce::BigInteger& channels, int numChannels)
 }
 }
 
-juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& spec)
+juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec)
 {
-    if (spec.calibrated)
-        return new CalibratedScriptedDevice (type, spec);
-    return new PlainScriptedDevice (type, spec);
+    if (deviceSpec.calibrated)
+        return new CalibratedScriptedDevice (type, deviceSpec);
+    return new PlainScriptedDevice (type, deviceSpec);
 }
 
 //==============================================================================
@@ -90,9 +90,9 @@ juce::StringArray ScriptedDeviceType::getDeviceNames (bool wantInputNames) const
 {
     const juce::ScopedLock sl (lock);
     juce::StringArray names;
-    for (const auto& spec : specs)
-        if (! (wantInputNames ? spec.inputChannelNames : spec.outputChannelNames).isEmpty())
-            names.add (spec.name);
+    for (const auto& deviceSpec : specs)
+        if (! (wantInputNames ? deviceSpec.inputChannelNames : deviceSpec.outputChannelNames).isEmpty())
+            names.add (deviceSpec.name);
     return names;
 }
 
@@ -104,15 +104,15 @@ int ScriptedDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asIn
 juce::AudioIODevice* ScriptedDeviceType::createDevice (const juce::String& outputName, const juce::String& inputName)
 {
     const auto name = inputName.isNotEmpty() ? inputName : outputName;
-    ScriptedDeviceSpec spec;
+    ScriptedDeviceSpec deviceSpec;
     {
         const juce::ScopedLock sl (lock);
         const auto found = std::find_if (specs.begin(), specs.end(), [&] (const ScriptedDeviceSpec& s) { return s.name == name; });
         if (found == specs.end() || ! found->creatable)
             return nullptr;
-        spec = *found;
+        deviceSpec = *found;
     }
-    return makeScriptedDevice (*this, spec);
+    return makeScriptedDevice (*this, deviceSpec);
 }
 
 void ScriptedDeviceType::setDevices (std::vector<ScriptedDeviceSpec> devices)
@@ -215,7 +215,7 @@ private:
 };
 
 ScriptedDriver::ScriptedDriver (juce::AudioIODevice& ownerDevice, ScriptedDeviceType& deviceType, const ScriptedDeviceSpec& deviceSpec)
-    : owner (ownerDevice), type (deviceType), spec (deviceSpec)
+    : owner (ownerDevice), type (deviceType), deviceSpec (deviceSpec)
 {
     type.deviceCreated (*this);
 }
@@ -229,18 +229,18 @@ ScriptedDriver::~ScriptedDriver()
 juce::String ScriptedDriver::open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size)
 {
     close();
-    if (spec.openError.isNotEmpty())
-        return spec.openError;
+    if (deviceSpec.openError.isNotEmpty())
+        return deviceSpec.openError;
 
     {
         const juce::ScopedLock sl (lock);
         opened = true;
-        activeInputs = limitTo (inputs, spec.inputChannelNames.size());
-        activeOutputs = limitTo (outputs, spec.outputChannelNames.size());
+        activeInputs = limitTo (inputs, deviceSpec.inputChannelNames.size());
+        activeOutputs = limitTo (outputs, deviceSpec.outputChannelNames.size());
         sampleRate = rate;
         bufferSize = size;
     }
-    type.deviceOpened (spec.name, inputs, outputs, rate, size);
+    type.deviceOpened (deviceSpec.name, inputs, outputs, rate, size);
     return {};
 }
 
@@ -317,7 +317,7 @@ juce::BigInteger ScriptedDriver::getActiveInputChannels() const
 
 void ScriptedDriver::setCalibrationLevel (float level)
 {
-    type.calibrationSet (spec.name, level);
+    type.calibrationSet (deviceSpec.name, level);
 }
 
 ScriptedBlockResult ScriptedDriver::deliver (const std::vector<std::vector<float>>& inputs, int numSamples)

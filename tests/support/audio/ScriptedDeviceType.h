@@ -97,10 +97,10 @@ private:
 class ScriptedDriver
 {
 public:
-    ScriptedDriver (juce::AudioIODevice& owner, ScriptedDeviceType& type, const ScriptedDeviceSpec& spec);
+    ScriptedDriver (juce::AudioIODevice& owner, ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec);
     ~ScriptedDriver();
 
-    const ScriptedDeviceSpec& getSpec() const noexcept { return spec; }
+    const ScriptedDeviceSpec& getSpec() const noexcept { return deviceSpec; }
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int bufferSize);
     void close();
     bool isOpen() const;
@@ -123,7 +123,7 @@ private:
 
     juce::AudioIODevice& owner;
     ScriptedDeviceType& type;
-    const ScriptedDeviceSpec spec;
+    const ScriptedDeviceSpec deviceSpec;
     juce::CriticalSection lock;
     bool opened = false;
     juce::BigInteger activeInputs, activeOutputs;
@@ -135,5 +135,5 @@ private:
 
 /** A plain scripted device, or (calibrated specs) one that also reports calibration levels
     and a noise floor. */
-juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& spec);
+juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec);
 }
