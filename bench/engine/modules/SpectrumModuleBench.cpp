@@ -11,6 +11,7 @@
 //   real time.
 // - DriverBlock/512: one block through CInput into the module's ring, as the driver thread
 //   runs it.
+#include "../../support/CpuPerIteration.h"
 #include "SteppedClock.h"
 
 #include "engine/CInput.h"
@@ -79,36 +80,6 @@ struct Rig
     std::shared_ptr<vantor::test::SteppedClock> clock = std::make_shared<vantor::test::SteppedClock>();
     CMathModuleSpectrum module { "Bench", "Input", 0 };
     std::unique_ptr<IBanding> banding;
-};
-
-/** Processor seconds per iteration spent by the module thread and by the benchmark's own
-    thread (pushes, banding, hand-over) together: what the work costs one core, whatever the
-    waiting between the two threads. */
-class CpuPerIteration
-{
-public:
-    explicit CpuPerIteration (juce::Thread& moduleThread)
-    {
-        pthread_getcpuclockid ((pthread_t) moduleThread.getThreadId(), &moduleClock);
-        start = now();
-    }
-
-    double seconds (const benchmark::State& state) const
-    {
-        return (now() - start) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    }
-
-private:
-    static double read (clockid_t id)
-    {
-        timespec t {};
-        clock_gettime (id, &t);
-        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-    }
-    double now() const { return read (moduleClock) + read (CLOCK_THREAD_CPUTIME_ID); }
-
-    clockid_t moduleClock {};
-    double start = 0.0;
 };
 
 void SpectrumFrameWithBanding (benchmark::State& state)

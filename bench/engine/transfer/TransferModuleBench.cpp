@@ -11,6 +11,7 @@
 //   "modules_per_core" is 42 ms over that time.
 // - BareTransforms/n: the frame's two real FFTW transforms of n points alone; a frame's cost
 //   over this is its overhead factor.
+#include "../../support/CpuPerIteration.h"
 #include "SteppedClock.h"
 
 #include "engine/CMathModuleResponse.h"
@@ -87,34 +88,6 @@ struct Rig
     std::shared_ptr<vantor::test::SteppedClock> clock = std::make_shared<vantor::test::SteppedClock>();
     CMathModuleResponse module { "Bench", "Input", 0, "Input", 1, 1024 };
     std::vector<float> reference, measurement;
-};
-
-/** Processor seconds per iteration of the module thread and this thread together. */
-class CpuPerIteration
-{
-public:
-    explicit CpuPerIteration (juce::Thread& moduleThread)
-    {
-        pthread_getcpuclockid ((pthread_t) moduleThread.getThreadId(), &moduleClock);
-        start = now();
-    }
-
-    double seconds (const benchmark::State& state) const
-    {
-        return (now() - start) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    }
-
-private:
-    static double read (clockid_t id)
-    {
-        timespec t {};
-        clock_gettime (id, &t);
-        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-    }
-    double now() const { return read (moduleClock) + read (CLOCK_THREAD_CPUTIME_ID); }
-
-    clockid_t moduleClock {};
-    double start = 0.0;
 };
 
 void TransferFrame (benchmark::State& state)
