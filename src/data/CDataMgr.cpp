@@ -100,6 +100,16 @@ CDataMgr::CDataMgr()
 CDataMgr::~CDataMgr()
 {
     const juce::ScopedLock sl (lock);
+
+    // No device may keep calling into a measurement's inputs once the tabs are gone.
+    for (const auto& group : groups)
+    {
+        const auto& members = group->getMeasurementList();
+        for (int i = 0; auto* measurement = members.getMeasurement (i); ++i)
+            if (auto* live = dynamic_cast<CMeasurementLive*> (measurement); live != nullptr && live->getMathModule() != nullptr)
+                dismantle (*live);
+    }
+
     spectrumAveraging.reset();
     responseAveraging.reset();
     magnitudeSmoothing.reset();

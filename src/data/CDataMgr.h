@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/CMeasurementLive.h"
 #include "data/CSignalSrc.h"
 #include "data/DestinationRecord.h"
 #include "data/MeasurementGroup.h"
 #include "data/SourceRecord.h"
+#include "engine/CMathModuleResponse.h"
+#include "engine/dsp/CWeighting.h"
 #include "engine/dsp/IAverage.h"
 #include "engine/dsp/IBanding.h"
 #include "engine/dsp/ISmoothing.h"
@@ -216,6 +219,138 @@ public:
         Until one is set no stored curve name finds a curve. */
     void setWeightingFinder (WeightingFinder finder);
 
+    //==============================================================================
+    //==============================================================================
+    // Running measurements; device, channel and generator settings.
+
+    /** A copy of the microphone-correction curve of that name, or null. */
+    using MicCorrectionFinder = std::function<std::unique_ptr<CWeighting> (const juce::String& curveName)>;
+    /** The names of every microphone-correction curve there is. */
+    using MicCorrectionNames = std::function<juce::StringArray()>;
+    /** Asks the user a yes/no question by its localisation key; true for "Yes". */
+    using Prompt = std::function<bool (const juce::String& key)>;
+
+    /** Starts the measurement of that id: makes its math module when it has none, opens and
+        starts its devices, registers its inputs and meters, then runs the module. Averages
+        are activated. Empty text: started, or nothing done (unknown id, a refused module, the
+        user declined to stop the other JACK (ASIO) measurements); otherwise a localised error
+        ready to show. Ends with {"Meas": ""}. May prompt (on the message thread only, with no
+        lock held); elsewhere the prompt's answer is "No". */
+    juce::String startMeasurement (const juce::String& measurementId);
+    /** Stops the module and unregisters the inputs and meters, but keeps the module and so its
+        last data; re-evaluates the devices. True for a live measurement with a module or an
+        average. Ends with {"Meas": ""}. */
+    bool stopMeasurement (const juce::String& measurementId);
+    /** Dismantles: unregisters inputs and meters, stops the module, closes devices no longer
+        used, deletes inputs and module. Ends with {"Meas": ""}. Taking the measurement's
+        traces out of the graphs is the trace side's business. */
+    void stopMeasurementById (const juce::String& measurementId);
+    /** stopMeasurementById for every member of every tab, one message each. */
+    void stopAllMeasurements();
+    /** The live measurement of that id keeps its module or gets a new one of its kind. */
+    bool prepareMathModule (const juce::String& measurementId);
+    /** Opens, registers and starts the devices of a measurement that has a module (no prompt:
+        another open JACK (ASIO) device refuses the start without an alert). Empty when
+        started or when there is nothing to activate. */
+    juce::String activateMeasurement (CMeasurementLive* measurement);
+    bool createSpectrumModule (CMeasurementLive& measurement);
+    bool createResponseModule (CMeasurementLive& measurement);
+    /** The device manager's error text of the last failed device start. */
+    juce::String getLastDeviceError() const;
+
+    /** Offers the six fixed multi-time-window ranges to a transfer-function module (emptying
+        its list first while it does not run). */
+    static void configureMultiTimeWindows (CMathModuleResponse& module);
+
+    /** The library look-ups of microphone-correction curves (the application installs them;
+        until then no curve name finds a curve and every name counts as missing). */
+    void setMicCorrectionFinder (MicCorrectionFinder finder, MicCorrectionNames names);
+    /** Replaces the "DoKillOpenASIO" question (tests); the default is the localiser's. */
+    void setPrompt (Prompt prompt);
+
+    /** Sets the channel's offset in its source, gives it to the live spectra on that channel
+        and announces {"CalibrationOffset", "ChangeSource", "GroupInsertionIndex"} (kind 2).
+        False for an unknown source. */
+    bool setChannelCalibrationOffset (const juce::String& sourceName, const juce::String& channelName,
+                                      bool stampTime, float offsetDb);
+    /** Announce {"Gain": "0"} / {"Phantom": "0"} with the source's device name and the
+        channel's device channel index (kind 2), when the source exists. */
+    void announceChannelGain (const juce::String& sourceName, const juce::String& channelName);
+    void announceChannelPhantom (const juce::String& sourceName, const juce::String& channelName);
+    /** A gain report of a device channel (dB, full scale in mV): the source whose device name
+        holds the reported name with the shortest remainder (the later one on a tie) stores it,
+        the gain is announced and the channel's offset is set again with a time stamp. False
+        when no source takes it. */
+    bool applyGainReport (const juce::String& deviceName, int channelIndex, float gainDb, float fullScaleMillivolts);
+
+    /** After the sources were edited: save them, re-apply corrections and offsets, announce
+        {"Device": ""}. */
+    void applySources();
+    void reapplyMicCorrections();
+    void clearMissingMicCorrections();
+    void reapplyCalibrationOffsets();
+    /** After the destinations were edited: save them and announce {"Device": ""}. */
+    void applyDestinations();
+
+    /** Changes the global format: stops the running measurements, stores the format in the
+        records and "Global", re-opens the open devices, restarts the measurements (their
+        errors joined into one held-back alert), rebuilds the banding choices and announces
+        {"Device": ""}. A value below 1 keeps the current one; nothing when both are equal. */
+    void setGlobalSampleRate (int sampleRate, int bitDepth);
+    /** Re-opens and restarts every open device at the global format; the names of those that
+        fail go into failedNames. */
+    bool reopenDevices (juce::StringArray& failedNames);
+    /** The octave-fraction bandings 3 to 8 for the spectrum FFT size and global rate. */
+    void rebuildBandingChoices();
+    /** The banding choice at that index (3 to 8), or null. */
+    const IBanding* getBandingChoice (int index) const;
+
+    /** The generator's loopback source ("Generator", exact). */
+    bool isGeneratorSource (const juce::String& sourceName) const;
+    juce::String getGeneratorSourceName() const;
+    bool usesGeneratorSource (const CMeasurementLive* measurement) const;
+    bool anyUsesGeneratorSource (const juce::StringArray& measurementIds) const;
+    /** Called by the generator whenever it turns on or off; off stops the measurements on the
+        generator source. */
+    void setGeneratorRunning (bool running);
+    bool isGeneratorRunning() const;
+    /** Stops the running measurements on the generator source; their number. */
+    int stopGeneratorMeasurements();
+    /** Stops every running live measurement that has a JACK (ASIO) device on either side. */
+    void stopAsioMeasurements();
+
+    /** Shows the text at once unless alerts are held back; only the last one is kept. */
+    void setPendingAlert (const juce::String& text);
+    /** Releasing shows the pending text once; either way the pending text is cleared. */
+    void holdAlerts (bool hold);
+
+private:
+    enum class AsioAnswer { notAsked, yes, no };
+
+    juce::String startMeasurement (const juce::String& measurementId, AsioAnswer answer);
+    /** The answer to give a start of that measurement when its devices need the prompt. */
+    AsioAnswer askAsioQuestion (const juce::String& measurementId);
+    juce::String activateMeasurement (CMeasurementLive& measurement, AsioAnswer answer, bool& started);
+    bool activateSpectrum (CMeasurementLive& measurement);
+    bool activateResponse (CMeasurementLive& measurement, juce::String& errorKey);
+    /** The tab member of that id (ignoring case), or null. */
+    CMeasurement* findMeasurement (const juce::String& measurementId) const;
+    /** Unregisters inputs and meters and stops the meters; the device names they used. */
+    juce::StringArray unregisterInputs (CMeasurementLive& measurement);
+    void dismantle (CMeasurementLive& measurement);
+    void giveCorrection (CMeasurementLive& measurement, int sourceId, int channelIndex, bool measurementSide);
+    void sendChannelMessage (const juce::String& key, const juce::String& value, const SourceRecord& source, int channelIndex);
+
+    MicCorrectionFinder micCorrectionFinder;
+    MicCorrectionNames micCorrectionNames;
+    Prompt prompt;
+    juce::String lastDeviceError;
+    juce::String pendingAlert;
+    bool alertsHeld = false;
+    bool generatorRunning = false;
+    std::vector<std::unique_ptr<IBanding>> bandingChoices;
+
+public:
     //==============================================================================
     /** A calibrated device (the meter) keeps the channel's offset in its own memory. */
     void calibrationOffsetChanged (SourceRecord& source, int channelPosition) override;

@@ -1,6 +1,26 @@
 #include "data/CMeasurementLive.h"
 
 #include "data/SettingCopies.h"
+#include "engine/CMathModuleResponse.h"
+#include "engine/CMathModuleSpectrum.h"
+
+#include <algorithm>
+
+namespace
+{
+std::unique_ptr<CWeighting> copyCurve (const CWeighting* curve)
+{
+    if (curve == nullptr)
+        return nullptr;
+    auto copy = curve->clone();
+    if (auto* asCurve = dynamic_cast<CWeighting*> (copy.get()))
+    {
+        copy.release();
+        return std::unique_ptr<CWeighting> (asCurve);
+    }
+    return nullptr;
+}
+}
 
 CMeasurementLive::CMeasurementLive (int kind, const juce::String& name, int measurementSource, int measurementChannelIndex,
                                     int referenceSource, int referenceChannelIndex)
@@ -15,8 +35,27 @@ CMeasurementLive::CMeasurementLive (int kind, const juce::String& name, int meas
             setFollowsGlobal (bit, true);
 }
 
-// No math module is held before the start, so nothing runs yet.
-bool CMeasurementLive::isRunning() { return false; }
+CMeasurementLive::~CMeasurementLive()
+{
+    // Meters and inputs go before the module they feed; the module's thread stops first.
+    const juce::ScopedLock sl (lock);
+    for (auto* meter : { measurementMeter.get(), referenceMeter.get() })
+        if (meter != nullptr)
+            meter->stop();
+    measurementMeter.reset();
+    referenceMeter.reset();
+    measurementInput.reset();
+    referenceInput.reset();
+    if (mathModule != nullptr)
+        mathModule->setRunning (false);
+    mathModule.reset();
+}
+
+bool CMeasurementLive::isRunning()
+{
+    const juce::ScopedLock sl (lock);
+    return mathModule != nullptr && mathModule->isRunning();
+}
 
 void CMeasurementLive::setPeakHoldOptions (int type, int holdTimeMs, bool fromUnaveraged)
 {
@@ -26,6 +65,186 @@ void CMeasurementLive::setPeakHoldOptions (int type, int holdTimeMs, bool fromUn
     peakHoldType = type;
     peakHoldTimeMs = holdTimeMs;
     peakFromUnaveraged = fromUnaveraged;
+    if (auto* module = dynamic_cast<CMathModuleSpectrum*> (mathModule.get()))
+        module->setPeakHold (type, holdTimeMs, fromUnaveraged);
+}
+
+void CMeasurementLive::reapplyWindow()
+{
+    const juce::ScopedLock sl (lock);
+    if (mathModule != nullptr)
+        applyWindow();
+}
+
+//==============================================================================
+void CMeasurementLive::setMathModule (std::unique_ptr<IMathModule> module)
+{
+    const juce::ScopedLock sl (lock);
+    if (mathModule != nullptr)
+        mathModule->setRunning (false);
+    mathModule = std::move (module);
+    if (mathModule != nullptr)
+        configureModule();
+}
+
+IMathModule* CMeasurementLive::getMathModule() const
+{
+    const juce::ScopedLock sl (lock);
+    return mathModule.get();
+}
+
+void CMeasurementLive::applyWindow()
+{
+    const juce::ScopedLock sl (lock);
+    if (mathModule != nullptr)
+        mathModule->setWindowType (getBandingIndex() != 1 ? 6 : windowType);
+}
+
+void CMeasurementLive::configureModule()
+{
+    applyWindow();
+    mathModule->setAverager (copyOf (averaging));
+    mathModule->setFFTSize (fftSize);
+    mathModule->setDelay (delayMs);
+
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+    {
+        response->setThresholdDb (magnitudeThreshold);
+        response->setDelayTracking (delayTracking);
+        response->setDelayTrackTether (delayTrackTether);
+        response->setDelayTrackSensitivity (delayTrackSensitivity);
+        response->setDbMagnitudeAveraging (! nonPolarAveraging);
+        response->setCorrection (copyCurve (measurementCorrection.get()), true, false);
+        response->setCorrection (copyCurve (referenceCorrection.get()), false, true);
+        for (auto* listener : delayListeners)
+            response->addSettingsListener (listener);
+    }
+    else if (auto* spectrumModule = dynamic_cast<CMathModuleSpectrum*> (mathModule.get()))
+    {
+        spectrumModule->setWeighting (copyCurve (measurementCorrection.get()));
+        spectrumModule->setPeakHold (peakHoldType, peakHoldTimeMs, peakFromUnaveraged);
+    }
+}
+
+CInput* CMeasurementLive::getMeasurementInput (int& listenerId) const
+{
+    const juce::ScopedLock sl (lock);
+    listenerId = measurementInputId;
+    return measurementInput.get();
+}
+
+void CMeasurementLive::setMeasurementInput (std::unique_ptr<CInput> input, int listenerId)
+{
+    const juce::ScopedLock sl (lock);
+    measurementInput = std::move (input);
+    measurementInputId = measurementInput != nullptr ? listenerId : -1;
+}
+
+CInput* CMeasurementLive::getReferenceInput (int& listenerId) const
+{
+    const juce::ScopedLock sl (lock);
+    listenerId = referenceInputId;
+    return referenceInput.get();
+}
+
+void CMeasurementLive::setReferenceInput (std::unique_ptr<CInput> input, int listenerId)
+{
+    const juce::ScopedLock sl (lock);
+    referenceInput = std::move (input);
+    referenceInputId = referenceInput != nullptr ? listenerId : -1;
+}
+
+ISoundLevel* CMeasurementLive::getSoundLevelMeter (bool measurementSide, int& listenerId, juce::String& deviceName) const
+{
+    const juce::ScopedLock sl (lock);
+    listenerId = measurementSide ? measurementMeterId : referenceMeterId;
+    deviceName = measurementSide ? measurementMeterDevice : referenceMeterDevice;
+    return measurementSide ? measurementMeter.get() : referenceMeter.get();
+}
+
+void CMeasurementLive::setSoundLevelMeter (std::unique_ptr<ISoundLevel> meter, bool measurementSide)
+{
+    const juce::ScopedLock sl (lock);
+    auto& slot = measurementSide ? measurementMeter : referenceMeter;
+    if (slot != nullptr)
+        slot->stop();
+    slot = std::move (meter);
+    (measurementSide ? measurementMeterId : referenceMeterId) = -1;
+    (measurementSide ? measurementMeterDevice : referenceMeterDevice) = {};
+    if (slot != nullptr)
+        for (auto* listener : levelListeners)
+            slot->addListener (listener);
+}
+
+void CMeasurementLive::setSoundLevelRegistration (bool measurementSide, int listenerId, const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (lock);
+    (measurementSide ? measurementMeterId : referenceMeterId) = listenerId;
+    (measurementSide ? measurementMeterDevice : referenceMeterDevice) = deviceName;
+}
+
+void CMeasurementLive::addLevelListener (ISoundLevelListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    if (listener == nullptr)
+        return;
+    levelListeners.push_back (listener);
+    for (auto* meter : { measurementMeter.get(), referenceMeter.get() })
+        if (meter != nullptr)
+            meter->addListener (listener);
+}
+
+void CMeasurementLive::removeLevelListener (ISoundLevelListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    levelListeners.erase (std::remove (levelListeners.begin(), levelListeners.end(), listener), levelListeners.end());
+    for (auto* meter : { measurementMeter.get(), referenceMeter.get() })
+        if (meter != nullptr)
+            meter->removeListener (listener);
+}
+
+void CMeasurementLive::addListener (IDelayListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    if (listener == nullptr)
+        return;
+    delayListeners.push_back (listener);
+    if (mathModule != nullptr)
+        mathModule->addSettingsListener (listener);
+}
+
+void CMeasurementLive::removeListener (IDelayListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    delayListeners.erase (std::remove (delayListeners.begin(), delayListeners.end(), listener), delayListeners.end());
+    if (mathModule != nullptr)
+        mathModule->removeSettingsListener (listener);
+}
+
+void CMeasurementLive::setMicCorrection (const CWeighting* curve, bool measurementSide, bool referenceSide)
+{
+    const juce::ScopedLock sl (lock);
+    if (measurementSide)
+        measurementCorrection = copyCurve (curve);
+    if (referenceSide)
+        referenceCorrection = copyCurve (curve);
+
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+    {
+        if (measurementSide || referenceSide)
+            response->setCorrection (copyCurve (curve), measurementSide, referenceSide);
+    }
+    else if (auto* spectrumModule = dynamic_cast<CMathModuleSpectrum*> (mathModule.get()); spectrumModule != nullptr && measurementSide)
+    {
+        spectrumModule->setWeighting (copyCurve (curve));
+    }
+}
+
+juce::String CMeasurementLive::getMicCorrectionName (bool measurementSide) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto& curve = measurementSide ? measurementCorrection : referenceCorrection;
+    return curve != nullptr ? curve->getName() : juce::String();
 }
 
 std::unique_ptr<CMeasurement> CMeasurementLive::clone() const
@@ -47,6 +266,11 @@ std::unique_ptr<CMeasurement> CMeasurementLive::clone() const
     copy->peakHoldTimeMs = peakHoldTimeMs;
     copy->peakFromUnaveraged = peakFromUnaveraged;
     copy->setAveraging (copyOf (averaging));
+    copy->measurementCorrection = copyCurve (measurementCorrection.get());
+    copy->referenceCorrection = copyCurve (referenceCorrection.get());
+    for (const bool side : { true, false })
+        if (const auto& meter = side ? measurementMeter : referenceMeter; meter != nullptr)
+            copy->setSoundLevelMeter (meter->clone(), side);
     return copy;
 }
 
@@ -65,30 +289,63 @@ void CMeasurementLive::setSources (int measurementSource, int measurementChannel
 }
 
 int CMeasurementLive::getFFTSize() const        { const juce::ScopedLock sl (lock); return fftSize; }
-void CMeasurementLive::setFFTSize (int size)    { const juce::ScopedLock sl (lock); fftSize = size; }
-float CMeasurementLive::getDelay() const        { const juce::ScopedLock sl (lock); return delayMs; }
-void CMeasurementLive::setDelay (float delay)   { const juce::ScopedLock sl (lock); delayMs = delay; }
+
+void CMeasurementLive::setFFTSize (int size)
+{
+    const juce::ScopedLock sl (lock);
+    fftSize = size;
+    if (mathModule != nullptr)
+        mathModule->setFFTSize (size);
+}
+
+float CMeasurementLive::getDelay() const
+{
+    const juce::ScopedLock sl (lock);
+    return mathModule != nullptr ? mathModule->getDelay() : delayMs;
+}
+
+void CMeasurementLive::setDelay (float delay)
+{
+    const juce::ScopedLock sl (lock);
+    delayMs = delay;
+    if (mathModule != nullptr)
+        mathModule->setDelay (delay);   // resets the module and tells its delay listeners
+    else
+        for (auto* listener : delayListeners)
+            listener->delayChanged (getId(), delay);
+}
 bool CMeasurementLive::isDelayTracking() const  { const juce::ScopedLock sl (lock); return delayTracking; }
 
 void CMeasurementLive::setDelayTracking (bool on)
 {
     const juce::ScopedLock sl (lock);
-    if (getKind() == transferFunction)
-        delayTracking = on;
+    if (getKind() != transferFunction)
+        return;
+    delayTracking = on;
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+        response->setDelayTracking (on);
 }
 
 void CMeasurementLive::setDelayTrackSensitivity (int sensitivity)
 {
     const juce::ScopedLock sl (lock);
-    if (getKind() == transferFunction && sensitivity >= 0)
+    if (getKind() != transferFunction)
+        return;
+    if (sensitivity >= 0)
         delayTrackSensitivity = sensitivity;
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+        response->setDelayTrackSensitivity (delayTrackSensitivity);
 }
 
 void CMeasurementLive::setDelayTrackTether (float tether)
 {
     const juce::ScopedLock sl (lock);
-    if (getKind() == transferFunction && tether >= 0.0f)
+    if (getKind() != transferFunction)
+        return;
+    if (tether >= 0.0f)
         delayTrackTether = tether;
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+        response->setDelayTrackTether (delayTrackTether);
 }
 
 int CMeasurementLive::getDelayTrackSensitivity() const { const juce::ScopedLock sl (lock); return delayTrackSensitivity; }
@@ -98,6 +355,8 @@ void CMeasurementLive::setAveraging (std::unique_ptr<IAverage> newAveraging)
 {
     const juce::ScopedLock sl (lock);
     averaging = std::move (newAveraging);
+    if (mathModule != nullptr)
+        mathModule->setAverager (copyOf (averaging));
 }
 
 int CMeasurementLive::getAveragingMenuId() const
@@ -113,12 +372,20 @@ juce::String CMeasurementLive::getAveragingName() const
 }
 
 int CMeasurementLive::getWindowType() const      { const juce::ScopedLock sl (lock); return windowType; }
-void CMeasurementLive::setWindowType (int type)  { const juce::ScopedLock sl (lock); windowType = type; }
+
+void CMeasurementLive::setWindowType (int type)
+{
+    const juce::ScopedLock sl (lock);
+    windowType = type;
+    applyWindow();
+}
 
 void CMeasurementLive::setMagnitudeThreshold (float thresholdDb)
 {
     const juce::ScopedLock sl (lock);
     magnitudeThreshold = juce::jmin (0.0f, thresholdDb);
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+        response->setThresholdDb (magnitudeThreshold);
 }
 
 float CMeasurementLive::getMagnitudeThreshold() const { const juce::ScopedLock sl (lock); return magnitudeThreshold; }
@@ -126,7 +393,11 @@ float CMeasurementLive::getMagnitudeThreshold() const { const juce::ScopedLock s
 void CMeasurementLive::setMagAvgPolar (bool nonPolar)
 {
     const juce::ScopedLock sl (lock);
+    if (nonPolarAveraging == nonPolar)
+        return;
     nonPolarAveraging = nonPolar;
+    if (auto* response = dynamic_cast<CMathModuleResponse*> (mathModule.get()))
+        response->setDbMagnitudeAveraging (! nonPolar);
 }
 
 bool CMeasurementLive::isMagAvgPolar() const

@@ -1,7 +1,15 @@
 #pragma once
 
 #include "data/CMeasurement.h"
+#include "engine/CInput.h"
+#include "engine/IDelayListener.h"
+#include "engine/IMathModule.h"
+#include "engine/ISoundLevel.h"
+#include "engine/ISoundLevelListener.h"
+#include "engine/dsp/CWeighting.h"
 #include "engine/dsp/IAverage.h"
+
+#include <vector>
 
 /** A measurement fed by input channels: the spectrum of one channel (kind 0) or the transfer
     function between a reference channel and a measurement channel (kind 1).
@@ -11,9 +19,16 @@
     transfer functions only), averaging, window type, delay and delay tracking, magnitude
     threshold and the polar-averaging choice, and for spectra the peak-hold options.
 
-    Its math module and inputs are made when it is started; until then (after creation and
-    after a restore) it holds none and does not run. Thread-safe: every operation takes the
-    measurement's lock. */
+    Its math module and inputs are made when it is started (CDataMgr::startMeasurement); until
+    then (after creation and after a restore) it holds none and does not run. The measurement
+    owns its module, its CInput objects and its sound-level meters, but the data manager
+    registers the inputs and meters with their devices: it removes a device listener before
+    it hands the measurement a replacement or none, so the measurement never deletes an
+    object a driver thread may still call. Settings given while a module is installed reach
+    the module at once.
+
+    Thread-safe: every operation takes the measurement's lock; a module's setters take the
+    module's lock inside it (the module thread never takes the measurement's). */
 class CMeasurementLive : public CMeasurement
 {
 public:
@@ -23,9 +38,53 @@ public:
     CMeasurementLive (int kind, const juce::String& name, int measurementSourceId, int measurementChannel,
                       int referenceSourceId = 0, int referenceChannel = -1);
 
+    ~CMeasurementLive() override;
+
+    /** Whether the math module's thread runs; false without module. */
     bool isRunning() override;
     void setPeakHoldOptions (int type, int holdTimeMs, bool fromUnaveraged) override;
     std::unique_ptr<CMeasurement> clone() const override;
+    /** With a module installed, applyWindow. */
+    void reapplyWindow() override;
+
+    //==============================================================================
+    /** Stops and deletes the old module (its inputs must be unregistered by then), installs
+        the new one (null: none) and configures it from this measurement: window, a copy of
+        the averaging, FFT size and delay; a transfer function also magnitude threshold,
+        delay tracking, tether, sensitivity, polar averaging, both correction curves and the
+        delay listeners; a spectrum its measurement-channel correction and peak hold. */
+    void setMathModule (std::unique_ptr<IMathModule> module);
+    /** The installed module, or null; valid while the measurement keeps it. */
+    IMathModule* getMathModule() const;
+    /** The module's window: Hann (6) when the measurement has a banding, else its own type. */
+    void applyWindow();
+
+    /** The inputs that feed the module, with their device-listener ids (-1 when none). Setting
+        one deletes the old input: unregister it from its device first. */
+    CInput* getMeasurementInput (int& listenerId) const;
+    void setMeasurementInput (std::unique_ptr<CInput> input, int listenerId);
+    CInput* getReferenceInput (int& listenerId) const;
+    void setReferenceInput (std::unique_ptr<CInput> input, int listenerId);
+
+    /** The sound-level meter of the measurement side (true) or the reference side, with its
+        device-listener id. Setting one stops and deletes the old meter (unregister it first)
+        and hands the new one every level listener. */
+    ISoundLevel* getSoundLevelMeter (bool measurementSide, int& listenerId, juce::String& deviceName) const;
+    void setSoundLevelMeter (std::unique_ptr<ISoundLevel> meter, bool measurementSide);
+    /** Where the data manager registered that side's meter (-1 and empty: nowhere). */
+    void setSoundLevelRegistration (bool measurementSide, int listenerId, const juce::String& deviceName);
+    void addLevelListener (ISoundLevelListener* listener);
+    void removeLevelListener (ISoundLevelListener* listener);
+
+    /** Delay listeners, handed to a transfer-function module. */
+    void addListener (IDelayListener* listener);
+    void removeListener (IDelayListener* listener);
+
+    /** Copies of the curve for the chosen sides (null clears them); the module gets copies
+        (a spectrum module only the measurement side's). */
+    void setMicCorrection (const CWeighting* curve, bool measurementSide, bool referenceSide);
+    /** The measurement-side (true) or reference-side correction curve's name; empty without. */
+    juce::String getMicCorrectionName (bool measurementSide) const;
 
     int getMeasurementSourceId() const;
     int getReferenceSourceId() const;
@@ -68,6 +127,9 @@ public:
     bool isPeakFromUnaveraged() const;
 
 private:
+    /** Under the lock: every setting of the measurement into the installed module. */
+    void configureModule();
+
     int measurementSourceId, referenceSourceId;
     int measurementChannel, referenceChannel;
     int fftSize = 0;
@@ -81,4 +143,15 @@ private:
     bool nonPolarAveraging = false;
     int peakHoldType = 0, peakHoldTimeMs = 0;
     bool peakFromUnaveraged = true;
+    std::unique_ptr<CWeighting> measurementCorrection, referenceCorrection;
+    std::vector<IDelayListener*> delayListeners;
+    std::vector<ISoundLevelListener*> levelListeners;
+
+    // Declared last: deleted first, before the settings the module was given.
+    std::unique_ptr<IMathModule> mathModule;
+    std::unique_ptr<CInput> measurementInput, referenceInput;
+    int measurementInputId = -1, referenceInputId = -1;
+    std::unique_ptr<ISoundLevel> measurementMeter, referenceMeter;
+    int measurementMeterId = -1, referenceMeterId = -1;
+    juce::String measurementMeterDevice, referenceMeterDevice;
 };

@@ -34,6 +34,10 @@ public:
     /** Updates the block position of each side whose device this is, and of no other. */
     void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) override;
 
+    /** The device this input is registered on: the measurement side's, or the reference
+        side's when it feeds only the reference. */
+    const juce::String& getDeviceName() const noexcept { return measurementChannel >= 0 ? measurementDevice : referenceDevice; }
+
     int getReferencePosition() const noexcept { return referencePosition.load(); }
     int getMeasurementPosition() const noexcept { return measurementPosition.load(); }
 

@@ -189,6 +189,22 @@ bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
     return true;
 }
 
+std::vector<CMathModuleResponse::MTWWindow> CMathModuleResponse::getMTWWindows()
+{
+    const juce::ScopedLock sl (lock);
+    return mtwWindows;
+}
+
+bool CMathModuleResponse::clearMTWWindows()
+{
+    if (isThreadRunning())
+        return false;
+    const juce::ScopedLock sl (lock);
+    mtwWindows.clear();
+    mtwChanged = true;
+    return true;
+}
+
 void CMathModuleResponse::setCorrection (std::unique_ptr<CWeighting> curve, bool measurement, bool reference)
 {
     const juce::ScopedLock sl (lock);

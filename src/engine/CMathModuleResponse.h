@@ -102,6 +102,10 @@ public:
     /** Appends a range; refused while the thread exists or for fftLength <= 0, lowHz < 0 or
         highHz <= lowHz. */
     bool addMTWWindow (const MTWWindow& window);
+    /** Empties the ranges; refused (false) while the thread exists. */
+    bool clearMTWWindows();
+    /** The ranges in the order added. */
+    std::vector<MTWWindow> getMTWWindows();
 
     /** Replaces the measurement correction (subtracted in dB) and/or the reference correction
         (added in dB) by clones of the curve; null removes them. */

@@ -115,7 +115,10 @@ public:
     void setWindowType (int type);
     int getWindowType() const;
 
-    /** Rate (Hz) and bit depth given with the last accepted pushSamples. */
+    /** The rate (Hz) the owner expects before the first block; the blocks' own rate replaces
+        it. Set before the thread starts. */
+    void setSampleRate (float hz) noexcept { sampleRate.store (hz); }
+    /** Rate (Hz) and bit depth given with the last accepted pushSamples (or setSampleRate). */
     float getSampleRate() const noexcept { return sampleRate.load(); }
     int getBitDepth() const noexcept { return bitDepth.load(); }
 

@@ -11,7 +11,9 @@
 #include "audio/CVantorIOMgr.h"
 #include "audio/SignalGeneratorEngine.h"
 #include "data/CDataMgr.h"
+#include "data/GeneratorDestinations.h"
 #include "data/SourceRecord.h"
+#include "traces/MicCorrectionCurveLibrary.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
@@ -161,7 +163,14 @@ void App::completeStartup()
     {
         return WeightingCurveLibrary::getInstance()->findByName (curveName);
     });
+    CDataMgr::getInstance()->setMicCorrectionFinder (
+        [] (const juce::String& curveName) { return MicCorrectionCurveLibrary::getInstance()->findByName (curveName); },
+        [] { return MicCorrectionCurveLibrary::getInstance()->getNames(); });
     CDataMgr::getInstance()->init();
+
+    // The generator finds its outputs among the data manager's destinations and tells it
+    // when it turns on or off (measurements on the generator's loopback need it running).
+    SignalGeneratorEngine::getInstance()->setDataManager (std::make_unique<GeneratorDestinations>());
 
     // The generator's kind, output and level as the settings left them (it starts off).
     SignalGeneratorEngine::getInstance()->loadFromSettings();
@@ -284,7 +293,10 @@ void App::shutdown()
     // Sources and destinations go back into the configuration before the devices close. A
     // manager that was never made (a quit during start-up) has nothing to save.
     if (auto* dataManager = CDataMgr::getInstanceIfExists())
+    {
+        dataManager->stopAllMeasurements();
         dataManager->saveConfiguration();
+    }
     CDataMgr::deleteInstance();
 
     CDAMgr::closeAll();

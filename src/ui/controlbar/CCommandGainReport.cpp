@@ -1,5 +1,7 @@
 #include "ui/controlbar/CCommandGainReport.h"
 
+#include "data/CDataMgr.h"
+
 void CCommandGainReport::reset()
 {
     deviceName = {};
@@ -22,7 +24,5 @@ bool CCommandGainReport::execute()
     if (deviceName.isEmpty() || channelIndex < 0 || ! (fullScaleVolts > 0.0f))
         return false;
 
-    // Input sources belong to the measurement data manager; until it is part of the
-    // program there is no source that could take the report.
-    return false;
+    return CDataMgr::getInstance()->applyGainReport (deviceName, channelIndex, gain, fullScaleVolts);
 }

@@ -1,0 +1,169 @@
+// Measurements on the real JACK path: the data manager opens the dummy server's "system"
+// device through the device manager, feeds the module from the driver thread and lets the
+// device go again.
+
+#include "MeasMessages.h"
+#include "TestSupport.h"
+
+#include "app/ConfigStore.h"
+#include "app/Localiser.h"
+#include "audio/CDAMgr.h"
+#include "data/CDataMgr.h"
+#include "engine/CMathModuleSpectrum.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr const char* jackDevice = "JACK: system";
+
+/** The real device types, scanned, and a data manager with the default sources and
+    destinations of the devices found (the JACK source is "system"). */
+class StartStopJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
+            GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
+
+        auto* localiser = new Localiser();
+        localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
+        Localiser::setInstance (localiser);
+        CDAMgr::getInstance()->scanDevices();
+        manager().init();
+        manager().createGroup ("Vantor", "Tab", {});
+        channels = manager().getSourceChannelNames ("system");
+        ASSERT_GE (channels.size(), 2);
+    }
+
+    void TearDown() override
+    {
+        CDataMgr::deleteInstance();
+        CDAMgr::closeAll();
+        ConfigStore::deleteInstance();
+        Localiser::setInstance (nullptr);
+    }
+
+    CDataMgr& manager() { return *CDataMgr::getInstance(); }
+
+    juce::String add (int kind, const juce::String& name, const juce::String& source, int channel,
+                      const juce::String& referenceSource = {}, int referenceChannel = -1)
+    {
+        const auto& sourceChannels = source == "system" ? channels : manager().getSourceChannelNames (source);
+        const auto referenceName = referenceChannel >= 0 ? manager().getSourceChannelNames (referenceSource)[referenceChannel] : juce::String();
+        if (! manager().createMeasurement ("Tab", kind, 4096, name, source, sourceChannels[channel], referenceSource, referenceName))
+            return {};
+        return manager().findGroup ("Tab")->findMeasurementByName (name)->getId();
+    }
+
+    CMeasurementLive& live (const juce::String& id)
+    {
+        return *dynamic_cast<CMeasurementLive*> (manager().findGroup ("Tab")->findMeasurementById (id));
+    }
+
+    static int listenerCount()
+    {
+        auto* callback = CDAMgr::getInstance()->getCallback (jackDevice);
+        return callback != nullptr ? callback->getListenerIds().size() : 0;
+    }
+
+    vantor::test::ScopedFreshHome home;
+    juce::StringArray channels;
+};
+}
+
+TEST_F (StartStopJack, ASpectrumRunsOnTheServersDeviceAndGoesAway)
+{
+    const auto id = add (0, "Spec", "system", 0);
+    ASSERT_EQ (id, "1:Spectrum");
+    vantor::test::MeasMessages messages;
+
+    EXPECT_EQ (manager().startMeasurement (id), "");
+    EXPECT_EQ (messages.values, juce::StringArray (""));
+    EXPECT_EQ (CDAMgr::getInstance()->getOpenDeviceNames(), juce::StringArray (jackDevice));
+    EXPECT_EQ (listenerCount(), 1);
+    EXPECT_TRUE (live (id).isRunning());
+    EXPECT_EQ (manager().getRunningMeasurementIds(), juce::StringArray (id));
+
+    auto* module = dynamic_cast<CMathModuleSpectrum*> (live (id).getMathModule());
+    ASSERT_NE (module, nullptr);
+    std::shared_ptr<CDataSetSpectrum> dataSet;
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return (dataSet = module->getDataSet()) != nullptr; }));
+    ASSERT_NE (dataSet, nullptr);
+    EXPECT_EQ (dataSet->sampleRate, 48000.0f);
+
+    EXPECT_TRUE (manager().stopMeasurement (id));
+    EXPECT_EQ (live (id).getMathModule(), module);
+    EXPECT_EQ (listenerCount(), 0);
+    EXPECT_TRUE (manager().getRunningMeasurementIds().isEmpty());
+
+    manager().stopMeasurementById (id);
+    EXPECT_EQ (live (id).getMathModule(), nullptr);
+    EXPECT_TRUE (CDAMgr::getInstance()->getOpenDeviceNames().isEmpty());
+    EXPECT_EQ (messages.values.size(), 3);
+}
+
+TEST_F (StartStopJack, ATransferFunctionOnBothChannelsOpensTheDeviceOnce)
+{
+    const auto id = add (1, "TF", "system", 0, "system", 1);
+    EXPECT_EQ (manager().startMeasurement (id), "");
+    EXPECT_EQ (CDAMgr::getInstance()->getOpenDeviceNames(), juce::StringArray (jackDevice));
+    EXPECT_EQ (CDAMgr::getInstance()->getActiveInputChannels (jackDevice), juce::BigInteger (0b11));
+    EXPECT_EQ (listenerCount(), 1);
+    EXPECT_TRUE (live (id).isRunning());
+
+    manager().stopMeasurementById (id);
+    EXPECT_EQ (listenerCount(), 0);
+    EXPECT_TRUE (CDAMgr::getInstance()->getOpenDeviceNames().isEmpty());
+}
+
+TEST_F (StartStopJack, TheGeneratorsLoopbackIsRefusedWhileTheGeneratorIsOff)
+{
+    const auto generatorSource = manager().getGeneratorSourceName();
+    ASSERT_TRUE (generatorSource.isNotEmpty());
+    const auto id = add (0, "Loop", generatorSource, 0);
+
+    EXPECT_EQ (manager().startMeasurement (id), Localiser::getInstance()->getText ("SignalGeneratorMustBeRunning"));
+    EXPECT_FALSE (live (id).isRunning());
+    EXPECT_TRUE (CDAMgr::getInstance()->getOpenDeviceNames().isEmpty());
+}
+
+TEST_F (StartStopJack, TheDestinationOfTheServersDeviceIsStoredAsTheTableSays)
+{
+    auto& store = *ConfigStore::getInstance();
+    juce::StringArray elements;
+    ASSERT_TRUE (store.getChildNames ({ "Dests" }, elements));
+
+    juce::String element;
+    for (const auto& name : elements)
+        if (juce::String device; store.getValue ({ "Dests", name }, "Device", device, {}) && device == jackDevice)
+            element = name;
+    ASSERT_TRUE (element.startsWith ("Dest"));
+
+    struct Key { const char* key; juce::String value; };
+    const Key keys[] = {
+        { "Name", " system" }, { "Desc", "" }, { "Device", jackDevice },
+        { "SampleRate", "48000" }, { "BitDepth", "24" }, { "Ignore", "0" },
+    };
+    for (const auto& k : keys)
+    {
+        juce::String value = "missing";
+        EXPECT_TRUE (store.getValue ({ "Dests", element }, k.key, value, {})) << k.key;
+        EXPECT_EQ (value, k.value) << k.key;
+    }
+
+    const auto outputs = CDAMgr::getInstance()->getOutputChannelNames (jackDevice);
+    ASSERT_GE (outputs.size(), 1);
+    for (int i = 0; i < outputs.size(); ++i)
+    {
+        const ConfigStore::Path channel { "Dests", element, "Channels", "Channel" + juce::String (i + 1) };
+        juce::String name, index, active;
+        store.getValue (channel, "Name", name, {});
+        store.getValue (channel, "Index", index, {});
+        store.getValue (channel, "ChannelActive", active, {});
+        EXPECT_EQ (name, outputs[i]);
+        EXPECT_EQ (index, juce::String (i));
+        EXPECT_EQ (active, "1");
+    }
+}
