@@ -11,6 +11,7 @@
 #include "engine/dsp/IBanding.h"
 #include "engine/dsp/ISmoothing.h"
 #include "engine/dsp/IWeighting.h"
+#include "traces/ITrace.h"
 
 #include <juce_core/juce_core.h>
 
@@ -396,6 +397,51 @@ private:
     int measurementIdCounter = 0;
     InterfaceFinder interfaceFinder;
     WeightingFinder weightingFinder;
+
+    //==============================================================================
+    // Traces: the live traces of the measurements, and the stored traces (captured copies,
+    // averages, traces read from files) that belong to no measurement. Trace ids of stored
+    // traces compare exactly. Every operation holds the manager's lock; the traces' own locks
+    // are taken inside it.
+public:
+    /** Null for an empty id; else the first member trace of the tabs in tab order, then the
+        first stored trace with that id. */
+    std::shared_ptr<ITrace> findTrace (const juce::String& traceId) const;
+    /** The first trace of the measurement with that id (ignoring case); null when none. */
+    std::shared_ptr<ITrace> getMeasurementTrace (const juce::String& measurementId) const;
+    /** True when the trimmed label is not empty and no member trace of the tab has it as id. */
+    bool isTraceLabelFree (const MeasurementGroup& group, const juce::String& label) const;
+    /** A stored copy of the trace with that id (group reference "ReferenceTrace", a new id,
+        origin 2, created now) that keeps the source's banding, smoothing and blanking; added to
+        the stored traces and returned. Null for an empty id or name, an unknown id or a kind
+        that cannot be copied. */
+    std::shared_ptr<ITrace> captureTrace (const juce::String& traceId, const juce::String& name);
+    /** At least two ids, each naming a trace, all of the first one's rate (as an integer),
+        family and FFT label. */
+    bool canAverageTraces (const juce::StringArray& traceIds) const;
+    /** The bin-wise mean of the spectra's levels (of their powers when asPower), calibrated
+        only when every trace has a calibration offset; a stored trace named name, or null
+        (nothing added) when the traces cannot be averaged or one lacks its levels. */
+    std::shared_ptr<ITrace> averageSpectrumTraces (const juce::StringArray& traceIds, const juce::String& name, bool asPower);
+    /** The bin-wise mean of the transfer functions over their valid bins, weighted by the
+        coherence cubed when coherenceWeighted; bins with no weight are invalid. Null (nothing
+        added) when the traces cannot be averaged or one lacks an array. */
+    std::shared_ptr<ITrace> averageResponseTraces (const juce::StringArray& traceIds, const juce::String& name, bool coherenceWeighted);
+    /** Appends the trace to the stored traces, first giving it the global trace settings when
+        asked. Null is ignored. */
+    void addStoredTrace (bool applyGlobalSettings, std::shared_ptr<ITrace> trace);
+    /** Spectrum kinds: a copy of the global banding (when there is one); transfer-function
+        kinds: copies of the global smoothings (when there are) and the global coherence
+        blanking. */
+    void applyGlobalTraceSettings (ITrace& trace) const;
+    /** A trace read from a file joins the stored traces with the global settings; one read
+        from a legacy reference file takes a fresh colour from the colour pool. */
+    void addLoadedTrace (std::shared_ptr<ITrace> trace);
+    /** The stored traces in the order of adding. */
+    std::vector<std::shared_ptr<ITrace>> getStoredTraces() const;
+
+private:
+    std::vector<std::shared_ptr<ITrace>> storedTraces;
 
     JUCE_DECLARE_NON_COPYABLE (CDataMgr)
 };

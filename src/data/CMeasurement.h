@@ -3,10 +3,12 @@
 #include "engine/dsp/IBanding.h"
 #include "engine/dsp/ISmoothing.h"
 #include "engine/dsp/IWeighting.h"
+#include "traces/ITrace.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <vector>
 
 /** Base of a measurement: one named analysis inside a tab, known everywhere by its
     measurement id ("1:Spectrum", made by CDataMgr::makeMeasurementId).
@@ -127,9 +129,42 @@ private:
     std::unique_ptr<IBanding> banding;
     std::unique_ptr<ISmoothing> magnitudeSmoothing, phaseSmoothing;
     std::unique_ptr<IWeighting> weighting;
-    bool inverted = false;
-    float dbOffset = 0.0f;
-    int preferredPlot = 0;
+    // The traces may change these (a dragged offset, a plot choice): refreshed from the first.
+    mutable bool inverted = false;
+    mutable float dbOffset = 0.0f;
+    mutable int preferredPlot = 0;
+
+    //==============================================================================
+    // The measurement's live traces, shared with the graphs that show them; the first is
+    // its live trace. The display settings and setting objects above are pushed into them.
+public:
+    /** Gives the trace copies of the measurement's settings (banding for spectrum kinds,
+        both smoothings for transfer-function kinds, the weighting for all) and its colour,
+        inverted flag, dB and calibration offsets and preferred plot (at least 1), then
+        appends it. Null is ignored. */
+    void addTrace (std::shared_ptr<ITrace> trace);
+    /** Ids compared ignoring case; null for an empty id or none. */
+    std::shared_ptr<ITrace> findTrace (const juce::String& traceId) const;
+    /** The first trace; null without. */
+    std::shared_ptr<ITrace> getFirstTrace() const;
+    juce::StringArray getTraceIds() const;
+    /** The id of the first trace; empty without. */
+    juce::String getTraceId() const;
+    /** Takes the dB offset, inverted flag and preferred plot back from the first trace, then
+        drops every trace. */
+    void clearTraces();
+    /** Transfer functions: the smoothing name held by that trace; empty otherwise. */
+    juce::String getSmoothingName (const juce::String& traceId, bool magnitude) const;
+    /** The trace's shown flag; true when there is no such trace. */
+    bool isTraceShown (const juce::String& traceId) const;
+
+private:
+    /** Under the lock: the first trace's display settings back into the measurement. */
+    void refreshFromFirstTrace() const;
+    template <typename Action>
+    void forEachTrace (Action&& action) const;
+
+    std::vector<std::shared_ptr<ITrace>> traces;
 
     JUCE_DECLARE_NON_COPYABLE (CMeasurement)
 };

@@ -109,6 +109,24 @@ juce::StringArray MeasurementGroup::getMeasurementIds() const
     return ids;
 }
 
+juce::StringArray MeasurementGroup::getTraceIds() const
+{
+    juce::StringArray ids;
+    forEachMember ([&ids] (CMeasurement& m) { ids.addArray (m.getTraceIds()); });
+    return ids;
+}
+
+std::shared_ptr<ITrace> MeasurementGroup::findTrace (const juce::String& traceId) const
+{
+    std::shared_ptr<ITrace> found;
+    forEachMember ([&found, &traceId] (CMeasurement& m)
+    {
+        if (found == nullptr)
+            found = m.findTrace (traceId);
+    });
+    return found;
+}
+
 CMeasurement* MeasurementGroup::findMeasurementByName (const juce::String& wanted) const
 {
     return members.findIf (matchesMeasurementName, &wanted);

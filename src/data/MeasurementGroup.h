@@ -66,6 +66,11 @@ public:
     int getSpectrumCount() const;
     int getResponseCount() const;
 
+    /** The trace ids of all members, in member order. */
+    juce::StringArray getTraceIds() const;
+    /** The first member trace (member order) with that id; null for none. */
+    std::shared_ptr<ITrace> findTrace (const juce::String& traceId) const;
+
     //==============================================================================
     /** The contributor names of that averaged member; empty when it is not an average. */
     juce::StringArray getContributors (const juce::String& averageName) const;

@@ -77,6 +77,16 @@ const double* CDataSetResponse::getMagnitude (bool averaged, bool windowed) cons
     return arrays[magnitudeSlot (averaged, windowed)].get();
 }
 
+const double* CDataSetResponse::getPart (bool averaged, bool windowed, bool imaginary) const noexcept
+{
+    return arrays[partSlot (averaged, windowed, imaginary)].get();
+}
+
+const double* CDataSetResponse::getCoherence() const noexcept
+{
+    return arrays[coherence].get();
+}
+
 bool CDataSetResponse::copyOut (Slot slot, double* out, int n, int length) const noexcept
 {
     const auto* source = arrays[slot].get();

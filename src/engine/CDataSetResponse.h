@@ -37,6 +37,10 @@ public:
 
     /** The magnitude array as it is; null when never filled. */
     const double* getMagnitude (bool averaged, bool windowed) const noexcept;
+    /** The real or imaginary part as it is; null when never filled. */
+    const double* getPart (bool averaged, bool windowed, bool imaginary) const noexcept;
+    /** The coherence as it is; null when never filled. */
+    const double* getCoherence() const noexcept;
 
     /** Copies n <= binCount values of the chosen magnitude, then applies the weighting and the
         smoothing (each when given) to the copy. */
@@ -64,6 +68,7 @@ public:
     void setBinMask (int bin, bool averaged, bool value) noexcept;
 
     float magnitudeFloor = -500.0f;
+    float delayMs = 0.0f;   // the measurement delay the frame was aligned with
     juce::String impulseName;
 
 private:

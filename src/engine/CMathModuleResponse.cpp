@@ -179,6 +179,18 @@ void CMathModuleResponse::setThresholdDb (float db)
     thresholdChanged = true;
 }
 
+float CMathModuleResponse::getThresholdDb()
+{
+    const juce::ScopedLock sl (lock);
+    return thresholdDb;
+}
+
+bool CMathModuleResponse::isDbMagnitudeAveraging()
+{
+    const juce::ScopedLock sl (lock);
+    return dbMagnitudeAveraging;
+}
+
 bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
 {
     if (isThreadRunning() || ! (record.fftLength > 0.0f) || record.lowHz < 0.0f || ! (record.highHz > record.lowHz))
@@ -718,6 +730,7 @@ void CMathModuleResponse::computeFrame()
     set->fftSize = fftSize;
     set->fftSizeLabel = fftSizeToString (fftSize);
     set->value = thresholdDb;
+    set->delayMs = delayMs;
     set->bitDepth = bitDepth.load();
     set->sampleRate = rate;
     set->time = nowMs();

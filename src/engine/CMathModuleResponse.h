@@ -77,6 +77,8 @@ public:
     /** true: the averaged magnitude is the mean of the dB magnitudes; false: the dB magnitude
         of the mean complex H. Resets. */
     void setDbMagnitudeAveraging (bool dbAveraging);
+    /** Under the lock: the averaging form traces report (true: dB magnitudes, "Polar"). */
+    bool isDbMagnitudeAveraging();
     void setDelayTracking (bool track);
     /** Samples; a larger step of the peak discards the frame. Negative values are ignored. */
     void setDelayTrackSensitivity (int samples);
@@ -89,6 +91,8 @@ public:
     int getLiveIRAveraging();
     /** The magnitude threshold in dB (the data manager sets it when it installs the module). */
     void setThresholdDb (float db);
+    /** Under the lock: the threshold in dB that a live trace shows with its data. */
+    float getThresholdDb();
 
     /** A multi-time-window range: decimation (above 1 divides the rate further), FFT length,
         and the range in Hz it covers. */

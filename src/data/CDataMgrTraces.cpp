@@ -1,0 +1,339 @@
+#include "data/CDataMgr.h"
+
+#include "app/CColorPool.h"
+#include "data/SettingCopies.h"
+#include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String averagedTraceName { "Averaged Reference File" };
+
+/** The tab holding the member with that id (ignoring case); null for an empty id or none. */
+MeasurementGroup* groupHoldingMeasurement (const std::vector<std::unique_ptr<MeasurementGroup>>& groups, const juce::String& id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const auto& group : groups)
+        if (group->getMeasurementIds().contains (id, true))
+            return group.get();
+    return nullptr;
+}
+
+/** The traces of the ids when they can be averaged, the first is a Trace and has bins; else
+    none. */
+template <typename Trace>
+std::vector<std::shared_ptr<ITrace>> tracesToAverage (const CDataMgr& manager, const juce::StringArray& traceIds)
+{
+    std::vector<std::shared_ptr<ITrace>> traces;
+    if (! manager.canAverageTraces (traceIds))
+        return traces;
+    for (const auto& id : traceIds)
+        traces.push_back (manager.findTrace (id));
+    auto* first = dynamic_cast<Trace*> (traces.front().get());
+    if (first == nullptr || first->getNumBins() < 1)
+        traces.clear();
+    return traces;
+}
+
+/** Fills the common fields of a data set made for an average from the first trace's. */
+void copyFormat (CDataSet& set, ITrace& first, const CDataSet* firstSet)
+{
+    set.averagingName = averagedTraceName;
+    set.bitDepth = first.getBitDepth();
+    set.sampleRate = first.getSampleRate();
+    set.fftSize = first.getFFTSize();
+    set.fftSizeLabel = first.getFFTLabel();
+    set.time = juce::Time::currentTimeMillis();
+    if (firstSet != nullptr)
+    {
+        set.binWidth = firstSet->binWidth;
+        set.windowType = firstSet->windowType;
+        if (firstSet->getFrequencies() != nullptr && set.getFrequencies() != nullptr)
+            std::copy (firstSet->getFrequencies(), firstSet->getFrequencies() + set.getBinCount(), set.getFrequencies());
+    }
+}
+}
+
+//==============================================================================
+std::shared_ptr<ITrace> CDataMgr::findTrace (const juce::String& traceId) const
+{
+    if (traceId.isEmpty())
+        return nullptr;
+    const juce::ScopedLock sl (lock);
+    for (const auto& group : groups)
+        if (auto trace = group->findTrace (traceId))
+            return trace;
+    for (const auto& trace : storedTraces)
+        if (trace->getId() == traceId)
+            return trace;
+    return nullptr;
+}
+
+std::shared_ptr<ITrace> CDataMgr::getMeasurementTrace (const juce::String& measurementId) const
+{
+    const juce::ScopedLock sl (lock);
+    auto* group = groupHoldingMeasurement (groups, measurementId);
+    auto* measurement = group != nullptr ? group->findMeasurementById (measurementId) : nullptr;
+    return measurement != nullptr ? measurement->getFirstTrace() : nullptr;
+}
+
+bool CDataMgr::isTraceLabelFree (const MeasurementGroup& group, const juce::String& label) const
+{
+    const auto trimmed = label.trim();
+    if (trimmed.isEmpty())
+        return false;
+    const juce::ScopedLock sl (lock);
+    return ! group.getTraceIds().contains (trimmed, false);
+}
+
+std::shared_ptr<ITrace> CDataMgr::captureTrace (const juce::String& traceId, const juce::String& name)
+{
+    if (traceId.isEmpty() || name.isEmpty())
+        return nullptr;
+    const juce::ScopedLock sl (lock);
+    const auto source = findTrace (traceId);
+    if (source == nullptr)
+        return nullptr;
+
+    std::shared_ptr<ITrace> copy;
+    const int kind = source->getKind();
+    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (source.get()); spectrum != nullptr && kind == ITrace::spectrumKind)
+    {
+        auto trace = std::make_shared<CTraceSpectrum> (makeTraceId (ITrace::spectrumKind), name);
+        trace->assignFrom (*spectrum);
+        copy = trace;
+    }
+    else if (auto* response = dynamic_cast<CTraceResponse*> (source.get()); response != nullptr && kind == ITrace::responseKind)
+    {
+        auto trace = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
+        trace->assignFrom (*response);
+        copy = trace;
+    }
+    if (copy == nullptr)
+        return nullptr;
+
+    // The copy took the source's names along with its settings; it is a reference of its own.
+    copy->setName (name);
+    copy->setGroupReference ("ReferenceTrace");
+    copy->setOrigin (ITrace::copied);
+    copy->setCreationTime (juce::Time::currentTimeMillis());
+    addStoredTrace (false, copy);
+    return copy;
+}
+
+bool CDataMgr::canAverageTraces (const juce::StringArray& traceIds) const
+{
+    if (traceIds.size() < 2)
+        return false;
+    const juce::ScopedLock sl (lock);
+    std::shared_ptr<ITrace> first;
+    for (const auto& id : traceIds)
+    {
+        const auto trace = findTrace (id);
+        if (trace == nullptr)
+            return false;
+        if (first == nullptr)
+        {
+            first = trace;
+            continue;
+        }
+        if ((int) trace->getSampleRate() != (int) first->getSampleRate()
+            || ITrace::isSpectrumFamily (trace->getKind()) != ITrace::isSpectrumFamily (first->getKind())
+            || trace->getFFTLabel() != first->getFFTLabel())
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<ITrace> CDataMgr::averageSpectrumTraces (const juce::StringArray& traceIds, const juce::String& name, bool asPower)
+{
+    const juce::ScopedLock sl (lock);
+    const auto traces = tracesToAverage<CTraceSpectrum> (*this, traceIds);
+    if (traces.empty())
+        return nullptr;
+    auto* first = static_cast<CTraceSpectrum*> (traces.front().get());
+    const int n = first->getNumBins();
+
+    // Offsets count only when every trace is calibrated; the result keeps the largest.
+    bool calibrated = true;
+    float referenceOffset = 0.0f;
+    for (const auto& trace : traces)
+    {
+        const float offset = trace->getCalibrationOffset();
+        calibrated = calibrated && offset != 0.0f;
+        referenceOffset = std::max (referenceOffset, offset);
+    }
+    if (! calibrated)
+        referenceOffset = 0.0f;
+
+    std::vector<double> sum ((size_t) n, 0.0);
+    for (const auto& trace : traces)
+    {
+        auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get());
+        int count = 0;
+        const auto* levels = spectrum != nullptr ? spectrum->getPlotData (ITrace::levelData, count, false) : nullptr;
+        if (levels == nullptr || count != n)
+            return nullptr;
+        const double offset = calibrated ? (double) trace->getCalibrationOffset() : 0.0;
+        for (int i = 0; i < n; ++i)
+            sum[(size_t) i] += asPower ? std::pow (10.0, (levels[i] + offset) / 10.0) : levels[i] + offset;
+    }
+
+    auto set = std::make_shared<CDataSetSpectrum> (juce::String(), -1, n);
+    copyFormat (*set, *first, first->getDataSet().get());
+    auto* out = set->getLevelBuffer (true);
+    if (out == nullptr)
+        return nullptr;
+    const double count = (double) traces.size();
+    for (int i = 0; i < n; ++i)
+    {
+        double mean = sum[(size_t) i] / count;
+        if (asPower)
+            mean /= std::pow (10.0, referenceOffset / 10.0);
+        else
+            mean = std::pow (10.0, (mean - referenceOffset) / 10.0);   // the set holds powers
+        out[i] = mean;
+    }
+
+    auto result = std::make_shared<CTraceSpectrum> (makeTraceId (ITrace::spectrumKind), name);
+    result->setDataSet (set);
+    result->setCalibrationOffset (referenceOffset);
+    result->setOrigin (ITrace::copied);
+    addStoredTrace (true, result);
+    return result;
+}
+
+std::shared_ptr<ITrace> CDataMgr::averageResponseTraces (const juce::StringArray& traceIds, const juce::String& name, bool coherenceWeighted)
+{
+    const juce::ScopedLock sl (lock);
+    const auto traces = tracesToAverage<CTraceResponse> (*this, traceIds);
+    if (traces.empty())
+        return nullptr;
+    auto* first = static_cast<CTraceResponse*> (traces.front().get());
+    const int n = first->getNumBins();
+
+    enum { weightSum, magnitudeSum, coherenceSum, realSum, imagSum, sums };
+    std::vector<double> total[sums];
+    for (auto& s : total)
+        s.assign ((size_t) n, 0.0);
+
+    for (const auto& trace : traces)
+    {
+        auto* response = dynamic_cast<CTraceResponse*> (trace.get());
+        if (response == nullptr)
+            return nullptr;
+        // Raw false: the averaged arrays where a trace has them, else its instantaneous ones.
+        int magnitudeCount = 0, realCount = 0, imagCount = 0, coherenceCount = 0;
+        const auto* magnitude = response->getMagnitude (magnitudeCount, false);
+        const auto* real = response->getRealPart (realCount, false);
+        const auto* imag = response->getImagPart (imagCount, false);
+        if (magnitude == nullptr || real == nullptr || imag == nullptr || magnitudeCount != n || realCount != n || imagCount != n)
+            return nullptr;
+        const auto* coherence = response->getPlotData (ITrace::coherenceData, coherenceCount, false);
+        if (coherenceCount != n)
+            coherence = nullptr;
+
+        // Coherence must not blank bins here: it is what weights them.
+        const float blanking = response->getCoherenceBlanking();
+        response->setCoherenceBlanking (0.0f);
+        for (int i = 1; i < n; ++i)
+        {
+            if (! response->isBinValid (ITrace::magnitudeData, i, false) || magnitude[i] == noValueMarker)
+                continue;
+            const double c = coherence != nullptr ? coherence[i] : 1.0;
+            const double w = coherenceWeighted ? c * c * c : 1.0;
+            total[weightSum][(size_t) i] += w;
+            total[magnitudeSum][(size_t) i] += magnitude[i] * w;
+            total[coherenceSum][(size_t) i] += c * w;
+            if (real[i] * real[i] + imag[i] * imag[i] != 0.0)
+            {
+                total[realSum][(size_t) i] += real[i] * w;
+                total[imagSum][(size_t) i] += imag[i] * w;
+            }
+        }
+        response->setCoherenceBlanking (blanking);
+    }
+
+    auto set = std::make_shared<CDataSetResponse> (juce::String(), -1, juce::String(), -1, n);
+    copyFormat (*set, *first, first->getDataSet().get());
+    auto* magnitude = set->getMagnitudeBuffer (true, false);
+    auto* real = set->getRealBuffer (true, false);
+    auto* imag = set->getImagBuffer (true, false);
+    auto* coherence = set->getCoherenceBuffer();
+    if (magnitude == nullptr || real == nullptr || imag == nullptr || coherence == nullptr)
+        return nullptr;
+    for (int i = 1; i < n; ++i)
+    {
+        const double w = total[weightSum][(size_t) i];
+        const double divisor = w != 0.0 ? w : 1.0;
+        magnitude[i] = total[magnitudeSum][(size_t) i] / divisor;
+        coherence[i] = total[coherenceSum][(size_t) i] / divisor;
+        real[i] = total[realSum][(size_t) i] / divisor;
+        imag[i] = total[imagSum][(size_t) i] / divisor;
+        set->setBinMask (i, true, w > 0.0);
+    }
+
+    auto result = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
+    result->setDataSet (set);
+    result->setOrigin (ITrace::copied);
+    addStoredTrace (true, result);
+    return result;
+}
+
+//==============================================================================
+void CDataMgr::addStoredTrace (bool applyGlobalSettings, std::shared_ptr<ITrace> trace)
+{
+    if (trace == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    if (applyGlobalSettings)
+        applyGlobalTraceSettings (*trace);
+    storedTraces.push_back (std::move (trace));
+}
+
+void CDataMgr::applyGlobalTraceSettings (ITrace& trace) const
+{
+    const juce::ScopedLock sl (lock);
+    const int kind = trace.getKind();
+    if (ITrace::isSpectrumFamily (kind))
+    {
+        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace); spectrum != nullptr && spectrumBanding != nullptr)
+            spectrum->setBanding (copyOf (spectrumBanding));
+    }
+    else if (ITrace::isResponseFamily (kind))
+    {
+        if (auto* response = dynamic_cast<CTraceResponse*> (&trace))
+        {
+            if (magnitudeSmoothing != nullptr)
+                response->setMagnitudeSmoothing (copyOf (magnitudeSmoothing));
+            if (phaseSmoothing != nullptr)
+                response->setPhaseSmoothing (copyOf (phaseSmoothing));
+            response->setCoherenceBlanking (settings.coherenceBlanking);
+        }
+    }
+}
+
+void CDataMgr::addLoadedTrace (std::shared_ptr<ITrace> trace)
+{
+    if (trace == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    addStoredTrace (true, trace);
+    if (trace->getOrigin() == ITrace::loaded && trace->isLegacy())
+    {
+        // takeColour counts the use itself; registering the colour again would count it twice.
+        CColorF colour;
+        colour.setFromColour (CColorPool::getInstance()->takeColour());
+        trace->setColour (colour);
+    }
+}
+
+std::vector<std::shared_ptr<ITrace>> CDataMgr::getStoredTraces() const
+{
+    const juce::ScopedLock sl (lock);
+    return storedTraces;
+}
