@@ -221,7 +221,6 @@ public:
     void setWeightingFinder (WeightingFinder finder);
 
     //==============================================================================
-    //==============================================================================
     // Running measurements; device, channel and generator settings.
 
     /** A copy of the microphone-correction curve of that name, or null. */

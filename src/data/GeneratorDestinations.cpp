@@ -42,5 +42,7 @@ bool GeneratorDestinations::findDestinationByName2 (const juce::String& name, Si
 
 void GeneratorDestinations::setGeneratorRunning (bool running)
 {
-    CDataMgr::getInstance()->setGeneratorRunning (running);
+    // The generator goes after the data manager at shutdown: its last "off" finds none.
+    if (auto* manager = CDataMgr::getInstanceIfExists())
+        manager->setGeneratorRunning (running);
 }

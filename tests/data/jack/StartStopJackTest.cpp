@@ -146,11 +146,13 @@ TEST_F (StartStopJack, TheDestinationOfTheServersDeviceIsStoredAsTheTableSays)
         { "Name", " system" }, { "Desc", "" }, { "Device", jackDevice },
         { "SampleRate", "48000" }, { "BitDepth", "24" }, { "Ignore", "0" },
     };
+    // The element's own text, untrimmed: the name keeps the space after the type's colon.
+    const auto* destination = store.findElement ("Dests")->getChildByName (element);
     for (const auto& k : keys)
     {
-        juce::String value = "missing";
-        EXPECT_TRUE (store.getValue ({ "Dests", element }, k.key, value, {})) << k.key;
-        EXPECT_EQ (value, k.value) << k.key;
+        const auto* key = destination->getChildByName (k.key);
+        ASSERT_NE (key, nullptr) << k.key;
+        EXPECT_EQ (key->getAllSubText(), k.value) << k.key;
     }
 
     const auto outputs = CDAMgr::getInstance()->getOutputChannelNames (jackDevice);
