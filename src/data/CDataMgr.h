@@ -410,6 +410,15 @@ public:
     std::shared_ptr<ITrace> getMeasurementTrace (const juce::String& measurementId) const;
     /** True when the trimmed label is not empty and no member trace of the tab has it as id. */
     bool isTraceLabelFree (const MeasurementGroup& group, const juce::String& label) const;
+    /** The live trace of a measurement. Without forceNew the measurement's first trace is
+        returned when it has one. Otherwise a new trace of that kind (1 spectrum, 2 transfer
+        function) bound to the running module, named label, with the measurement's names,
+        colour and the global banding (spectra) or coherence blanking (transfer functions);
+        with addToMeasurement the measurement keeps it and gives it its settings. Null for an
+        unknown measurement, a label already used as a trace id in its tab, a measurement with
+        no module (not started) or a kind its module does not make. */
+    std::shared_ptr<ITrace> createLiveTrace (const juce::String& measurementId, const juce::String& label,
+                                             int traceKind, bool addToMeasurement, bool forceNew);
     /** A stored copy of the trace with that id (group reference "ReferenceTrace", a new id,
         origin 2, created now) that keeps the source's banding, smoothing and blanking; added to
         the stored traces and returned. Null for an empty id or name, an unknown id or a kind

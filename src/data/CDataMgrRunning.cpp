@@ -517,8 +517,13 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (auto* live = dynamic_cast<CMeasurementLive*> (findMeasurement (measurementId)); live != nullptr && ! live->isRemoteFed())
+        auto* measurement = findMeasurement (measurementId);
+        if (auto* live = dynamic_cast<CMeasurementLive*> (measurement); live != nullptr && ! live->isRemoteFed())
             dismantle (*live);
+        // A dismantled measurement shows nothing any more: its traces go with it (graphs that
+        // still hold one keep it alive until they let go).
+        if (measurement != nullptr)
+            measurement->clearTraces();
     }
     sendGroupMessage ("Meas", {});
 }

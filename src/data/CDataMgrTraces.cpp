@@ -1,7 +1,10 @@
 #include "data/CDataMgr.h"
 
 #include "app/CColorPool.h"
+#include "data/CMeasurementLive.h"
 #include "data/SettingCopies.h"
+#include "engine/CMathModuleResponse.h"
+#include "engine/CMathModuleSpectrum.h"
 #include "engine/dsp/NumericHelpers.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
@@ -21,6 +24,17 @@ MeasurementGroup* groupHoldingMeasurement (const std::vector<std::unique_ptr<Mea
         if (group->getMeasurementIds().contains (id, true))
             return group.get();
     return nullptr;
+}
+
+/** The name of the source's channel on that device channel; empty when there is none. */
+juce::String channelNameOnDevice (const SourceRecord* source, int deviceChannelIndex)
+{
+    if (source == nullptr)
+        return {};
+    for (int position = 0; auto channel = source->getChannel (position); ++position)
+        if (channel->deviceChannelIndex == deviceChannelIndex)
+            return channel->name;
+    return {};
 }
 
 /** The traces of the ids when they can be averaged, the first is a Trace and has bins; else
@@ -79,6 +93,70 @@ std::shared_ptr<ITrace> CDataMgr::getMeasurementTrace (const juce::String& measu
     auto* group = groupHoldingMeasurement (groups, measurementId);
     auto* measurement = group != nullptr ? group->findMeasurementById (measurementId) : nullptr;
     return measurement != nullptr ? measurement->getFirstTrace() : nullptr;
+}
+
+std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measurementId, const juce::String& label,
+                                                   int traceKind, bool addToMeasurement, bool forceNew)
+{
+    const juce::ScopedLock sl (lock);
+    if (! forceNew)
+        if (auto existing = getMeasurementTrace (measurementId))
+            return existing;
+
+    auto* group = groupHoldingMeasurement (groups, measurementId);
+    if (group == nullptr || ! isTraceLabelFree (*group, label))
+        return nullptr;
+    // Live averages and remote-fed measurements make no traces of these kinds yet.
+    auto* live = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId));
+    if (live == nullptr || live->isRemoteFed())
+        return nullptr;
+
+    const auto* measurementSource = findSourceById (live->getMeasurementSourceId());
+    std::shared_ptr<ITrace> trace;
+    if (traceKind == ITrace::spectrumKind && live->getKind() == CMeasurement::spectrum)
+    {
+        auto* module = dynamic_cast<CMathModuleSpectrum*> (live->getMathModule());
+        if (module == nullptr)
+            return nullptr;
+        auto spectrum = std::make_shared<CTraceSpectrum> (module, live->getId(), makeTraceId (traceKind), label);
+        if (spectrumBanding != nullptr)
+            spectrum->setBanding (copyOf (spectrumBanding));
+        trace = spectrum;
+    }
+    else if (traceKind == ITrace::responseKind && live->getKind() == CMeasurement::transferFunction)
+    {
+        auto* module = dynamic_cast<CMathModuleResponse*> (live->getMathModule());
+        if (module == nullptr)
+            return nullptr;
+        auto response = std::make_shared<CTraceResponse> (module, live->getId(), makeTraceId (traceKind), label);
+        response->setCoherenceBlanking (settings.coherenceBlanking);
+        const auto* referenceSource = findSourceById (live->getReferenceSourceId());
+        if (referenceSource != nullptr)
+        {
+            response->setReferenceSourceName (referenceSource->getName());
+            response->setReferenceDeviceName (referenceSource->getDeviceName());
+        }
+        response->setReferenceChannelName (channelNameOnDevice (referenceSource, live->getReferenceChannelIndex()));
+        trace = response;
+    }
+    if (trace == nullptr)
+        return nullptr;
+
+    if (measurementSource != nullptr)
+    {
+        trace->setMeasurementSourceName (measurementSource->getName());
+        trace->setMeasurementDeviceName (measurementSource->getDeviceName());
+    }
+    trace->setMeasurementChannelName (channelNameOnDevice (measurementSource, live->getMeasurementChannelIndex()));
+    trace->setMeasurementName (live->getName());
+    trace->setGroupName (group->getName());
+    CColorF colour;
+    colour.setFromColour (live->getColour());
+    trace->setColour (colour);
+
+    if (addToMeasurement)
+        live->addTrace (trace);
+    return trace;
 }
 
 bool CDataMgr::isTraceLabelFree (const MeasurementGroup& group, const juce::String& label) const
