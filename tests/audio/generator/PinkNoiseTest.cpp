@@ -304,7 +304,10 @@ TEST (PinkNoise, EveryBuildOfAPeriodicKindDrawsNewPhases)
     const auto second = renderSignal (noise, 8192, rate);
 
     EXPECT_NE (first, second);
-    EXPECT_NEAR (rmsOf (first), rmsOf (second), 1.0e-4);
+    // Both are scaled to rms 0.25; the rare peak beyond full scale that a draw of phases can
+    // give is clipped, which takes a little off.
+    EXPECT_NEAR (rmsOf (first), 0.25, 1.0e-3);
+    EXPECT_NEAR (rmsOf (second), 0.25, 1.0e-3);
     EXPECT_EQ (noise.getCycles(), 8192);
     EXPECT_EQ (noise.getSampleRate(), (float) rate);
     EXPECT_EQ (noise.getName(), "Pink Noise");
