@@ -14,18 +14,6 @@ bool isFullNameOf (const juce::String& full, const juce::String& name) noexcept
     return separator[0] == ':' && separator[1] == ' ';
 }
 
-/** The position of channel among the active inputs (the number of active channels below it),
-    or -1 when it is not active or not used. */
-int blockPosition (int channel, const juce::BigInteger& activeInputs)
-{
-    if (channel < 0 || ! activeInputs[channel])
-        return -1;
-    int position = 0;
-    for (int c = activeInputs.findNextSetBit (0); c >= 0 && c < channel; c = activeInputs.findNextSetBit (c + 1))
-        ++position;
-    return position;
-}
-
 const float* channelAt (const float* const* channels, int numChannels, int position) noexcept
 {
     return position >= 0 && position < numChannels ? channels[position] : nullptr;
@@ -41,6 +29,16 @@ CInput::CInput (IMathModule* moduleToFeed, const juce::String& measurementDevice
       module (moduleToFeed),
       sameDevice (isSameDevice (referenceDeviceName, measurementDeviceName))
 {
+}
+
+int CInput::blockPosition (int channel, const juce::BigInteger& activeInputs)
+{
+    if (channel < 0 || ! activeInputs[channel])
+        return -1;
+    int position = 0;
+    for (int c = activeInputs.findNextSetBit (0); c >= 0 && c < channel; c = activeInputs.findNextSetBit (c + 1))
+        ++position;
+    return position;
 }
 
 bool CInput::isSameDevice (const juce::String& a, const juce::String& b) noexcept

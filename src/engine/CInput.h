@@ -44,6 +44,10 @@ public:
     /** True when a and b name the same device: equal, or one is "<type>: " followed by the other. */
     static bool isSameDevice (const juce::String& a, const juce::String& b) noexcept;
 
+    /** The position of channel among the active inputs (the number of active channels below
+        it), or -1 when it is not active or not used. */
+    static int blockPosition (int channel, const juce::BigInteger& activeInputs);
+
 private:
     const int referenceChannel;
     const int measurementChannel;

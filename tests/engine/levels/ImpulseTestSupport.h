@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/CImpulseAnalysisDataSet.h"
+#include "engine/CSpeechTransmissionIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -60,5 +62,58 @@ inline bool allFinite (const CImpulseAnalysisDataSet& set)
     for (int i = 0; i < set.getDecayCurveLength(); ++i)
         finite = finite && std::isfinite (set.getDecayCurve()[i]);
     return finite;
+}
+
+/** The STI modulation frequencies (Hz) and the male weights of IEC 60268-16. */
+inline const float modulationFrequencies[] = { 0.63f, 0.8f, 1.0f, 1.25f, 1.6f, 2.0f, 2.5f, 3.15f, 4.0f, 5.0f, 6.3f, 8.0f, 10.0f, 12.5f };
+inline const double male[] = { 0.085, 0.127, 0.230, 0.233, 0.309, 0.224, 0.173 };
+inline const double redundancy[] = { 0.085, 0.078, 0.065, 0.011, 0.047, 0.095 };
+
+/** m (F) of a pure exponential decay of reverberation time T. */
+inline double closedFormModulation (double frequency, double reverberationTime)
+{
+    return 1.0 / std::sqrt (1.0 + std::pow (2.0 * M_PI * frequency * reverberationTime / 13.815510557964274, 2.0));
+}
+
+inline double transmissionIndex (double m)
+{
+    return (std::clamp (10.0 * std::log10 (m / (1.0 - m)), -15.0, 15.0) + 15.0) / 30.0;
+}
+
+/** The index of IEC 60268-16 (male weighting) from each band's modulation transfer values. */
+inline double indexOf (const std::vector<std::vector<double>>& bandModulations)
+{
+    std::vector<double> mti;
+    for (const auto& values : bandModulations)
+    {
+        double sum = 0.0;
+        for (const double m : values)
+            sum += transmissionIndex (m);
+        mti.push_back (sum / (double) values.size());
+    }
+    double index = 0.0;
+    for (size_t k = 0; k < 7; ++k)
+        index += male[k] * mti[k];
+    for (size_t k = 0; k < 6; ++k)
+        index -= redundancy[k] * std::sqrt (mti[k] * mti[k + 1]);
+    return std::clamp (index, 0.0, 1.0);
+}
+
+/** An impulse whose every octave band decays exponentially with reverberation time T: a tone at
+    each STI band centre under the envelope exp (-6.9 t / T), starting onsetSeconds in (0.1 s
+    leaves the zero-phase band filters room before it). Its largest sample is the first. */
+inline std::vector<double> reverberantImpulse (double reverberationTime, int n, double rate, double onsetSeconds = 0.1)
+{
+    std::vector<double> x ((size_t) n, 0.0);
+    const int onset = (int) std::lround (onsetSeconds * rate);
+    for (int i = onset; i < n; ++i)
+    {
+        const double t = (i - onset) / rate;
+        double sum = 0.0;
+        for (const float centre : CSpeechTransmissionIndex::stiBandCentres())
+            sum += std::cos (2.0 * M_PI * centre * t);
+        x[(size_t) i] = sum * std::exp (-6.907755278982137 * t / reverberationTime);
+    }
+    return x;
 }
 }

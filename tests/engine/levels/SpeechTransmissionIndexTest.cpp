@@ -12,58 +12,6 @@ using namespace vantor::test;
 
 namespace
 {
-const float modulationFrequencies[] = { 0.63f, 0.8f, 1.0f, 1.25f, 1.6f, 2.0f, 2.5f, 3.15f, 4.0f, 5.0f, 6.3f, 8.0f, 10.0f, 12.5f };
-const double male[] = { 0.085, 0.127, 0.230, 0.233, 0.309, 0.224, 0.173 };
-const double redundancy[] = { 0.085, 0.078, 0.065, 0.011, 0.047, 0.095 };
-
-// m (F) of a pure exponential decay of reverberation time T.
-double closedFormModulation (double frequency, double reverberationTime)
-{
-    return 1.0 / std::sqrt (1.0 + std::pow (2.0 * M_PI * frequency * reverberationTime / 13.815510557964274, 2.0));
-}
-
-double transmissionIndex (double m)
-{
-    return (std::clamp (10.0 * std::log10 (m / (1.0 - m)), -15.0, 15.0) + 15.0) / 30.0;
-}
-
-// The index of IEC 60268-16 from each band's modulation transfer values.
-double indexOf (const std::vector<std::vector<double>>& bandModulations)
-{
-    std::vector<double> mti;
-    for (const auto& values : bandModulations)
-    {
-        double sum = 0.0;
-        for (const double m : values)
-            sum += transmissionIndex (m);
-        mti.push_back (sum / (double) values.size());
-    }
-    double index = 0.0;
-    for (size_t k = 0; k < 7; ++k)
-        index += male[k] * mti[k];
-    for (size_t k = 0; k < 6; ++k)
-        index -= redundancy[k] * std::sqrt (mti[k] * mti[k + 1]);
-    return std::clamp (index, 0.0, 1.0);
-}
-
-// An impulse whose every octave band decays exponentially with reverberation time T: a tone at
-// each band centre under the envelope exp (-6.9 t / T), starting 0.1 s in, so that the
-// zero-phase band filters have room before it.
-std::vector<double> reverberantImpulse (double reverberationTime, int n, double rate)
-{
-    std::vector<double> x ((size_t) n, 0.0);
-    const int onset = (int) (0.1 * rate);
-    for (int i = onset; i < n; ++i)
-    {
-        const double t = (i - onset) / rate;
-        double sum = 0.0;
-        for (const float centre : CSpeechTransmissionIndex::stiBandCentres())
-            sum += std::cos (2.0 * M_PI * centre * t);
-        x[(size_t) i] = sum * std::exp (-6.907755278982137 * t / reverberationTime);
-    }
-    return x;
-}
-
 std::vector<StiBandRecord> recordsOf (std::initializer_list<double> modulations)
 {
     std::vector<StiBandRecord> records;

@@ -268,12 +268,12 @@ void ScriptedDriver::start (juce::AudioIODeviceCallback* newCallback)
     const juce::ScopedLock sl (lock);
     callback = newCallback;
     if (thread == nullptr)
-        thread = std::make_unique<DriverThread>();
+        thread = std::make_shared<DriverThread>();
 }
 
 void ScriptedDriver::stop()
 {
-    std::unique_ptr<DriverThread> stopped;
+    std::shared_ptr<DriverThread> stopped;
     juce::AudioIODeviceCallback* stoppedCallback = nullptr;
     {
         const juce::ScopedLock sl (lock);
@@ -323,10 +323,10 @@ void ScriptedDriver::setCalibrationLevel (float level)
 ScriptedBlockResult ScriptedDriver::deliver (const std::vector<std::vector<float>>& inputs, int numSamples)
 {
     ScriptedBlockResult result;
-    DriverThread* driverThread = nullptr;
+    std::shared_ptr<DriverThread> driverThread;   // a stop on another thread meanwhile must not delete it
     {
         const juce::ScopedLock sl (lock);
-        driverThread = thread.get();
+        driverThread = thread;
     }
     if (driverThread == nullptr)
         return result;

@@ -130,7 +130,7 @@ private:
     double sampleRate = 0.0;
     int bufferSize = 0;
     juce::AudioIODeviceCallback* callback = nullptr;
-    std::unique_ptr<DriverThread> thread;
+    std::shared_ptr<DriverThread> thread;   // a block being delivered keeps it alive through a stop
 };
 
 /** A plain scripted device, or (calibrated specs) one that also reports calibration levels
