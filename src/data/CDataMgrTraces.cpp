@@ -3,6 +3,7 @@
 #include "app/CColorPool.h"
 #include "data/SettingCopies.h"
 #include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceFile.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -315,6 +316,16 @@ void CDataMgr::applyGlobalTraceSettings (ITrace& trace) const
             response->setCoherenceBlanking (settings.coherenceBlanking);
         }
     }
+}
+
+std::shared_ptr<ITrace> CDataMgr::loadTraceFile (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return nullptr;
+    const juce::ScopedLock sl (lock);
+    auto trace = CTraceFile::readTraceFile (juce::File (path), [this] (int kind) { return makeTraceId (kind); });
+    addLoadedTrace (trace);
+    return trace;
 }
 
 void CDataMgr::addLoadedTrace (std::shared_ptr<ITrace> trace)
