@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the legacy reference-file reader (".ref"): the legacy magic and a
 // valid tag are put in front so that the chunk reader is reached. Any input must yield a trace
 // or nothing, never a crash, a sanitizer report, an endless loop or an outsized allocation.
-#include "traces/CTraceFile.h"
+#include "FuzzReaders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::memcpy (bytes.data() + 8, (data[1] & 1) != 0 ? "REF" : "ZUV", 4);
     }
 
-    int next = 0;
-    const auto makeId = [&next] (int kind) { return juce::String (++next) + ":" + juce::String (kind); };
-    if (auto trace = CTraceFile::readTraceFromBytes (bytes.data(), bytes.size(), "Fuzz", 0, makeId))
-    {
-        int count = 0;
-        for (int kind = 0; kind < 14; ++kind)
-            trace->getPlotData (kind, count, false);
-    }
-    CTraceInfo info;
-    CTraceFile::readTraceInfoFromBytes (bytes.data(), bytes.size(), info);
+    exerciseTraceReaders (bytes);
     return 0;
 }

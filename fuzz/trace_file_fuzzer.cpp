@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the trace-file readers (".srf" / ".trf" and the header-only
 // information reader). Whatever the bytes, they must yield a trace or nothing, never a crash,
 // a sanitizer report or an allocation out of proportion to the input.
-#include "traces/CTraceFile.h"
+#include "FuzzReaders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size >= 8 && (data[0] & 1) != 0)
         std::memcpy (bytes.data(), magic, 8);
 
-    int next = 0;
-    const auto makeId = [&next] (int kind) { return juce::String (++next) + ":" + juce::String (kind); };
-    if (auto trace = CTraceFile::readTraceFromBytes (bytes.data(), bytes.size(), "Fuzz", 0, makeId))
-    {
-        int count = 0;
-        for (int kind = 0; kind < 14; ++kind)
-            trace->getPlotData (kind, count, false);
-    }
-    CTraceInfo info;
-    CTraceFile::readTraceInfoFromBytes (bytes.data(), bytes.size(), info);
+    exerciseTraceReaders (bytes);
     return 0;
 }

@@ -141,16 +141,11 @@ std::shared_ptr<ITrace> readResponse (TraceFileReader& in, const InfoBlock& bloc
     return trace;
 }
 
-bool readVersion2 (TraceFileReader& in, InfoBlock& b)
+/** The run of fields both block versions share, from the group name to the comment; the
+    caller has checked that they are all there. */
+void readSharedFields (TraceFileReader& in, InfoBlock& b)
 {
-    if (! in.has (blockSize))
-        return false;
     int32_t value = 0;
-    in.readFloat (b.version);
-    in.readInt32 (value); b.type = value;
-    for (auto& v : b.softwareVersion) { in.readInt32 (value); v = value; }
-    in.readText (b.name, textWidth);
-    in.readText (b.timeText, timeWidth);
     for (auto* text : { &b.group, &b.measurement, &b.measurementSource, &b.referenceSource, &b.measurementChannel,
                         &b.referenceChannel, &b.measurementDevice, &b.referenceDevice })
         in.readText (*text, textWidth);
@@ -166,6 +161,19 @@ bool readVersion2 (TraceFileReader& in, InfoBlock& b)
     in.readText (b.windowName, textWidth);
     in.readText (b.comment, commentWidth);
     in.skip (2);
+}
+
+bool readVersion2 (TraceFileReader& in, InfoBlock& b)
+{
+    if (! in.has (blockSize))
+        return false;
+    int32_t value = 0;
+    in.readFloat (b.version);
+    in.readInt32 (value); b.type = value;
+    for (auto& v : b.softwareVersion) { in.readInt32 (value); v = value; }
+    in.readText (b.name, textWidth);
+    in.readText (b.timeText, timeWidth);
+    readSharedFields (in, b);
     in.readFloat (b.red);
     in.readFloat (b.green);
     in.readFloat (b.blue);
@@ -201,21 +209,7 @@ bool readVersion1 (TraceFileReader& in, InfoBlock& b)
     if (! in.skip (b.softwareVersion[3] == 1 ? 7 : 3) || ! in.readInt64 (time) || ! in.has (528))
         return false;
     b.timeText = juce::String (time);
-    for (auto* text : { &b.group, &b.measurement, &b.measurementSource, &b.referenceSource, &b.measurementChannel,
-                        &b.referenceChannel, &b.measurementDevice, &b.referenceDevice })
-        in.readText (*text, textWidth);
-    in.readInt32 (value); b.fftSize = value;
-    in.readFloat (b.magnitudeThreshold);
-    in.readText (b.averagingName, textWidth);
-    in.skip (3);
-    in.readInt32 (value); b.averagingForm = value;
-    in.readInt32 (value); b.sampleRate = value;
-    in.readInt32 (value); b.bitDepth = value;
-    in.readFloat (b.calibrationOffset);
-    in.readFloat (b.delay);
-    in.readText (b.windowName, textWidth);
-    in.readText (b.comment, commentWidth);
-    in.skip (2);
+    readSharedFields (in, b);
     in.readInt32 (value); b.binCount = value;
     in.readFloat (b.red);
     in.readFloat (b.green);
