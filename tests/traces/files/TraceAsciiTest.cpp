@@ -208,10 +208,10 @@ TEST (TraceImportDialog, HasItsControlsFollowsTypeAndSizeAndImports)
     content.type.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (content.fft.getText(), "1k");
 
-    // Rendered for a look (the picture lands next to the build's test output).
+    // Rendered for a look: the picture lands in the temporary folder.
     const auto snapshot = content.createComponentSnapshot (content.getLocalBounds());
     EXPECT_EQ (snapshot.getWidth(), 340);
-    juce::File picture (juce::File::getCurrentWorkingDirectory().getChildFile ("ascii_import_dialog.png"));
+    const auto picture = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vantor_ascii_import_dialog.png");
     juce::FileOutputStream out (picture);
     out.setPosition (0);
     out.truncate();
