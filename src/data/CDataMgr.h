@@ -442,6 +442,9 @@ public:
         kinds: copies of the global smoothings (when there are) and the global coherence
         blanking. */
     void applyGlobalTraceSettings (ITrace& trace) const;
+    /** Reads a trace file or legacy reference file and adds its trace to the stored traces
+        (addLoadedTrace); null for an empty path or an unreadable file. */
+    std::shared_ptr<ITrace> loadTraceFile (const juce::String& path);
     /** A trace read from a file joins the stored traces with the global settings; one read
         from a legacy reference file takes a fresh colour from the colour pool. */
     void addLoadedTrace (std::shared_ptr<ITrace> trace);

@@ -6,6 +6,7 @@
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
 #include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceFile.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -393,6 +394,16 @@ void CDataMgr::applyGlobalTraceSettings (ITrace& trace) const
             response->setCoherenceBlanking (settings.coherenceBlanking);
         }
     }
+}
+
+std::shared_ptr<ITrace> CDataMgr::loadTraceFile (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return nullptr;
+    const juce::ScopedLock sl (lock);
+    auto trace = CTraceFile::readTraceFile (juce::File (path), [this] (int kind) { return makeTraceId (kind); });
+    addLoadedTrace (trace);
+    return trace;
 }
 
 void CDataMgr::addLoadedTrace (std::shared_ptr<ITrace> trace)

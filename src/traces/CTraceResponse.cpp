@@ -1,6 +1,7 @@
 #include "traces/CTraceResponse.h"
 
 #include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceFile.h"
 #include "traces/CTraceSpectrum.h"
 #include "traces/PhaseKernels.h"
 
@@ -559,4 +560,20 @@ void CTraceResponse::setDataSet (std::shared_ptr<CDataSetResponse> set)
     const juce::ScopedLock sl (lock);
     dataSet = std::move (set);
     resetDerived();
+}
+
+bool CTraceResponse::saveToFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    const juce::ScopedLock sl (lock);
+    return CTraceFile::writeTraceFile (*this, juce::File (path));
+}
+
+std::unique_ptr<ITrace> CTraceResponse::clone()
+{
+    auto copy = std::make_unique<CTraceResponse>();
+    copy->assignFrom (*this);
+    copy->setId (getId());
+    return copy;
 }

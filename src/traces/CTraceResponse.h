@@ -54,6 +54,8 @@ public:
     int getFFTSize() override;
     void setWeighting (std::unique_ptr<IWeighting> weighting) override;
     juce::String getWeightingName() override;
+    bool saveToFile (const juce::String& path) override;
+    std::unique_ptr<ITrace> clone() override;
     /** A bound trace answers its module's form (1 "Polar": dB magnitudes averaged, 0 "Complex"). */
     int getAveragingForm() override;
 

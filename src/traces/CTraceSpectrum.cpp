@@ -3,6 +3,7 @@
 #include "engine/dsp/COctaveBands.h"
 #include "engine/dsp/CWeighting.h"
 #include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceFile.h"
 
 #include <cmath>
 
@@ -428,4 +429,20 @@ void CTraceSpectrum::setDataSet (std::shared_ptr<CDataSetSpectrum> set)
     const juce::ScopedLock sl (lock);
     dataSet = std::move (set);
     resetDerived();
+}
+
+bool CTraceSpectrum::saveToFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    const juce::ScopedLock sl (lock);
+    return CTraceFile::writeTraceFile (*this, juce::File (path));
+}
+
+std::unique_ptr<ITrace> CTraceSpectrum::clone()
+{
+    auto copy = std::make_unique<CTraceSpectrum>();
+    copy->assignFrom (*this);
+    copy->setId (getId());
+    return copy;
 }

@@ -49,6 +49,8 @@ public:
     int getFFTSize() override;
     void setWeighting (std::unique_ptr<IWeighting> weighting) override;
     juce::String getWeightingName() override;
+    bool saveToFile (const juce::String& path) override;
+    std::unique_ptr<ITrace> clone() override;
 
     //==============================================================================
     juce::int64 getPlotDataTime();

@@ -83,6 +83,9 @@ public:
     virtual const float* getArray (int kind, int& count) = 0;
     /** The delay (ms) carried by the data set. */
     virtual double getDelay();
+    /** Writes the trace file (under the trace lock); false, with an old file left as it was,
+        on any failure. Sets the file path on success. */
+    virtual bool saveToFile (const juce::String& path) = 0;
     /** True only for traces fed by a remote peer. */
     virtual bool isRemote();
     /** True when the data behind that kind are averaged, so that the instantaneous data can be
@@ -107,6 +110,8 @@ public:
     virtual juce::String getWeightingName() = 0;
     /** The stored averaging form (-1 for none); live transfer functions answer their module's. */
     virtual int getAveragingForm();
+    /** A stored copy that keeps this trace's id; null for a trace that cannot be copied. */
+    virtual std::unique_ptr<ITrace> clone() = 0;
 
     //==============================================================================
     bool isShown() const;

@@ -255,3 +255,24 @@ TEST_F (DataManagerTraces, ALegacyTracesPoolColourIsCountedOnce)
     manager().addLoadedTrace (current);
     EXPECT_EQ (current->getColour().toPixelARGB(), juce::Colours::white);   // its own colour stays
 }
+
+TEST_F (DataManagerTraces, LoadedTraceFilesJoinTheStoredTraces)
+{
+    const auto saved = spectrum ("S", 48000.0f, 64, flat (-10.0));
+    saved->setName ("Saved");
+    const auto file = home.getHome().getChildFile ("Saved.srf");
+    ASSERT_TRUE (saved->saveToFile (file.getFullPathName()));
+
+    EXPECT_EQ (manager().loadTraceFile (""), nullptr);
+    EXPECT_EQ (manager().loadTraceFile ("relative.srf"), nullptr);
+    EXPECT_EQ (manager().loadTraceFile (home.getHome().getChildFile ("missing.srf").getFullPathName()), nullptr);
+    EXPECT_TRUE (manager().getStoredTraces().empty());
+
+    const auto loaded = manager().loadTraceFile (file.getFullPathName());
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->getId(), "1:SpectrumTrace");
+    EXPECT_EQ (loaded->getName(), "Saved");
+    EXPECT_EQ (loaded->getFilePath(), file.getFullPathName());
+    EXPECT_EQ (manager().getStoredTraces().back(), loaded);
+    EXPECT_EQ (manager().findTrace ("1:SpectrumTrace"), loaded);
+}

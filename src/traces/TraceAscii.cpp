@@ -1,0 +1,300 @@
+#include "traces/TraceAscii.h"
+
+#include "app/ConfigKeys.h"
+#include "app/ConfigStore.h"
+#include "app/Numbers.h"
+#include "app/SafeFiles.h"
+#include "engine/dsp/CFFT.h"
+#include "engine/dsp/FftSizeLabels.h"
+#include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TraceAscii
+{
+namespace
+{
+const juce::String crlf ("\r\n");
+constexpr int addCalibrationBit = 11;
+
+juce::String fixed (double value, int decimals) { return vantor::Numbers::formatFixed (value, decimals); }
+
+double toDecibels (double power)
+{
+    powerToDecibels (&power, 1);
+    return power;
+}
+
+/** One spectrum's rows: frequency, level and (when it has them) peak, in dB. */
+struct SpectrumColumns
+{
+    std::vector<double> frequency, level, peak;
+    bool hasPeak = false;
+    bool banded = false;
+};
+
+SpectrumColumns spectrumColumns (CTraceSpectrum& trace, bool addCalibrationOffset)
+{
+    SpectrumColumns c;
+    c.hasPeak = trace.hasPeakData();
+    c.banded = trace.hasBanding();
+    const double offset = addCalibrationOffset ? trace.getCalibrationOffset() : 0.0;
+    if (c.banded)
+    {
+        const auto* bands = trace.getBands (false);
+        for (int i = 0; bands != nullptr && i < bands->size(); ++i)
+        {
+            c.frequency.push_back (bands->getBand (i)->exactCentre);
+            c.level.push_back (toDecibels (bands->getBand (i)->value) + offset);
+        }
+        const auto* peaks = c.hasPeak ? trace.getPeakBands (false) : nullptr;
+        for (int i = 0; peaks != nullptr && i < peaks->size(); ++i)
+            c.peak.push_back (toDecibels (peaks->getBand (i)->value) + offset);
+        return c;
+    }
+    for (int i = 1; i < trace.getNumBins(); ++i)
+    {
+        c.frequency.push_back (trace.getXValue (ITrace::levelData, i));
+        c.level.push_back (trace.getValue (ITrace::levelData, i, false) + offset);
+        if (c.hasPeak)
+            c.peak.push_back (trace.getValue (ITrace::peakData, i, false) + offset);
+    }
+    return c;
+}
+
+juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
+{
+    std::vector<SpectrumColumns> columns;
+    for (const auto& trace : traces)
+    {
+        auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get());
+        if (spectrum == nullptr || ! ITrace::isSpectrumFamily (trace->getKind()))
+            return {};
+        columns.push_back (spectrumColumns (*spectrum, addCalibrationOffset));
+        const auto& first = columns.front();
+        const auto& last = columns.back();
+        if (last.banded != first.banded || last.level.size() != first.level.size()
+            || (last.hasPeak && last.peak.size() != last.level.size()))
+            return {};
+    }
+
+    juce::String names ("Trace Name"), headings ("Frequency (Hz)");
+    for (size_t t = 0; t < traces.size(); ++t)
+    {
+        names << "\t" << traces[t]->getName() << (columns[t].hasPeak ? "\t" : "");
+        headings << "\tLevel (dB)" << (columns[t].hasPeak ? "\tPeak (dB)" : "");
+    }
+    juce::String text = names + crlf + headings + crlf;
+    for (size_t row = 0; row < columns.front().level.size(); ++row)
+    {
+        text << crlf << fixed (columns.front().frequency[row], 6);
+        for (const auto& c : columns)
+        {
+            text << "\t" << fixed (c.level[row], 2);
+            if (c.hasPeak)
+                text << "\t" << fixed (c.peak[row], 2);
+        }
+    }
+    return text;
+}
+
+juce::String responseText (const Traces& traces)
+{
+    std::vector<CTraceResponse*> responses;
+    for (const auto& trace : traces)
+    {
+        auto* response = dynamic_cast<CTraceResponse*> (trace.get());
+        if (response == nullptr || ! ITrace::isResponseFamily (trace->getKind())
+            || response->getNumBins() != dynamic_cast<CTraceResponse&> (*traces.front()).getNumBins())
+            return {};
+        responses.push_back (response);
+    }
+
+    juce::String names, headings ("Frequency (Hz)");
+    for (auto* r : responses)
+    {
+        names << "\t" << r->getName() << "\t\t";
+        headings << "\tMagnitude (dB)\tPhase (degrees)\tCoherence";
+    }
+    juce::String text = names + crlf + headings + crlf;
+    for (int bin = 1; bin < responses.front()->getNumBins(); ++bin)
+    {
+        text << fixed (responses.front()->getXValue (ITrace::magnitudeData, bin), 6);
+        for (auto* r : responses)
+        {
+            if (! r->isBinValid (ITrace::magnitudeData, bin, false))
+            {
+                text << "\t*\t*\t*";
+                continue;
+            }
+            text << "\t" << fixed (r->getValue (ITrace::magnitudeData, bin, false), 2)
+                 << "\t" << fixed (r->getValue (ITrace::phaseData, bin, false), 2)
+                 << "\t" << fixed (r->getValue (ITrace::coherenceData, bin, false), 2);
+        }
+        text << crlf;
+    }
+    return text;
+}
+}
+
+juce::String buildExportText (const Traces& traces, bool addCalibrationOffset)
+{
+    if (traces.empty() || traces.front() == nullptr)
+        return {};
+    const int kind = traces.front()->getKind();
+    if (ITrace::isSpectrumFamily (kind))
+        return spectrumText (traces, addCalibrationOffset);
+    if (ITrace::isResponseFamily (kind))
+        return responseText (traces);
+    return {};
+}
+
+bool exportTracesToFile (const juce::File& file, const Traces& traces, bool addCalibrationOffset)
+{
+    const auto text = buildExportText (traces, addCalibrationOffset);
+    if (text.isEmpty())
+    {
+        file.deleteFile();
+        return false;
+    }
+    return vantor::SafeFiles::writeTextAtomically (file, text);
+}
+
+bool exportToFile (const juce::File& file, const std::shared_ptr<ITrace>& trace, bool addCalibrationOffset)
+{
+    return exportTracesToFile (file, { trace }, addCalibrationOffset);
+}
+
+bool exportTracesToClipboard (const Traces& traces, bool addCalibrationOffset)
+{
+    const auto text = buildExportText (traces, addCalibrationOffset);
+    if (text.isEmpty())
+        return false;
+    juce::SystemClipboard::copyTextToClipboard (text);
+    return true;
+}
+
+bool exportToClipboard (const std::shared_ptr<ITrace>& trace, bool addCalibrationOffset)
+{
+    return exportTracesToClipboard ({ trace }, addCalibrationOffset);
+}
+
+bool exportAddsCalibrationOffset()
+{
+    juce::String bits;
+    ConfigStore::getInstance()->getValue ({ ConfigKeys::SettingsSpec::section }, ConfigKeys::SettingsSpec::specPlotProperties, bits, "0");
+    return ((bits.getLargeIntValue() >> addCalibrationBit) & 1) != 0;
+}
+
+//==============================================================================
+std::vector<Row> parseRows (const juce::String& text)
+{
+    std::vector<Row> rows;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        if (line.startsWith (";") || line.startsWith ("*"))
+            continue;
+        juce::StringArray tokens;
+        tokens.addTokens (line, "\t,", {});
+        if (tokens.size() < 2 || tokens[0].trim().isEmpty() || tokens[1].trim().isEmpty())
+            continue;
+        Row row;
+        row.frequency = vantor::Numbers::parseLeadingDouble (tokens[0]);
+        row.first = vantor::Numbers::parseLeadingDouble (tokens[1]);
+        row.second = vantor::Numbers::parseLeadingDouble (tokens[2]);
+        const bool repeated = std::any_of (rows.begin(), rows.end(), [&row] (const Row& r) { return r.frequency == row.frequency; });
+        if (row.frequency >= 0.0 && ! repeated)
+            rows.push_back (row);
+    }
+    std::stable_sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.frequency < b.frequency; });
+    return rows;
+}
+
+std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum, int fftSize, int sampleRate, bool linear,
+                                          const std::function<juce::String (int)>& makeTraceId)
+{
+    if (fftSize < 2 || fftSize > 32768 || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
+        return nullptr;
+    const auto rows = parseRows (file.loadFileAsString());
+    if (rows.empty())
+        return nullptr;
+
+    const int n = fftSize / 2 + 1;
+    std::vector<double> grid ((size_t) n), x, first, second;
+    for (int i = 0; i < n; ++i)
+        grid[(size_t) i] = (double) sampleRate / fftSize * i;
+    for (const auto& row : rows)
+    {
+        x.push_back (row.frequency);
+        first.push_back (row.first);
+        second.push_back (row.second);
+    }
+    // Bins beyond the rows keep the nearest row's value.
+    std::vector<double> values ((size_t) n), phases ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const bool below = grid[(size_t) i] < x.front();
+        values[(size_t) i] = below ? first.front() : first.back();
+        phases[(size_t) i] = below ? second.front() : second.back();
+    }
+    const auto interpolate = [&] (const std::vector<double>& y, std::vector<double>& out, bool phase)
+    {
+        return linear ? interpolateLinear (x.data(), y.data(), (int) x.size(), grid.data(), out.data(), n, phase)
+                      : interpolateCubic (x.data(), y.data(), (int) x.size(), grid.data(), out.data(), n, phase);
+    };
+    if (! interpolate (first, values, false) || (! spectrum && ! interpolate (second, phases, true)))
+        return nullptr;
+
+    const auto frame = [&] (CDataSet& set)
+    {
+        set.fftSize = fftSize;
+        set.bitDepth = 16;
+        set.sampleRate = (float) sampleRate;
+        set.time = juce::Time::currentTimeMillis();
+        set.fftSizeLabel = fftSizeToString (fftSize);
+        for (int i = 1; i < n; ++i)
+            set.getFrequencies()[i] = (float) grid[(size_t) i];
+    };
+    const int kind = spectrum ? ITrace::spectrumKind : ITrace::responseKind;
+    const auto id = makeTraceId ? makeTraceId (kind) : juce::String();
+    std::shared_ptr<ITrace> trace;
+    if (spectrum)
+    {
+        auto set = std::make_shared<CDataSetSpectrum> ("Import", -1, n);
+        auto* levels = set->getLevelBuffer (false);
+        if (levels == nullptr || set->getFrequencies() == nullptr)
+            return nullptr;
+        frame (*set);
+        std::copy (values.begin(), values.end(), levels);
+        decibelsToPower (levels, n);
+        auto result = std::make_shared<CTraceSpectrum> (id, "Import");
+        result->setDataSet (set);
+        trace = result;
+    }
+    else
+    {
+        auto set = std::make_shared<CDataSetResponse> ("Import", -1, "Import", -1, n);
+        auto* magnitude = set->getMagnitudeBuffer (false, false);
+        auto* real = set->getRealBuffer (false, false);
+        auto* imag = set->getImagBuffer (false, false);
+        if (magnitude == nullptr || real == nullptr || imag == nullptr || set->getFrequencies() == nullptr)
+            return nullptr;
+        frame (*set);
+        std::copy (values.begin(), values.end(), magnitude);
+        std::vector<double> amplitude (values);
+        for (auto& a : amplitude)
+            a = std::pow (10.0, a / 20.0);
+        polarToCartesian (amplitude.data(), phases.data(), real, imag, n);
+        auto result = std::make_shared<CTraceResponse> (id, "Import");
+        result->setDataSet (set);
+        trace = result;
+    }
+    trace->setOrigin (ITrace::loaded);
+    return trace;
+}
+}

@@ -1,0 +1,233 @@
+#include "TestSupport.h"
+
+#include "app/ConfigStore.h"
+#include "engine/dsp/IBanding.h"
+#include "engine/dsp/NumericHelpers.h"
+#include "traces/CTraceImportDlg.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+#include "traces/TraceAscii.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vantor::test;
+
+namespace
+{
+/** 3 bins (8-point FFT would give 5; a 4-point one gives 3) at 48 kHz: 0, 12000, 24000 Hz. */
+std::shared_ptr<CTraceSpectrum> spectrum (const juce::String& name, bool withPeak)
+{
+    auto set = std::make_shared<CDataSetSpectrum> ("Device", 0, 3);
+    set->sampleRate = 48000.0f;
+    set->fftSize = 4;
+    for (int k = 0; k < 3; ++k)
+    {
+        set->getFrequencies()[k] = k * 12000.0f;
+        set->getLevelBuffer (false)[k] = std::pow (10.0, (-10.0 * k - 0.004) / 10.0);
+        if (withPeak)
+            set->getPeakLevelBuffer (false)[k] = std::pow (10.0, -5.0 * k / 10.0);
+    }
+    auto trace = std::make_shared<CTraceSpectrum> ("1:SpectrumTrace", name);
+    trace->setDataSet (set);
+    trace->setCalibrationOffset (94.0f);
+    return trace;
+}
+
+std::shared_ptr<CTraceResponse> response (const juce::String& name)
+{
+    auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, 3);
+    set->sampleRate = 48000.0f;
+    set->fftSize = 4;
+    for (int k = 0; k < 3; ++k)
+    {
+        set->getFrequencies()[k] = k * 12000.0f;
+        set->getMagnitudeBuffer (true, false)[k] = -3.0 * k;
+        set->getRealBuffer (true, false)[k] = 0.0;
+        set->getImagBuffer (true, false)[k] = 1.0;   // 90 degrees
+        set->getCoherenceBuffer()[k] = 0.875;
+    }
+    set->setBinMask (2, true, false);
+    auto trace = std::make_shared<CTraceResponse> ("2:ResponseTrace", name);
+    trace->setDataSet (set);
+    return trace;
+}
+}
+
+TEST (TraceAscii, SpectrumExportIsByteExactWithCrLfAndAnEmptyLineAfterTheHeader)
+{
+    const auto withPeak = spectrum ("Left", true);
+    const auto plain = spectrum ("Right", false);
+    const juce::String expected = "Trace Name\tLeft\t\tRight\r\n"
+                                  "Frequency (Hz)\tLevel (dB)\tPeak (dB)\tLevel (dB)\r\n"
+                                  "\r\n12000.000000\t-10.00\t-5.00\t-10.00"
+                                  "\r\n24000.000000\t-20.00\t-10.00\t-20.00";
+    EXPECT_EQ (TraceAscii::buildExportText ({ withPeak, plain }, false), expected);
+    EXPECT_EQ (TraceAscii::buildExportText ({ plain }, true),
+               "Trace Name\tRight\r\nFrequency (Hz)\tLevel (dB)\r\n\r\n12000.000000\t84.00\r\n24000.000000\t74.00");
+
+    ScopedDecimalCommaLocale comma;   // numbers keep their dot
+    EXPECT_EQ (TraceAscii::buildExportText ({ withPeak, plain }, false), expected);
+}
+
+TEST (TraceAscii, TransferFunctionExportMarksBlankedBins)
+{
+    const auto trace = response ("Main");
+    trace->setCoherenceBlanking (0.0f);
+    EXPECT_EQ (TraceAscii::buildExportText ({ trace }, false),
+               "\tMain\t\t\r\n"
+               "Frequency (Hz)\tMagnitude (dB)\tPhase (degrees)\tCoherence\r\n"
+               "12000.000000\t-3.00\t90.00\t0.88\r\n"
+               "24000.000000\t*\t*\t*\r\n");
+}
+
+TEST (TraceAscii, MismatchedTracesGiveNoText)
+{
+    const auto banded = spectrum ("Banded", false);
+    banded->setBanding (createBanding (3));
+    struct Case { const char* what; TraceAscii::Traces traces; };
+    const Case cases[] = {
+        { "nothing", {} },
+        { "spectrum with transfer function", { spectrum ("A", false), response ("B") } },
+        { "transfer function with spectrum", { response ("B"), spectrum ("A", false) } },
+        { "banded with unbanded", { banded, spectrum ("A", false) } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TraceAscii::buildExportText (c.traces, false), "") << c.what;
+
+    ScopedFreshHome home;
+    const auto file = home.getHome().getChildFile ("export.txt");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    EXPECT_FALSE (TraceAscii::exportTracesToFile (file, cases[1].traces, false));
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (TraceAscii::exportToFile (file, response ("B"), false));
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("\tB\t\t\r\n"));
+}
+
+TEST (TraceAscii, ImportedRowsSkipCommentsKeepTheFirstOfARepeatAndAreSorted)
+{
+    const auto rows = TraceAscii::parseRows ("; comment\r\n* note\n300,3\n100\t1\t10\n200,2\n100,9\n-5,1\n\n,4\n400\t\t1\n");
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[0].frequency, 100.0);
+    EXPECT_EQ (rows[0].first, 1.0);
+    EXPECT_EQ (rows[0].second, 10.0);
+    EXPECT_EQ (rows[1].frequency, 200.0);
+    EXPECT_EQ (rows[2].first, 3.0);
+}
+
+TEST (TraceAscii, ExportThenImportRoundTripsOnTheGrid)
+{
+    ScopedFreshHome home;
+    // A transfer function of 513 bins with a smooth magnitude and phase.
+    auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, 513);
+    set->sampleRate = 48000.0f;
+    set->fftSize = 1024;
+    for (int k = 0; k < 513; ++k)
+    {
+        const double f = k * 48000.0 / 1024;
+        set->getFrequencies()[k] = (float) f;
+        const double db = -6.0 * std::sin (f / 4000.0);
+        const double degrees = -30.0 * std::cos (f / 6000.0);
+        set->getMagnitudeBuffer (false, false)[k] = db;
+        set->getRealBuffer (false, false)[k] = std::pow (10.0, db / 20.0) * std::cos (juce::degreesToRadians (degrees));
+        set->getImagBuffer (false, false)[k] = std::pow (10.0, db / 20.0) * std::sin (juce::degreesToRadians (degrees));
+    }
+    auto original = std::make_shared<CTraceResponse> ("1:ResponseTrace", "Smooth");
+    original->setDataSet (set);
+    const auto file = home.getHome().getChildFile ("smooth.txt");
+    ASSERT_TRUE (TraceAscii::exportToFile (file, original, false));
+
+    for (bool linear : { true, false })
+    {
+        int next = 0;
+        const auto imported = std::dynamic_pointer_cast<CTraceResponse> (
+            TraceAscii::importAsciiTrace (file, false, 2048, 48000, linear, [&next] (int kind) { return juce::String (++next) + ":K" + juce::String (kind); }));
+        ASSERT_NE (imported, nullptr);
+        EXPECT_EQ (imported->getName(), "Import");
+        EXPECT_EQ (imported->getId(), "1:K2");
+        EXPECT_EQ (imported->getOrigin(), ITrace::loaded);
+        EXPECT_EQ (imported->getNumBins(), 1025);
+        EXPECT_EQ (imported->getFFTLabel(), "2k");
+        for (int k = 2; k < 1024; ++k)   // on bin centres and half-way between them
+        {
+            const double f = k * 48000.0 / 2048;
+            ASSERT_NEAR (imported->getValue (ITrace::magnitudeData, k, true), -6.0 * std::sin (f / 4000.0), 0.01) << k;
+            ASSERT_NEAR (imported->getValue (ITrace::phaseData, k, true), -30.0 * std::cos (f / 6000.0), 0.01) << k;
+        }
+    }
+    struct Case { bool spectrum; int fft, rate; };
+    for (const auto& c : { Case { true, 1, 48000 }, Case { false, 1, 32000 }, Case { true, 65536, 48000 }, Case { true, 1024, 192000 } })
+        EXPECT_EQ (TraceAscii::importAsciiTrace (file, c.spectrum, c.fft, c.rate, true, {}), nullptr) << c.fft << " " << c.rate;
+    EXPECT_EQ (TraceAscii::importAsciiTrace (home.getHome().getChildFile ("missing.txt"), true, 1024, 48000, true, {}), nullptr);
+}
+
+TEST (TraceAscii, ClipboardTakesTheText)
+{
+    EXPECT_FALSE (TraceAscii::exportTracesToClipboard ({}, false));
+    ASSERT_TRUE (TraceAscii::exportToClipboard (spectrum ("Clip", false), false));
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("Trace Name\tClip\r\n"));
+}
+
+namespace
+{
+struct ImportListener : CTraceImportDlg::Listener
+{
+    void traceImported (std::shared_ptr<ITrace> trace) override { imported = trace; }
+    std::shared_ptr<ITrace> imported;
+};
+}
+
+TEST (TraceImportDialog, HasItsControlsFollowsTypeAndSizeAndImports)
+{
+    ScopedFreshHome home;
+    ImportListener listener;
+    juce::Component::SafePointer<CTraceImportDlg> dialog (CTraceImportDlg::show (&listener, [] (int) { return juce::String ("9:Import"); }));
+    ASSERT_NE (dialog, nullptr);
+    auto& content = dialog->getContent();
+    EXPECT_EQ (dialog->getName(), "ASCII Import");
+    EXPECT_EQ (content.getWidth(), 340);
+    EXPECT_EQ (content.getHeight(), 190);
+    for (const char* id : { "CboType", "CboFFT", "CboSR", "RdoLinear", "RdoSpline", "TxtName", "TxtFile", "Browse", "Import", "Cancel" })
+        EXPECT_NE (content.findChildWithID (id), nullptr) << id;
+
+    EXPECT_EQ (content.type.getText(), "Spectrum");
+    EXPECT_EQ (content.fft.getText(), "32k");
+    EXPECT_EQ (content.fft.getItemText (0), "32k");
+    EXPECT_EQ (content.rate.getText(), "48000");
+    EXPECT_EQ (content.rate.getNumItems(), 10);
+    content.rate.setText ("44100", juce::sendNotificationSync);
+    content.type.setSelectedId (2, juce::sendNotificationSync);   // transfer function: MTW offered first
+    EXPECT_EQ (content.fft.getItemText (0), "MTW");
+    EXPECT_EQ (content.fft.getText(), "32k");
+    content.fft.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (content.rate.getNumItems(), 2);
+    EXPECT_EQ (content.rate.getText(), "44100");   // kept
+    content.rate.setSelectedId (48000, juce::sendNotificationSync);
+    content.fft.setSelectedId (1024, juce::sendNotificationSync);
+    content.type.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (content.fft.getText(), "1k");
+
+    // Rendered for a look: the picture lands in the temporary folder.
+    const auto snapshot = content.createComponentSnapshot (content.getLocalBounds());
+    EXPECT_EQ (snapshot.getWidth(), 340);
+    const auto picture = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vantor_ascii_import_dialog.png");
+    juce::FileOutputStream out (picture);
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (snapshot, out);
+
+    const auto rows = home.getHome().getChildFile ("rows.txt");
+    ASSERT_TRUE (rows.replaceWithText ("100\t-1\n200\t-2\n300\t-3\n400\t-4\n20000\t-5\n"));
+    content.file.setText (rows.getFullPathName());
+    content.name.setText ("   ");
+    EXPECT_FALSE (content.importNow());   // no name: nothing happens
+    content.name.setText (" Measured ");
+    ASSERT_TRUE (content.importNow());
+    ASSERT_NE (listener.imported, nullptr);
+    EXPECT_EQ (listener.imported->getName(), "Measured");
+    EXPECT_EQ (listener.imported->getId(), "9:Import");
+    EXPECT_EQ (listener.imported->getNumBins(), 513);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; }));
+    ConfigStore::deleteInstance();
+}
