@@ -65,9 +65,9 @@ protected:
     /** A device of `inputs` channels "In 1".. at these rates. */
     static ScriptedDeviceSpec device (const juce::String& name, int inputs, juce::Array<double> rates = { 48000.0 })
     {
-        auto spec = deviceWithInputs (name, inputs);
-        spec.sampleRates = rates;
-        return spec;
+        auto description = deviceWithInputs (name, inputs);
+        description.sampleRates = rates;
+        return description;
     }
 
     /** A source "<name>" on "<type>: <name>" with channels In 1..In n at that rate. */
