@@ -2,6 +2,7 @@
 // a transfer-function measurement whose reference and measurement are both the generator's
 // loopback, started by the data manager, and the live trace it hands out.
 
+#include "GeneratorSettings.h"
 #include "TestSupport.h"
 
 #include "app/ConfigKeys.h"
@@ -25,13 +26,7 @@ TEST (LiveTraceJack, TheGeneratorMeasuredAgainstItselfGivesALiveTraceAtZeroDecib
     localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
     Localiser::setInstance (localiser);
 
-    namespace Keys = ConfigKeys::SignalGenerator;
-    const ConfigStore::Path section { Keys::section };
-    auto& store = *ConfigStore::getInstance();
-    store.setValue (section, Keys::type, "5");   // pink noise
-    store.setValue (section, Keys::random, "1");
-    store.setValue (section, Keys::level, "-10");
-    store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
+    vantor::test::storePinkNoiseSettings();
 
     CDAMgr::getInstance()->scanDevices();
     auto& manager = *CDataMgr::getInstance();

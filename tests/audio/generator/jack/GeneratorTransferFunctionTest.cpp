@@ -3,6 +3,7 @@
 // loopback carries exactly what the generator rendered to both sides, so the response is flat
 // at 0 dB with a coherence of 1 in every bin the noise reaches.
 
+#include "GeneratorSettings.h"
 #include "TestSupport.h"
 
 #include "app/ConfigKeys.h"
@@ -24,13 +25,7 @@ TEST (GeneratorTransferFunction, TheLoopbackAgainstItselfIsFlatAtZeroDecibelsWit
         GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
 
     ScopedFreshHome home;
-    namespace Keys = ConfigKeys::SignalGenerator;
-    const ConfigStore::Path section { Keys::section };
-    auto& store = *ConfigStore::getInstance();
-    store.setValue (section, Keys::type, "5");   // pink noise
-    store.setValue (section, Keys::random, "1");
-    store.setValue (section, Keys::level, "-10");
-    store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
+    storePinkNoiseSettings();
 
     auto& devices = *CDAMgr::getInstance();
     devices.scanDevices();

@@ -3,6 +3,7 @@
 // port, and measured on that input, on the "Generator" loopback input and by a spectrum
 // module listening to the JACK input.
 
+#include "GeneratorSettings.h"
 #include "JackPorts.h"
 #include "SignalMeasures.h"
 #include "TestSupport.h"
@@ -81,13 +82,7 @@ TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbac
 
     ScopedFreshHome home;
     namespace Keys = ConfigKeys::SignalGenerator;
-    const ConfigStore::Path section { Keys::section };
-    auto& store = *ConfigStore::getInstance();
-    store.setValue (section, Keys::type, "2");
-    store.setValue (section, Keys::level, "0");
-    store.setValue (section, Keys::level1, "-12.5");
-    store.setValue (section, Keys::freq1, "1000");
-    store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
+    storeGeneratorSettings ({ { Keys::type, "2" }, { Keys::level, "0" }, { Keys::level1, "-12.5" }, { Keys::freq1, "1000" } });
 
     auto& devices = *CDAMgr::getInstance();
     devices.scanDevices();
