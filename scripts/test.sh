@@ -30,7 +30,9 @@ Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 
 jack_name="vantor-test-$$"
-JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$jack_name" -d dummy -r 48000 -p 1024 >"$build/jackd.log" 2>&1 &
+# A generous client time-out: on a loaded machine a client's handshake can take longer than
+# the default half second, and the server would then refuse it.
+JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -t 10000 -n "$jack_name" -d dummy -r 48000 -p 1024 >"$build/jackd.log" 2>&1 &
 jack_pid=$!
 
 export DISPLAY="$display"
