@@ -324,6 +324,115 @@ public:
     /** Releasing shows the pending text once; either way the pending text is cleared. */
     void holdAlerts (bool hold);
 
+    //==============================================================================
+    // Analysis settings. Setters that take a target accept, in this order: "AllSpectrum",
+    // "AllResponse" or "AllSessions" (ignoring case), a tab id text ("GroupId:<n>", exact), a
+    // measurement id and, for smoothing and weighting only, a trace id. A change for all
+    // reaches the tabs and through them the members whose follows-group bit for the setting is
+    // set; a change for one member clears that bit and a revert sets it again. The key is
+    // written to the configuration store before members are visited (writing the file is the
+    // application's business). Setting objects passed by pointer stay the caller's: every
+    // holder gets its own copy. Failures are a false result; no setter shows anything.
+
+    /** The first tab whose id text is exactly that; null when none. */
+    MeasurementGroup* findGroupByIdString (const juce::String& idText) const;
+    /** The first tab with a member of that id (ignoring case); null for an empty id or none. */
+    MeasurementGroup* findGroupOfMeasurement (const juce::String& measurementId) const;
+    /** The first tab one of whose members holds a trace of that id; null when none. */
+    MeasurementGroup* findGroupOfTrace (const juce::String& traceId) const;
+
+    /** The global spectrum or transfer-function size ("SettingsSpec"/"SettingsResp" "FFT") for
+        the following live members and the tabs, or one live measurement's own size. The
+        multi-time window (1) is refused for spectra: "AllSpectrum" with 1 changes nothing and
+        answers false. "AllSessions" answers true only when both families do. */
+    bool setFFTSize (int size, const juce::String& target);
+    /** The member takes its tab's size for its kind and follows the tab again; {"Meas": ""}
+        is sent for any id that is not empty. */
+    void revertFFTSize (const juce::String& measurementId);
+    /** A copy of the averaging (null: none) as the global value of a family (key "Avg": the
+        menu id, 1 without) and the tabs', or as one live measurement's own. A tab id text and
+        "AllSessions" change nothing. */
+    bool setAveraging (const IAverage* averaging, const juce::String& target);
+    void revertAveraging (const juce::String& measurementId);
+    /** The tab found by name (an empty name finds the first tab) takes the averaging as its
+        spectrum averaging; {"Meas": ""}. False when there is no tab. */
+    bool setGroupAveraging (const juce::String& groupName, std::unique_ptr<IAverage> averaging);
+    /** Resets the modules of every live member ("AllSessions", exact case) or of the live
+        measurement with that id; true when a module was reset. */
+    bool resetAverages (const juce::String& target);
+    /** The data window of a family (every live member, whatever its flags) or of one live
+        measurement; a banded spectrum still runs with Hann. No message. */
+    bool setWindow (int windowType, const juce::String& target);
+    /** The global spectrum banding becomes a copy of the banding choice at the given
+        banding's index (the given banding itself while the choices are not built yet; none
+        for none), index the stored banding index; every tab, spectrum member and stored
+        spectrum trace gets its own copy. Sends {"Meas": ""} of kind 1. */
+    bool setBandingScale (int index, std::unique_ptr<IBanding> banding);
+
+    /** Magnitude and/or phase smoothing of the transfer-function family: globally
+        ("AllResponse", with the stored traces), for one tab, one measurement or one trace.
+        False when neither side is chosen. Sends {"Smoothing": target} of kind 1. */
+    bool setSmoothing (const ISmoothing* smoothing, bool magnitude, bool phase, const juce::String& target);
+    void revertSmoothing (bool magnitude, bool phase, const juce::String& measurementId);
+    /** The weighting curve (null: none) of a family ("AllSessions": both), one measurement or
+        one trace; stored traces keep theirs. Sends {"Weighting": target} of kind 1. */
+    bool setWeighting (const IWeighting* weighting, const juce::String& target);
+    /** The tab found by name takes the curve as its spectrum weighting; {"Weighting": ""}. */
+    bool setGroupWeighting (const juce::String& groupName, std::unique_ptr<IWeighting> weighting);
+    void revertWeighting (const juce::String& measurementId);
+    /** Every curve held (global, members, stored traces) becomes a fresh copy of the library's
+        curve of its name, or none when the library lost it. Flags stay; no message. */
+    void reloadWeightingCurves();
+
+    /** Peak hold of the live spectra ("SettingsSpec" keys); no message. Switching off hands
+        every spectrum the type 0; a negative hold time is stored as 0. */
+    void setPeakHoldEnable (bool on);
+    void setPeakHold (int type, int holdTimeMs, bool fromUnaveraged);
+
+    /** One live measurement's delay (ms) or delay tracking; {"Meas": id} of kind 0. */
+    bool setDelay (float delayMs, const juce::String& measurementId);
+    bool setDelayTracking (bool on, const juce::String& measurementId);
+    /** Stored, written and given to every live transfer function; no message. The tether must
+        be above 0, the threshold is clamped to -120..0 dB. */
+    bool setDelayTrackSensitivity (int sensitivity);
+    bool setDelayTrackTether (float tether);
+    bool setMagnitudeThreshold (float thresholdDb);
+    /** Clamped to 0..1; every transfer-function trace of the members and the stored traces
+        takes it; {"CohBlanking": value} of kind 2. */
+    bool setCoherenceBlanking (float threshold);
+    /** Polar magnitude averaging for the following live transfer functions ("AllResponse") or
+        for one; {"Meas": ""}. */
+    bool setMagAvgPolar (bool polar, const juce::String& target);
+    /** The live impulse-response switch of every live transfer function's module; not stored;
+        {"Meas": "AllResponse"}. */
+    bool setLiveIREnabled (bool on);
+    bool setLiveIRAveraging (int value);
+    bool setLiveIRFFTSize (int size);
+
+    /** The live measurement of that id adds or removes the delay listener. */
+    void addMeasurementListener (IDelayListener* listener, const juce::String& measurementId);
+    void removeMeasurementListener (IDelayListener* listener, const juce::String& measurementId);
+
+    /** Weighting comparison ("Quick Compare"): the curve (ownership passes) is laid over every
+        transfer function in place of the global transfer-function weighting, which is kept
+        and restored when the comparison ends. The comparison is never written to the
+        configuration, so quitting while it is on keeps the user's weighting. A null curve
+        answers false. */
+    bool setQuickCompareCurve (std::unique_ptr<IWeighting> curve);
+    /** False (and off) without a comparison curve. Turning off a comparison that is not on
+        leaves the weighting alone. */
+    bool setQuickCompare (bool on);
+    bool isQuickCompareOn() const;
+
+private:
+    /** The global weighting of a family, the tabs' and their following members'. */
+    void applyGlobalWeighting (int family, const IWeighting* weighting, bool storeKey);
+    /** A global FFT size to the following live members of a family and the tabs. */
+    bool propagateFFTSize (int family, int size);
+
+    bool quickCompareOn = false;
+    std::unique_ptr<IWeighting> quickCompareCurve, keptResponseWeighting;
+
 private:
     enum class AsioAnswer { notAsked, yes, no };
 

@@ -282,3 +282,21 @@ int MeasurementGroup::getFFTSize (int family) const
     const juce::ScopedLock sl (lock);
     return family == 0 ? spectrumFFTSize : responseFFTSize;
 }
+
+std::unique_ptr<IAverage> MeasurementGroup::copyAveraging (int family) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (family == 0 ? spectrumAveraging : responseAveraging);
+}
+
+std::unique_ptr<ISmoothing> MeasurementGroup::copySmoothing (bool magnitude) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (magnitude ? magnitudeSmoothing : phaseSmoothing);
+}
+
+std::unique_ptr<IWeighting> MeasurementGroup::copyWeighting (int family) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (family == 0 ? spectrumWeighting : responseWeighting);
+}

@@ -92,6 +92,11 @@ public:
         nothing was stored. Members are not touched. */
     bool setFFTSize (int family, int size);
     int getFFTSize (int family) const;
+    /** Copies of the group's averaging, smoothing and weighting (null without one), for a
+        member that goes back to following the group. */
+    std::unique_ptr<IAverage> copyAveraging (int family) const;
+    std::unique_ptr<ISmoothing> copySmoothing (bool magnitude) const;
+    std::unique_ptr<IWeighting> copyWeighting (int family) const;
 
 private:
     void applyGroupSettings (CMeasurement& measurement) const;
