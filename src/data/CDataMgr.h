@@ -172,38 +172,162 @@ public:
     void saveConfiguration();
 
     //==============================================================================
+    // Tabs. Names compare ignoring case and are unique among the tabs; every change is
+    // announced with a kind-0 message under "Groups" (or "Group" for a cleared tab). The
+    // manager keeps no active tab: activating is only an announcement.
+
     /** Names of all tabs, in tab order. */
     juce::StringArray getGroupNames() const;
+    /** Running numbers of all tabs, in tab order. */
+    juce::Array<int> getGroupNumbers() const;
     /** The first tab of that name ignoring case; an empty name gives the first tab. */
     MeasurementGroup* findGroupByName (const juce::String& name) const;
     /** As findGroupByName, but null for an empty name. */
     MeasurementGroup* findGroup (const juce::String& name) const;
+    bool hasGroup (const juce::String& name) const;
     /** True when the trimmed name is not empty and no tab has it, ignoring case. */
     bool isGroupNameFree (const juce::String& name) const;
+    /** Null for 0; else the tab of that running number, searched from the last tab. */
+    MeasurementGroup* findGroupByNumber (int runningNumber) const;
+    /** The tab of that uuid (either text form), searched from the last tab; null for none. */
+    MeasurementGroup* findGroupByUuid (const juce::String& uuidText) const;
+    /** A name for a copy of that tab: the name itself when no tab has exactly it; else its
+        base (the text before " - copy", when that occurs after the first character) with
+        " - copy", then " - copy 1", " - copy 2", ... until no tab has exactly that name.
+        Letter case counts here, so a candidate may still be refused by isGroupNameFree. */
+    juce::String makeCopyName (const juce::String& name) const;
+
     /** A new tab at the end with copies of the global settings, announced with
         {"Groups": "GroupCreated", "ChangeSource": name, "ChangeDestination": window}; null
         (nothing sent) when the name is not free. No window opens for it here. */
     MeasurementGroup* createGroup (const juce::String& hostWindow, const juce::String& name, const juce::String& uuidText);
+    /** Appends a copy of the tab named source under the new name; every member of the copy
+        gets a new id and none is started. {"Groups": "GroupCopied", "ChangeSource": source,
+        "ChangeDestination": new name}. False when the name is not free or the source unknown. */
+    bool copyGroup (const juce::String& sourceName, const juce::String& newName);
+    /** One place towards the start or the end; {"Groups": "GroupMoved", "ChangeSource": name,
+        "MoveDirection": "-1" or "1"} when it moved, nothing when unknown or at that end. */
+    void moveGroup (const juce::String& name, bool towardsStart);
+    /** Allowed when the new name is free or differs from the old only in letter case;
+        {"Groups": "GroupRenamed", "ChangeSource": old, "ChangeDestination": new}, sent after
+        the lock is released. False when refused or the tab is unknown. */
+    bool renameGroup (const juce::String& oldName, const juce::String& newName);
+    /** Dismantles each member (unless the tab is apart), deletes them all and sends
+        {"Group": name}; the tab stays. Nothing for an unknown name. */
+    void clearGroup (const juce::String& name);
+    /** Clears the tab, takes it out and deletes it, then sends {"Groups": "GroupDeleted",
+        "ChangeSource": name}; nothing for a name no tab has. The last tab going recreates
+        and activates "Default Tab". */
+    void deleteGroup (const juce::String& name);
+    /** Deletes the tabs from the last to the first (one "Default Tab" remains), then sends
+        {"Groups": ""}. */
+    void deleteAllGroups();
     /** Announces {"Groups": "GroupActivated", "ChangeSource": name}; false for an unknown name. */
     bool activateGroup (const juce::String& name);
-    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
-    void ensureDefaultGroup();
     /** The start-up read of the tabs and their measurements from "Groups". */
     void restoreGroups();
     /** Writes every tab not apart as "Group-<n>" in tab order, with its measurements. */
     void saveGroups();
 
+    //==============================================================================
+    // Measurement editing: creating measurements, their inputs, names, colours, place and
+    // tab, and deleting them. Names shared exactly across the tabs without the apart flag
+    // stand for one logical measurement: renaming and colouring by name reach all of them.
+
     /** A spectrum (kind 0) or transfer function (kind 1) in the tab (measurement source and
         channel; for a transfer function also the reference), named by source and channel
-        names; the FFT size 1 (multi-time window) is for transfer functions. Sends {"Group":
-        tab}. False, with nothing built, for an unknown tab, source or channel, a name the
-        tab already has (ignoring case) or another kind. */
+        names, with a signal-level meter per channel; the FFT size 1 (multi-time window) is
+        for transfer functions. An empty tab name is the first tab. Sends {"Group": tab}.
+        False, with nothing built, for an unknown tab, source or channel, a name the tab already has (ignoring case) or another kind. */
     bool createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
                             const juce::String& measurementSource, const juce::String& measurementChannel,
                             const juce::String& referenceSource, const juce::String& referenceChannel);
-    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab; sends {"Group": tab}. */
-    bool createLiveAverage (int kind, const juce::String& groupName, const juce::String& name);
+    /** New inputs for the live measurement of that id (the reference is ignored for a
+        spectrum); every channel must exist on its source. A measurement whose inputs change
+        is dismantled and not restarted. Sends {"Meas": id}, also when nothing changed. */
+    bool setMeasurementInputs (const juce::String& measurementId,
+                               const juce::String& measurementSource, const juce::String& measurementChannel,
+                               const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** setMeasurementInputs for every member of every tab named exactly so. */
+    void setInputsByName (const juce::String& name,
+                          const juce::String& measurementSource, const juce::String& measurementChannel,
+                          const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** The source and channel names of a live measurement's inputs: measurement source,
+        measurement channel, reference source, reference channel (empty where unknown). */
+    juce::StringArray getMeasurementInputNames (const juce::String& measurementId) const;
 
+    /** True when the tab exists (an empty name is the first tab) and no member has the
+        trimmed name, ignoring case. */
+    bool isMeasurementNameFree (const juce::String& groupName, const juce::String& name) const;
+    /** Members of the tabs without the apart flag named exactly so. */
+    int countMeasurementsNamed (const juce::String& name) const;
+    /** Every such member named exactly old takes the new name; {"Meas": ""} and true when
+        one did. */
+    bool renameMeasurements (const juce::String& oldName, const juce::String& newName);
+    /** Renames the member of that id. A name that a member of another tab has exactly needs
+        allowShared, and the member then becomes that logical measurement: it must be of the
+        same family and class, and takes its inputs (or contributors and combination) and
+        colour. False when refused; {"Meas": ""} when renamed. */
+    bool setMeasurementName (const juce::String& measurementId, const juce::String& newName, bool allowShared);
+
+    /** The colour of the member named exactly so, searching the tabs without the apart flag
+        from the last; the default measurement colour when none has the name. */
+    juce::Colour getColourOfName (const juce::String& name) const;
+    /** Every member named exactly so takes the colour (and passes it to its traces);
+        {"Meas": id} for each. */
+    void setMeasurementColour (const juce::String& name, juce::Colour colour);
+    void setMeasurementColourById (const juce::String& measurementId, juce::Colour colour);
+
+    /** One place within its family; sends {"Group": tab}. */
+    void moveMeasurement (const juce::String& measurementId, bool towardsFront);
+    /** A copy (new id, not started) at the end of the destination tab (an empty name is the
+        first tab), under a name the destination does not have yet; an average takes its
+        contributors along, copying those the destination lacks. Sends {"Group": destination}. */
+    void copyMeasurementToGroup (const juce::String& measurementId, const juce::String& destinationGroup);
+    /** Moves the named member to the other tab as a copy with a new id; the original is
+        deleted (dismantled first). Sends {"Group": destination}. */
+    void moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup);
+    /** Dismantles the member of that id, takes it out of the averages of its tab, deletes it
+        and sends {"Group": tab}. Only that member goes, whatever names repeat. */
+    void deleteMeasurement (const juce::String& measurementId);
+
+    //==============================================================================
+    // Averages and their contributors (named by measurement name within the tab), and the
+    // default tab.
+
+    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab (an empty name is the
+        first tab), with a new id and the trace colour of its place in its family; sends
+        {"Group": tab}. False for an unknown tab or another kind. */
+    bool createLiveAverage (int kind, const juce::String& groupName, const juce::String& name);
+    /** Deletes the member of that id from its tab (its traces go with it) and sends
+        {"Group": tab}; nothing for an unknown id. */
+    void removeMeasurement (const juce::String& measurementId);
+    /** A spectrum average combines powers (true) or magnitudes; false for any other id. */
+    bool setAverageAsPower (bool asPower, const juce::String& measurementId);
+    /** Both are members of the average's tab, of the average's family, and the live one has
+        an FFT size and sample rate above 0 that equal those of every contributor already
+        there. */
+    bool canAddContributor (const juce::String& averageId, const juce::String& liveId) const;
+    /** True when an average of the measurement's tab lists its name (exact). */
+    bool isContributor (const juce::String& measurementId) const;
+    /** A live measurement (kind 0 or 1) stops contributing to every average of its tab. */
+    void removeFromAverages (const juce::String& measurementId);
+    /** Clears that follows-global bit of the measurement; nothing for an unknown id. */
+    void clearFollowsGlobal (const juce::String& measurementId, int bit);
+    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
+    void ensureDefaultGroup();
+    static inline const juce::String defaultGroupName { "Default Tab" };
+    /** The main window that hosts the tabs made here. */
+    static inline const juce::String mainWindowName { "Vantor" };
+    /** Names of the tabs without the apart flag, in tab order, and their number. */
+    juce::StringArray getVisibleGroupNames() const;
+    int getVisibleGroupCount() const;
+
+private:
+    /** The tab that holds the member of that id (ignoring case), or null. */
+    MeasurementGroup* findTabOf (const juce::String& measurementId) const;
+
+public:
     //==============================================================================
     /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
     juce::StringArray getRunningMeasurementIds() const;

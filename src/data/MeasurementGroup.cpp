@@ -24,6 +24,28 @@ MeasurementGroup::MeasurementGroup (const juce::String& groupName, const juce::S
 {
 }
 
+MeasurementGroup::MeasurementGroup (const MeasurementGroup& other)
+    : uuid(),
+      runningNumber (++lastRunningNumber),
+      name (other.getName()),
+      hostWindow (other.getWindowName()),
+      apart (other.isApart())
+{
+    {
+        const juce::ScopedLock sl (other.lock);
+        spectrumFFTSize = other.spectrumFFTSize;
+        responseFFTSize = other.responseFFTSize;
+        banding = copyOf (other.banding);
+        spectrumAveraging = copyOf (other.spectrumAveraging);
+        spectrumWeighting = copyOf (other.spectrumWeighting);
+        responseAveraging = copyOf (other.responseAveraging);
+        responseWeighting = copyOf (other.responseWeighting);
+        magnitudeSmoothing = copyOf (other.magnitudeSmoothing);
+        phaseSmoothing = copyOf (other.phaseSmoothing);
+    }
+    other.forEachMember ([this] (CMeasurement& m) { addMeasurement (m.clone()); });
+}
+
 juce::String MeasurementGroup::getIdString() const  { return "GroupId:" + juce::String (runningNumber); }
 juce::String MeasurementGroup::getUuidString() const { return uuid.toString(); }
 juce::String MeasurementGroup::getName() const      { const juce::ScopedLock sl (lock); return name; }
@@ -185,6 +207,24 @@ bool MeasurementGroup::addContributor (const juce::String& averageName, const ju
         || CMeasurement::isSpectrumFamily (average->getKind()) != CMeasurement::isSpectrumFamily (live->getKind()))
         return false;
     return average->addContributor (live->getName());
+}
+
+void MeasurementGroup::removeContributor (const juce::String& averageName, const juce::String& liveName)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* average = dynamic_cast<CMeasurementAvg*> (findMeasurementByName (averageName)))
+        average->removeContributor (liveName);
+}
+
+juce::StringArray MeasurementGroup::findAveragesWithContributor (const juce::String& liveName) const
+{
+    juce::StringArray names;
+    forEachMember ([&] (CMeasurement& m)
+    {
+        if (auto* average = dynamic_cast<CMeasurementAvg*> (&m); average != nullptr && average->hasContributor (liveName))
+            names.add (m.getName());
+    });
+    return names;
 }
 
 //==============================================================================

@@ -30,6 +30,11 @@ class MeasurementGroup
 public:
     /** The uuid is read from the text when it is not empty, else a new one is made. */
     MeasurementGroup (const juce::String& name, const juce::String& hostWindow, const juce::String& uuidText);
+    /** A copy of the tab with a new uuid and the next running number: the same name, host
+        window, apart flag, FFT sizes and copies of the group settings, and a clone of every
+        member (clones have no id, module or traces; averages keep their contributor names). */
+    MeasurementGroup (const MeasurementGroup& other);
+    MeasurementGroup& operator= (const MeasurementGroup&) = delete;
 
     /** "GroupId:" and the running number. */
     juce::String getIdString() const;
@@ -42,6 +47,7 @@ public:
     bool isApart() const;
 
     MeasurementList& getMeasurementList() noexcept { return members; }
+    const MeasurementList& getMeasurementList() const noexcept { return members; }
 
     //==============================================================================
     /** Hands the member the group settings it follows and appends it to its family; false
@@ -77,6 +83,10 @@ public:
     /** Adds the live member of that name (of the average's family) as contributor; false
         when either is missing or the live member is already one. */
     bool addContributor (const juce::String& averageName, const juce::String& liveName);
+    /** Takes the name (exact) out of that average's contributors. */
+    void removeContributor (const juce::String& averageName, const juce::String& liveName);
+    /** Names of the averaged members whose contributors include that name (exact). */
+    juce::StringArray findAveragesWithContributor (const juce::String& liveName) const;
 
     //==============================================================================
     void setAveraging (int family, std::unique_ptr<IAverage> averaging);
@@ -120,6 +130,4 @@ private:
     std::unique_ptr<IWeighting> responseWeighting;
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
-
-    JUCE_DECLARE_NON_COPYABLE (MeasurementGroup)
 };
