@@ -1,12 +1,15 @@
 #include "data/CDataMgr.h"
 
 #include "app/CColorPool.h"
+#include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
 #include "engine/dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
+#include "traces/CTraceLiveAvgResponse.h"
+#include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -52,6 +55,27 @@ std::vector<std::shared_ptr<ITrace>> tracesToAverage (const CDataMgr& manager, c
     if (first == nullptr || first->getNumBins() < 1)
         traces.clear();
     return traces;
+}
+
+/** A live trace over the average's live average: kind 4 needs a spectrum average, kind 8 a
+    transfer-function one (else null). It is named after the live average and takes the
+    measurement's colour; the trace id is made only once the trace can be made. */
+template <typename MakeId>
+std::shared_ptr<ITrace> makeLiveAverageTrace (CMeasurementAvg& measurement, int traceKind, const juce::String& label, MakeId&& makeId)
+{
+    const auto average = measurement.getLiveAverage();
+    std::shared_ptr<ITrace> trace;
+    if (auto spectrum = std::dynamic_pointer_cast<CLiveAvgSpectrum> (average); spectrum != nullptr && traceKind == ITrace::liveAvgSpectrumKind)
+        trace = std::make_shared<CTraceLiveAvgSpectrum> (spectrum, makeId(), label);
+    else if (auto response = std::dynamic_pointer_cast<CLiveAvgResponse> (average); response != nullptr && traceKind == ITrace::liveAvgResponseKind)
+        trace = std::make_shared<CTraceLiveAvgResponse> (response, makeId(), label);
+    if (trace == nullptr)
+        return nullptr;
+    trace->setMeasurementName (average->getName());
+    CColorF colour;
+    colour.setFromColour (measurement.getColour());
+    trace->setColour (colour);
+    return trace;
 }
 
 /** Fills the common fields of a data set made for an average from the first trace's. */
@@ -107,7 +131,23 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
     auto* group = groupHoldingMeasurement (groups, measurementId);
     if (group == nullptr || ! isTraceLabelFree (*group, label))
         return nullptr;
-    // Live averages and remote-fed measurements make no traces of these kinds yet.
+    if (traceKind == ITrace::liveAvgSpectrumKind || traceKind == ITrace::liveAvgResponseKind)
+    {
+        auto* average = dynamic_cast<CMeasurementAvg*> (group->findMeasurementById (measurementId));
+        auto trace = average != nullptr ? makeLiveAverageTrace (*average, traceKind, label, [this, traceKind] { return makeTraceId (traceKind); })
+                                        : nullptr;
+        if (trace == nullptr)
+            return nullptr;
+        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
+            spectrum->setBanding (copyOf (spectrumBanding));
+        if (auto* response = dynamic_cast<CTraceResponse*> (trace.get()))
+            response->setCoherenceBlanking (settings.coherenceBlanking);
+        trace->setGroupName (group->getName());
+        if (addToMeasurement)
+            average->addTrace (trace);
+        return trace;
+    }
+    // Remote-fed measurements make no traces of these kinds yet.
     auto* live = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId));
     if (live == nullptr || live->isRemoteFed())
         return nullptr;
@@ -190,6 +230,20 @@ std::shared_ptr<ITrace> CDataMgr::captureTrace (const juce::String& traceId, con
     {
         auto trace = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
         trace->assignFrom (*response);
+        copy = trace;
+    }
+    else if (auto* spectrumAverage = dynamic_cast<CTraceLiveAvgSpectrum*> (source.get()); spectrumAverage != nullptr && kind == ITrace::liveAvgSpectrumKind)
+    {
+        auto trace = std::make_shared<CTraceLiveAvgSpectrum>();
+        trace->setId (makeTraceId (ITrace::liveAvgSpectrumKind));
+        trace->assignFrom (*spectrumAverage);
+        copy = trace;
+    }
+    else if (auto* responseAverage = dynamic_cast<CTraceLiveAvgResponse*> (source.get()); responseAverage != nullptr && kind == ITrace::liveAvgResponseKind)
+    {
+        auto trace = std::make_shared<CTraceLiveAvgResponse>();
+        trace->setId (makeTraceId (ITrace::liveAvgResponseKind));
+        trace->assignFrom (*responseAverage);
         copy = trace;
     }
     if (copy == nullptr)

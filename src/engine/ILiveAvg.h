@@ -40,8 +40,13 @@ public:
     juce::StringArray getRunningContributorNames();
 
     const juce::String& getName() const noexcept { return name; }
-    int getFFTSize() const noexcept { return fftSize; }
-    int getSampleRate() const noexcept { return sampleRate; }
+    /** The FFT size, rate (Hz) and bit depth that the contributors share; 0 while none set
+        them. Read under the lock: another trace's update may change them. */
+    int getFFTSize() const;
+    int getSampleRate() const;
+    int getBitDepth() const;
+    /** The FFT size as the user sees it ("16k"). */
+    juce::String getFFTLabel() const;
 
 protected:
     /** Under the lock: the contributors of this average's kind whose module runs and whose

@@ -1,9 +1,12 @@
 #include "DataManagerFixture.h"
 
 #include "app/CColorPool.h"
+#include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "engine/dsp/FftSizeLabels.h"
 #include "engine/dsp/ISmoothing.h"
+#include "traces/CTraceLiveAvgResponse.h"
+#include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -141,6 +144,85 @@ TEST_F (DataManagerTraces, CapturedTraceIsAStoredReferenceThatNoLongerChanges)
     live->setDataSet (response ("x", flat (-20.0), flat (1.0))->getDataSet());   // the measurement runs on
     EXPECT_NEAR (copy->getValue (ITrace::magnitudeData, 5, false), -3.0, 1e-9);
     EXPECT_NEAR (live->getValue (ITrace::magnitudeData, 5, false), -20.0, 1e-9);
+}
+
+TEST_F (DataManagerTraces, LiveAverageTracesAreMadeOverTheAverageOfTheirKindOnly)
+{
+    ASSERT_TRUE (manager().createLiveAverage (0, "Room", "SpecAvg"));
+    ASSERT_TRUE (manager().createLiveAverage (1, "Room", "RespAvg"));
+    auto& spectrumAverage = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName ("SpecAvg"));
+    auto& responseAverage = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName ("RespAvg"));
+    const auto& left = addMeasurement (*room, "Left", spectrum ("1:SpectrumTrace", 48000.0f, 64, flat (0.0)));
+
+    struct Case { const CMeasurement* measurement; int kind; bool made; };
+    const Case cases[] = { { &spectrumAverage, ITrace::liveAvgSpectrumKind, true }, { &spectrumAverage, ITrace::liveAvgResponseKind, false },
+                           { &responseAverage, ITrace::liveAvgResponseKind, true }, { &responseAverage, ITrace::liveAvgSpectrumKind, false },
+                           { &left, ITrace::liveAvgSpectrumKind, false }, { &spectrumAverage, ITrace::spectrumKind, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.measurement->getName() + " kind " + juce::String (c.kind));
+        const auto trace = manager().createLiveTrace (c.measurement->getId(), "Label " + juce::String (c.kind), c.kind, false, true);
+        ASSERT_EQ (trace != nullptr, c.made);
+        if (trace == nullptr)
+            continue;
+        auto& average = const_cast<CMeasurementAvg&> (dynamic_cast<const CMeasurementAvg&> (*c.measurement));
+        EXPECT_EQ (trace->getKind(), c.kind);
+        EXPECT_EQ (trace->getOrigin(), ITrace::live);
+        EXPECT_TRUE (trace->getId().endsWith (c.kind == ITrace::liveAvgSpectrumKind ? ":LiveAvgSpectrumTrace" : ":LiveAvgResponseTrace"));
+        EXPECT_EQ (trace->getMeasurementName(), average.getLiveAverage()->getName());
+        EXPECT_EQ (trace->getGroupName(), "Room");
+        EXPECT_EQ (trace->getColour().toPixelARGB(), average.getColour());
+        if (auto* s = dynamic_cast<CTraceLiveAvgSpectrum*> (trace.get()))
+        {
+            EXPECT_EQ (s->getLiveAverage(), average.getLiveAverage()) << "shared with the measurement";
+        }
+        if (auto* r = dynamic_cast<CTraceLiveAvgResponse*> (trace.get()))
+        {
+            EXPECT_EQ (r->getLiveAverage(), average.getLiveAverage()) << "shared with the measurement";
+            EXPECT_FLOAT_EQ (r->getCoherenceBlanking(), manager().getAnalysisSettings().coherenceBlanking);
+        }
+        EXPECT_EQ (manager().getMeasurementTrace (average.getId()), nullptr) << "not added to the measurement";
+    }
+
+    const auto added = manager().createLiveTrace (spectrumAverage.getId(), "Shown", ITrace::liveAvgSpectrumKind, true, false);
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (manager().getMeasurementTrace (spectrumAverage.getId()), added);
+    EXPECT_EQ (manager().createLiveTrace (spectrumAverage.getId(), "Other", ITrace::liveAvgSpectrumKind, true, false), added);
+    EXPECT_EQ (manager().createLiveTrace (spectrumAverage.getId(), added->getId(), ITrace::liveAvgSpectrumKind, true, true), nullptr)
+        << "a label that is already a trace id of the tab";
+}
+
+TEST_F (DataManagerTraces, ACapturedLiveAverageIsAStoredCopyWithItsOwnAverage)
+{
+    ASSERT_TRUE (manager().createLiveAverage (0, "Room", "SpecAvg"));
+    ASSERT_TRUE (manager().createLiveAverage (1, "Room", "RespAvg"));
+    for (const auto* name : { "SpecAvg", "RespAvg" })
+    {
+        SCOPED_TRACE (name);
+        auto& average = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName (name));
+        const int kind = average.getKind() == CMeasurement::spectrumAverage ? ITrace::liveAvgSpectrumKind : ITrace::liveAvgResponseKind;
+        const auto live = manager().createLiveTrace (average.getId(), "Live", kind, true, false);
+        ASSERT_NE (live, nullptr);
+        live->setComment ("live");
+        const auto copy = manager().captureTrace (live->getId(), "Copy");
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getKind(), kind);
+        EXPECT_EQ (copy->getOrigin(), ITrace::copied);
+        EXPECT_NE (copy->getId(), live->getId());
+        EXPECT_TRUE (copy->getId().endsWith (kind == ITrace::liveAvgSpectrumKind ? ":LiveAvgSpectrumTrace" : ":LiveAvgResponseTrace"));
+        EXPECT_EQ (copy->getName(), "Copy");
+        EXPECT_EQ (copy->getComment(), "");
+        EXPECT_EQ (copy->getGroupReference(), "ReferenceTrace");
+        EXPECT_EQ (manager().findTrace (copy->getId()), copy);
+        std::shared_ptr<ILiveAvg> copied;
+        if (auto* s = dynamic_cast<CTraceLiveAvgSpectrum*> (copy.get()))
+            copied = s->getLiveAverage();
+        if (auto* r = dynamic_cast<CTraceLiveAvgResponse*> (copy.get()))
+            copied = r->getLiveAverage();
+        ASSERT_NE (copied, nullptr);
+        EXPECT_NE (copied, average.getLiveAverage());
+    }
+    EXPECT_EQ (manager().getStoredTraces().size(), 2u);
 }
 
 TEST_F (DataManagerTraces, TracesCanBeAveragedOnlyWithTheSameRateFamilyAndFftLabel)
