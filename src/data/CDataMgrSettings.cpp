@@ -228,7 +228,11 @@ bool CDataMgr::setFFTSize (int size, const juce::String& target)
             if (live == nullptr || (size == 1 && live->getKind() == CMeasurement::spectrum))
                 return false;
             if (live->getFFTSize() != size)
+            {
+                // An average only combines members of one FFT size.
+                removeFromAverages (live->getId());
                 live->setFFTSize (size);
+            }
             live->setFollowsGlobal (CMeasurement::followsFFTSize, false);
             announceMeasurements();
             return true;
