@@ -59,8 +59,9 @@ bool PairManager::createPair (const juce::String& name, const juce::String& meas
                                                  referenceSource, referenceChannel, {}, {});
     if (! made)
     {
+        // The tab is ours and new: it goes even when it is named like the default pair.
         if (tab != nullptr)
-            removePair (name);
+            manager.deleteGroup (name);
         return false;
     }
 
@@ -146,7 +147,7 @@ bool PairManager::copyPair (const juce::String& from, const juce::String& to)
     const auto* copiedFunction = copy != nullptr ? copy->findMeasurementByName (from) : nullptr;
     if (copiedFunction == nullptr || ! manager.setMeasurementName (copiedFunction->getId(), to, false))
     {
-        removePair (to);
+        manager.deleteGroup (to);   // no tab had the name before: only a half-made copy goes
         return false;
     }
     return true;

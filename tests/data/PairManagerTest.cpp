@@ -76,6 +76,7 @@ TEST_F (PairManagerTest, CreatingRefusesEmptyTextsTakenNamesAndLeavesNothingWhen
         { "P", "Quad", "In 1", "", "In 2" }, { "P", "Quad", "In 1", "Quad", "" }, { "TAKEN", "Quad", "In 1", "Quad", "In 2" },
         { "P", "Quad", "In 1", "Quad", "In 9" },   // no such channel
         { "P", "Quad", "In 1", "Quad", "In 1" },   // both spectra would have one name
+        { PairManager::defaultPairName, "Quad", "In 1", "Quad", "In 9" },   // a failed default pair goes too
     };
     for (const auto& c : refused)
     {
