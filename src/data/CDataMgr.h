@@ -323,11 +323,6 @@ public:
     juce::StringArray getVisibleGroupNames() const;
     int getVisibleGroupCount() const;
 
-private:
-    /** The tab that holds the member of that id (ignoring case), or null. */
-    MeasurementGroup* findTabOf (const juce::String& measurementId) const;
-
-public:
     //==============================================================================
     /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
     juce::StringArray getRunningMeasurementIds() const;

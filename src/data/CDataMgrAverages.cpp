@@ -29,7 +29,7 @@ bool CDataMgr::createLiveAverage (int kind, const juce::String& groupName, const
 void CDataMgr::removeMeasurement (const juce::String& measurementId)
 {
     const juce::ScopedLock sl (lock);
-    auto* tab = findTabOf (measurementId);
+    auto* tab = findGroupOfMeasurement (measurementId);
     if (tab == nullptr)
         return;
 
@@ -53,7 +53,7 @@ bool CDataMgr::setAverageAsPower (bool asPower, const juce::String& measurementI
 bool CDataMgr::canAddContributor (const juce::String& averageId, const juce::String& liveId) const
 {
     const juce::ScopedLock sl (lock);
-    const auto* tab = findTabOf (averageId);
+    const auto* tab = findGroupOfMeasurement (averageId);
     const auto* average = tab != nullptr ? dynamic_cast<CMeasurementAvg*> (tab->findMeasurementById (averageId)) : nullptr;
     const auto* live = tab != nullptr ? dynamic_cast<CMeasurementLive*> (tab->findMeasurementById (liveId)) : nullptr;
     if (average == nullptr || live == nullptr || live->getKind() + 2 != average->getKind())
@@ -80,14 +80,14 @@ bool CDataMgr::canAddContributor (const juce::String& averageId, const juce::Str
 bool CDataMgr::isContributor (const juce::String& measurementId) const
 {
     const juce::ScopedLock sl (lock);
-    const auto* tab = findTabOf (measurementId);
+    const auto* tab = findGroupOfMeasurement (measurementId);
     return tab != nullptr && ! tab->findAveragesWithContributor (tab->findMeasurementById (measurementId)->getName()).isEmpty();
 }
 
 void CDataMgr::removeFromAverages (const juce::String& measurementId)
 {
     const juce::ScopedLock sl (lock);
-    auto* tab = findTabOf (measurementId);
+    auto* tab = findGroupOfMeasurement (measurementId);
     const auto* member = tab != nullptr ? tab->findMeasurementById (measurementId) : nullptr;
     if (member == nullptr || ! CMeasurement::isLiveKind (member->getKind()))
         return;

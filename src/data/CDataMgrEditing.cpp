@@ -50,17 +50,6 @@ bool sameFamily (int kind, int otherKind)
 }
 
 //==============================================================================
-MeasurementGroup* CDataMgr::findTabOf (const juce::String& measurementId) const
-{
-    if (measurementId.isEmpty())
-        return nullptr;
-
-    const juce::ScopedLock sl (lock);
-    for (const auto& group : groups)
-        if (group->findMeasurementById (measurementId) != nullptr)
-            return group.get();
-    return nullptr;
-}
 
 //==============================================================================
 bool CDataMgr::createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
@@ -252,7 +241,7 @@ bool CDataMgr::setMeasurementName (const juce::String& measurementId, const juce
         if (sample != nullptr && ! allowShared)
             return false;
 
-        auto* tab = findTabOf (measurementId);
+        auto* tab = findGroupOfMeasurement (measurementId);
         auto* member = tab != nullptr ? tab->findMeasurementById (measurementId) : nullptr;
         if (member == nullptr)
             return false;
@@ -342,7 +331,7 @@ void CDataMgr::setMeasurementColourById (const juce::String& measurementId, juce
 void CDataMgr::moveMeasurement (const juce::String& measurementId, bool towardsFront)
 {
     const juce::ScopedLock sl (lock);
-    auto* tab = findTabOf (measurementId);
+    auto* tab = findGroupOfMeasurement (measurementId);
     if (tab == nullptr)
         return;
     tab->getMeasurementList().applyToMember (tab->findMeasurementById (measurementId),
@@ -353,7 +342,7 @@ void CDataMgr::moveMeasurement (const juce::String& measurementId, bool towardsF
 void CDataMgr::copyMeasurementToGroup (const juce::String& measurementId, const juce::String& destinationGroup)
 {
     const juce::ScopedLock sl (lock);
-    auto* source = findTabOf (measurementId);
+    auto* source = findGroupOfMeasurement (measurementId);
     auto* destination = findGroupByName (destinationGroup);
     const auto* original = source != nullptr ? source->findMeasurementById (measurementId) : nullptr;
     auto copy = original != nullptr && destination != nullptr ? original->clone() : nullptr;

@@ -19,17 +19,6 @@ namespace
 {
 const juce::String averagedTraceName { "Averaged Reference File" };
 
-/** The tab holding the member with that id (ignoring case); null for an empty id or none. */
-MeasurementGroup* groupHoldingMeasurement (const std::vector<std::unique_ptr<MeasurementGroup>>& groups, const juce::String& id)
-{
-    if (id.isEmpty())
-        return nullptr;
-    for (const auto& group : groups)
-        if (group->getMeasurementIds().contains (id, true))
-            return group.get();
-    return nullptr;
-}
-
 /** The name of the source's channel on that device channel; empty when there is none. */
 juce::String channelNameOnDevice (const SourceRecord* source, int deviceChannelIndex)
 {
@@ -115,7 +104,7 @@ std::shared_ptr<ITrace> CDataMgr::findTrace (const juce::String& traceId) const
 std::shared_ptr<ITrace> CDataMgr::getMeasurementTrace (const juce::String& measurementId) const
 {
     const juce::ScopedLock sl (lock);
-    auto* group = groupHoldingMeasurement (groups, measurementId);
+    auto* group = findGroupOfMeasurement (measurementId);
     auto* measurement = group != nullptr ? group->findMeasurementById (measurementId) : nullptr;
     return measurement != nullptr ? measurement->getFirstTrace() : nullptr;
 }
@@ -128,7 +117,7 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         if (auto existing = getMeasurementTrace (measurementId))
             return existing;
 
-    auto* group = groupHoldingMeasurement (groups, measurementId);
+    auto* group = findGroupOfMeasurement (measurementId);
     if (group == nullptr || ! isTraceLabelFree (*group, label))
         return nullptr;
     if (traceKind == ITrace::liveAvgSpectrumKind || traceKind == ITrace::liveAvgResponseKind)
