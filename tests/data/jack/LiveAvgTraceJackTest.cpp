@@ -88,6 +88,7 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     ASSERT_TRUE (manager.createMeasurement ("Tab", 0, 4096, "Plain", generator, loopback, {}, {}));
     auto& averaged = dynamic_cast<CMeasurementLive&> (*group->findMeasurementByName ("Averaged"));
     auto& plain = dynamic_cast<CMeasurementLive&> (*group->findMeasurementByName ("Plain"));
+    // One averages, the other not: they see the same noise but differ bin by bin.
     averaged.setAveraging (createAverage (1));   // 4 blocks
     plain.setAveraging (nullptr);
     MeasurementContributor contributorA (averaged), contributorB (plain);
@@ -115,7 +116,8 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     ASSERT_NE (moduleB, nullptr);
 
     // Compared only when both modules held the same sets before and after the update, so
-    // that the sets read here are the ones the average combined.
+    // that the sets read here are the ones the average combined; until the contributors
+    // differ (the first frames hold the silence from before the generator started).
     for (const bool asPower : { true, false })
     {
         SCOPED_TRACE (asPower ? "power" : "dB");
@@ -126,9 +128,11 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
             const auto setA = moduleA->getDataSet(), setB = moduleB->getDataSet();
             trace->update();
             if (setA == nullptr || setB == nullptr || setA != moduleA->getDataSet() || setB != moduleB->getDataSet()
-                || setA->getLevels (true) == nullptr || setA->getLevels (false) == nullptr)
+                || setA->getLevels (false) == nullptr || setB->getLevels (false) == nullptr)
                 return false;
+
             const int n = setA->getBinCount();
+            largestGap = 0.0;
             for (const bool raw : { false, true })
             {
                 int count = 0;
@@ -140,17 +144,16 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
                 const auto* b = contributedLevels (*setB, raw);
                 for (int k = 1; k < n; ++k)
                 {
-                    const double f = trace->getXValue (ITrace::levelData, k);
+                    const double f = setA->getFrequencies()[k];
                     if (f < 20.0 || f > 20000.0)
                         continue;
                     EXPECT_NEAR (levels[k], mean (a[k], b[k], asPower), 1e-6) << k << " raw " << raw;
                     largestGap = std::max (largestGap, std::abs (a[k] - b[k]));
                 }
             }
-            return true;
+            return largestGap > 1.0;
         }, 20000);
-        ASSERT_TRUE (compared) << "no update found both modules' sets unchanged";
-        EXPECT_GT (largestGap, 1.0) << "dB: the contributors must differ for the mean to mean anything";
+        ASSERT_TRUE (compared) << "no update found both modules' sets unchanged and differing by more than 1 dB in a bin";
     }
 
     auto copy = std::dynamic_pointer_cast<CTraceLiveAvgSpectrum> (manager.captureTrace (trace->getId(), "Captured"));
