@@ -206,14 +206,56 @@ bool MeasurementGroup::addContributor (const juce::String& averageName, const ju
     if (average == nullptr || live == nullptr
         || CMeasurement::isSpectrumFamily (average->getKind()) != CMeasurement::isSpectrumFamily (live->getKind()))
         return false;
-    return average->addContributor (live->getName());
+    if (! average->addContributor (live->getName()))
+        return false;
+    attachContributors();
+    return true;
 }
 
 void MeasurementGroup::removeContributor (const juce::String& averageName, const juce::String& liveName)
 {
     const juce::ScopedLock sl (lock);
-    if (auto* average = dynamic_cast<CMeasurementAvg*> (findMeasurementByName (averageName)))
-        average->removeContributor (liveName);
+    auto* average = dynamic_cast<CMeasurementAvg*> (findMeasurementByName (averageName));
+    if (average == nullptr)
+        return;
+    average->removeContributor (liveName);
+    forEachMember ([&] (CMeasurement& m)
+    {
+        if (auto* live = dynamic_cast<CMeasurementLive*> (&m); live != nullptr && live->getName() == liveName)
+            average->getLiveAverage()->removeContributor (live);
+    });
+}
+
+void MeasurementGroup::attachContributors()
+{
+    const juce::ScopedLock sl (lock);
+    forEachMember ([this] (CMeasurement& m)
+    {
+        auto* average = dynamic_cast<CMeasurementAvg*> (&m);
+        if (average == nullptr)
+            return;
+        const auto liveAverage = average->getLiveAverage();
+        for (const auto& name : average->getContributors())
+            forEachMember ([&] (CMeasurement& other)
+            {
+                auto* live = dynamic_cast<CMeasurementLive*> (&other);
+                if (live != nullptr && live->getName() == name && live->getMathModule() != nullptr)
+                {
+                    liveAverage->removeContributor (live);   // never twice
+                    liveAverage->addContributor (live);
+                }
+            });
+    });
+}
+
+void MeasurementGroup::detachFromAverages (CMeasurementLive& member)
+{
+    const juce::ScopedLock sl (lock);
+    forEachMember ([&member] (CMeasurement& m)
+    {
+        if (auto* average = dynamic_cast<CMeasurementAvg*> (&m))
+            average->getLiveAverage()->removeContributor (&member);
+    });
 }
 
 juce::StringArray MeasurementGroup::findAveragesWithContributor (const juce::String& liveName) const

@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+class CMeasurementLive;
+
 /** A tab: a named group of measurements shown together in one main window.
 
     Identity: a uuid (kept in the configuration), the tab name (unique among the tabs,
@@ -87,6 +89,12 @@ public:
     void removeContributor (const juce::String& averageName, const juce::String& liveName);
     /** Names of the averaged members whose contributors include that name (exact). */
     juce::StringArray findAveragesWithContributor (const juce::String& liveName) const;
+    /** Hands every average's live average the named contributors that have a math module
+        (started at least once); call after a member or an average starts. */
+    void attachContributors();
+    /** Takes the member out of every average's live average; call before its module or the
+        member itself goes, so that no update reaches it afterwards. */
+    void detachFromAverages (CMeasurementLive& member);
 
     //==============================================================================
     void setAveraging (int family, std::unique_ptr<IAverage> averaging);

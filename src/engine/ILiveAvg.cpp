@@ -24,6 +24,14 @@ bool ILiveAvg::addContributor (ILiveAvgContributor* m)
     return true;
 }
 
+void ILiveAvg::removeContributor (ILiveAvgContributor* m)
+{
+    const juce::ScopedLock sl (lock);
+    contributors.removeAllInstancesOf (m);
+    if (contributors.isEmpty())
+        fftSize = bitDepth = sampleRate = 0;
+}
+
 bool ILiveAvg::isCompatible (ILiveAvgContributor* m)
 {
     const juce::ScopedLock sl (lock);

@@ -34,6 +34,10 @@ public:
 
     /** Appends m when it is compatible (and takes its FFT size, bit depth and rate). */
     bool addContributor (ILiveAvgContributor* m);
+    /** Takes every occurrence of m out; once none is left the shared FFT size, rate and bit
+        depth are forgotten, so that the next contributor sets them. Returns with no update
+        using m any more (both hold the lock). */
+    void removeContributor (ILiveAvgContributor* m);
     /** m's rate and FFT size are positive and every contributor has m's kind, FFT size and rate. */
     bool isCompatible (ILiveAvgContributor* m);
     juce::StringArray getContributorNames();

@@ -3,6 +3,7 @@
 // that the two contributors differ bin by bin. The average's live trace shows their power or
 // dB mean, and a captured copy keeps its curve after the measurements stop.
 
+#include "GeneratorSettings.h"
 #include "TestSupport.h"
 
 #include "app/ConfigKeys.h"
@@ -23,22 +24,6 @@
 
 namespace
 {
-/** A live measurement as a contributor of a live average. */
-struct MeasurementContributor : ILiveAvgContributor
-{
-    explicit MeasurementContributor (CMeasurementLive& m) : measurement (m) {}
-
-    juce::String getContributorName() const override { return measurement.getName(); }
-    int getContributorKind() const override { return measurement.getKind(); }
-    int getContributorFFTSize() const override { return measurement.getFFTSize(); }
-    int getContributorSampleRate() const override { return 48000; }
-    int getContributorBitDepth() const override { return 32; }
-    float getContributorCalibrationOffset() const override { return measurement.getCalibrationOffset(); }
-    IMathModule* getContributorModule() override { return measurement.getMathModule(); }
-
-    CMeasurementLive& measurement;
-};
-
 /** The level (dB) a contributor's set gives the average: its averaged level when it has one. */
 const double* contributedLevels (CDataSetSpectrum& set, bool raw)
 {
@@ -65,13 +50,7 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
     Localiser::setInstance (localiser);
 
-    namespace Keys = ConfigKeys::SignalGenerator;
-    const ConfigStore::Path section { Keys::section };
-    auto& store = *ConfigStore::getInstance();
-    store.setValue (section, Keys::type, "5");   // pink noise
-    store.setValue (section, Keys::random, "1");
-    store.setValue (section, Keys::level, "-10");
-    store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
+    vantor::test::storePinkNoiseSettings();
 
     CDAMgr::getInstance()->scanDevices();
     auto& manager = *CDataMgr::getInstance();
@@ -91,19 +70,21 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     // One averages, the other not: they see the same noise but differ bin by bin.
     averaged.setAveraging (createAverage (1));   // 4 blocks
     plain.setAveraging (nullptr);
-    MeasurementContributor contributorA (averaged), contributorB (plain);
 
     ASSERT_TRUE (manager.createLiveAverage (0, "Tab", "Avg"));
     auto& measurementAvg = dynamic_cast<CMeasurementAvg&> (*group->findMeasurementByName ("Avg"));
     const auto average = std::dynamic_pointer_cast<CLiveAvgSpectrum> (measurementAvg.getLiveAverage());
     ASSERT_NE (average, nullptr);
+    ASSERT_TRUE (group->addContributor ("Avg", "Averaged"));
+    ASSERT_TRUE (group->addContributor ("Avg", "Plain"));
 
     ASSERT_TRUE (engine->turnOn());
     ASSERT_EQ (manager.startMeasurement (averaged.getId()), "");
     ASSERT_EQ (manager.startMeasurement (plain.getId()), "");
-    ASSERT_TRUE (average->addContributor (&contributorA));
-    ASSERT_TRUE (average->addContributor (&contributorB));
-    average->setActive (true);
+    ASSERT_EQ (manager.startMeasurement (measurementAvg.getId()), "");
+    EXPECT_TRUE (average->isActive());
+    EXPECT_EQ (average->getContributorNames(), juce::StringArray ("Averaged", "Plain"))
+        << "started members join the averages that name them";
 
     auto trace = std::dynamic_pointer_cast<CTraceLiveAvgSpectrum> (manager.createLiveTrace (measurementAvg.getId(), "AvgTrace",
                                                                                              ITrace::liveAvgSpectrumKind, true, false));
@@ -167,7 +148,9 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     const std::vector<double> before (captured, captured + count);
 
     manager.stopMeasurementById (averaged.getId());
+    EXPECT_EQ (average->getContributorNames(), juce::StringArray ("Plain")) << "a dismantled member leaves the average";
     manager.stopMeasurementById (plain.getId());
+    EXPECT_TRUE (average->getContributorNames().isEmpty());
     engine->turnOff();
     trace->update();
     EXPECT_EQ (trace->getNumBins(), 0) << "no running contributor is left";
