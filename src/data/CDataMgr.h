@@ -678,6 +678,25 @@ public:
     void addLoadedTrace (std::shared_ptr<ITrace> trace);
     /** The stored traces in the order of adding. */
     std::vector<std::shared_ptr<ITrace>> getStoredTraces() const;
+    /** Takes the first stored trace with that trace's id out of the list (graphs that hold it
+        keep it); a measurement's live trace is never removed this way. */
+    void removeTrace (const std::shared_ptr<ITrace>& trace);
+    /** removeTrace of the trace findTrace finds for that id. */
+    void removeTraceById (const juce::String& traceId);
+    /** The first stored trace whose file path is exactly that; null when none. */
+    std::shared_ptr<ITrace> findStoredTrace (const juce::String& filePath) const;
+    /** Ids of every stored trace whose file path is exactly that, in list order. */
+    juce::StringArray getStoredTraceIdsByPath (const juce::String& filePath) const;
+    /** The stored trace of that file, read (loadTraceFile) only when none holds it yet;
+        loadedNow says which. Null when the file cannot be read. */
+    std::shared_ptr<ITrace> loadTraceFileShared (const juce::String& filePath, bool& loadedNow);
+    /** Reads every stored trace's file again into the same trace (same object, id and
+        position), with the global trace settings, keeping its inverted flag, dB offset,
+        preferred plot and weighting curve; a trace whose file cannot be read stays as it is. */
+    void reloadStoredTraces();
+    /** The source's data into the destination (assignFrom of their class); nothing for
+        traces of different families, impulse traces or classes that do not match. */
+    void copyTraceData (ITrace& destination, ITrace& source);
 
 private:
     std::vector<std::shared_ptr<ITrace>> storedTraces;

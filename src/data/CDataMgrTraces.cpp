@@ -464,6 +464,108 @@ void CDataMgr::addLoadedTrace (std::shared_ptr<ITrace> trace)
     }
 }
 
+void CDataMgr::removeTrace (const std::shared_ptr<ITrace>& trace)
+{
+    if (trace == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    const auto id = trace->getId();
+    const auto found = std::find_if (storedTraces.begin(), storedTraces.end(),
+                                     [&id] (const auto& stored) { return stored->getId() == id; });
+    if (found != storedTraces.end())
+        storedTraces.erase (found);
+}
+
+void CDataMgr::removeTraceById (const juce::String& traceId)
+{
+    const juce::ScopedLock sl (lock);
+    removeTrace (findTrace (traceId));
+}
+
+std::shared_ptr<ITrace> CDataMgr::findStoredTrace (const juce::String& filePath) const
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& trace : storedTraces)
+        if (trace->getFilePath() == filePath)
+            return trace;
+    return nullptr;
+}
+
+juce::StringArray CDataMgr::getStoredTraceIdsByPath (const juce::String& filePath) const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray ids;
+    for (const auto& trace : storedTraces)
+        if (trace->getFilePath() == filePath)
+            ids.add (trace->getId());
+    return ids;
+}
+
+std::shared_ptr<ITrace> CDataMgr::loadTraceFileShared (const juce::String& filePath, bool& loadedNow)
+{
+    const juce::ScopedLock sl (lock);
+    loadedNow = false;
+    if (auto stored = findStoredTrace (filePath))
+        return stored;
+    auto trace = loadTraceFile (filePath);
+    loadedNow = trace != nullptr;
+    return trace;
+}
+
+void CDataMgr::reloadStoredTraces()
+{
+    const juce::ScopedLock sl (lock);
+    const auto traces = storedTraces;   // the positions as they were when the reload began
+    for (const auto& stored : traces)
+    {
+        const bool inverted = stored->isInverted();
+        const float dbOffset = stored->getDbOffset();
+        const int preferredPlot = stored->getPreferredPlot();
+        const auto weightingName = stored->getWeightingName();
+
+        const auto path = stored->getFilePath();
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+        auto fresh = CTraceFile::readTraceFile (juce::File (path), [this] (int kind) { return makeTraceId (kind); });
+        if (fresh == nullptr)
+            continue;
+        applyGlobalTraceSettings (*fresh);
+        copyTraceData (*stored, *fresh);
+
+        if (weightingName.isNotEmpty())
+            stored->setWeighting (findWeighting (weightingName));
+        stored->setInverted (inverted);
+        stored->setDbOffset (dbOffset);
+        stored->setPreferredPlot (juce::jmax (1, preferredPlot));
+    }
+}
+
+void CDataMgr::copyTraceData (ITrace& destination, ITrace& source)
+{
+    // The most derived class first: a live-average trace is also a spectrum or response trace.
+    const int kind = source.getKind();
+    if (ITrace::isSpectrumFamily (kind))
+    {
+        auto* averageTo = dynamic_cast<CTraceLiveAvgSpectrum*> (&destination);
+        auto* averageFrom = dynamic_cast<CTraceLiveAvgSpectrum*> (&source);
+        if (averageTo != nullptr && averageFrom != nullptr)
+            averageTo->assignFrom (*averageFrom);
+        else if (auto* to = dynamic_cast<CTraceSpectrum*> (&destination); to != nullptr && averageTo == nullptr)
+            if (auto* from = dynamic_cast<CTraceSpectrum*> (&source); from != nullptr && averageFrom == nullptr)
+                to->assignFrom (*from);
+    }
+    else if (ITrace::isResponseFamily (kind))
+    {
+        auto* averageTo = dynamic_cast<CTraceLiveAvgResponse*> (&destination);
+        auto* averageFrom = dynamic_cast<CTraceLiveAvgResponse*> (&source);
+        if (averageTo != nullptr && averageFrom != nullptr)
+            averageTo->assignFrom (*averageFrom);
+        else if (auto* to = dynamic_cast<CTraceResponse*> (&destination); to != nullptr && averageTo == nullptr)
+            if (auto* from = dynamic_cast<CTraceResponse*> (&source); from != nullptr && averageFrom == nullptr)
+                to->assignFrom (*from);
+    }
+}
+
 std::vector<std::shared_ptr<ITrace>> CDataMgr::getStoredTraces() const
 {
     const juce::ScopedLock sl (lock);

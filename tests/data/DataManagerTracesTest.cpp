@@ -358,3 +358,96 @@ TEST_F (DataManagerTraces, LoadedTraceFilesJoinTheStoredTraces)
     EXPECT_EQ (manager().getStoredTraces().back(), loaded);
     EXPECT_EQ (manager().findTrace ("1:SpectrumTrace"), loaded);
 }
+
+TEST_F (DataManagerTraces, AFileLoadedTwiceIsReadOnceAndTracesAreFoundByTheirFile)
+{
+    const auto file = home.getHome().getChildFile ("Once.srf");
+    ASSERT_TRUE (spectrum ("S", 48000.0f, 64, flat (-10.0))->saveToFile (file.getFullPathName()));
+
+    bool loadedNow = false;
+    const auto first = manager().loadTraceFileShared (file.getFullPathName(), loadedNow);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (loadedNow);
+    // Gone from disk: a second read would fail, so an answer proves no second read happened.
+    ASSERT_TRUE (file.deleteFile());
+    const auto second = manager().loadTraceFileShared (file.getFullPathName(), loadedNow);
+    EXPECT_EQ (second, first);
+    EXPECT_FALSE (loadedNow);
+    EXPECT_EQ (manager().getStoredTraces().size(), 1u);
+
+    const auto missing = manager().loadTraceFileShared (home.getHome().getChildFile ("none.srf").getFullPathName(), loadedNow);
+    EXPECT_EQ (missing, nullptr);
+    EXPECT_FALSE (loadedNow);
+
+    // Two stored traces of one path (one saved under the other's name): both listed, the first found.
+    const auto other = spectrum ("Other", 48000.0f, 64, flat (-20.0));
+    other->setFilePath (file.getFullPathName());
+    manager().addStoredTrace (false, other);
+    EXPECT_EQ (manager().getStoredTraceIdsByPath (file.getFullPathName()), juce::StringArray (first->getId(), "Other"));
+    EXPECT_EQ (manager().findStoredTrace (file.getFullPathName()), first);
+    EXPECT_EQ (manager().findStoredTrace ("elsewhere.srf"), nullptr);
+}
+
+TEST_F (DataManagerTraces, RemovingTakesOnlyStoredTracesOutOfTheList)
+{
+    const auto a = spectrum ("A", 48000.0f, 64, flat (-10.0));
+    const auto b = spectrum ("B", 48000.0f, 64, flat (-10.0));
+    manager().addStoredTrace (false, nullptr);
+    EXPECT_TRUE (manager().getStoredTraces().empty()) << "a null trace is ignored";
+    manager().addStoredTrace (false, a);
+    manager().addStoredTrace (false, b);
+
+    manager().removeTrace (spectrum ("Unknown", 48000.0f, 64, flat (0.0)));
+    EXPECT_EQ (manager().getStoredTraces().size(), 2u);
+    manager().removeTraceById ("A");
+    ASSERT_EQ (manager().getStoredTraces().size(), 1u);
+    EXPECT_EQ (manager().getStoredTraces().front(), b);
+    EXPECT_EQ (a.use_count(), 1) << "the list let go of it; whoever else holds it keeps it";
+}
+
+TEST_F (DataManagerTraces, ReloadingKeepsIdsPositionsAndDisplaySettingsAndSurvivesAMissingFile)
+{
+    const auto fileA = home.getHome().getChildFile ("A.srf");
+    const auto fileB = home.getHome().getChildFile ("B.srf");
+    ASSERT_TRUE (spectrum ("A", 48000.0f, 64, flat (-10.0))->saveToFile (fileA.getFullPathName()));
+    ASSERT_TRUE (spectrum ("B", 48000.0f, 64, flat (-30.0))->saveToFile (fileB.getFullPathName()));
+    const auto a = manager().loadTraceFile (fileA.getFullPathName());
+    const auto b = manager().loadTraceFile (fileB.getFullPathName());
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    const auto idA = a->getId(), idB = b->getId();
+    a->setInverted (true);
+    a->setDbOffset (3.5f);
+    a->setPreferredPlot (2);
+
+    // A changed on disk, B deleted.
+    ASSERT_TRUE (spectrum ("A", 48000.0f, 64, flat (-4.0))->saveToFile (fileA.getFullPathName()));
+    ASSERT_TRUE (fileB.deleteFile());
+    const double bBefore = b->getValue (ITrace::levelData, 5, true);
+    manager().reloadStoredTraces();
+
+    const auto stored = manager().getStoredTraces();
+    ASSERT_EQ (stored.size(), 2u);
+    EXPECT_EQ (stored[0], a) << "the same object, in the same place";
+    EXPECT_EQ (stored[1], b);
+    EXPECT_EQ (a->getId(), idA);
+    EXPECT_EQ (b->getId(), idB);
+    EXPECT_NEAR (a->getValue (ITrace::levelData, 5, true), -4.0, 1e-6) << "the new data";
+    EXPECT_TRUE (a->isInverted());
+    EXPECT_FLOAT_EQ (a->getDbOffset(), 3.5f);
+    EXPECT_EQ (a->getPreferredPlot(), 2);
+    EXPECT_DOUBLE_EQ (b->getValue (ITrace::levelData, 5, true), bBefore) << "an unreadable file leaves the trace as it was";
+}
+
+TEST_F (DataManagerTraces, CopyingDataNeedsTracesOfOneFamily)
+{
+    const auto to = spectrum ("To", 48000.0f, 64, flat (-10.0));
+    const auto from = spectrum ("From", 48000.0f, 64, flat (-25.0));
+    const auto tf = response ("TF", [] (int) { return -6.0; }, [] (int) { return 1.0; });
+
+    manager().copyTraceData (*to, *tf);
+    EXPECT_NEAR (to->getValue (ITrace::levelData, 5, true), -10.0, 1e-6) << "a transfer function is not copied into a spectrum";
+    manager().copyTraceData (*to, *from);
+    EXPECT_NEAR (to->getValue (ITrace::levelData, 5, true), -25.0, 1e-6);
+    EXPECT_EQ (to->getId(), "To") << "the destination keeps its id";
+}
