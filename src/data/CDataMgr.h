@@ -172,37 +172,156 @@ public:
     void saveConfiguration();
 
     //==============================================================================
+    // Tabs. Names compare ignoring case and are unique among the tabs; every change is
+    // announced with a kind-0 message under "Groups" (or "Group" for a cleared tab). The
+    // manager keeps no active tab: activating is only an announcement.
+
     /** Names of all tabs, in tab order. */
     juce::StringArray getGroupNames() const;
+    /** Running numbers of all tabs, in tab order. */
+    juce::Array<int> getGroupNumbers() const;
     /** The first tab of that name ignoring case; an empty name gives the first tab. */
     MeasurementGroup* findGroupByName (const juce::String& name) const;
     /** As findGroupByName, but null for an empty name. */
     MeasurementGroup* findGroup (const juce::String& name) const;
+    bool hasGroup (const juce::String& name) const;
     /** True when the trimmed name is not empty and no tab has it, ignoring case. */
     bool isGroupNameFree (const juce::String& name) const;
+    /** Null for 0; else the tab of that running number, searched from the last tab. */
+    MeasurementGroup* findGroupByNumber (int runningNumber) const;
+    /** The tab of that uuid (either text form), searched from the last tab; null for none. */
+    MeasurementGroup* findGroupByUuid (const juce::String& uuidText) const;
+    /** A name for a copy of that tab: the name itself when no tab has exactly it; else its
+        base (the text before " - copy", when that occurs after the first character) with
+        " - copy", then " - copy 1", " - copy 2", ... until no tab has exactly that name.
+        Letter case counts here, so a candidate may still be refused by isGroupNameFree. */
+    juce::String makeCopyName (const juce::String& name) const;
+
     /** A new tab at the end with copies of the global settings, announced with
         {"Groups": "GroupCreated", "ChangeSource": name, "ChangeDestination": window}; null
         (nothing sent) when the name is not free. No window opens for it here. */
     MeasurementGroup* createGroup (const juce::String& hostWindow, const juce::String& name, const juce::String& uuidText);
+    /** Appends a copy of the tab named source under the new name; every member of the copy
+        gets a new id and none is started. {"Groups": "GroupCopied", "ChangeSource": source,
+        "ChangeDestination": new name}. False when the name is not free or the source unknown. */
+    bool copyGroup (const juce::String& sourceName, const juce::String& newName);
+    /** One place towards the start or the end; {"Groups": "GroupMoved", "ChangeSource": name,
+        "MoveDirection": "-1" or "1"} when it moved, nothing when unknown or at that end. */
+    void moveGroup (const juce::String& name, bool towardsStart);
+    /** Allowed when the new name is free or differs from the old only in letter case;
+        {"Groups": "GroupRenamed", "ChangeSource": old, "ChangeDestination": new}, sent after
+        the lock is released. False when refused or the tab is unknown. */
+    bool renameGroup (const juce::String& oldName, const juce::String& newName);
+    /** Dismantles each member (unless the tab is apart), deletes them all and sends
+        {"Group": name}; the tab stays. Nothing for an unknown name. */
+    void clearGroup (const juce::String& name);
+    /** Clears the tab, takes it out and deletes it, then sends {"Groups": "GroupDeleted",
+        "ChangeSource": name}; nothing for a name no tab has. The last tab going recreates
+        and activates "Default Tab". */
+    void deleteGroup (const juce::String& name);
+    /** Deletes the tabs from the last to the first (one "Default Tab" remains), then sends
+        {"Groups": ""}. */
+    void deleteAllGroups();
     /** Announces {"Groups": "GroupActivated", "ChangeSource": name}; false for an unknown name. */
     bool activateGroup (const juce::String& name);
-    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
-    void ensureDefaultGroup();
     /** The start-up read of the tabs and their measurements from "Groups". */
     void restoreGroups();
     /** Writes every tab not apart as "Group-<n>" in tab order, with its measurements. */
     void saveGroups();
 
+    //==============================================================================
+    // Measurement editing: creating measurements, their inputs, names, colours, place and
+    // tab, and deleting them. Names shared exactly across the tabs without the apart flag
+    // stand for one logical measurement: renaming and colouring by name reach all of them.
+
     /** A spectrum (kind 0) or transfer function (kind 1) in the tab (measurement source and
         channel; for a transfer function also the reference), named by source and channel
-        names; the FFT size 1 (multi-time window) is for transfer functions. Sends {"Group":
-        tab}. False, with nothing built, for an unknown tab, source or channel, a name the
-        tab already has (ignoring case) or another kind. */
+        names, with a signal-level meter per channel; the FFT size 1 (multi-time window) is
+        for transfer functions. An empty tab name is the first tab. Sends {"Group": tab}.
+        False, with nothing built, for an unknown tab, source or channel, a name the tab already has (ignoring case) or another kind. */
     bool createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
                             const juce::String& measurementSource, const juce::String& measurementChannel,
                             const juce::String& referenceSource, const juce::String& referenceChannel);
-    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab; sends {"Group": tab}. */
+    /** New inputs for the live measurement of that id (the reference is ignored for a
+        spectrum); every channel must exist on its source. A measurement whose inputs change
+        is dismantled and not restarted. Sends {"Meas": id}, also when nothing changed. */
+    bool setMeasurementInputs (const juce::String& measurementId,
+                               const juce::String& measurementSource, const juce::String& measurementChannel,
+                               const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** setMeasurementInputs for every member of every tab named exactly so. */
+    void setInputsByName (const juce::String& name,
+                          const juce::String& measurementSource, const juce::String& measurementChannel,
+                          const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** The source and channel names of a live measurement's inputs: measurement source,
+        measurement channel, reference source, reference channel (empty where unknown). */
+    juce::StringArray getMeasurementInputNames (const juce::String& measurementId) const;
+
+    /** True when the tab exists (an empty name is the first tab) and no member has the
+        trimmed name, ignoring case. */
+    bool isMeasurementNameFree (const juce::String& groupName, const juce::String& name) const;
+    /** Members of the tabs without the apart flag named exactly so. */
+    int countMeasurementsNamed (const juce::String& name) const;
+    /** Every such member named exactly old takes the new name; {"Meas": ""} and true when
+        one did. */
+    bool renameMeasurements (const juce::String& oldName, const juce::String& newName);
+    /** Renames the member of that id. A name that a member of another tab has exactly needs
+        allowShared, and the member then becomes that logical measurement: it must be of the
+        same family and class, and takes its inputs (or contributors and combination) and
+        colour. False when refused; {"Meas": ""} when renamed. */
+    bool setMeasurementName (const juce::String& measurementId, const juce::String& newName, bool allowShared);
+
+    /** The colour of the member named exactly so, searching the tabs without the apart flag
+        from the last; the default measurement colour when none has the name. */
+    juce::Colour getColourOfName (const juce::String& name) const;
+    /** Every member named exactly so takes the colour (and passes it to its traces);
+        {"Meas": id} for each. */
+    void setMeasurementColour (const juce::String& name, juce::Colour colour);
+    void setMeasurementColourById (const juce::String& measurementId, juce::Colour colour);
+
+    /** One place within its family; sends {"Group": tab}. */
+    void moveMeasurement (const juce::String& measurementId, bool towardsFront);
+    /** A copy (new id, not started) at the end of the destination tab (an empty name is the
+        first tab), under a name the destination does not have yet; an average takes its
+        contributors along, copying those the destination lacks. Sends {"Group": destination}. */
+    void copyMeasurementToGroup (const juce::String& measurementId, const juce::String& destinationGroup);
+    /** Moves the named member to the other tab as a copy with a new id; the original is
+        deleted (dismantled first). Sends {"Group": destination}. */
+    void moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup);
+    /** Dismantles the member of that id, takes it out of the averages of its tab, deletes it
+        and sends {"Group": tab}. Only that member goes, whatever names repeat. */
+    void deleteMeasurement (const juce::String& measurementId);
+
+    //==============================================================================
+    // Averages and their contributors (named by measurement name within the tab), and the
+    // default tab.
+
+    /** An average of kind 2 (for kind 0) or 3 (for kind 1) in the tab (an empty name is the
+        first tab), with a new id and the trace colour of its place in its family; sends
+        {"Group": tab}. False for an unknown tab or another kind. */
     bool createLiveAverage (int kind, const juce::String& groupName, const juce::String& name);
+    /** Deletes the member of that id from its tab (its traces go with it) and sends
+        {"Group": tab}; nothing for an unknown id. */
+    void removeMeasurement (const juce::String& measurementId);
+    /** A spectrum average combines powers (true) or magnitudes; false for any other id. */
+    bool setAverageAsPower (bool asPower, const juce::String& measurementId);
+    /** Both are members of the average's tab, of the average's family, and the live one has
+        an FFT size and sample rate above 0 that equal those of every contributor already
+        there. */
+    bool canAddContributor (const juce::String& averageId, const juce::String& liveId) const;
+    /** True when an average of the measurement's tab lists its name (exact). */
+    bool isContributor (const juce::String& measurementId) const;
+    /** A live measurement (kind 0 or 1) stops contributing to every average of its tab. */
+    void removeFromAverages (const juce::String& measurementId);
+    /** Clears that follows-global bit of the measurement; nothing for an unknown id. */
+    void clearFollowsGlobal (const juce::String& measurementId, int bit);
+    /** With no tab, creates and activates "Default Tab" in the window "Vantor". */
+    void ensureDefaultGroup();
+    static inline const juce::String defaultGroupName { "Default Tab" };
+    /** The main window that hosts the tabs made here. */
+    static inline const juce::String mainWindowName { "Vantor" };
+    /** Names of the tabs without the apart flag, in tab order, and their number. */
+    juce::StringArray getVisibleGroupNames() const;
+    int getVisibleGroupCount() const;
 
     //==============================================================================
     /** Ids of the live measurements (kinds 0 and 1) that run, tab by tab in member order. */
@@ -323,6 +442,115 @@ public:
     void setPendingAlert (const juce::String& text);
     /** Releasing shows the pending text once; either way the pending text is cleared. */
     void holdAlerts (bool hold);
+
+    //==============================================================================
+    // Analysis settings. Setters that take a target accept, in this order: "AllSpectrum",
+    // "AllResponse" or "AllSessions" (ignoring case), a tab id text ("GroupId:<n>", exact), a
+    // measurement id and, for smoothing and weighting only, a trace id. A change for all
+    // reaches the tabs and through them the members whose follows-group bit for the setting is
+    // set; a change for one member clears that bit and a revert sets it again. The key is
+    // written to the configuration store before members are visited (writing the file is the
+    // application's business). Setting objects passed by pointer stay the caller's: every
+    // holder gets its own copy. Failures are a false result; no setter shows anything.
+
+    /** The first tab whose id text is exactly that; null when none. */
+    MeasurementGroup* findGroupByIdString (const juce::String& idText) const;
+    /** The first tab with a member of that id (ignoring case); null for an empty id or none. */
+    MeasurementGroup* findGroupOfMeasurement (const juce::String& measurementId) const;
+    /** The first tab one of whose members holds a trace of that id; null when none. */
+    MeasurementGroup* findGroupOfTrace (const juce::String& traceId) const;
+
+    /** The global spectrum or transfer-function size ("SettingsSpec"/"SettingsResp" "FFT") for
+        the following live members and the tabs, or one live measurement's own size. The
+        multi-time window (1) is refused for spectra: "AllSpectrum" with 1 changes nothing and
+        answers false. "AllSessions" answers true only when both families do. */
+    bool setFFTSize (int size, const juce::String& target);
+    /** The member takes its tab's size for its kind and follows the tab again; {"Meas": ""}
+        is sent for any id that is not empty. */
+    void revertFFTSize (const juce::String& measurementId);
+    /** A copy of the averaging (null: none) as the global value of a family (key "Avg": the
+        menu id, 1 without) and the tabs', or as one live measurement's own. A tab id text and
+        "AllSessions" change nothing. */
+    bool setAveraging (const IAverage* averaging, const juce::String& target);
+    void revertAveraging (const juce::String& measurementId);
+    /** The tab found by name (an empty name finds the first tab) takes the averaging as its
+        spectrum averaging; {"Meas": ""}. False when there is no tab. */
+    bool setGroupAveraging (const juce::String& groupName, std::unique_ptr<IAverage> averaging);
+    /** Resets the modules of every live member ("AllSessions", exact case) or of the live
+        measurement with that id; true when a module was reset. */
+    bool resetAverages (const juce::String& target);
+    /** The data window of a family (every live member, whatever its flags) or of one live
+        measurement; a banded spectrum still runs with Hann. No message. */
+    bool setWindow (int windowType, const juce::String& target);
+    /** The global spectrum banding becomes a copy of the banding choice at the given
+        banding's index (the given banding itself while the choices are not built yet; none
+        for none), index the stored banding index; every tab, spectrum member and stored
+        spectrum trace gets its own copy. Sends {"Meas": ""} of kind 1. */
+    bool setBandingScale (int index, std::unique_ptr<IBanding> banding);
+
+    /** Magnitude and/or phase smoothing of the transfer-function family: globally
+        ("AllResponse", with the stored traces), for one tab, one measurement or one trace.
+        False when neither side is chosen. Sends {"Smoothing": target} of kind 1. */
+    bool setSmoothing (const ISmoothing* smoothing, bool magnitude, bool phase, const juce::String& target);
+    void revertSmoothing (bool magnitude, bool phase, const juce::String& measurementId);
+    /** The weighting curve (null: none) of a family ("AllSessions": both), one measurement or
+        one trace; stored traces keep theirs. Sends {"Weighting": target} of kind 1. */
+    bool setWeighting (const IWeighting* weighting, const juce::String& target);
+    /** The tab found by name takes the curve as its spectrum weighting; {"Weighting": ""}. */
+    bool setGroupWeighting (const juce::String& groupName, std::unique_ptr<IWeighting> weighting);
+    void revertWeighting (const juce::String& measurementId);
+    /** Every curve held (global, members, stored traces) becomes a fresh copy of the library's
+        curve of its name, or none when the library lost it. Flags stay; no message. */
+    void reloadWeightingCurves();
+
+    /** Peak hold of the live spectra ("SettingsSpec" keys); no message. Switching off hands
+        every spectrum the type 0; a negative hold time is stored as 0. */
+    void setPeakHoldEnable (bool on);
+    void setPeakHold (int type, int holdTimeMs, bool fromUnaveraged);
+
+    /** One live measurement's delay (ms) or delay tracking; {"Meas": id} of kind 0. */
+    bool setDelay (float delayMs, const juce::String& measurementId);
+    bool setDelayTracking (bool on, const juce::String& measurementId);
+    /** Stored, written and given to every live transfer function; no message. The tether must
+        be above 0, the threshold is clamped to -120..0 dB. */
+    bool setDelayTrackSensitivity (int sensitivity);
+    bool setDelayTrackTether (float tether);
+    bool setMagnitudeThreshold (float thresholdDb);
+    /** Clamped to 0..1; every transfer-function trace of the members and the stored traces
+        takes it; {"CohBlanking": value} of kind 2. */
+    bool setCoherenceBlanking (float threshold);
+    /** Polar magnitude averaging for the following live transfer functions ("AllResponse") or
+        for one; {"Meas": ""}. */
+    bool setMagAvgPolar (bool polar, const juce::String& target);
+    /** The live impulse-response switch of every live transfer function's module; not stored;
+        {"Meas": "AllResponse"}. */
+    bool setLiveIREnabled (bool on);
+    bool setLiveIRAveraging (int value);
+    bool setLiveIRFFTSize (int size);
+
+    /** The live measurement of that id adds or removes the delay listener. */
+    void addMeasurementListener (IDelayListener* listener, const juce::String& measurementId);
+    void removeMeasurementListener (IDelayListener* listener, const juce::String& measurementId);
+
+    /** Weighting comparison ("Quick Compare"): the curve (ownership passes) is laid over every
+        transfer function in place of the global transfer-function weighting, which is kept
+        and restored when the comparison ends. The comparison is never written to the
+        configuration, so quitting while it is on keeps the user's weighting. A null curve
+        answers false. */
+    bool setQuickCompareCurve (std::unique_ptr<IWeighting> curve);
+    /** False (and off) without a comparison curve. Turning off a comparison that is not on
+        leaves the weighting alone. */
+    bool setQuickCompare (bool on);
+    bool isQuickCompareOn() const;
+
+private:
+    /** The global weighting of a family, the tabs' and their following members'. */
+    void applyGlobalWeighting (int family, const IWeighting* weighting, bool storeKey);
+    /** A global FFT size to the following live members of a family and the tabs. */
+    bool propagateFFTSize (int family, int size);
+
+    bool quickCompareOn = false;
+    std::unique_ptr<IWeighting> quickCompareCurve, keptResponseWeighting;
 
 private:
     enum class AsioAnswer { notAsked, yes, no };
@@ -450,6 +678,25 @@ public:
     void addLoadedTrace (std::shared_ptr<ITrace> trace);
     /** The stored traces in the order of adding. */
     std::vector<std::shared_ptr<ITrace>> getStoredTraces() const;
+    /** Takes the first stored trace with that trace's id out of the list (graphs that hold it
+        keep it); a measurement's live trace is never removed this way. */
+    void removeTrace (const std::shared_ptr<ITrace>& trace);
+    /** removeTrace of the trace findTrace finds for that id. */
+    void removeTraceById (const juce::String& traceId);
+    /** The first stored trace whose file path is exactly that; null when none. */
+    std::shared_ptr<ITrace> findStoredTrace (const juce::String& filePath) const;
+    /** Ids of every stored trace whose file path is exactly that, in list order. */
+    juce::StringArray getStoredTraceIdsByPath (const juce::String& filePath) const;
+    /** The stored trace of that file, read (loadTraceFile) only when none holds it yet;
+        loadedNow says which. Null when the file cannot be read. */
+    std::shared_ptr<ITrace> loadTraceFileShared (const juce::String& filePath, bool& loadedNow);
+    /** Reads every stored trace's file again into the same trace (same object, id and
+        position), with the global trace settings, keeping its inverted flag, dB offset,
+        preferred plot and weighting curve; a trace whose file cannot be read stays as it is. */
+    void reloadStoredTraces();
+    /** The source's data into the destination (assignFrom of their class); nothing for
+        traces of different families, impulse traces or classes that do not match. */
+    void copyTraceData (ITrace& destination, ITrace& source);
 
 private:
     std::vector<std::shared_ptr<ITrace>> storedTraces;

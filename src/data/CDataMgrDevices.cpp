@@ -227,13 +227,9 @@ void CDataMgr::rebuildBandingChoices()
                 bandingChoices[(size_t) at] = std::move (banding);
         }
 
+    // The global banding becomes a copy of the new choice at its index, everywhere.
     if (spectrumBanding != nullptr)
-        if (const auto* choice = getBandingChoice (spectrumBanding->getMenuId()))
-        {
-            spectrumBanding = choice->clone();
-            for (auto& group : groups)
-                group->setBanding (choice->clone());
-        }
+        setBandingScale (settings.spectrumBandingIndex, spectrumBanding->clone());
 }
 
 const IBanding* CDataMgr::getBandingChoice (int index) const

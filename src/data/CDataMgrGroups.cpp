@@ -1,9 +1,8 @@
-// CDataMgr: tabs and their measurements, their "Groups" section and the default tab.
+// CDataMgr: the "Groups" section: tabs and their measurements written and read back.
 
 #include "data/CDataMgr.h"
 
 #include "app/CChangeMsg.h"
-#include "app/CColorPool.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
@@ -20,9 +19,6 @@ namespace Keys = ConfigKeys::Groups;
 
 namespace
 {
-const char* const defaultGroupName = "Default Tab";
-const char* const mainWindowName = "Vantor";
-
 juce::String readText (const ConfigStore::Path& path, const char* key, const juce::String& defaultText = {})
 {
     juce::String text;
@@ -44,18 +40,6 @@ bool readFlag (const ConfigStore::Path& path, const char* key, bool defaultValue
     return value;
 }
 
-/** The channel name at that device channel index of the source; empty when it has none. */
-juce::String channelNameAtDeviceIndex (const SourceRecord& source, int deviceChannelIndex)
-{
-    const auto indices = source.getDeviceChannelIndices();
-    const auto position = indices.indexOf (deviceChannelIndex);
-    return position >= 0 ? source.getChannelName (position) : juce::String();
-}
-
-juce::Colour traceColourAt (int index)
-{
-    return CColorPool::getInstance()->getTraceColour (juce::jmax (0, index));
-}
 }
 
 //==============================================================================
@@ -64,151 +48,6 @@ void CDataMgr::sendGroupMessage (const juce::String& key, const juce::String& va
     CChangeMsg message (CChangeMsg::kindMeasurement);
     message.setValue (key, value);
     ChangeMessageHub::getInstance()->sendChangeMessage (message);
-}
-
-juce::StringArray CDataMgr::getGroupNames() const
-{
-    const juce::ScopedLock sl (lock);
-    juce::StringArray names;
-    for (const auto& group : groups)
-        names.add (group->getName());
-    return names;
-}
-
-MeasurementGroup* CDataMgr::findGroupByName (const juce::String& name) const
-{
-    const juce::ScopedLock sl (lock);
-    if (name.isEmpty())
-        return groups.empty() ? nullptr : groups.front().get();
-    for (const auto& group : groups)
-        if (group->getName().equalsIgnoreCase (name))
-            return group.get();
-    return nullptr;
-}
-
-MeasurementGroup* CDataMgr::findGroup (const juce::String& name) const
-{
-    return name.isEmpty() ? nullptr : findGroupByName (name);
-}
-
-bool CDataMgr::isGroupNameFree (const juce::String& name) const
-{
-    return name.trim().isNotEmpty() && findGroup (name) == nullptr;
-}
-
-MeasurementGroup* CDataMgr::createGroup (const juce::String& hostWindow, const juce::String& name, const juce::String& uuidText)
-{
-    const juce::ScopedLock sl (lock);
-    if (! isGroupNameFree (name))
-        return nullptr;
-
-    auto group = std::make_unique<MeasurementGroup> (name, hostWindow, uuidText);
-    group->setFFTSize (1, settings.responseFFTSize);
-    group->setFFTSize (0, settings.spectrumFFTSize);
-    group->setWeighting (1, copyOf (responseWeighting));
-    group->setWeighting (0, copyOf (spectrumWeighting));
-    group->setAveraging (1, copyOf (responseAveraging));
-    group->setAveraging (0, copyOf (spectrumAveraging));
-    group->setSmoothing (true, copyOf (magnitudeSmoothing));
-    group->setSmoothing (false, copyOf (phaseSmoothing));
-    group->setBanding (copyOf (spectrumBanding));
-    auto* created = groups.emplace_back (std::move (group)).get();
-
-    CChangeMsg message (CChangeMsg::kindMeasurement);
-    message.setValue ("Groups", "GroupCreated");
-    message.setValue ("ChangeSource", name);
-    message.setValue ("ChangeDestination", hostWindow);
-    ChangeMessageHub::getInstance()->sendChangeMessage (message);
-    return created;
-}
-
-bool CDataMgr::activateGroup (const juce::String& name)
-{
-    const juce::ScopedLock sl (lock);
-    if (findGroup (name) == nullptr)
-        return false;
-
-    CChangeMsg message (CChangeMsg::kindMeasurement);
-    message.setValue ("Groups", "GroupActivated");
-    message.setValue ("ChangeSource", name);
-    ChangeMessageHub::getInstance()->sendChangeMessage (message);
-    return true;
-}
-
-void CDataMgr::ensureDefaultGroup()
-{
-    const juce::ScopedLock sl (lock);
-    if (! groups.empty())
-        return;
-    createGroup (mainWindowName, defaultGroupName, {});
-    activateGroup (defaultGroupName);
-}
-
-//==============================================================================
-bool CDataMgr::createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
-                                  const juce::String& measurementSource, const juce::String& measurementChannel,
-                                  const juce::String& referenceSource, const juce::String& referenceChannel)
-{
-    const juce::ScopedLock sl (lock);
-    auto* group = findGroupByName (groupName);
-    if (group == nullptr || ! group->isMeasurementNameFree (name) || ! CMeasurement::isLiveKind (kind))
-        return false;
-
-    auto* source = findSourceByName (measurementSource);
-    const auto channel = source != nullptr ? source->findChannelIndex (measurementChannel) : -1;
-    if (channel < 0)
-        return false;
-
-    std::unique_ptr<CMeasurementLive> measurement;
-    if (kind == CMeasurement::spectrum)
-    {
-        if (fftSize == 1)
-            return false;   // the multi-time window is for transfer functions only
-        measurement = std::make_unique<CMeasurementLive> (kind, name, source->getSourceId(), channel);
-        measurement->setCalibrationOffset (source->getChannelCalibrationOffset (source->findChannelPosition (measurementChannel)));
-        measurement->setWindowType (settings.spectrumWindow);
-        measurement->setFFTSize (fftSize);
-        measurement->setPeakHoldOptions (settings.peakHoldType, settings.peakHoldTimeMs, settings.peakFromUnaveraged);
-    }
-    else
-    {
-        auto* reference = findSourceByName (referenceSource);
-        const auto referenceIndex = reference != nullptr ? reference->findChannelIndex (referenceChannel) : -1;
-        if (referenceIndex < 0)
-            return false;
-        measurement = std::make_unique<CMeasurementLive> (kind, name, source->getSourceId(), channel,
-                                                          reference->getSourceId(), referenceIndex);
-        measurement->setWindowType (settings.responseWindow);
-        measurement->setMagnitudeThreshold (settings.magnitudeThreshold);
-        measurement->setMagAvgPolar (! settings.magAvgPolar);
-        measurement->setFFTSize (fftSize);
-    }
-
-    measurement->setId (makeMeasurementId (kind));
-    auto* added = measurement.get();
-    group->addMeasurement (std::move (measurement));
-    added->setColour (traceColourAt (kind == CMeasurement::spectrum ? group->getSpectrumIndex (name)
-                                                                    : group->getResponseIndex (name)));
-    sendGroupMessage ("Group", group->getName());
-    return true;
-}
-
-bool CDataMgr::createLiveAverage (int kind, const juce::String& groupName, const juce::String& name)
-{
-    const juce::ScopedLock sl (lock);
-    auto* group = findGroupByName (groupName);
-    if (group == nullptr || ! CMeasurement::isLiveKind (kind))
-        return false;
-
-    const auto averageKind = kind == CMeasurement::spectrum ? CMeasurement::spectrumAverage : CMeasurement::transferFunctionAverage;
-    auto average = std::make_unique<CMeasurementAvg> (averageKind, name);
-    average->setId (makeMeasurementId (averageKind));
-    auto* added = average.get();
-    group->addMeasurement (std::move (average));
-    added->setColour (traceColourAt (kind == CMeasurement::spectrum ? group->getSpectrumIndex (name)
-                                                                    : group->getResponseIndex (name)));
-    sendGroupMessage ("Group", group->getName());
-    return true;
 }
 
 //==============================================================================
@@ -364,7 +203,7 @@ void CDataMgr::readSpectrumMeasurement (MeasurementGroup& group, const ConfigSto
     if (! fftSizeFromString (readText (path, Keys::fft), fftSize) || fftSize == 1 || source == nullptr)
         return;
 
-    const auto channelName = channelNameAtDeviceIndex (*source, readInt (path, Keys::chMea, 0));
+    const auto channelName = source->getChannelNameAtIndex (readInt (path, Keys::chMea, 0));
     if (! createMeasurement (group.getName(), CMeasurement::spectrum, fftSize, stored.name, source->getName(), channelName, {}, {}))
         return;
 
@@ -419,8 +258,8 @@ void CDataMgr::readResponseMeasurement (MeasurementGroup& group, const ConfigSto
     if (! fftSizeFromString (readText (path, Keys::fft), fftSize) || source == nullptr || reference == nullptr)
         return;
 
-    const auto channelName = channelNameAtDeviceIndex (*source, readInt (path, Keys::chMea, 0));
-    const auto referenceChannelName = channelNameAtDeviceIndex (*reference, readInt (path, Keys::chRef, 0));
+    const auto channelName = source->getChannelNameAtIndex (readInt (path, Keys::chMea, 0));
+    const auto referenceChannelName = reference->getChannelNameAtIndex (readInt (path, Keys::chRef, 0));
     if (! createMeasurement (group.getName(), CMeasurement::transferFunction, fftSize, stored.name,
                              source->getName(), channelName, reference->getName(), referenceChannelName))
         return;

@@ -126,12 +126,18 @@ juce::String CDataMgr::startMeasurement (const juce::String& measurementId, Asio
                     {
                         module->setRunning (true);
                         module->reset();
+                        if (auto* group = findGroupOfMeasurement (measurementId))
+                            group->attachContributors();
                     }
                 }
         }
-        else if (dynamic_cast<CMeasurementAvg*> (measurement) != nullptr)
+        else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
         {
-            // An average runs whenever its contributors do; it has nothing of its own to open.
+            // An average has nothing of its own to open: it combines whichever of its
+            // contributors run.
+            if (auto* group = findGroupOfMeasurement (measurementId))
+                group->attachContributors();
+            average->getLiveAverage()->setActive (true);
             started = true;
         }
     }
@@ -482,8 +488,9 @@ bool CDataMgr::stopMeasurement (const juce::String& measurementId)
             for (const auto& device : devices)
                 deviceManager->reevaluateDevice (device, false);
         }
-        else if (dynamic_cast<CMeasurementAvg*> (measurement) != nullptr)
+        else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
         {
+            average->getLiveAverage()->setActive (false);
             stopped = true;
         }
     }
@@ -510,6 +517,9 @@ void CDataMgr::dismantle (CMeasurementLive& measurement)
     for (const auto& device : devices)
         deviceManager->closeDeviceIfUnused (device);
 
+    // No average may reach the module once it is gone.
+    if (auto* group = findGroupOfMeasurement (measurement.getId()))
+        group->detachFromAverages (measurement);
     measurement.setMathModule (nullptr);
 }
 
@@ -520,6 +530,8 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
         auto* measurement = findMeasurement (measurementId);
         if (auto* live = dynamic_cast<CMeasurementLive*> (measurement); live != nullptr && ! live->isRemoteFed())
             dismantle (*live);
+        else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
+            average->getLiveAverage()->setActive (false);
         // A dismantled measurement shows nothing any more: its traces go with it (graphs that
         // still hold one keep it alive until they let go).
         if (measurement != nullptr)

@@ -1,12 +1,15 @@
 #include "data/CDataMgr.h"
 
 #include "app/CColorPool.h"
+#include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
 #include "engine/dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
+#include "traces/CTraceLiveAvgResponse.h"
+#include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -15,17 +18,6 @@
 namespace
 {
 const juce::String averagedTraceName { "Averaged Reference File" };
-
-/** The tab holding the member with that id (ignoring case); null for an empty id or none. */
-MeasurementGroup* groupHoldingMeasurement (const std::vector<std::unique_ptr<MeasurementGroup>>& groups, const juce::String& id)
-{
-    if (id.isEmpty())
-        return nullptr;
-    for (const auto& group : groups)
-        if (group->getMeasurementIds().contains (id, true))
-            return group.get();
-    return nullptr;
-}
 
 /** The name of the source's channel on that device channel; empty when there is none. */
 juce::String channelNameOnDevice (const SourceRecord* source, int deviceChannelIndex)
@@ -52,6 +44,27 @@ std::vector<std::shared_ptr<ITrace>> tracesToAverage (const CDataMgr& manager, c
     if (first == nullptr || first->getNumBins() < 1)
         traces.clear();
     return traces;
+}
+
+/** A live trace over the average's live average: kind 4 needs a spectrum average, kind 8 a
+    transfer-function one (else null). It is named after the live average and takes the
+    measurement's colour; the trace id is made only once the trace can be made. */
+template <typename MakeId>
+std::shared_ptr<ITrace> makeLiveAverageTrace (CMeasurementAvg& measurement, int traceKind, const juce::String& label, MakeId&& makeId)
+{
+    const auto average = measurement.getLiveAverage();
+    std::shared_ptr<ITrace> trace;
+    if (auto spectrum = std::dynamic_pointer_cast<CLiveAvgSpectrum> (average); spectrum != nullptr && traceKind == ITrace::liveAvgSpectrumKind)
+        trace = std::make_shared<CTraceLiveAvgSpectrum> (spectrum, makeId(), label);
+    else if (auto response = std::dynamic_pointer_cast<CLiveAvgResponse> (average); response != nullptr && traceKind == ITrace::liveAvgResponseKind)
+        trace = std::make_shared<CTraceLiveAvgResponse> (response, makeId(), label);
+    if (trace == nullptr)
+        return nullptr;
+    trace->setMeasurementName (average->getName());
+    CColorF colour;
+    colour.setFromColour (measurement.getColour());
+    trace->setColour (colour);
+    return trace;
 }
 
 /** Fills the common fields of a data set made for an average from the first trace's. */
@@ -91,7 +104,7 @@ std::shared_ptr<ITrace> CDataMgr::findTrace (const juce::String& traceId) const
 std::shared_ptr<ITrace> CDataMgr::getMeasurementTrace (const juce::String& measurementId) const
 {
     const juce::ScopedLock sl (lock);
-    auto* group = groupHoldingMeasurement (groups, measurementId);
+    auto* group = findGroupOfMeasurement (measurementId);
     auto* measurement = group != nullptr ? group->findMeasurementById (measurementId) : nullptr;
     return measurement != nullptr ? measurement->getFirstTrace() : nullptr;
 }
@@ -104,10 +117,26 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         if (auto existing = getMeasurementTrace (measurementId))
             return existing;
 
-    auto* group = groupHoldingMeasurement (groups, measurementId);
+    auto* group = findGroupOfMeasurement (measurementId);
     if (group == nullptr || ! isTraceLabelFree (*group, label))
         return nullptr;
-    // Live averages and remote-fed measurements make no traces of these kinds yet.
+    if (traceKind == ITrace::liveAvgSpectrumKind || traceKind == ITrace::liveAvgResponseKind)
+    {
+        auto* average = dynamic_cast<CMeasurementAvg*> (group->findMeasurementById (measurementId));
+        auto trace = average != nullptr ? makeLiveAverageTrace (*average, traceKind, label, [this, traceKind] { return makeTraceId (traceKind); })
+                                        : nullptr;
+        if (trace == nullptr)
+            return nullptr;
+        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
+            spectrum->setBanding (copyOf (spectrumBanding));
+        if (auto* response = dynamic_cast<CTraceResponse*> (trace.get()))
+            response->setCoherenceBlanking (settings.coherenceBlanking);
+        trace->setGroupName (group->getName());
+        if (addToMeasurement)
+            average->addTrace (trace);
+        return trace;
+    }
+    // Remote-fed measurements make no traces of these kinds yet.
     auto* live = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId));
     if (live == nullptr || live->isRemoteFed())
         return nullptr;
@@ -190,6 +219,20 @@ std::shared_ptr<ITrace> CDataMgr::captureTrace (const juce::String& traceId, con
     {
         auto trace = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
         trace->assignFrom (*response);
+        copy = trace;
+    }
+    else if (auto* spectrumAverage = dynamic_cast<CTraceLiveAvgSpectrum*> (source.get()); spectrumAverage != nullptr && kind == ITrace::liveAvgSpectrumKind)
+    {
+        auto trace = std::make_shared<CTraceLiveAvgSpectrum>();
+        trace->setId (makeTraceId (ITrace::liveAvgSpectrumKind));
+        trace->assignFrom (*spectrumAverage);
+        copy = trace;
+    }
+    else if (auto* responseAverage = dynamic_cast<CTraceLiveAvgResponse*> (source.get()); responseAverage != nullptr && kind == ITrace::liveAvgResponseKind)
+    {
+        auto trace = std::make_shared<CTraceLiveAvgResponse>();
+        trace->setId (makeTraceId (ITrace::liveAvgResponseKind));
+        trace->assignFrom (*responseAverage);
         copy = trace;
     }
     if (copy == nullptr)
@@ -418,6 +461,108 @@ void CDataMgr::addLoadedTrace (std::shared_ptr<ITrace> trace)
         CColorF colour;
         colour.setFromColour (CColorPool::getInstance()->takeColour());
         trace->setColour (colour);
+    }
+}
+
+void CDataMgr::removeTrace (const std::shared_ptr<ITrace>& trace)
+{
+    if (trace == nullptr)
+        return;
+    const juce::ScopedLock sl (lock);
+    const auto id = trace->getId();
+    const auto found = std::find_if (storedTraces.begin(), storedTraces.end(),
+                                     [&id] (const auto& stored) { return stored->getId() == id; });
+    if (found != storedTraces.end())
+        storedTraces.erase (found);
+}
+
+void CDataMgr::removeTraceById (const juce::String& traceId)
+{
+    const juce::ScopedLock sl (lock);
+    removeTrace (findTrace (traceId));
+}
+
+std::shared_ptr<ITrace> CDataMgr::findStoredTrace (const juce::String& filePath) const
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& trace : storedTraces)
+        if (trace->getFilePath() == filePath)
+            return trace;
+    return nullptr;
+}
+
+juce::StringArray CDataMgr::getStoredTraceIdsByPath (const juce::String& filePath) const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray ids;
+    for (const auto& trace : storedTraces)
+        if (trace->getFilePath() == filePath)
+            ids.add (trace->getId());
+    return ids;
+}
+
+std::shared_ptr<ITrace> CDataMgr::loadTraceFileShared (const juce::String& filePath, bool& loadedNow)
+{
+    const juce::ScopedLock sl (lock);
+    loadedNow = false;
+    if (auto stored = findStoredTrace (filePath))
+        return stored;
+    auto trace = loadTraceFile (filePath);
+    loadedNow = trace != nullptr;
+    return trace;
+}
+
+void CDataMgr::reloadStoredTraces()
+{
+    const juce::ScopedLock sl (lock);
+    const auto traces = storedTraces;   // the positions as they were when the reload began
+    for (const auto& stored : traces)
+    {
+        const bool inverted = stored->isInverted();
+        const float dbOffset = stored->getDbOffset();
+        const int preferredPlot = stored->getPreferredPlot();
+        const auto weightingName = stored->getWeightingName();
+
+        const auto path = stored->getFilePath();
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+        auto fresh = CTraceFile::readTraceFile (juce::File (path), [this] (int kind) { return makeTraceId (kind); });
+        if (fresh == nullptr)
+            continue;
+        applyGlobalTraceSettings (*fresh);
+        copyTraceData (*stored, *fresh);
+
+        if (weightingName.isNotEmpty())
+            stored->setWeighting (findWeighting (weightingName));
+        stored->setInverted (inverted);
+        stored->setDbOffset (dbOffset);
+        stored->setPreferredPlot (juce::jmax (1, preferredPlot));
+    }
+}
+
+void CDataMgr::copyTraceData (ITrace& destination, ITrace& source)
+{
+    // The most derived class first: a live-average trace is also a spectrum or response trace.
+    const int kind = source.getKind();
+    if (ITrace::isSpectrumFamily (kind))
+    {
+        auto* averageTo = dynamic_cast<CTraceLiveAvgSpectrum*> (&destination);
+        auto* averageFrom = dynamic_cast<CTraceLiveAvgSpectrum*> (&source);
+        if (averageTo != nullptr && averageFrom != nullptr)
+            averageTo->assignFrom (*averageFrom);
+        else if (auto* to = dynamic_cast<CTraceSpectrum*> (&destination); to != nullptr && averageTo == nullptr)
+            if (auto* from = dynamic_cast<CTraceSpectrum*> (&source); from != nullptr && averageFrom == nullptr)
+                to->assignFrom (*from);
+    }
+    else if (ITrace::isResponseFamily (kind))
+    {
+        auto* averageTo = dynamic_cast<CTraceLiveAvgResponse*> (&destination);
+        auto* averageFrom = dynamic_cast<CTraceLiveAvgResponse*> (&source);
+        if (averageTo != nullptr && averageFrom != nullptr)
+            averageTo->assignFrom (*averageFrom);
+        else if (auto* to = dynamic_cast<CTraceResponse*> (&destination); to != nullptr && averageTo == nullptr)
+            if (auto* from = dynamic_cast<CTraceResponse*> (&source); from != nullptr && averageFrom == nullptr)
+                to->assignFrom (*from);
     }
 }
 

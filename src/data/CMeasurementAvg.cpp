@@ -1,14 +1,32 @@
 #include "data/CMeasurementAvg.h"
 
+#include "engine/CLiveAvgResponse.h"
+#include "engine/CLiveAvgSpectrum.h"
+
 CMeasurementAvg::CMeasurementAvg (int kind, const juce::String& name)
     : CMeasurement ({}, name, kind)
 {
     for (const auto bit : { followsPhaseSmoothing, followsMagnitudeSmoothing, followsWeighting })
         setFollowsGlobal (bit, true);
+    if (kind == spectrumAverage)
+        liveAverage = std::make_shared<CLiveAvgSpectrum> (name);
+    else if (kind == transferFunctionAverage)
+        liveAverage = std::make_shared<CLiveAvgResponse> (name);
+}
+
+CMeasurementAvg::~CMeasurementAvg()
+{
+    // Traces may still share the average; inactive, it never walks the contributors again.
+    if (liveAverage != nullptr)
+        liveAverage->setActive (false);
 }
 
 // The live average is activated by the start; before that it is inactive.
-bool CMeasurementAvg::isRunning() { return false; }
+bool CMeasurementAvg::isRunning()
+{
+    const auto average = getLiveAverage();
+    return average != nullptr && average->isActive();
+}
 
 std::unique_ptr<CMeasurement> CMeasurementAvg::clone() const
 {
@@ -16,8 +34,9 @@ std::unique_ptr<CMeasurement> CMeasurementAvg::clone() const
     auto copy = std::make_unique<CMeasurementAvg> (getKind(), getName());
     copyCommonInto (*copy);
     copy->contributors = contributors;
-    copy->combinesPowers = combinesPowers;
-    copy->coherenceWeighted = coherenceWeighted;
+    // Through the setters, so that the copy's own live average combines alike.
+    copy->setAvgAsPower (combinesPowers);
+    copy->setCoherenceWeighted (coherenceWeighted);
     return copy;
 }
 
@@ -56,6 +75,8 @@ bool CMeasurementAvg::setAvgAsPower (bool asPower)
     if (getKind() != spectrumAverage)
         return false;
     combinesPowers = asPower;
+    if (auto* spectrum = dynamic_cast<CLiveAvgSpectrum*> (liveAverage.get()))
+        spectrum->setMode (asPower ? 1 : 2);
     return true;
 }
 
@@ -70,4 +91,12 @@ void CMeasurementAvg::setCoherenceWeighted (bool weighted)
     const juce::ScopedLock sl (lock);
     if (getKind() == transferFunctionAverage)
         coherenceWeighted = weighted;
+    if (auto* response = dynamic_cast<CLiveAvgResponse*> (liveAverage.get()))
+        response->setCoherenceWeighted (weighted);
+}
+
+std::shared_ptr<ILiveAvg> CMeasurementAvg::getLiveAverage() const
+{
+    const juce::ScopedLock sl (lock);
+    return liveAverage;
 }

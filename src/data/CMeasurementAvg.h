@@ -1,20 +1,25 @@
 #pragma once
 
 #include "data/CMeasurement.h"
+#include "engine/ILiveAvg.h"
+
+#include <memory>
 
 /** A live average of other measurements of its tab: a spectrum average (kind 2) or a
     transfer-function average (kind 3). Follows the group in both smoothings and weighting.
 
     Its contributors are named by measurement name (the configuration stores them joined with
-    ";"); the tab attaches them once every member exists. The engine's live average that
-    combines the contributors' data is given to it when it is started; until then it keeps
-    the names and the combination choices (power or magnitude for a spectrum average,
-    coherence weighting for a transfer-function average) and is not active.
+    ";"); the tab attaches them once every member exists. It owns the engine's live average
+    that combines the contributors' data (CLiveAvgSpectrum or CLiveAvgResponse, named after
+    the measurement, inactive until the average is started) and hands it to its live traces,
+    which share it; when the measurement goes the average is deactivated, so a trace that
+    outlives it never reaches the contributors.
     Thread-safe: every operation takes the measurement's lock. */
 class CMeasurementAvg : public CMeasurement
 {
 public:
     CMeasurementAvg (int kind, const juce::String& name);
+    ~CMeasurementAvg() override;
 
     bool isRunning() override;
     std::unique_ptr<CMeasurement> clone() const override;
@@ -35,7 +40,12 @@ public:
     bool isCoherenceWeighted() const;
     void setCoherenceWeighted (bool weighted);
 
+    /** The live average: a CLiveAvgSpectrum for a spectrum average, a CLiveAvgResponse for a
+        transfer-function average. */
+    std::shared_ptr<ILiveAvg> getLiveAverage() const;
+
 private:
+    std::shared_ptr<ILiveAvg> liveAverage;
     juce::StringArray contributors;
     bool combinesPowers = true;
     bool coherenceWeighted = false;

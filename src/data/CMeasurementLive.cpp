@@ -87,6 +87,24 @@ void CMeasurementLive::setMathModule (std::unique_ptr<IMathModule> module)
         configureModule();
 }
 
+juce::String CMeasurementLive::getContributorName() const { return getName(); }
+int CMeasurementLive::getContributorKind() const { return getKind(); }
+int CMeasurementLive::getContributorFFTSize() const { return getFFTSize(); }
+float CMeasurementLive::getContributorCalibrationOffset() const { return getCalibrationOffset(); }
+IMathModule* CMeasurementLive::getContributorModule() { return getMathModule(); }
+
+int CMeasurementLive::getContributorSampleRate() const
+{
+    const auto* module = getMathModule();
+    return module != nullptr ? juce::roundToInt (module->getSampleRate()) : 0;
+}
+
+int CMeasurementLive::getContributorBitDepth() const
+{
+    const auto* module = getMathModule();
+    return module != nullptr ? module->getBitDepth() : 0;
+}
+
 IMathModule* CMeasurementLive::getMathModule() const
 {
     const juce::ScopedLock sl (lock);

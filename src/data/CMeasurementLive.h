@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CMeasurement.h"
+#include "engine/ILiveAvgContributor.h"
 #include "engine/CInput.h"
 #include "engine/IDelayListener.h"
 #include "engine/IMathModule.h"
@@ -29,7 +30,8 @@
 
     Thread-safe: every operation takes the measurement's lock; a module's setters take the
     module's lock inside it (the module thread never takes the measurement's). */
-class CMeasurementLive : public CMeasurement
+class CMeasurementLive : public CMeasurement,
+                         public ILiveAvgContributor
 {
 public:
     /** Follows the group in averaging, FFT size and weighting; a transfer function also in
@@ -56,6 +58,17 @@ public:
     void setMathModule (std::unique_ptr<IMathModule> module);
     /** The installed module, or null; valid while the measurement keeps it. */
     IMathModule* getMathModule() const;
+    //==============================================================================
+    // As a contributor of the averages of its tab: rate and bit depth are those its module
+    // runs at (0 without a module), so it joins an average once it has been started.
+    juce::String getContributorName() const override;
+    int getContributorKind() const override;
+    int getContributorFFTSize() const override;
+    int getContributorSampleRate() const override;
+    int getContributorBitDepth() const override;
+    float getContributorCalibrationOffset() const override;
+    IMathModule* getContributorModule() override;
+
     /** The module's window: Hann (6) when the measurement has a banding, else its own type. */
     void applyWindow();
 

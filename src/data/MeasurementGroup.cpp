@@ -24,6 +24,28 @@ MeasurementGroup::MeasurementGroup (const juce::String& groupName, const juce::S
 {
 }
 
+MeasurementGroup::MeasurementGroup (const MeasurementGroup& other)
+    : uuid(),
+      runningNumber (++lastRunningNumber),
+      name (other.getName()),
+      hostWindow (other.getWindowName()),
+      apart (other.isApart())
+{
+    {
+        const juce::ScopedLock sl (other.lock);
+        spectrumFFTSize = other.spectrumFFTSize;
+        responseFFTSize = other.responseFFTSize;
+        banding = copyOf (other.banding);
+        spectrumAveraging = copyOf (other.spectrumAveraging);
+        spectrumWeighting = copyOf (other.spectrumWeighting);
+        responseAveraging = copyOf (other.responseAveraging);
+        responseWeighting = copyOf (other.responseWeighting);
+        magnitudeSmoothing = copyOf (other.magnitudeSmoothing);
+        phaseSmoothing = copyOf (other.phaseSmoothing);
+    }
+    other.forEachMember ([this] (CMeasurement& m) { addMeasurement (m.clone()); });
+}
+
 juce::String MeasurementGroup::getIdString() const  { return "GroupId:" + juce::String (runningNumber); }
 juce::String MeasurementGroup::getUuidString() const { return uuid.toString(); }
 juce::String MeasurementGroup::getName() const      { const juce::ScopedLock sl (lock); return name; }
@@ -184,7 +206,67 @@ bool MeasurementGroup::addContributor (const juce::String& averageName, const ju
     if (average == nullptr || live == nullptr
         || CMeasurement::isSpectrumFamily (average->getKind()) != CMeasurement::isSpectrumFamily (live->getKind()))
         return false;
-    return average->addContributor (live->getName());
+    if (! average->addContributor (live->getName()))
+        return false;
+    attachContributors();
+    return true;
+}
+
+void MeasurementGroup::removeContributor (const juce::String& averageName, const juce::String& liveName)
+{
+    const juce::ScopedLock sl (lock);
+    auto* average = dynamic_cast<CMeasurementAvg*> (findMeasurementByName (averageName));
+    if (average == nullptr)
+        return;
+    average->removeContributor (liveName);
+    forEachMember ([&] (CMeasurement& m)
+    {
+        if (auto* live = dynamic_cast<CMeasurementLive*> (&m); live != nullptr && live->getName() == liveName)
+            average->getLiveAverage()->removeContributor (live);
+    });
+}
+
+void MeasurementGroup::attachContributors()
+{
+    const juce::ScopedLock sl (lock);
+    forEachMember ([this] (CMeasurement& m)
+    {
+        auto* average = dynamic_cast<CMeasurementAvg*> (&m);
+        if (average == nullptr)
+            return;
+        const auto liveAverage = average->getLiveAverage();
+        for (const auto& name : average->getContributors())
+            forEachMember ([&] (CMeasurement& other)
+            {
+                auto* live = dynamic_cast<CMeasurementLive*> (&other);
+                if (live != nullptr && live->getName() == name && live->getMathModule() != nullptr)
+                {
+                    liveAverage->removeContributor (live);   // never twice
+                    liveAverage->addContributor (live);
+                }
+            });
+    });
+}
+
+void MeasurementGroup::detachFromAverages (CMeasurementLive& member)
+{
+    const juce::ScopedLock sl (lock);
+    forEachMember ([&member] (CMeasurement& m)
+    {
+        if (auto* average = dynamic_cast<CMeasurementAvg*> (&m))
+            average->getLiveAverage()->removeContributor (&member);
+    });
+}
+
+juce::StringArray MeasurementGroup::findAveragesWithContributor (const juce::String& liveName) const
+{
+    juce::StringArray names;
+    forEachMember ([&] (CMeasurement& m)
+    {
+        if (auto* average = dynamic_cast<CMeasurementAvg*> (&m); average != nullptr && average->hasContributor (liveName))
+            names.add (m.getName());
+    });
+    return names;
 }
 
 //==============================================================================
@@ -281,4 +363,22 @@ int MeasurementGroup::getFFTSize (int family) const
 {
     const juce::ScopedLock sl (lock);
     return family == 0 ? spectrumFFTSize : responseFFTSize;
+}
+
+std::unique_ptr<IAverage> MeasurementGroup::copyAveraging (int family) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (family == 0 ? spectrumAveraging : responseAveraging);
+}
+
+std::unique_ptr<ISmoothing> MeasurementGroup::copySmoothing (bool magnitude) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (magnitude ? magnitudeSmoothing : phaseSmoothing);
+}
+
+std::unique_ptr<IWeighting> MeasurementGroup::copyWeighting (int family) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyOf (family == 0 ? spectrumWeighting : responseWeighting);
 }

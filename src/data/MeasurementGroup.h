@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+class CMeasurementLive;
+
 /** A tab: a named group of measurements shown together in one main window.
 
     Identity: a uuid (kept in the configuration), the tab name (unique among the tabs,
@@ -30,6 +32,11 @@ class MeasurementGroup
 public:
     /** The uuid is read from the text when it is not empty, else a new one is made. */
     MeasurementGroup (const juce::String& name, const juce::String& hostWindow, const juce::String& uuidText);
+    /** A copy of the tab with a new uuid and the next running number: the same name, host
+        window, apart flag, FFT sizes and copies of the group settings, and a clone of every
+        member (clones have no id, module or traces; averages keep their contributor names). */
+    MeasurementGroup (const MeasurementGroup& other);
+    MeasurementGroup& operator= (const MeasurementGroup&) = delete;
 
     /** "GroupId:" and the running number. */
     juce::String getIdString() const;
@@ -42,6 +49,7 @@ public:
     bool isApart() const;
 
     MeasurementList& getMeasurementList() noexcept { return members; }
+    const MeasurementList& getMeasurementList() const noexcept { return members; }
 
     //==============================================================================
     /** Hands the member the group settings it follows and appends it to its family; false
@@ -77,6 +85,16 @@ public:
     /** Adds the live member of that name (of the average's family) as contributor; false
         when either is missing or the live member is already one. */
     bool addContributor (const juce::String& averageName, const juce::String& liveName);
+    /** Takes the name (exact) out of that average's contributors. */
+    void removeContributor (const juce::String& averageName, const juce::String& liveName);
+    /** Names of the averaged members whose contributors include that name (exact). */
+    juce::StringArray findAveragesWithContributor (const juce::String& liveName) const;
+    /** Hands every average's live average the named contributors that have a math module
+        (started at least once); call after a member or an average starts. */
+    void attachContributors();
+    /** Takes the member out of every average's live average; call before its module or the
+        member itself goes, so that no update reaches it afterwards. */
+    void detachFromAverages (CMeasurementLive& member);
 
     //==============================================================================
     void setAveraging (int family, std::unique_ptr<IAverage> averaging);
@@ -92,6 +110,11 @@ public:
         nothing was stored. Members are not touched. */
     bool setFFTSize (int family, int size);
     int getFFTSize (int family) const;
+    /** Copies of the group's averaging, smoothing and weighting (null without one), for a
+        member that goes back to following the group. */
+    std::unique_ptr<IAverage> copyAveraging (int family) const;
+    std::unique_ptr<ISmoothing> copySmoothing (bool magnitude) const;
+    std::unique_ptr<IWeighting> copyWeighting (int family) const;
 
 private:
     void applyGroupSettings (CMeasurement& measurement) const;
@@ -115,6 +138,4 @@ private:
     std::unique_ptr<IWeighting> responseWeighting;
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
-
-    JUCE_DECLARE_NON_COPYABLE (MeasurementGroup)
 };

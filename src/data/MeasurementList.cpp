@@ -61,6 +61,29 @@ void MeasurementList::applyToName (const juce::String& name, Operation operation
                 return operation (*family, (int) i);
 }
 
+bool MeasurementList::applyToMember (const CMeasurement* member, Operation operation)
+{
+    if (member == nullptr || operation == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    for (auto* family : { &spectra, &transferFunctions })
+        for (size_t i = 0; i < family->size(); ++i)
+            if ((*family)[i].get() == member)
+            {
+                operation (*family, (int) i);
+                return true;
+            }
+    return false;
+}
+
+void MeasurementList::clear()
+{
+    const juce::ScopedLock sl (lock);
+    spectra.clear();
+    transferFunctions.clear();
+}
+
 void MeasurementList::moveUp (Family& family, int index)
 {
     if (index >= 1 && index < (int) family.size())

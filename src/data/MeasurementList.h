@@ -41,6 +41,11 @@ public:
     /** Finds the first member whose name equals the name ignoring case and calls
         operation(its family, its index); nothing for an empty name or no operation. */
     void applyToName (const juce::String& name, Operation operation);
+    /** The same for exactly this member (names may repeat; the member is the one meant);
+        false when the list does not hold it. */
+    bool applyToMember (const CMeasurement* member, Operation operation);
+    /** Deletes every member of both families. */
+    void clear();
 
     /** Operations for applyToName. moveUp and moveDown swap the entry with its neighbour
         before or after it and do nothing at the ends; removeAndDelete drops the entry and

@@ -178,6 +178,15 @@ int SourceRecord::findChannelIndex (const juce::String& channelName) const
     return channel != nullptr ? channel->deviceChannelIndex : -1;
 }
 
+juce::String SourceRecord::getChannelNameAtIndex (int deviceChannelIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& channel : channels)
+        if (channel.deviceChannelIndex == deviceChannelIndex)
+            return channel.name;
+    return {};
+}
+
 //==============================================================================
 float SourceRecord::getChannelCalibrationOffset (int position) const
 {

@@ -89,6 +89,8 @@ public:
     int findChannelPosition (const juce::String& name) const;
     /** Device channel index of the first channel of that name (ignoring case), or -1. */
     int findChannelIndex (const juce::String& name) const;
+    /** Name of the first channel at that device channel index; empty when none is. */
+    juce::String getChannelNameAtIndex (int deviceChannelIndex) const;
 
     float getChannelCalibrationOffset (int position) const;
     /** Nothing when the value is within 0.0009 dB of the stored one. Otherwise stores it (with

@@ -277,6 +277,16 @@ const float* CLiveAvgResponse::getFrequencies()
     return buffers[0].frequencies.get();
 }
 
+bool CLiveAvgResponse::copyFrequencies (float* out, int n)
+{
+    const juce::ScopedLock sl (lock);
+    const auto& buffer = buffers[0];
+    if (out == nullptr || n < 1 || n != buffer.binCount || ! buffer.frequencies)
+        return false;
+    std::copy (buffer.frequencies.get(), buffer.frequencies.get() + n, out);
+    return true;
+}
+
 void CLiveAvgResponse::setFrequencies (const float* values, int n)
 {
     const juce::ScopedLock sl (lock);

@@ -35,6 +35,8 @@ public:
     bool copyRealPart (double* out, int n, bool instantaneous);
     bool copyImagPart (double* out, int n, bool instantaneous);
     const float* getFrequencies();
+    /** Copies the n bin frequencies (Hz) under the lock; n must equal the bin count. */
+    bool copyFrequencies (float* out, int n);
     void setFrequencies (const float* frequencies, int n);
     /** Weight each contributor by its coherence cubed. */
     void setCoherenceWeighted (bool weighted);

@@ -185,6 +185,15 @@ const float* CLiveAvgSpectrum::getFrequencies()
     return frequencies.get();
 }
 
+bool CLiveAvgSpectrum::copyFrequencies (float* out, int n)
+{
+    const juce::ScopedLock sl (lock);
+    if (out == nullptr || n < 1 || n != binCount || ! frequencies)
+        return false;
+    std::copy (frequencies.get(), frequencies.get() + n, out);
+    return true;
+}
+
 void CLiveAvgSpectrum::setFrequencies (const float* values, int n)
 {
     const juce::ScopedLock sl (lock);

@@ -30,6 +30,8 @@ public:
     /** The bin's frequency; 0 outside 1..binCount - 1. */
     double getFrequencyAt (int bin);
     const float* getFrequencies();
+    /** Copies the n bin frequencies (Hz) under the lock; n must equal the bin count. */
+    bool copyFrequencies (float* out, int n);
     void setFrequencies (const float* frequencies, int n);
     int getMode();
     /** 1 "Power" or 2 "dB". */

@@ -172,6 +172,18 @@ int CMathModuleResponse::getLiveIRAveraging()
     return liveIrAveraging;
 }
 
+void CMathModuleResponse::setLiveIREnabled (bool enabled)
+{
+    const juce::ScopedLock sl (lock);
+    liveIrEnabled = enabled;
+}
+
+bool CMathModuleResponse::isLiveIREnabled()
+{
+    const juce::ScopedLock sl (lock);
+    return liveIrEnabled;
+}
+
 void CMathModuleResponse::setThresholdDb (float db)
 {
     const juce::ScopedLock sl (lock);

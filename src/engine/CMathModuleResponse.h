@@ -89,6 +89,10 @@ public:
     /** Stored only (values <= 0 become 0). */
     void setLiveIRAveraging (int count);
     int getLiveIRAveraging();
+    /** The live impulse-response switch, kept under the module's lock for the live impulse-
+        response view; the frames of this module do not read it. */
+    void setLiveIREnabled (bool enabled);
+    bool isLiveIREnabled();
     /** The magnitude threshold in dB (the data manager sets it when it installs the module). */
     void setThresholdDb (float db);
     /** Under the lock: the threshold in dB that a live trace shows with its data. */
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<CSampleRing> referenceRing, measurementRing;
     std::unique_ptr<CInputSignalSync> sync;
     int liveIrAveraging = 0;
+    bool liveIrEnabled = false;
     int trackingFftSize = 8192;
     bool delayTracking = false;
     int trackSensitivity = 10;

@@ -1,6 +1,7 @@
 #include "engine/ILiveAvg.h"
 
 #include "engine/IMathModule.h"
+#include "engine/dsp/FftSizeLabels.h"
 
 ILiveAvg::ILiveAvg (const juce::String& averageName) : name (averageName)
 {
@@ -23,6 +24,14 @@ bool ILiveAvg::addContributor (ILiveAvgContributor* m)
     return true;
 }
 
+void ILiveAvg::removeContributor (ILiveAvgContributor* m)
+{
+    const juce::ScopedLock sl (lock);
+    contributors.removeAllInstancesOf (m);
+    if (contributors.isEmpty())
+        fftSize = bitDepth = sampleRate = 0;
+}
+
 bool ILiveAvg::isCompatible (ILiveAvgContributor* m)
 {
     const juce::ScopedLock sl (lock);
@@ -33,6 +42,30 @@ bool ILiveAvg::isCompatible (ILiveAvgContributor* m)
             || c->getContributorSampleRate() != m->getContributorSampleRate())
             return false;
     return true;
+}
+
+int ILiveAvg::getFFTSize() const
+{
+    const juce::ScopedLock sl (lock);
+    return fftSize;
+}
+
+int ILiveAvg::getSampleRate() const
+{
+    const juce::ScopedLock sl (lock);
+    return sampleRate;
+}
+
+int ILiveAvg::getBitDepth() const
+{
+    const juce::ScopedLock sl (lock);
+    return bitDepth;
+}
+
+juce::String ILiveAvg::getFFTLabel() const
+{
+    const int size = getFFTSize();
+    return size > 0 ? fftSizeToString (size) : juce::String();
 }
 
 juce::StringArray ILiveAvg::getContributorNames()

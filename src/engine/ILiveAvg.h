@@ -34,14 +34,23 @@ public:
 
     /** Appends m when it is compatible (and takes its FFT size, bit depth and rate). */
     bool addContributor (ILiveAvgContributor* m);
+    /** Takes every occurrence of m out; once none is left the shared FFT size, rate and bit
+        depth are forgotten, so that the next contributor sets them. Returns with no update
+        using m any more (both hold the lock). */
+    void removeContributor (ILiveAvgContributor* m);
     /** m's rate and FFT size are positive and every contributor has m's kind, FFT size and rate. */
     bool isCompatible (ILiveAvgContributor* m);
     juce::StringArray getContributorNames();
     juce::StringArray getRunningContributorNames();
 
     const juce::String& getName() const noexcept { return name; }
-    int getFFTSize() const noexcept { return fftSize; }
-    int getSampleRate() const noexcept { return sampleRate; }
+    /** The FFT size, rate (Hz) and bit depth that the contributors share; 0 while none set
+        them. Read under the lock: another trace's update may change them. */
+    int getFFTSize() const;
+    int getSampleRate() const;
+    int getBitDepth() const;
+    /** The FFT size as the user sees it ("16k"). */
+    juce::String getFFTLabel() const;
 
 protected:
     /** Under the lock: the contributors of this average's kind whose module runs and whose

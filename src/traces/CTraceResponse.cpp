@@ -555,6 +555,14 @@ std::shared_ptr<CDataSetResponse> CTraceResponse::getDataSet()
     return dataSet;
 }
 
+void CTraceResponse::replaceLiveDataSet (std::shared_ptr<CDataSetResponse> set)
+{
+    const juce::ScopedLock sl (lock);
+    dataSet = std::move (set);
+    for (auto& key : caches)
+        key = {};
+}
+
 void CTraceResponse::setDataSet (std::shared_ptr<CDataSetResponse> set)
 {
     const juce::ScopedLock sl (lock);

@@ -64,7 +64,7 @@ public:
     void getBlankingMask (juce::BigInteger& bits, int kind, bool raw);
     /** False where the data set's mask blanks the bin or, in averaged data, where its coherence
         is at or below the blanking threshold (not for coherence itself). */
-    bool isBinValid (int kind, int index, bool raw);
+    virtual bool isBinValid (int kind, int index, bool raw);
     /** Empty without that smoothing. */
     juce::String getSmoothingName (bool magnitude);
     /** Takes the smoothing (null: none). */
@@ -92,6 +92,12 @@ public:
     std::shared_ptr<CDataSetResponse> getDataSet();
     /** Replaces the held data set of a stored trace; buffers and caches start again. */
     void setDataSet (std::shared_ptr<CDataSetResponse> set);
+
+protected:
+    /** Under the lock: a live trace's newest data set replaces the held one. The cached
+        results go (a new set may reuse a freed one's address and time); buffers and prepared
+        settings stay. */
+    void replaceLiveDataSet (std::shared_ptr<CDataSetResponse> set);
 
 private:
     /** The results that are cached by the data set they came from. */

@@ -424,6 +424,12 @@ std::shared_ptr<CDataSetSpectrum> CTraceSpectrum::getDataSet()
     return dataSet;
 }
 
+void CTraceSpectrum::replaceLiveDataSet (std::shared_ptr<CDataSetSpectrum> set)
+{
+    const juce::ScopedLock sl (lock);
+    dataSet = std::move (set);
+}
+
 void CTraceSpectrum::setDataSet (std::shared_ptr<CDataSetSpectrum> set)
 {
     const juce::ScopedLock sl (lock);

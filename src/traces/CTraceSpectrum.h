@@ -58,7 +58,7 @@ public:
         band set belongs to the trace's banding and lives until the next band call. */
     const IBands* getBands (bool raw);
     /** The same for the peak hold. */
-    const IBands* getPeakBands (bool raw);
+    virtual const IBands* getPeakBands (bool raw);
     /** The frequency of a bin; 0 outside. No lock. */
     float getFrequency (int index);
     /** The data set's bin frequencies; null without data. No lock. */
@@ -90,6 +90,13 @@ public:
         preparations start again. */
     void setDataSet (std::shared_ptr<CDataSetSpectrum> set);
 
+protected:
+    /** Under the lock: a live trace's newest data set replaces the held one; buffers and
+        prepared weightings stay (they follow the set's bin count and rate by themselves). */
+    void replaceLiveDataSet (std::shared_ptr<CDataSetSpectrum> set);
+
+    juce::int64 plotDataTime = 0;
+
 private:
     void resetDerived();
     void prepareBinWeighting();
@@ -109,7 +116,6 @@ private:
     int weightingBins = 0;
     std::vector<double> levels, peaks;
     std::vector<float> frequencies, bandCentres;
-    juce::int64 plotDataTime = 0;
 };
 
 /** Bands per octave of a banding by its menu id (3..8 give 1..48); 0 for none or another id. */

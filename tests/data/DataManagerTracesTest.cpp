@@ -1,9 +1,12 @@
 #include "DataManagerFixture.h"
 
 #include "app/CColorPool.h"
+#include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "engine/dsp/FftSizeLabels.h"
 #include "engine/dsp/ISmoothing.h"
+#include "traces/CTraceLiveAvgResponse.h"
+#include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -143,6 +146,85 @@ TEST_F (DataManagerTraces, CapturedTraceIsAStoredReferenceThatNoLongerChanges)
     EXPECT_NEAR (live->getValue (ITrace::magnitudeData, 5, false), -20.0, 1e-9);
 }
 
+TEST_F (DataManagerTraces, LiveAverageTracesAreMadeOverTheAverageOfTheirKindOnly)
+{
+    ASSERT_TRUE (manager().createLiveAverage (0, "Room", "SpecAvg"));
+    ASSERT_TRUE (manager().createLiveAverage (1, "Room", "RespAvg"));
+    auto& spectrumAverage = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName ("SpecAvg"));
+    auto& responseAverage = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName ("RespAvg"));
+    const auto& left = addMeasurement (*room, "Left", spectrum ("1:SpectrumTrace", 48000.0f, 64, flat (0.0)));
+
+    struct Case { const CMeasurement* measurement; int kind; bool made; };
+    const Case cases[] = { { &spectrumAverage, ITrace::liveAvgSpectrumKind, true }, { &spectrumAverage, ITrace::liveAvgResponseKind, false },
+                           { &responseAverage, ITrace::liveAvgResponseKind, true }, { &responseAverage, ITrace::liveAvgSpectrumKind, false },
+                           { &left, ITrace::liveAvgSpectrumKind, false }, { &spectrumAverage, ITrace::spectrumKind, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.measurement->getName() + " kind " + juce::String (c.kind));
+        const auto trace = manager().createLiveTrace (c.measurement->getId(), "Label " + juce::String (c.kind), c.kind, false, true);
+        ASSERT_EQ (trace != nullptr, c.made);
+        if (trace == nullptr)
+            continue;
+        auto& average = const_cast<CMeasurementAvg&> (dynamic_cast<const CMeasurementAvg&> (*c.measurement));
+        EXPECT_EQ (trace->getKind(), c.kind);
+        EXPECT_EQ (trace->getOrigin(), ITrace::live);
+        EXPECT_TRUE (trace->getId().endsWith (c.kind == ITrace::liveAvgSpectrumKind ? ":LiveAvgSpectrumTrace" : ":LiveAvgResponseTrace"));
+        EXPECT_EQ (trace->getMeasurementName(), average.getLiveAverage()->getName());
+        EXPECT_EQ (trace->getGroupName(), "Room");
+        EXPECT_EQ (trace->getColour().toPixelARGB(), average.getColour());
+        if (auto* s = dynamic_cast<CTraceLiveAvgSpectrum*> (trace.get()))
+        {
+            EXPECT_EQ (s->getLiveAverage(), average.getLiveAverage()) << "shared with the measurement";
+        }
+        if (auto* r = dynamic_cast<CTraceLiveAvgResponse*> (trace.get()))
+        {
+            EXPECT_EQ (r->getLiveAverage(), average.getLiveAverage()) << "shared with the measurement";
+            EXPECT_FLOAT_EQ (r->getCoherenceBlanking(), manager().getAnalysisSettings().coherenceBlanking);
+        }
+        EXPECT_EQ (manager().getMeasurementTrace (average.getId()), nullptr) << "not added to the measurement";
+    }
+
+    const auto added = manager().createLiveTrace (spectrumAverage.getId(), "Shown", ITrace::liveAvgSpectrumKind, true, false);
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (manager().getMeasurementTrace (spectrumAverage.getId()), added);
+    EXPECT_EQ (manager().createLiveTrace (spectrumAverage.getId(), "Other", ITrace::liveAvgSpectrumKind, true, false), added);
+    EXPECT_EQ (manager().createLiveTrace (spectrumAverage.getId(), added->getId(), ITrace::liveAvgSpectrumKind, true, true), nullptr)
+        << "a label that is already a trace id of the tab";
+}
+
+TEST_F (DataManagerTraces, ACapturedLiveAverageIsAStoredCopyWithItsOwnAverage)
+{
+    ASSERT_TRUE (manager().createLiveAverage (0, "Room", "SpecAvg"));
+    ASSERT_TRUE (manager().createLiveAverage (1, "Room", "RespAvg"));
+    for (const auto* name : { "SpecAvg", "RespAvg" })
+    {
+        SCOPED_TRACE (name);
+        auto& average = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName (name));
+        const int kind = average.getKind() == CMeasurement::spectrumAverage ? ITrace::liveAvgSpectrumKind : ITrace::liveAvgResponseKind;
+        const auto live = manager().createLiveTrace (average.getId(), "Live", kind, true, false);
+        ASSERT_NE (live, nullptr);
+        live->setComment ("live");
+        const auto copy = manager().captureTrace (live->getId(), "Copy");
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getKind(), kind);
+        EXPECT_EQ (copy->getOrigin(), ITrace::copied);
+        EXPECT_NE (copy->getId(), live->getId());
+        EXPECT_TRUE (copy->getId().endsWith (kind == ITrace::liveAvgSpectrumKind ? ":LiveAvgSpectrumTrace" : ":LiveAvgResponseTrace"));
+        EXPECT_EQ (copy->getName(), "Copy");
+        EXPECT_EQ (copy->getComment(), "");
+        EXPECT_EQ (copy->getGroupReference(), "ReferenceTrace");
+        EXPECT_EQ (manager().findTrace (copy->getId()), copy);
+        std::shared_ptr<ILiveAvg> copied;
+        if (auto* s = dynamic_cast<CTraceLiveAvgSpectrum*> (copy.get()))
+            copied = s->getLiveAverage();
+        if (auto* r = dynamic_cast<CTraceLiveAvgResponse*> (copy.get()))
+            copied = r->getLiveAverage();
+        ASSERT_NE (copied, nullptr);
+        EXPECT_NE (copied, average.getLiveAverage());
+    }
+    EXPECT_EQ (manager().getStoredTraces().size(), 2u);
+}
+
 TEST_F (DataManagerTraces, TracesCanBeAveragedOnlyWithTheSameRateFamilyAndFftLabel)
 {
     manager().addStoredTrace (false, spectrum ("s48", 48000.0f, 16384, flat (0.0)));
@@ -275,4 +357,97 @@ TEST_F (DataManagerTraces, LoadedTraceFilesJoinTheStoredTraces)
     EXPECT_EQ (loaded->getFilePath(), file.getFullPathName());
     EXPECT_EQ (manager().getStoredTraces().back(), loaded);
     EXPECT_EQ (manager().findTrace ("1:SpectrumTrace"), loaded);
+}
+
+TEST_F (DataManagerTraces, AFileLoadedTwiceIsReadOnceAndTracesAreFoundByTheirFile)
+{
+    const auto file = home.getHome().getChildFile ("Once.srf");
+    ASSERT_TRUE (spectrum ("S", 48000.0f, 64, flat (-10.0))->saveToFile (file.getFullPathName()));
+
+    bool loadedNow = false;
+    const auto first = manager().loadTraceFileShared (file.getFullPathName(), loadedNow);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (loadedNow);
+    // Gone from disk: a second read would fail, so an answer proves no second read happened.
+    ASSERT_TRUE (file.deleteFile());
+    const auto second = manager().loadTraceFileShared (file.getFullPathName(), loadedNow);
+    EXPECT_EQ (second, first);
+    EXPECT_FALSE (loadedNow);
+    EXPECT_EQ (manager().getStoredTraces().size(), 1u);
+
+    const auto missing = manager().loadTraceFileShared (home.getHome().getChildFile ("none.srf").getFullPathName(), loadedNow);
+    EXPECT_EQ (missing, nullptr);
+    EXPECT_FALSE (loadedNow);
+
+    // Two stored traces of one path (one saved under the other's name): both listed, the first found.
+    const auto other = spectrum ("Other", 48000.0f, 64, flat (-20.0));
+    other->setFilePath (file.getFullPathName());
+    manager().addStoredTrace (false, other);
+    EXPECT_EQ (manager().getStoredTraceIdsByPath (file.getFullPathName()), juce::StringArray (first->getId(), "Other"));
+    EXPECT_EQ (manager().findStoredTrace (file.getFullPathName()), first);
+    EXPECT_EQ (manager().findStoredTrace ("elsewhere.srf"), nullptr);
+}
+
+TEST_F (DataManagerTraces, RemovingTakesOnlyStoredTracesOutOfTheList)
+{
+    const auto a = spectrum ("A", 48000.0f, 64, flat (-10.0));
+    const auto b = spectrum ("B", 48000.0f, 64, flat (-10.0));
+    manager().addStoredTrace (false, nullptr);
+    EXPECT_TRUE (manager().getStoredTraces().empty()) << "a null trace is ignored";
+    manager().addStoredTrace (false, a);
+    manager().addStoredTrace (false, b);
+
+    manager().removeTrace (spectrum ("Unknown", 48000.0f, 64, flat (0.0)));
+    EXPECT_EQ (manager().getStoredTraces().size(), 2u);
+    manager().removeTraceById ("A");
+    ASSERT_EQ (manager().getStoredTraces().size(), 1u);
+    EXPECT_EQ (manager().getStoredTraces().front(), b);
+    EXPECT_EQ (a.use_count(), 1) << "the list let go of it; whoever else holds it keeps it";
+}
+
+TEST_F (DataManagerTraces, ReloadingKeepsIdsPositionsAndDisplaySettingsAndSurvivesAMissingFile)
+{
+    const auto fileA = home.getHome().getChildFile ("A.srf");
+    const auto fileB = home.getHome().getChildFile ("B.srf");
+    ASSERT_TRUE (spectrum ("A", 48000.0f, 64, flat (-10.0))->saveToFile (fileA.getFullPathName()));
+    ASSERT_TRUE (spectrum ("B", 48000.0f, 64, flat (-30.0))->saveToFile (fileB.getFullPathName()));
+    const auto a = manager().loadTraceFile (fileA.getFullPathName());
+    const auto b = manager().loadTraceFile (fileB.getFullPathName());
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    const auto idA = a->getId(), idB = b->getId();
+    a->setInverted (true);
+    a->setDbOffset (3.5f);
+    a->setPreferredPlot (2);
+
+    // A changed on disk, B deleted.
+    ASSERT_TRUE (spectrum ("A", 48000.0f, 64, flat (-4.0))->saveToFile (fileA.getFullPathName()));
+    ASSERT_TRUE (fileB.deleteFile());
+    const double bBefore = b->getValue (ITrace::levelData, 5, true);
+    manager().reloadStoredTraces();
+
+    const auto stored = manager().getStoredTraces();
+    ASSERT_EQ (stored.size(), 2u);
+    EXPECT_EQ (stored[0], a) << "the same object, in the same place";
+    EXPECT_EQ (stored[1], b);
+    EXPECT_EQ (a->getId(), idA);
+    EXPECT_EQ (b->getId(), idB);
+    EXPECT_NEAR (a->getValue (ITrace::levelData, 5, true), -4.0, 1e-6) << "the new data";
+    EXPECT_TRUE (a->isInverted());
+    EXPECT_FLOAT_EQ (a->getDbOffset(), 3.5f);
+    EXPECT_EQ (a->getPreferredPlot(), 2);
+    EXPECT_DOUBLE_EQ (b->getValue (ITrace::levelData, 5, true), bBefore) << "an unreadable file leaves the trace as it was";
+}
+
+TEST_F (DataManagerTraces, CopyingDataNeedsTracesOfOneFamily)
+{
+    const auto to = spectrum ("To", 48000.0f, 64, flat (-10.0));
+    const auto from = spectrum ("From", 48000.0f, 64, flat (-25.0));
+    const auto tf = response ("TF", [] (int) { return -6.0; }, [] (int) { return 1.0; });
+
+    manager().copyTraceData (*to, *tf);
+    EXPECT_NEAR (to->getValue (ITrace::levelData, 5, true), -10.0, 1e-6) << "a transfer function is not copied into a spectrum";
+    manager().copyTraceData (*to, *from);
+    EXPECT_NEAR (to->getValue (ITrace::levelData, 5, true), -25.0, 1e-6);
+    EXPECT_EQ (to->getId(), "To") << "the destination keeps its id";
 }

@@ -34,7 +34,7 @@ TEST_F (StartStopTest, ASpectrumOpensItsDeviceOnceRunsAndStopsKeepingItsModule)
     EXPECT_EQ (messages.values, juce::StringArray (""));
     EXPECT_EQ (type().getOpenLog ("Desk").opens - probeOpens, 1);
     EXPECT_EQ (type().getOpenLog ("Desk").inputs, juce::BigInteger (2));   // only "In 2"
-    EXPECT_EQ (listenerCount ("Scripted: Desk"), 1);
+    EXPECT_EQ (listenerCount ("Scripted: Desk"), 2);   // the input and the signal meter
     EXPECT_TRUE (live (id).isRunning());
     EXPECT_EQ (manager().getRunningMeasurementIds(), juce::StringArray (id));
 
@@ -63,7 +63,7 @@ TEST_F (StartStopTest, ASpectrumOpensItsDeviceOnceRunsAndStopsKeepingItsModule)
     // A second start keeps the module and builds a new input in place of the old one.
     EXPECT_EQ (manager().startMeasurement (id), "");
     EXPECT_EQ (live (id).getMathModule(), module);
-    EXPECT_EQ (listenerCount ("Scripted: Desk"), 1);
+    EXPECT_EQ (listenerCount ("Scripted: Desk"), 2);
 
     manager().stopMeasurementById (id);
     EXPECT_EQ (live (id).getMathModule(), nullptr);
@@ -93,8 +93,9 @@ TEST_F (StartStopTest, ATransferFunctionOpensEachDeviceOnceWithItsChannels)
         int deskOpens, deskInputs, deskListeners, stageOpens, stageListeners;
     };
     const Case cases[] = {
-        { "Desk", 1, 0b11, 1, 0, 0 },    // both channels on one device: one open, one input
-        { "Stage", 1, 0b01, 1, 1, 1 },   // two devices: each opened for its channel, an input each
+        // Listeners: the inputs and a signal meter per channel.
+        { "Desk", 1, 0b11, 3, 0, 0 },    // both channels on one device: one open, one input
+        { "Stage", 1, 0b01, 2, 1, 2 },   // two devices: each opened for its channel, an input each
     };
 
     for (const auto& c : cases)
@@ -141,7 +142,7 @@ TEST_F (StartStopTest, TheMultiTimeWindowNeedsARateOfAtLeast44100)
         EXPECT_FALSE (result.isEmpty() && ! c.starts);
         EXPECT_EQ (live (id).isRunning(), c.starts);
         EXPECT_EQ (type().getOpenLog ("Desk").opens - probeOpens, c.starts ? 1 : 0);
-        EXPECT_EQ (listenerCount ("Scripted: Desk"), c.starts ? 1 : 0);
+        EXPECT_EQ (listenerCount ("Scripted: Desk"), c.starts ? 3 : 0);   // the input and two meters
 
         // The six fixed ranges, highest first, reach the module whatever the rate.
         auto* module = dynamic_cast<CMathModuleResponse*> (live (id).getMathModule());
@@ -261,7 +262,7 @@ TEST_F (StartStopTest, AnotherOpenJackDeviceIsStoppedOnlyWhenTheUserSaysYes)
         EXPECT_EQ (boxes->questions.size(), 1);
         EXPECT_EQ (live (second).isRunning(), c.secondRuns);
         EXPECT_EQ (live (first).isRunning(), c.firstRuns);
-        EXPECT_EQ (listenerCount ("JACK: B"), c.secondRuns ? 1 : 0);
+        EXPECT_EQ (listenerCount ("JACK: B"), c.secondRuns ? 2 : 0);   // the input and the meter
         EXPECT_TRUE (boxes->alerts.isEmpty());
 
         CDataMgr::deleteInstance();

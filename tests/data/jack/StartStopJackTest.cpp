@@ -1,6 +1,6 @@
 // Measurements on the real JACK path: the data manager opens the dummy server's "system"
 // device through the device manager, feeds the module from the driver thread and lets the
-// device go again.
+// device go again; deleting one of two running measurements whose names repeat.
 
 #include "MeasMessages.h"
 #include "TestSupport.h"
@@ -82,7 +82,7 @@ TEST_F (StartStopJack, ASpectrumRunsOnTheServersDeviceAndGoesAway)
     EXPECT_EQ (manager().startMeasurement (id), "");
     EXPECT_EQ (messages.values, juce::StringArray (""));
     EXPECT_EQ (CDAMgr::getInstance()->getOpenDeviceNames(), juce::StringArray (jackDevice));
-    EXPECT_EQ (listenerCount(), 1);
+    EXPECT_EQ (listenerCount(), 2);   // the input and the signal meter
     EXPECT_TRUE (live (id).isRunning());
     EXPECT_EQ (manager().getRunningMeasurementIds(), juce::StringArray (id));
 
@@ -110,7 +110,7 @@ TEST_F (StartStopJack, ATransferFunctionOnBothChannelsOpensTheDeviceOnce)
     EXPECT_EQ (manager().startMeasurement (id), "");
     EXPECT_EQ (CDAMgr::getInstance()->getOpenDeviceNames(), juce::StringArray (jackDevice));
     EXPECT_EQ (CDAMgr::getInstance()->getActiveInputChannels (jackDevice), juce::BigInteger (0b11));
-    EXPECT_EQ (listenerCount(), 1);
+    EXPECT_EQ (listenerCount(), 3);   // one input for both channels and a signal meter per channel
     EXPECT_TRUE (live (id).isRunning());
 
     manager().stopMeasurementById (id);
@@ -168,4 +168,45 @@ TEST_F (StartStopJack, TheDestinationOfTheServersDeviceIsStoredAsTheTableSays)
         EXPECT_EQ (index, juce::String (i));
         EXPECT_EQ (active, "1");
     }
+}
+
+TEST_F (StartStopJack, DeletingByIdLeavesTheRunningMemberOfTheSameName)
+{
+    const auto kept = add (0, "Left", "system", 0);
+    const auto deleted = add (0, "Right", "system", 1);
+    // Both names now equal ignoring case; the one found first by name is the one to keep.
+    ASSERT_TRUE (manager().renameMeasurements ("Right", "LEFT"));
+
+    ASSERT_EQ (manager().startMeasurement (kept), "");
+    ASSERT_EQ (manager().startMeasurement (deleted), "");
+    auto& keptLive = live (kept);
+    auto* module = dynamic_cast<CMathModuleSpectrum*> (keptLive.getMathModule());
+    ASSERT_NE (module, nullptr);
+    ASSERT_EQ (listenerCount(), 4) << "each has its input and its signal meter";
+
+    // True once the module publishes a data set other than the one given.
+    const auto publishesAfter = [module] (const std::shared_ptr<CDataSetSpectrum>& previous)
+    {
+        return vantor::test::runMessageLoopUntil ([&]
+        {
+            const auto set = module->getDataSet();
+            return set != nullptr && set != previous;
+        });
+    };
+    ASSERT_TRUE (publishesAfter (nullptr));
+
+    manager().deleteMeasurement (deleted);
+
+    auto& tab = *manager().findGroup ("Tab");
+    EXPECT_EQ (tab.getMeasurementIds(), juce::StringArray (kept));
+    EXPECT_EQ (tab.findMeasurementById (kept), &keptLive);
+    EXPECT_TRUE (keptLive.isRunning());
+    EXPECT_EQ (keptLive.getMathModule(), module);
+    EXPECT_EQ (listenerCount(), 2);
+    EXPECT_TRUE (publishesAfter (module->getDataSet())) << "the kept one still receives blocks";
+    EXPECT_EQ (CDAMgr::getInstance()->getOpenDeviceNames(), juce::StringArray (jackDevice));
+
+    manager().deleteMeasurement (kept);
+    EXPECT_EQ (listenerCount(), 0);
+    EXPECT_TRUE (CDAMgr::getInstance()->getOpenDeviceNames().isEmpty());
 }
