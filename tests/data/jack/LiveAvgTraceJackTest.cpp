@@ -3,18 +3,10 @@
 // that the two contributors differ bin by bin. The average's live trace shows their power or
 // dB mean, and a captured copy keeps its curve after the measurements stop.
 
-#include "GeneratorSettings.h"
-#include "TestSupport.h"
+#include "GeneratorLoopbackFixture.h"
 
-#include "app/ConfigKeys.h"
-#include "app/ConfigStore.h"
-#include "app/Localiser.h"
-#include "audio/CDAMgr.h"
-#include "audio/SignalGeneratorEngine.h"
-#include "data/CDataMgr.h"
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
-#include "data/GeneratorDestinations.h"
 #include "engine/CMathModuleSpectrum.h"
 #include "engine/dsp/IAverage.h"
 #include "engine/dsp/NumericHelpers.h"
@@ -24,6 +16,8 @@
 
 namespace
 {
+using LiveAvgTraceJack = GeneratorLoopbackFixture;
+
 /** The level (dB) a contributor's set gives the average: its averaged level when it has one. */
 const double* contributedLevels (CDataSetSpectrum& set, bool raw)
 {
@@ -40,29 +34,11 @@ double mean (double a, double b, bool asPower)
 }
 }
 
-TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOutlivesThem)
+TEST_F (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOutlivesThem)
 {
-    if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-        GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
-
-    vantor::test::ScopedFreshHome home;
-    auto* localiser = new Localiser();
-    localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
-    Localiser::setInstance (localiser);
-
-    vantor::test::storePinkNoiseSettings();
-
-    CDAMgr::getInstance()->scanDevices();
-    auto& manager = *CDataMgr::getInstance();
-    manager.init();
-    auto* group = manager.createGroup ("Vantor", "Tab", {});
-    ASSERT_NE (group, nullptr);
-    auto* engine = SignalGeneratorEngine::getInstance();
-    engine->setDataManager (std::make_unique<GeneratorDestinations>());
-    engine->loadFromSettings();
-
-    const auto generator = manager.getGeneratorSourceName();
-    const auto loopback = manager.getSourceChannelNames (generator)[0];
+    auto& manager = GeneratorLoopbackFixture::manager();
+    const auto& generator = generatorSource;
+    const auto& loopback = loopbackChannel;
     ASSERT_TRUE (manager.createMeasurement ("Tab", 0, 4096, "Averaged", generator, loopback, {}, {}));
     ASSERT_TRUE (manager.createMeasurement ("Tab", 0, 4096, "Plain", generator, loopback, {}, {}));
     auto& averaged = dynamic_cast<CMeasurementLive&> (*group->findMeasurementByName ("Averaged"));
@@ -160,11 +136,7 @@ TEST (LiveAvgTraceJack, TheTraceOfTwoRunningSpectraIsTheirMeanAndACapturedCopyOu
     for (int k = 0; k < count; ++k)
         ASSERT_DOUBLE_EQ (after[k], before[(size_t) k]) << k;
 
-    SignalGeneratorEngine::deleteInstance();
-    CDataMgr::deleteInstance();
-    CDAMgr::closeAll();
-    ConfigStore::deleteInstance();
-    Localiser::setInstance (nullptr);
+    shutDown();
     trace->update();   // the measurement went: its average is inactive and reaches no contributor
     EXPECT_EQ (trace->getNumBins(), 0);
 }

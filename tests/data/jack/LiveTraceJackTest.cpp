@@ -2,42 +2,20 @@
 // a transfer-function measurement whose reference and measurement are both the generator's
 // loopback, started by the data manager, and the live trace it hands out.
 
-#include "GeneratorSettings.h"
-#include "TestSupport.h"
+#include "GeneratorLoopbackFixture.h"
 
-#include "app/ConfigKeys.h"
-#include "app/ConfigStore.h"
-#include "app/Localiser.h"
-#include "audio/CDAMgr.h"
-#include "audio/SignalGeneratorEngine.h"
-#include "data/CDataMgr.h"
-#include "data/GeneratorDestinations.h"
 #include "traces/CTraceResponse.h"
 
-#include <cstdlib>
-
-TEST (LiveTraceJack, TheGeneratorMeasuredAgainstItselfGivesALiveTraceAtZeroDecibelsWithCoherenceOne)
+namespace
 {
-    if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-        GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
+using LiveTraceJack = GeneratorLoopbackFixture;
+}
 
-    vantor::test::ScopedFreshHome home;
-    auto* localiser = new Localiser();
-    localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
-    Localiser::setInstance (localiser);
-
-    vantor::test::storePinkNoiseSettings();
-
-    CDAMgr::getInstance()->scanDevices();
-    auto& manager = *CDataMgr::getInstance();
-    manager.init();
-    ASSERT_NE (manager.createGroup ("Vantor", "Tab", {}), nullptr);
-    auto* engine = SignalGeneratorEngine::getInstance();
-    engine->setDataManager (std::make_unique<GeneratorDestinations>());
-    engine->loadFromSettings();
-
-    const auto generator = manager.getGeneratorSourceName();
-    const auto loopback = manager.getSourceChannelNames (generator)[0];
+TEST_F (LiveTraceJack, TheGeneratorMeasuredAgainstItselfGivesALiveTraceAtZeroDecibelsWithCoherenceOne)
+{
+    auto& manager = GeneratorLoopbackFixture::manager();
+    const auto& generator = generatorSource;
+    const auto& loopback = loopbackChannel;
     ASSERT_TRUE (manager.createMeasurement ("Tab", 1, 16384, "Loop", generator, loopback, generator, loopback));
     const auto id = manager.findGroup ("Tab")->findMeasurementByName ("Loop")->getId();
     // Far below the noise's quietest bin, so that every bin from 20 Hz to 20 kHz is judged.
@@ -92,9 +70,4 @@ TEST (LiveTraceJack, TheGeneratorMeasuredAgainstItselfGivesALiveTraceAtZeroDecib
     trace->update();
 
     engine->turnOff();
-    SignalGeneratorEngine::deleteInstance();
-    CDataMgr::deleteInstance();
-    CDAMgr::closeAll();
-    ConfigStore::deleteInstance();
-    Localiser::setInstance (nullptr);
 }
