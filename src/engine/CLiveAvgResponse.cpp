@@ -217,6 +217,29 @@ bool CLiveAvgResponse::update()
     return any;
 }
 
+bool CLiveAvgResponse::setResult (bool instantaneous, const double* magnitude, const double* re, const double* im,
+                                  const double* coherence, const bool* hasData, int n)
+{
+    const juce::ScopedLock sl (lock);
+    auto& buffer = buffers[instantaneous ? 1 : 0];
+    if (magnitude == nullptr || re == nullptr || im == nullptr || hasData == nullptr || n < 1
+        || ! buffer.contributors || n != buffer.binCount)
+        return false;
+    // The combined values live in the sum arrays once normalised; the copies read them there.
+    vantor::kit::copy (magnitude, buffer.arrays[ResultBuffer::magnitudeSum].get(), n);
+    vantor::kit::copy (re, buffer.arrays[ResultBuffer::reSum].get(), n);
+    vantor::kit::copy (im, buffer.arrays[ResultBuffer::imSum].get(), n);
+    if (coherence != nullptr)
+        vantor::kit::copy (coherence, buffer.arrays[ResultBuffer::coherenceSum].get(), n);
+    else
+        vantor::kit::zero (buffer.arrays[ResultBuffer::coherenceSum].get(), n);
+    for (int k = 0; k < n; ++k)
+        buffer.contributors[k] = k >= 1 && hasData[k] ? 1 : 0;
+    if (! instantaneous)
+        averagedAvailable = coherence != nullptr;
+    return true;
+}
+
 bool CLiveAvgResponse::hasDataAt (int bin, bool instantaneous)
 {
     const juce::ScopedLock sl (lock);

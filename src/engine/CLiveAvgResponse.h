@@ -40,8 +40,14 @@ public:
     void setFrequencies (const float* frequencies, int n);
     /** Weight each contributor by its coherence cubed. */
     void setCoherenceWeighted (bool weighted);
-    /** True when a contributor of the last update averages. */
+    /** True when a contributor of the last update averages; the average then has coherence. */
     bool isAveragedAvailable();
+    /** Replaces the chosen result buffer by a stored result (a trace file): magnitude (dB),
+        real and imaginary parts, coherence (null: none) and the bins that hold data (bin 0
+        never does). n must equal the bin count set by setFrequencies. The coherence flag
+        (isAveragedAvailable) follows the averaged buffer's coherence. */
+    bool setResult (bool instantaneous, const double* magnitude, const double* re, const double* im,
+                    const double* coherence, const bool* hasData, int n);
 
 private:
     struct ResultBuffer

@@ -173,6 +173,15 @@ bool CLiveAvgSpectrum::copyLevelsAsPower (double* out, int n, bool wantInstantan
     return copyLevels (out, n, wantInstantaneous) && decibelsToPower (out, n);
 }
 
+bool CLiveAvgSpectrum::setLevels (const double* levelsDb, int n, bool wantInstantaneous)
+{
+    const juce::ScopedLock sl (lock);
+    if (levelsDb == nullptr || n < 1 || n != binCount || ! averaged)
+        return false;
+    vantor::kit::copy (levelsDb, (wantInstantaneous ? instantaneous : averaged).get(), n);
+    return true;
+}
+
 double CLiveAvgSpectrum::getFrequencyAt (int bin)
 {
     const juce::ScopedLock sl (lock);

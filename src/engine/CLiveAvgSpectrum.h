@@ -27,6 +27,9 @@ public:
     bool copyLevels (double* out, int n, bool instantaneous);
     /** The same converted to power. */
     bool copyLevelsAsPower (double* out, int n, bool instantaneous);
+    /** Replaces the combined averaged levels (dB), or the instantaneous ones with the flag, by
+        a stored result (a trace file); n must equal the bin count set by setFrequencies. */
+    bool setLevels (const double* levelsDb, int n, bool instantaneous);
     /** The bin's frequency; 0 outside 1..binCount - 1. */
     double getFrequencyAt (int bin);
     const float* getFrequencies();

@@ -62,6 +62,14 @@ int ILiveAvg::getBitDepth() const
     return bitDepth;
 }
 
+void ILiveAvg::setFormat (int newFftSize, int newSampleRate, int newBitDepth)
+{
+    const juce::ScopedLock sl (lock);
+    fftSize = newFftSize;
+    sampleRate = newSampleRate;
+    bitDepth = newBitDepth;
+}
+
 juce::String ILiveAvg::getFFTLabel() const
 {
     const int size = getFFTSize();

@@ -51,6 +51,9 @@ public:
     int getBitDepth() const;
     /** The FFT size as the user sees it ("16k"). */
     juce::String getFFTLabel() const;
+    /** For an average without contributors whose result was stored (a trace file): the FFT
+        size, rate (Hz) and bit depth its result belongs to. */
+    void setFormat (int fftSize, int sampleRate, int bitDepth);
 
 protected:
     /** Under the lock: the contributors of this average's kind whose module runs and whose

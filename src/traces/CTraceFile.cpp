@@ -5,8 +5,8 @@
 #include "engine/dsp/CDataWindow.h"
 #include "engine/dsp/FftSizeLabels.h"
 #include "engine/dsp/NumericHelpers.h"
-#include "traces/CTraceResponse.h"
-#include "traces/CTraceSpectrum.h"
+#include "traces/CTraceLiveAvgResponse.h"
+#include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/LegacyReferenceFile.h"
 
 #include <cstring>
@@ -72,20 +72,56 @@ std::shared_ptr<ITrace> readSpectrum (TraceFileReader& in, const InfoBlock& bloc
     return trace;
 }
 
+/** Types 1 and 3: a bin count, an FFT size and arrays 1 to 3 (and 4 when present, and the
+    frequency array with FFT size 1) that lie inside the file. */
+bool responseArraysFit (TraceFileReader& in, const InfoBlock& block)
+{
+    const int n = block.binCount;
+    const bool withCoherence = block.arrayOffsets[3] > 0;
+    if (n < 1 || block.fftSize < 1 || block.arrayOffsets[0] < 1 || block.arrayOffsets[1] < 1 || block.arrayOffsets[2] < 1)
+        return false;
+    for (int a = 0; a < (withCoherence ? 4 : 3); ++a)
+        if (! in.fits (block.arrayOffsets[a], n, 8))
+            return false;
+    return block.fftSize != 1 || in.fits (block.frequencyOffset, n, 4);
+}
+
+/** Types 1 and 3: the bin frequencies by the FFT size (the stored array with FFT size 1). */
+bool fillStoredFrequencies (TraceFileReader& in, const InfoBlock& block, CDataSet& set)
+{
+    fillBinFrequencies (set, block.fftSize);
+    if (block.fftSize != 1)
+        return true;
+    const int n = set.getBinCount();
+    std::vector<float> stored ((size_t) n);
+    if (! in.seek (block.frequencyOffset) || ! in.readFloats (stored.data(), n))
+        return false;
+    std::copy (stored.begin() + 1, stored.end(), set.getFrequencies() + 1);
+    return true;
+}
+
+/** A data set of the block's bin count and rate holding only the bin frequencies, to hand them
+    to a live average. */
+template <typename Set>
+std::shared_ptr<Set> frequenciesOnly (const InfoBlock& block)
+{
+    std::shared_ptr<Set> set;
+    if constexpr (std::is_same_v<Set, CDataSetSpectrum>)
+        set = std::make_shared<Set> (dataSetName, -1, block.binCount);
+    else
+        set = std::make_shared<Set> (dataSetName, -1, dataSetName, -1, block.binCount);
+    set->sampleRate = (float) block.sampleRate;
+    return set->getFrequencies() != nullptr ? set : nullptr;
+}
+
 std::shared_ptr<ITrace> readResponse (TraceFileReader& in, const InfoBlock& block)
 {
     const int n = block.binCount;
     const bool averaged = block.arrayOffsets[3] > 0;
-    const bool withFrequencies = block.fftSize == 1;
     const int m = block.impulseLength;
     const bool withImpulse = block.impulseOffset >= 1;
     const bool withSecondImpulse = block.secondImpulseOffset >= 1;
-    if (n < 1 || block.fftSize < 1 || block.arrayOffsets[0] < 1 || block.arrayOffsets[1] < 1 || block.arrayOffsets[2] < 1)
-        return nullptr;
-    for (int a = 0; a < (averaged ? 4 : 3); ++a)
-        if (! in.fits (block.arrayOffsets[a], n, 8))
-            return nullptr;
-    if ((withFrequencies && ! in.fits (block.frequencyOffset, n, 4))
+    if (! responseArraysFit (in, block)
         || ((withImpulse || withSecondImpulse) && m < 1)
         || (withImpulse && ! in.fits (block.impulseOffset, m, 8))
         || (withSecondImpulse && ! in.fits (block.secondImpulseOffset, m, 8)))
@@ -125,20 +161,80 @@ std::shared_ptr<ITrace> readResponse (TraceFileReader& in, const InfoBlock& bloc
             return nullptr;
     }
 
-    fillBinFrequencies (*set, block.fftSize);
-    if (withFrequencies)
-    {
-        std::vector<float> stored ((size_t) n);
-        if (! in.seek (block.frequencyOffset) || ! in.readFloats (stored.data(), n))
-            return nullptr;
-        std::copy (stored.begin() + 1, stored.end(), set->getFrequencies() + 1);
-    }
+    if (! fillStoredFrequencies (in, block, *set))
+        return nullptr;
 
     auto trace = std::make_shared<CTraceResponse>();
     trace->setDataSet (set);
     trace->setAveragingForm (block.averagingForm);
     trace->setMagnitudeThreshold (block.magnitudeThreshold);
     return trace;
+}
+
+std::shared_ptr<ITrace> readLiveAvgSpectrum (TraceFileReader& in, const InfoBlock& block)
+{
+    const int n = block.binCount;
+    if (n < 1 || block.arrayOffsets[0] < 1 || block.fftSize < 1 || ! in.fits (block.arrayOffsets[0], n, 8))
+        return nullptr;
+    auto frequencies = frequenciesOnly<CDataSetSpectrum> (block);
+    std::vector<double> levels ((size_t) n);
+    if (frequencies == nullptr || ! in.seek (block.arrayOffsets[0]) || ! in.readDoubles (levels.data(), n))
+        return nullptr;
+    fillBinFrequencies (*frequencies, block.fftSize);
+    powerToDecibels (levels.data(), n);
+
+    // The file holds one result, the averaged mean; the instantaneous mean shows the same.
+    auto average = std::make_shared<CLiveAvgSpectrum> (block.name);
+    average->setFrequencies (frequencies->getFrequencies(), n);
+    if (! average->setLevels (levels.data(), n, false) || ! average->setLevels (levels.data(), n, true))
+        return nullptr;
+    average->setFormat (block.fftSize, block.sampleRate, block.bitDepth);
+
+    auto trace = std::make_shared<CTraceLiveAvgSpectrum> (average, juce::String(), block.name);
+    trace->setAveragingForm (block.averagingForm);
+    trace->setCalibrationOffset (block.calibrationOffset);
+    return trace;
+}
+
+std::shared_ptr<ITrace> readLiveAvgResponse (TraceFileReader& in, const InfoBlock& block)
+{
+    if (! responseArraysFit (in, block))
+        return nullptr;
+    const int n = block.binCount;
+    const bool withCoherence = block.arrayOffsets[3] > 0;
+    auto frequencies = frequenciesOnly<CDataSetResponse> (block);
+    std::vector<double> arrays[4];
+    for (int a = 0; a < (withCoherence ? 4 : 3); ++a)
+    {
+        arrays[a].resize ((size_t) n);
+        if (! in.seek (block.arrayOffsets[a]) || ! in.readDoubles (arrays[a].data(), n))
+            return nullptr;
+    }
+    if (frequencies == nullptr || ! fillStoredFrequencies (in, block, *frequencies))
+        return nullptr;
+
+    // A bin no contributor had is stored as the marker in the magnitude; in the average it
+    // holds no data and a magnitude of 0, as after a recombination.
+    auto& magnitude = arrays[0];
+    auto hasData = std::make_unique<bool[]> ((size_t) n);
+    for (int k = 1; k < n; ++k)
+    {
+        hasData[k] = magnitude[(size_t) k] != noValueMarker;
+        if (! hasData[k])
+            magnitude[(size_t) k] = 0.0;
+    }
+    if (magnitude[0] == noValueMarker)
+        magnitude[0] = 0.0;
+
+    // The file holds one result; both buffers (averaged and newest) show it.
+    auto average = std::make_shared<CLiveAvgResponse> (block.name);
+    average->setFrequencies (frequencies->getFrequencies(), n);
+    const double* coherence = withCoherence ? arrays[3].data() : nullptr;
+    for (const bool instantaneous : { false, true })
+        if (! average->setResult (instantaneous, magnitude.data(), arrays[1].data(), arrays[2].data(), coherence, hasData.get(), n))
+            return nullptr;
+    average->setFormat (block.fftSize, block.sampleRate, block.bitDepth);
+    return std::make_shared<CTraceLiveAvgResponse> (average, juce::String(), block.name);
 }
 
 /** The run of fields both block versions share, from the group name to the comment; the
@@ -309,25 +405,32 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
     int64_t next = dataOffset;
     const auto place = [&next] (int64_t bytes) { const auto at = next; next += bytes; return (int) at; };
 
-    if (trace.getKind() == ITrace::spectrumKind)
+    const int kind = trace.getKind();
+    if (ITrace::isSpectrumFamily (kind))
     {
+        // A live-average trace's data set is its average's result as it stood at the last
+        // update: the averaged mean (as power) in the averaged levels, nothing else written.
+        const bool liveAverage = kind == ITrace::liveAvgSpectrumKind;
         auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace);
         const auto set = spectrum != nullptr ? spectrum->getDataSet() : nullptr;
         if (set == nullptr)
             return {};
         const int n = set->getBinCount();
-        const auto* levels = set->getLevels (true) != nullptr ? set->getLevels (true) : set->getLevels (false);
+        const auto* levels = set->getLevels (true) != nullptr || liveAverage ? set->getLevels (true) : set->getLevels (false);
         const bool peakOfAveraged = set->getPeakLevels (true) != nullptr;
-        const auto* peaks = peakOfAveraged ? set->getPeakLevels (true) : set->getPeakLevels (false);
+        const auto* peaks = liveAverage ? nullptr : peakOfAveraged ? set->getPeakLevels (true) : set->getPeakLevels (false);
         if (levels == nullptr)
             return {};
-        block.type = 0;
+        block.type = liveAverage ? 2 : 0;
         block.bitDepth = set->bitDepth;
         block.sampleRate = (int) set->sampleRate;
         block.fftSize = set->fftSize;
         block.binCount = n;
-        block.averagingName = set->averagingName;
-        block.windowName = windowTypeName (set->windowType);
+        if (! liveAverage)
+        {
+            block.averagingName = set->averagingName;
+            block.windowName = windowTypeName (set->windowType);
+        }
         block.calibrationOffset = trace.getCalibrationOffset();
         block.arrayOffsets[0] = place (8 * (int64_t) n);
         arrays.writeDoubles (levels, n);
@@ -339,43 +442,53 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
             arrays.writeDoubles (peaks, n);
         }
     }
-    else if (trace.getKind() == ITrace::responseKind)
+    else if (ITrace::isResponseFamily (kind))
     {
+        // A live-average trace's data set holds the average's combined result in its averaged
+        // arrays, its bins without data as mask, and the coherence when the average has it.
+        const bool liveAverage = kind == ITrace::liveAvgResponseKind;
         auto* response = dynamic_cast<CTraceResponse*> (&trace);
         const auto set = response != nullptr ? response->getDataSet() : nullptr;
         if (set == nullptr)
             return {};
         const int n = set->getBinCount();
-        const bool averaged = set->getMagnitude (true, false) != nullptr;
+        const bool averaged = liveAverage || set->getMagnitude (true, false) != nullptr;
         const auto* magnitude = set->getMagnitude (averaged, false);
         const auto* real = set->getPart (averaged, false, false);
         const auto* imag = set->getPart (averaged, false, true);
         const auto* coherence = averaged ? set->getCoherence() : nullptr;
         if (magnitude == nullptr || real == nullptr || imag == nullptr)
             return {};
-        block.type = 1;
+        block.type = liveAverage ? 3 : 1;
         block.bitDepth = set->bitDepth;
         block.sampleRate = (int) set->sampleRate;
         block.fftSize = set->fftSize;
         block.binCount = n;
-        block.magnitudeThreshold = trace.getMagnitudeThreshold();
-        block.averagingForm = trace.getAveragingForm();
-        block.delay = (float) trace.getDelay();
-        block.averagingName = set->averagingName;
-        block.windowName = windowTypeName (set->windowType);
-        block.liveImpulseText = set->impulseName;
+        if (! liveAverage)
+        {
+            block.magnitudeThreshold = trace.getMagnitudeThreshold();
+            block.averagingForm = trace.getAveragingForm();
+            block.delay = (float) trace.getDelay();
+            block.averagingName = set->averagingName;
+            block.windowName = windowTypeName (set->windowType);
+            block.liveImpulseText = set->impulseName;
+        }
 
         if (set->fftSize == 1)
         {
             block.frequencyOffset = place (4 * (int64_t) n);
             arrays.writeFloats (set->getFrequencies(), n);
         }
+        // Blanked bins carry the no-value marker, a transfer function's in the real part, a
+        // live average's (bins no contributor had) in the magnitude; bin 0 never does.
+        const auto marked = [&set, averaged] (int i, bool markHere, double value)
+        { return markHere && i > 0 && ! set->getBinMask (i, averaged) ? noValueMarker : value; };
         block.arrayOffsets[0] = place (8 * (int64_t) n);
-        arrays.writeDoubles (magnitude, n);
-        // Blanked bins carry the no-value marker in the real part; bin 0 never does.
+        for (int i = 0; i < n; ++i)
+            arrays.writeDouble (marked (i, liveAverage, magnitude[i]));
         block.arrayOffsets[1] = place (8 * (int64_t) n);
         for (int i = 0; i < n; ++i)
-            arrays.writeDouble (i > 0 && ! set->getBinMask (i, averaged) ? noValueMarker : real[i]);
+            arrays.writeDouble (marked (i, ! liveAverage, real[i]));
         block.arrayOffsets[2] = place (8 * (int64_t) n);
         arrays.writeDoubles (imag, n);
         if (coherence != nullptr)
@@ -383,7 +496,7 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
             block.arrayOffsets[3] = place (8 * (int64_t) n);
             arrays.writeDoubles (coherence, n);
         }
-        const int m = set->getImpulseLength();
+        const int m = liveAverage ? 0 : set->getImpulseLength();
         std::vector<double> impulse ((size_t) juce::jmax (0, m));
         if (m > 0 && set->copyImpulse (impulse.data(), m))
         {
@@ -418,6 +531,10 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
 
 bool writeTraceFile (ITrace& trace, const juce::File& path)
 {
+    // A live average is recombined first so that the file holds its current result (a no-op
+    // for captured and loaded copies, which own a frozen average).
+    if (trace.getKind() == ITrace::liveAvgSpectrumKind || trace.getKind() == ITrace::liveAvgResponseKind)
+        trace.update();
     const auto bytes = encodeTrace (trace);
     if (bytes.empty() || ! vantor::SafeFiles::writeBytesAtomically (path, bytes.data(), bytes.size()))
         return false;
@@ -470,6 +587,10 @@ std::shared_ptr<ITrace> readTraceFromBytes (const void* data, size_t size, const
         trace = readSpectrum (in, block);
     else if (block.type == 1)
         trace = readResponse (in, block);
+    else if (block.type == 2)
+        trace = readLiveAvgSpectrum (in, block);
+    else if (block.type == 3)
+        trace = readLiveAvgResponse (in, block);
     if (trace == nullptr)
         return nullptr;
 

@@ -20,7 +20,10 @@
     The writer builds the whole file in memory, then writes it through a temporary file in the
     same folder that replaces the target: a failed save leaves the old file as it was.
 
-    Live-average traces (kinds 4 and 8) are not written or read here yet. */
+    Live-average traces (kinds 4 and 8) are stored as types 2 and 3: only their combined
+    result (the averaged mean; magnitude, the two parts and the coherence of a transfer-function
+    average, with the marker in the magnitude of bins no contributor had). They load as traces
+    (origin 3) that own a frozen average filled from the file. */
 namespace CTraceFile
 {
 /** Makes the trace id of a new trace of that kind flag (the data manager's counter). */
@@ -63,8 +66,9 @@ constexpr int blockSize = 664;
 constexpr int dataOffset = headerSize + blockSize;   // 680
 constexpr int version1BlockSize = 593;
 
-/** Writes the trace (kinds 1 and 2) to path; false, with any old file untouched, when the
-    trace has no data, another kind, or the write fails. Sets the trace's file path on success. */
+/** Writes the trace (kinds 1, 2, 4 and 8; a live average recombines first) to path; false,
+    with any old file untouched, when the trace has no data, another kind, or the write fails.
+    Sets the trace's file path on success. */
 bool writeTraceFile (ITrace& trace, const juce::File& path);
 /** The bytes writeTraceFile would write; empty when the trace cannot be written. */
 std::vector<uint8_t> encodeTrace (ITrace& trace);

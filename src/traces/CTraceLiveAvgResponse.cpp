@@ -168,6 +168,14 @@ void CTraceLiveAvgResponse::assignFrom (CTraceLiveAvgResponse& other)
     dataTime = other.dataTime;
 }
 
+std::unique_ptr<ITrace> CTraceLiveAvgResponse::clone()
+{
+    auto copy = std::make_unique<CTraceLiveAvgResponse>();
+    copy->assignFrom (*this);
+    copy->setId (getId());
+    return copy;
+}
+
 std::shared_ptr<CLiveAvgResponse> CTraceLiveAvgResponse::getLiveAverage()
 {
     const juce::ScopedLock sl (lock);

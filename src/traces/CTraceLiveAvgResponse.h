@@ -52,6 +52,8 @@ public:
         must also lie above the threshold. */
     bool isBinValid (int kind, int index, bool raw) override;
 
+    /** A captured copy (origin 2) with its own copy of the average; keeps this trace's id. */
+    std::unique_ptr<ITrace> clone() override;
     /** Takes the other trace's common fields, blanking, smoothing and weighting copies, and a
         copy of its average with the combined arrays; becomes a copy (origin 2) that never
         recombines. */

@@ -137,6 +137,14 @@ void CTraceLiveAvgSpectrum::assignFrom (CTraceLiveAvgSpectrum& other)
     takeAverageResult();
 }
 
+std::unique_ptr<ITrace> CTraceLiveAvgSpectrum::clone()
+{
+    auto copy = std::make_unique<CTraceLiveAvgSpectrum>();
+    copy->assignFrom (*this);
+    copy->setId (getId());
+    return copy;
+}
+
 std::shared_ptr<CLiveAvgSpectrum> CTraceLiveAvgSpectrum::getLiveAverage()
 {
     const juce::ScopedLock sl (lock);

@@ -47,6 +47,8 @@ public:
     /** Null: there is no peak hold. */
     const IBands* getPeakBands (bool raw) override;
 
+    /** A captured copy (origin 2) with its own copy of the average; keeps this trace's id. */
+    std::unique_ptr<ITrace> clone() override;
     /** Takes the other trace's common fields, banding and weighting copies, and a copy of its
         average with the combined arrays; becomes a copy (origin 2) that never recombines. */
     void assignFrom (CTraceLiveAvgSpectrum& other);
