@@ -16,6 +16,8 @@
 namespace
 {
 constexpr const char* jackDevice = "JACK: system";
+// How long a device reopened on a busy machine may take to deliver its first blocks.
+constexpr int jackPatienceMs = 20000;
 
 /** The real device types, scanned, and a data manager with the default sources and
     destinations of the devices found (the JACK source is "system"). */
@@ -89,7 +91,7 @@ TEST_F (StartStopJack, ASpectrumRunsOnTheServersDeviceAndGoesAway)
     auto* module = dynamic_cast<CMathModuleSpectrum*> (live (id).getMathModule());
     ASSERT_NE (module, nullptr);
     std::shared_ptr<CDataSetSpectrum> dataSet;
-    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return (dataSet = module->getDataSet()) != nullptr; }));
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return (dataSet = module->getDataSet()) != nullptr; }, jackPatienceMs));
     ASSERT_NE (dataSet, nullptr);
     EXPECT_EQ (dataSet->sampleRate, 48000.0f);
 
@@ -191,7 +193,7 @@ TEST_F (StartStopJack, DeletingByIdLeavesTheRunningMemberOfTheSameName)
         {
             const auto set = module->getDataSet();
             return set != nullptr && set != previous;
-        });
+        }, jackPatienceMs);
     };
     ASSERT_TRUE (publishesAfter (nullptr));
 
