@@ -144,8 +144,8 @@ struct SettingCase
 
 std::ostream& operator<< (std::ostream& out, const SettingCase& c) { return out << c.name; }
 
-constexpr const char* spec = "SettingsSpec";
-constexpr const char* resp = "SettingsResp";
+constexpr const char* spectrumSection = "SettingsSpec";
+constexpr const char* responseSection = "SettingsResp";
 constexpr const char* delay = "DelaySettings";
 
 const std::vector<SettingCase>& settingCases()
@@ -153,7 +153,7 @@ const std::vector<SettingCase>& settingCases()
     static const std::vector<SettingCase> cases {
         { "MultiTimeWindowIsRefusedForAllSpectra", {},
           [] (AnalysisSettings& f) { return f.manager().setFFTSize (1, "AllSpectrum"); },
-          false, {}, { { spec, "FFT", "" } }, {},
+          false, {}, { { spectrumSection, "FFT", "" } }, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.settings().spectrumFFTSize, 16384);
@@ -163,7 +163,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "MultiTimeWindowIsRefusedForASpectrum", {},
           [] (AnalysisSettings& f) { return f.manager().setFFTSize (1, f.s); },
-          false, {}, { { spec, "FFT", "" } }, {},
+          false, {}, { { spectrumSection, "FFT", "" } }, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getFFTSize(), 16384);
@@ -173,7 +173,7 @@ const std::vector<SettingCase>& settingCases()
         { "MultiTimeWindowForOneTransferFunctionDetachesIt",
           [] (AnalysisSettings& f) { f.live (f.t).setFFTSize (4096); },
           [] (AnalysisSettings& f) { return f.manager().setFFTSize (1, f.t); },
-          true, {}, { { resp, "FFT", "" } }, { "0|Meas=" },
+          true, {}, { { responseSection, "FFT", "" } }, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.t).getFFTSize(), 1);
@@ -184,7 +184,7 @@ const std::vector<SettingCase>& settingCases()
         { "KeywordsIgnoreCaseForBothFamilies",
           [] (AnalysisSettings& f) { f.live (f.u).setFollowsGlobal (CMeasurement::followsFFTSize, false); },
           [] (AnalysisSettings& f) { return f.manager().setFFTSize (8192, "allsessions"); },
-          true, { { spec, "FFT", "8192" }, { resp, "FFT", "8192" } }, {}, { "0|Meas=", "0|Meas=" },
+          true, { { spectrumSection, "FFT", "8192" }, { responseSection, "FFT", "8192" } }, {}, { "0|Meas=", "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getFFTSize(), 8192);
@@ -201,7 +201,7 @@ const std::vector<SettingCase>& settingCases()
         { "RevertFFTSizeGoesBackToTheTab",
           [] (AnalysisSettings& f) { f.manager().setFFTSize (2048, f.t); },
           [] (AnalysisSettings& f) { f.manager().revertFFTSize (f.t); return true; },
-          true, {}, { { resp, "FFT", "" } }, { "0|Meas=" },
+          true, {}, { { responseSection, "FFT", "" } }, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.t).getFFTSize(), 1);
@@ -211,7 +211,7 @@ const std::vector<SettingCase>& settingCases()
         { "NoAveragingForAllSpectraWritesOne",
           [] (AnalysisSettings& f) { f.live (f.s).setAveraging (createAverage (2)); },
           [] (AnalysisSettings& f) { return f.manager().setAveraging (nullptr, "AllSpectrum"); },
-          true, { { spec, "Avg", "1" } }, { { resp, "Avg", "" } }, { "0|Meas=" },
+          true, { { spectrumSection, "Avg", "1" } }, { { responseSection, "Avg", "" } }, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getAveragingMenuId(), 1);
@@ -221,7 +221,7 @@ const std::vector<SettingCase>& settingCases()
         { "AveragingForAllResponsesSkipsDetachedMembers",
           [] (AnalysisSettings& f) { f.manager().setAveraging (nullptr, f.u); },
           [] (AnalysisSettings& f) { auto eight = createAverage (2); return f.manager().setAveraging (eight.get(), "AllResponse"); },
-          true, { { resp, "Avg", "4" } }, {}, { "0|Meas=" },
+          true, { { responseSection, "Avg", "4" } }, {}, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.t).getAveragingMenuId(), 4);
@@ -236,7 +236,7 @@ const std::vector<SettingCase>& settingCases()
               return f.manager().setAveraging (eight.get(), f.tab->getIdString())
                   || f.manager().setAveraging (eight.get(), "AllSessions");
           },
-          false, {}, { { spec, "Avg", "" }, { resp, "Avg", "" } }, {}, {} },
+          false, {}, { { spectrumSection, "Avg", "" }, { responseSection, "Avg", "" } }, {}, {} },
 
         { "RevertAveragingOfAnUnknownIdIsStillAnnounced", {},
           [] (AnalysisSettings& f) { f.manager().revertAveraging ("99:Spectrum"); return true; },
@@ -244,11 +244,11 @@ const std::vector<SettingCase>& settingCases()
 
         { "SmoothingOfNeitherSideIsRefused", {},
           [] (AnalysisSettings& f) { auto third = createSmoothing (3); return f.manager().setSmoothing (third.get(), false, false, "AllResponse"); },
-          false, {}, { { resp, "SmoothMag", "" }, { resp, "SmoothPhase", "" } }, {}, {} },
+          false, {}, { { responseSection, "SmoothMag", "" }, { responseSection, "SmoothPhase", "" } }, {}, {} },
 
         { "MagnitudeSmoothingForAllResponses", {},
           [] (AnalysisSettings& f) { auto sixth = createSmoothing (4); return f.manager().setSmoothing (sixth.get(), true, false, "AllResponse"); },
-          true, { { resp, "SmoothMag", "4" } }, { { resp, "SmoothPhase", "" } }, { "1|Smoothing=AllResponse" },
+          true, { { responseSection, "SmoothMag", "4" } }, { { responseSection, "SmoothPhase", "" } }, { "1|Smoothing=AllResponse" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.t).getSmoothingMenuId (true), 4);
@@ -259,7 +259,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "PhaseSmoothingForOneTraceDetachesItsMeasurement", {},
           [] (AnalysisSettings& f) { auto third = createSmoothing (3); return f.manager().setSmoothing (third.get(), false, true, "T trace"); },
-          true, {}, { { resp, "SmoothPhase", "" } }, { "1|Smoothing=T trace" },
+          true, {}, { { responseSection, "SmoothPhase", "" } }, { "1|Smoothing=T trace" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.memberTrace (f.t).getSmoothingValue (false), 3);
@@ -273,7 +273,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "WeightingForAllSessionsIsAnnouncedOnce", {},
           [] (AnalysisSettings& f) { auto room = curveNamed ("Room"); return f.manager().setWeighting (room.get(), "allSESSIONS"); },
-          true, { { spec, "Weighting", "Room" }, { resp, "Weighting", "Room" } }, {}, { "1|Weighting=AllSessions" },
+          true, { { spectrumSection, "Weighting", "Room" }, { responseSection, "Weighting", "Room" } }, {}, { "1|Weighting=AllSessions" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getWeightingName(), "Room");
@@ -284,12 +284,12 @@ const std::vector<SettingCase>& settingCases()
         { "NoWeightingWritesAnEmptyName",
           [] (AnalysisSettings& f) { auto room = curveNamed ("Room"); f.manager().setWeighting (room.get(), "AllResponse"); },
           [] (AnalysisSettings& f) { return f.manager().setWeighting (nullptr, "AllResponse"); },
-          true, { { resp, "Weighting", "" } }, { { spec, "Weighting", "" } }, { "1|Weighting=AllResponse" },
+          true, { { responseSection, "Weighting", "" } }, { { spectrumSection, "Weighting", "" } }, { "1|Weighting=AllResponse" },
           [] (AnalysisSettings& f) { EXPECT_EQ (f.manager().getDefaultWeightingName (false), "None"); } },
 
         { "WeightingForATabIsRefused", {},
           [] (AnalysisSettings& f) { auto room = curveNamed ("Room"); return f.manager().setWeighting (room.get(), f.tab->getIdString()); },
-          false, {}, { { spec, "Weighting", "" } }, {}, {} },
+          false, {}, { { spectrumSection, "Weighting", "" } }, {}, {} },
 
         { "RevertWeightingFollowsTheTabAgain",
           [] (AnalysisSettings& f) { auto room = curveNamed ("Room"); f.manager().setWeighting (room.get(), f.u); },
@@ -303,7 +303,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "ThresholdBelowTheRangeIsClamped", {},
           [] (AnalysisSettings& f) { return f.manager().setMagnitudeThreshold (-200.0f); },
-          true, { { resp, "MagThreshold", "-120.00" } }, {}, {},
+          true, { { responseSection, "MagThreshold", "-120.00" } }, {}, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.settings().magnitudeThreshold, -120.0f);
@@ -312,12 +312,12 @@ const std::vector<SettingCase>& settingCases()
 
         { "ThresholdAboveTheRangeIsClamped", {},
           [] (AnalysisSettings& f) { return f.manager().setMagnitudeThreshold (5.0f); },
-          true, { { resp, "MagThreshold", "0.00" } }, {}, {},
+          true, { { responseSection, "MagThreshold", "0.00" } }, {}, {},
           [] (AnalysisSettings& f) { EXPECT_EQ (f.settings().magnitudeThreshold, 0.0f); } },
 
         { "CoherenceBlankingIsClampedAndAnnouncedClamped", {},
           [] (AnalysisSettings& f) { return f.manager().setCoherenceBlanking (1.5f); },
-          true, { { resp, "CohBlank", "1.00" } }, {}, { "2|CohBlanking=1" },
+          true, { { responseSection, "CohBlank", "1.00" } }, {}, { "2|CohBlanking=1" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.settings().coherenceBlanking, 1.0f);
@@ -327,7 +327,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "CoherenceBlankingKeepsTwoDecimals", {},
           [] (AnalysisSettings& f) { return f.manager().setCoherenceBlanking (0.126f); },
-          true, { { resp, "CohBlank", "0.13" } }, {}, { "2|CohBlanking=0.126" }, {} },
+          true, { { responseSection, "CohBlank", "0.13" } }, {}, { "2|CohBlanking=0.126" }, {} },
 
         { "TetherOfZeroIsRefused", {},
           [] (AnalysisSettings& f) { return f.manager().setDelayTrackTether (0.0f); },
@@ -346,7 +346,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "NegativePeakHoldTimeBecomesZero", {},
           [] (AnalysisSettings& f) { f.manager().setPeakHold (2, -5, true); return true; },
-          true, { { spec, "PeakHoldMS", "0" }, { spec, "PeakUseAvg", "0" }, { spec, "PeakHoldType", "2" } }, {}, {},
+          true, { { spectrumSection, "PeakHoldMS", "0" }, { spectrumSection, "PeakUseAvg", "0" }, { spectrumSection, "PeakHoldType", "2" } }, {}, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.settings().peakHoldTimeMs, 0);
@@ -356,13 +356,13 @@ const std::vector<SettingCase>& settingCases()
         { "PeakHoldOffWhileOffDoesNothing",
           [] (AnalysisSettings& f) { f.live (f.s).setPeakHoldOptions (3, 100, false); },
           [] (AnalysisSettings& f) { f.manager().setPeakHoldEnable (false); return true; },
-          true, {}, { { spec, "PeakHoldEnable", "" } }, {},
+          true, {}, { { spectrumSection, "PeakHoldEnable", "" } }, {},
           [] (AnalysisSettings& f) { EXPECT_EQ (f.live (f.s).getPeakHoldType(), 3); } },
 
         { "PeakHoldSwitchedOffHandsSpectraTypeZero",
           [] (AnalysisSettings& f) { f.manager().setPeakHold (3, 500, false); f.manager().setPeakHoldEnable (true); },
           [] (AnalysisSettings& f) { f.manager().setPeakHoldEnable (false); return true; },
-          true, { { spec, "PeakHoldEnable", "0" } }, {}, {},
+          true, { { spectrumSection, "PeakHoldEnable", "0" } }, {}, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getPeakHoldType(), 0);
@@ -373,7 +373,7 @@ const std::vector<SettingCase>& settingCases()
         { "PolarFlagLeavesDetachedTransferFunctions",
           [] (AnalysisSettings& f) { f.live (f.u).setFollowsGlobal (CMeasurement::followsMagAvgType, false); },
           [] (AnalysisSettings& f) { return f.manager().setMagAvgPolar (false, "AllResponse"); },
-          true, { { resp, "MagAvgPolar", "0" } }, {}, { "0|Meas=" },
+          true, { { responseSection, "MagAvgPolar", "0" } }, {}, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_FALSE (f.settings().magAvgPolar);
@@ -383,7 +383,7 @@ const std::vector<SettingCase>& settingCases()
 
         { "PolarFlagForOneTransferFunctionKeepsItsBit", {},
           [] (AnalysisSettings& f) { return f.manager().setMagAvgPolar (false, f.u); },
-          true, {}, { { resp, "MagAvgPolar", "" } }, { "0|Meas=" },
+          true, {}, { { responseSection, "MagAvgPolar", "" } }, { "0|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_TRUE (f.live (f.u).isMagAvgPolar());
@@ -393,7 +393,7 @@ const std::vector<SettingCase>& settingCases()
         { "WindowForAllSessionsReachesEveryLiveMember",
           [] (AnalysisSettings& f) { f.live (f.t).setFollowsBits (0); },
           [] (AnalysisSettings& f) { return f.manager().setWindow (3, "AllSessions"); },
-          true, { { spec, "Window", "3" }, { resp, "Window", "3" } }, {}, {},
+          true, { { spectrumSection, "Window", "3" }, { responseSection, "Window", "3" } }, {}, {},
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getWindowType(), 3);
@@ -402,11 +402,11 @@ const std::vector<SettingCase>& settingCases()
 
         { "WindowOfAnUnknownTargetIsRefused", {},
           [] (AnalysisSettings& f) { return f.manager().setWindow (3, "Nowhere"); },
-          false, {}, { { spec, "Window", "" }, { resp, "Window", "" } }, {}, {} },
+          false, {}, { { spectrumSection, "Window", "" }, { responseSection, "Window", "" } }, {}, {} },
 
         { "BandingBeforeTheChoicesExistKeepsTheGivenBanding", {},
           [] (AnalysisSettings& f) { return f.manager().setBandingScale (7, createBanding (5)); },
-          true, { { spec, "Scale", "5" } }, {}, { "1|Meas=" },
+          true, { { spectrumSection, "Scale", "5" } }, {}, { "1|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.settings().spectrumBandingIndex, 7);
@@ -417,7 +417,7 @@ const std::vector<SettingCase>& settingCases()
         { "NoBandingWritesOne",
           [] (AnalysisSettings& f) { f.manager().setBandingScale (4, createBanding (4)); },
           [] (AnalysisSettings& f) { return f.manager().setBandingScale (1, nullptr); },
-          true, { { spec, "Scale", "1" } }, {}, { "1|Meas=" },
+          true, { { spectrumSection, "Scale", "1" } }, {}, { "1|Meas=" },
           [] (AnalysisSettings& f)
           {
               EXPECT_EQ (f.live (f.s).getBandingIndex(), 1);
@@ -426,17 +426,17 @@ const std::vector<SettingCase>& settingCases()
 
         { "LiveImpulseResponseAveraging", {},
           [] (AnalysisSettings& f) { return f.manager().setLiveIRAveraging (3); },
-          true, { { resp, "LIRAvg", "3" } }, {}, {},
+          true, { { responseSection, "LIRAvg", "3" } }, {}, {},
           [] (AnalysisSettings& f) { EXPECT_EQ (f.settings().liveIRAveraging, 3); } },
 
         { "LiveImpulseResponseFFTSize", {},
           [] (AnalysisSettings& f) { return f.manager().setLiveIRFFTSize (16384); },
-          true, { { resp, "LIRFFT", "16384" } }, {}, {},
+          true, { { responseSection, "LIRFFT", "16384" } }, {}, {},
           [] (AnalysisSettings& f) { EXPECT_EQ (f.settings().liveIRFFTSize, 16384); } },
 
         { "LiveImpulseResponseSwitchIsAnnouncedNotStored", {},
           [] (AnalysisSettings& f) { return f.manager().setLiveIREnabled (true); },
-          true, {}, { { resp, "LIRAvg", "" } }, { "0|Meas=AllResponse" }, {} },
+          true, {}, { { responseSection, "LIRAvg", "" } }, { "0|Meas=AllResponse" }, {} },
 
         { "DelayIsAnnouncedWithTheId", {},
           [] (AnalysisSettings& f) { return f.manager().setDelay (2.0f, f.t); },
@@ -615,7 +615,7 @@ TEST_F (AnalysisSettings, ANewRateAppliesTheRebuiltBandingEverywhere)
     EXPECT_TRUE (storedSpectrum->hasBanding());
     EXPECT_EQ (live (s).getBandingIndex(), 6);
     EXPECT_EQ (manager().getAnalysisSettings().spectrumBandingIndex, 5);
-    EXPECT_EQ (keyText (spec, "Scale"), std::optional<juce::String> ("6"));
+    EXPECT_EQ (keyText (spectrumSection, "Scale"), std::optional<juce::String> ("6"));
 }
 
 //==============================================================================
@@ -633,7 +633,7 @@ TEST_F (AnalysisSettings, QuickCompareNeverBecomesTheStoredWeighting)
     EXPECT_TRUE (manager().isQuickCompareOn());
     EXPECT_EQ (messages.texts, juce::StringArray ("1|Weighting=AllResponse"));
     EXPECT_EQ (live (t).getWeightingName(), "Quick Compare");
-    EXPECT_EQ (keyText (resp, "Weighting"), std::optional<juce::String> ("Room"));
+    EXPECT_EQ (keyText (responseSection, "Weighting"), std::optional<juce::String> ("Room"));
 
     // A new capture while on is laid over at once; the curve to restore stays the user's.
     EXPECT_TRUE (manager().setQuickCompareCurve (curveNamed ("Quick Compare")));
