@@ -15,8 +15,8 @@
 
 namespace
 {
-namespace Resp = ConfigKeys::SettingsResp;
-namespace Spec = ConfigKeys::SettingsSpec;
+namespace ResponseKeys = ConfigKeys::SettingsResp;
+namespace SpectrumKeys = ConfigKeys::SettingsSpec;
 namespace Delay = ConfigKeys::DelaySettings;
 
 constexpr int spectrumFamily = 0;
@@ -214,12 +214,12 @@ bool CDataMgr::setFFTSize (int size, const juce::String& target)
             if (size == 1)
                 return false;
             settings.spectrumFFTSize = size;
-            writeKey (Spec::section, Spec::fft, juce::String (size));
+            writeKey (SpectrumKeys::section, SpectrumKeys::fft, juce::String (size));
             return propagateFFTSize (spectrumFamily, size);
 
         case Target::allResponse:
             settings.responseFFTSize = size;
-            writeKey (Resp::section, Resp::fft, juce::String (size));
+            writeKey (ResponseKeys::section, ResponseKeys::fft, juce::String (size));
             return propagateFFTSize (responseFamily, size);
 
         case Target::measurement:
@@ -287,7 +287,7 @@ bool CDataMgr::setAveraging (const IAverage* averaging, const juce::String& targ
         const bool spectra = resolved.kind == Target::allSpectrum;
         auto& global = spectra ? spectrumAveraging : responseAveraging;
         global = copyOf (averaging);
-        writeKey (spectra ? Spec::section : Resp::section, spectra ? Spec::avg : Resp::avg,
+        writeKey (spectra ? SpectrumKeys::section : ResponseKeys::section, spectra ? SpectrumKeys::avg : ResponseKeys::avg,
                   juce::String (global != nullptr ? global->getMenuId() : 1));
         for (auto& group : groups)
             group->setAveraging (spectra ? spectrumFamily : responseFamily, copyOf (global));
@@ -375,12 +375,12 @@ bool CDataMgr::setWindow (int windowType, const juce::String& target)
     if (spectra)
     {
         settings.spectrumWindow = windowType;
-        writeKey (Spec::section, Spec::window, juce::String (windowType));
+        writeKey (SpectrumKeys::section, SpectrumKeys::window, juce::String (windowType));
     }
     if (responses)
     {
         settings.responseWindow = windowType;
-        writeKey (Resp::section, Resp::window, juce::String (windowType));
+        writeKey (ResponseKeys::section, ResponseKeys::window, juce::String (windowType));
     }
     if (spectra || responses)
     {
@@ -417,7 +417,7 @@ bool CDataMgr::setBandingScale (int index, std::unique_ptr<IBanding> banding)
         spectrumBanding.reset();
     }
 
-    writeKey (Spec::section, Spec::scale, juce::String (spectrumBanding != nullptr ? spectrumBanding->getMenuId() : 1));
+    writeKey (SpectrumKeys::section, SpectrumKeys::scale, juce::String (spectrumBanding != nullptr ? spectrumBanding->getMenuId() : 1));
     settings.spectrumBandingIndex = index;
 
     for (auto& group : groups)
@@ -455,7 +455,7 @@ bool CDataMgr::setSmoothing (const ISmoothing* smoothing, bool magnitude, bool p
                     continue;
                 auto& global = side ? magnitudeSmoothing : phaseSmoothing;
                 global = copyOf (smoothing);
-                writeKey (Resp::section, side ? Resp::smoothMag : Resp::smoothPhase,
+                writeKey (ResponseKeys::section, side ? ResponseKeys::smoothMag : ResponseKeys::smoothPhase,
                           juce::String (global != nullptr ? global->getMenuId() : 1));
                 for (auto& group : groups)
                     group->setSmoothing (side, copyOf (global));
@@ -531,8 +531,8 @@ void CDataMgr::applyGlobalWeighting (int family, const IWeighting* weighting, bo
     auto& global = family == spectrumFamily ? spectrumWeighting : responseWeighting;
     global = copyOf (weighting);
     if (storeKey)
-        writeKey (family == spectrumFamily ? Spec::section : Resp::section,
-                  family == spectrumFamily ? Spec::weighting : Resp::weighting,
+        writeKey (family == spectrumFamily ? SpectrumKeys::section : ResponseKeys::section,
+                  family == spectrumFamily ? SpectrumKeys::weighting : ResponseKeys::weighting,
                   weightingNameOf (global.get()));
     for (auto& group : groups)
         group->setWeighting (family, copyOf (global));
@@ -613,7 +613,7 @@ void CDataMgr::setPeakHoldEnable (bool on)
     if (settings.peakHoldEnabled == on)
         return;
     settings.peakHoldEnabled = on;
-    writeKey (Spec::section, Spec::peakHoldEnable, flagText (on));
+    writeKey (SpectrumKeys::section, SpectrumKeys::peakHoldEnable, flagText (on));
     const int type = on ? settings.peakHoldType : 0;   // type 0 is no peak hold
     forEachMember (groups, [&] (CMeasurement& m)
     {
@@ -629,9 +629,9 @@ void CDataMgr::setPeakHold (int type, int holdTimeMs, bool fromUnaveraged)
     settings.peakHoldType = type;
     settings.peakHoldTimeMs = juce::jmax (0, holdTimeMs);
     // The key says whether the peak follows the averaged data: the flag's negation.
-    writeKey (Spec::section, Spec::peakUseAvg, flagText (! fromUnaveraged));
-    writeKey (Spec::section, Spec::peakHoldType, juce::String (type));
-    writeKey (Spec::section, Spec::peakHoldMs, juce::String (settings.peakHoldTimeMs));
+    writeKey (SpectrumKeys::section, SpectrumKeys::peakUseAvg, flagText (! fromUnaveraged));
+    writeKey (SpectrumKeys::section, SpectrumKeys::peakHoldType, juce::String (type));
+    writeKey (SpectrumKeys::section, SpectrumKeys::peakHoldMs, juce::String (settings.peakHoldTimeMs));
     if (! settings.peakHoldEnabled)
         return;
     forEachMember (groups, [&] (CMeasurement& m)
@@ -703,7 +703,7 @@ bool CDataMgr::setMagnitudeThreshold (float thresholdDb)
     const juce::ScopedLock sl (lock);
     const float threshold = juce::jlimit (-120.0f, 0.0f, thresholdDb);
     settings.magnitudeThreshold = threshold;
-    writeFloat (Resp::section, Resp::magThreshold, threshold);
+    writeFloat (ResponseKeys::section, ResponseKeys::magThreshold, threshold);
     forEachLiveResponse (groups, [threshold] (CMeasurementLive& live) { live.setMagnitudeThreshold (threshold); });
     return true;
 }
@@ -713,7 +713,7 @@ bool CDataMgr::setCoherenceBlanking (float threshold)
     const juce::ScopedLock sl (lock);
     const float value = juce::jlimit (0.0f, 1.0f, threshold);
     settings.coherenceBlanking = value;
-    writeFloat (Resp::section, Resp::cohBlank, value);
+    writeFloat (ResponseKeys::section, ResponseKeys::cohBlank, value);
 
     for (const auto& group : groups)
         for (const auto& id : group->getTraceIds())
@@ -738,7 +738,7 @@ bool CDataMgr::setMagAvgPolar (bool polar, const juce::String& target)
     if (resolved.kind == Target::allResponse)
     {
         settings.magAvgPolar = polar;
-        writeKey (Resp::section, Resp::magAvgPolar, flagText (polar));
+        writeKey (ResponseKeys::section, ResponseKeys::magAvgPolar, flagText (polar));
         forEachLiveResponse (groups, [polar] (CMeasurementLive& live)
         {
             if (live.followsGlobal (CMeasurement::followsMagAvgType))
@@ -778,7 +778,7 @@ bool CDataMgr::setLiveIRAveraging (int value)
     const juce::ScopedLock sl (lock);
     settings.liveIRAveraging = value;
     forEachResponseModule (groups, [value] (CMathModuleResponse& module) { module.setLiveIRAveraging (value); });
-    writeKey (Resp::section, Resp::lirAvg, juce::String (value));
+    writeKey (ResponseKeys::section, ResponseKeys::lirAvg, juce::String (value));
     return true;
 }
 
@@ -787,7 +787,7 @@ bool CDataMgr::setLiveIRFFTSize (int size)
     const juce::ScopedLock sl (lock);
     settings.liveIRFFTSize = size;
     forEachResponseModule (groups, [size] (CMathModuleResponse& module) { module.setLiveIRFFTSize (size); });
-    writeKey (Resp::section, Resp::lirFft, juce::String (size));
+    writeKey (ResponseKeys::section, ResponseKeys::lirFft, juce::String (size));
     return true;
 }
 

@@ -14,7 +14,7 @@ TEST_F (StartStopTest, AnalysisSettingsReachRunningModules)
 {
     scan ({ device ("Desk", 3) });
     addSource ("Desk", 3);
-    const auto spectrumId = addMeasurement (0, "Spec", "Desk", "In 1");
+    const auto spectrumId = addMeasurement (0, "Spectrum", "Desk", "In 1");
     const auto responseId = addMeasurement (1, "TF", "Desk", "In 2", "Desk", "In 3", 4096);
     ASSERT_EQ (manager().startMeasurement (spectrumId), "");
     ASSERT_EQ (manager().startMeasurement (responseId), "");

@@ -26,7 +26,7 @@ TEST_F (StartStopTest, ASpectrumOpensItsDeviceOnceRunsAndStopsKeepingItsModule)
 {
     scan ({ device ("Desk", 2) });
     addSource ("Desk", 2);
-    const auto id = addMeasurement (0, "Spec", "Desk", "In 2");
+    const auto id = addMeasurement (0, "Spectrum", "Desk", "In 2");
     MeasMessages messages;
     const int probeOpens = type().getOpenLog ("Desk").opens;
 
@@ -194,7 +194,7 @@ TEST_F (StartStopTest, ADeviceThatDoesNotOpenGivesTheTextAndLeavesNothingRegiste
     broken.openError = "no such hardware";
     scan ({ broken });
     addSource ("Desk", 2);
-    const auto id = addMeasurement (0, "Spec", "Desk", "In 1");
+    const auto id = addMeasurement (0, "Spectrum", "Desk", "In 1");
 
     EXPECT_EQ (manager().startMeasurement (id), text ("FailedToStartDevice"));
     EXPECT_FALSE (text ("FailedToStartDevice").isEmpty());
@@ -297,7 +297,7 @@ TEST_F (StartStopTest, ARateChangeShowsTheRestartErrorsOnceTogether)
     manager().setGlobalSampleRate (48000, 24);
     addSource ("Desk", 2);
     addSource ("Stage", 2);
-    const auto spectrum = addMeasurement (0, "Spec", "Desk", "In 1");
+    const auto spectrum = addMeasurement (0, "Spectrum", "Desk", "In 1");
     const auto mtw = addMeasurement (1, "TF", "Stage", "In 1", "Stage", "In 2", 1);
     ASSERT_EQ (manager().startMeasurement (spectrum), "");
     ASSERT_EQ (manager().startMeasurement (mtw), "");
@@ -337,7 +337,7 @@ TEST_F (StartStopTest, StartingAndStoppingWhileTheDriverRunsLeavesNoListenerBehi
 {
     scan ({ device ("Desk", 2) });
     addSource ("Desk", 2);
-    const auto spectrum = addMeasurement (0, "Spec", "Desk", "In 1");
+    const auto spectrum = addMeasurement (0, "Spectrum", "Desk", "In 1");
     const auto response = addMeasurement (1, "TF", "Desk", "In 1", "Desk", "In 2");
 
     // The keeper holds the device open and playing on both channels (as an input meter

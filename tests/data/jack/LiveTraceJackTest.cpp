@@ -37,7 +37,7 @@ TEST_F (LiveTraceJack, TheGeneratorMeasuredAgainstItselfGivesALiveTraceAtZeroDec
     EXPECT_EQ (manager.createLiveTrace (id, trace->getId(), ITrace::responseKind, false, true), nullptr)
         << "a label that is already a trace id of the tab";
     EXPECT_EQ (manager.createLiveTrace (id, "   ", ITrace::responseKind, false, true), nullptr);
-    EXPECT_EQ (manager.createLiveTrace (id, "Spec", ITrace::spectrumKind, false, true), nullptr)
+    EXPECT_EQ (manager.createLiveTrace (id, "Spectrum", ITrace::spectrumKind, false, true), nullptr)
         << "a transfer function makes no spectrum trace";
 
     // The first frames may hold silence from before the generator started.

@@ -77,7 +77,7 @@ protected:
 
 TEST_F (StartStopJack, ASpectrumRunsOnTheServersDeviceAndGoesAway)
 {
-    const auto id = add (0, "Spec", "system", 0);
+    const auto id = add (0, "Spectrum", "system", 0);
     ASSERT_EQ (id, "1:Spectrum");
     vantor::test::MeasMessages messages;
 
