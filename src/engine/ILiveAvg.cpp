@@ -76,6 +76,16 @@ juce::String ILiveAvg::getFFTLabel() const
     return size > 0 ? fftSizeToString (size) : juce::String();
 }
 
+void ILiveAvg::copyFormatTo (CDataSet& set) const
+{
+    const juce::ScopedLock sl (lock);
+    set.sampleRate = (float) sampleRate;
+    set.fftSize = fftSize;
+    set.fftSizeLabel = fftSize > 0 ? fftSizeToString (fftSize) : juce::String();
+    set.bitDepth = bitDepth;
+    set.binWidth = fftSize > 0 ? set.sampleRate / (float) fftSize : 0.0f;
+}
+
 juce::StringArray ILiveAvg::getContributorNames()
 {
     const juce::ScopedLock sl (lock);

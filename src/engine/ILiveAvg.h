@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CDataSet.h"
 #include "engine/ILiveAvgContributor.h"
 
 #include <juce_core/juce_core.h>
@@ -51,6 +52,9 @@ public:
     int getBitDepth() const;
     /** The FFT size as the user sees it ("16k"). */
     juce::String getFFTLabel() const;
+    /** Gives a data set made from the result this average's rate, FFT size and label, bit
+        depth and bin width. */
+    void copyFormatTo (CDataSet& set) const;
     /** For an average without contributors whose result was stored (a trace file): the FFT
         size, rate (Hz) and bit depth its result belongs to. */
     void setFormat (int fftSize, int sampleRate, int bitDepth);

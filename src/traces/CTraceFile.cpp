@@ -29,6 +29,15 @@ bool isAveragingName (const juce::String& name)
     return name.isNotEmpty() && name != "None";
 }
 
+/** The format fields every trace type writes from its data set. */
+void copyFormat (InfoBlock& block, const CDataSet& set)
+{
+    block.bitDepth = set.bitDepth;
+    block.sampleRate = (int) set.sampleRate;
+    block.fftSize = set.fftSize;
+    block.binCount = set.getBinCount();
+}
+
 void fillCommonSetFields (CDataSet& set, const InfoBlock& block)
 {
     set.fftSize = block.fftSize;
@@ -422,10 +431,7 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
         if (levels == nullptr)
             return {};
         block.type = liveAverage ? 2 : 0;
-        block.bitDepth = set->bitDepth;
-        block.sampleRate = (int) set->sampleRate;
-        block.fftSize = set->fftSize;
-        block.binCount = n;
+        copyFormat (block, *set);
         if (! liveAverage)
         {
             block.averagingName = set->averagingName;
@@ -460,10 +466,7 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
         if (magnitude == nullptr || real == nullptr || imag == nullptr)
             return {};
         block.type = liveAverage ? 3 : 1;
-        block.bitDepth = set->bitDepth;
-        block.sampleRate = (int) set->sampleRate;
-        block.fftSize = set->fftSize;
-        block.binCount = n;
+        copyFormat (block, *set);
         if (! liveAverage)
         {
             block.magnitudeThreshold = trace.getMagnitudeThreshold();

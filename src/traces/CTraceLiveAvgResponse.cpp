@@ -33,11 +33,7 @@ std::shared_ptr<CDataSetResponse> resultOf (CLiveAvgResponse& average)
     }
     if (! average.copyFrequencies (set->getFrequencies(), n))
         return nullptr;
-    set->sampleRate = (float) average.getSampleRate();
-    set->fftSize = average.getFFTSize();
-    set->fftSizeLabel = average.getFFTLabel();
-    set->bitDepth = average.getBitDepth();
-    set->binWidth = set->fftSize > 0 ? set->sampleRate / (float) set->fftSize : 0.0f;
+    average.copyFormatTo (*set);
     set->time = juce::Time::currentTimeMillis();
     return set;
 }

@@ -16,11 +16,7 @@ std::shared_ptr<CDataSetSpectrum> resultOf (CLiveAvgSpectrum& average)
     if (averaged == nullptr || instantaneous == nullptr || ! average.copyLevelsAsPower (averaged, n, false)
         || ! average.copyLevelsAsPower (instantaneous, n, true) || ! average.copyFrequencies (set->getFrequencies(), n))
         return nullptr;
-    set->sampleRate = (float) average.getSampleRate();
-    set->fftSize = average.getFFTSize();
-    set->fftSizeLabel = average.getFFTLabel();
-    set->bitDepth = average.getBitDepth();
-    set->binWidth = set->fftSize > 0 ? set->sampleRate / (float) set->fftSize : 0.0f;
+    average.copyFormatTo (*set);
     set->averagingName = liveAvgModeName (average.getMode());
     set->time = juce::Time::currentTimeMillis();
     return set;

@@ -2,16 +2,10 @@
 // device through the device manager, feeds the module from the driver thread and lets the
 // device go again; deleting one of two running measurements whose names repeat.
 
+#include "JackDataManagerFixture.h"
 #include "MeasMessages.h"
-#include "TestSupport.h"
 
-#include "app/ConfigStore.h"
-#include "app/Localiser.h"
-#include "audio/CDAMgr.h"
-#include "data/CDataMgr.h"
 #include "engine/CMathModuleSpectrum.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -19,35 +13,18 @@ constexpr const char* jackDevice = "JACK: system";
 // How long a device reopened on a busy machine may take to deliver its first blocks.
 constexpr int jackPatienceMs = 20000;
 
-/** The real device types, scanned, and a data manager with the default sources and
-    destinations of the devices found (the JACK source is "system"). */
-class StartStopJack : public ::testing::Test
+/** The JACK data manager with the channel names of the server's "system" source. */
+class StartStopJack : public JackDataManagerFixture
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-            GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
-
-        auto* localiser = new Localiser();
-        localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
-        Localiser::setInstance (localiser);
-        CDAMgr::getInstance()->scanDevices();
-        manager().init();
-        manager().createGroup ("Vantor", "Tab", {});
+        JackDataManagerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         channels = manager().getSourceChannelNames ("system");
         ASSERT_GE (channels.size(), 2);
     }
-
-    void TearDown() override
-    {
-        CDataMgr::deleteInstance();
-        CDAMgr::closeAll();
-        ConfigStore::deleteInstance();
-        Localiser::setInstance (nullptr);
-    }
-
-    CDataMgr& manager() { return *CDataMgr::getInstance(); }
 
     juce::String add (int kind, const juce::String& name, const juce::String& source, int channel,
                       const juce::String& referenceSource = {}, int referenceChannel = -1)
@@ -70,7 +47,6 @@ protected:
         return callback != nullptr ? callback->getListenerIds().size() : 0;
     }
 
-    vantor::test::ScopedFreshHome home;
     juce::StringArray channels;
 };
 }
