@@ -39,7 +39,7 @@ const juce::String initiateFailedText { "Error initiating download of update.  P
 const juce::String failedToRunText { "Downloaded update failed to run.  Please try again." };
 const juce::String vanishedText { "Downloaded update has vanished.  Please try again." };
 const juce::String notVerifiedText { "Downloaded update could not be verified and has been deleted." };
-const juce::String writeFailedText { "Attemptig to write the update to the Documents folder failed.  Please try again." };
+const juce::String writeFailedText { "Attempting to write the update to the Documents folder failed.  Please try again." };
 const juce::String connectionLostText { "Connection lost.  Please try again." };
 
 // How long the opener may take to report a failure before it counts as started.

@@ -2,7 +2,7 @@
 
 #include "audio/ISignalGenerator.h"
 #include "audio/PinkFilter.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 /** Random pink noise that never repeats ("Pink Noise"): white noise, uniform on [-1, 1] from
     a Mersenne Twister stream seeded with the millisecond counter, through the pink filter,

@@ -1,6 +1,6 @@
 #include "audio/PeriodicPinkNoise.h"
 
-#include "engine/dsp/CFFT.h"
+#include "dsp/CFFT.h"
 
 PeriodicPinkNoise::PeriodicPinkNoise (Transform transformToUse, bool clearImaginaryEnds)
     : transform (transformToUse), clearsImaginaryEnds (clearImaginaryEnds)

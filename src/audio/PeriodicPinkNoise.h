@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/BufferedSignalGenerator.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 #include <memory>
 

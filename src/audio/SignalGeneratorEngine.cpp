@@ -15,7 +15,7 @@
 #include "audio/DeviceDestinations.h"
 #include "audio/ISignalGeneratorListener.h"
 #include "audio/SignalGeneratorPinkSMPTE.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 namespace
 {

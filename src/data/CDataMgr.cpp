@@ -6,7 +6,7 @@
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
 #include "data/SettingCopies.h"
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 
 namespace
 {

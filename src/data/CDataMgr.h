@@ -6,11 +6,11 @@
 #include "data/MeasurementGroup.h"
 #include "data/SourceRecord.h"
 #include "engine/CMathModuleResponse.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/CWeighting.h"
+#include "dsp/IAverage.h"
+#include "dsp/IBanding.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/IWeighting.h"
 #include "traces/ITrace.h"
 
 #include <juce_core/juce_core.h>

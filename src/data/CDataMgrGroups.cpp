@@ -13,7 +13,7 @@
 #include "data/SemicolonLists.h"
 #include "data/SettingCopies.h"
 #include "data/StoredDeviceEntry.h"
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 
 namespace Keys = ConfigKeys::Groups;
 

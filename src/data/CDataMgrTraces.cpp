@@ -6,7 +6,7 @@
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
 #include "traces/CTraceLiveAvgResponse.h"
 #include "traces/CTraceLiveAvgSpectrum.h"

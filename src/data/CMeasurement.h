@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/IBanding.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/IWeighting.h"
 #include "traces/ITrace.h"
 
 #include <juce_graphics/juce_graphics.h>

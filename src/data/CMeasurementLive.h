@@ -7,8 +7,8 @@
 #include "engine/IMathModule.h"
 #include "engine/ISoundLevel.h"
 #include "engine/ISoundLevelListener.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/IAverage.h"
+#include "dsp/CWeighting.h"
+#include "dsp/IAverage.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/MeasurementList.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/IAverage.h"
+#include "dsp/IBanding.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/IWeighting.h"
 
 #include <juce_core/juce_core.h>
 

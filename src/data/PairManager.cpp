@@ -5,7 +5,7 @@
 #include "app/ConfigStore.h"
 #include "app/SingletonHolder.h"
 #include "data/CDataMgr.h"
-#include "engine/dsp/IAverage.h"
+#include "dsp/IAverage.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "data/SettingCopies.h"
 
-#include "engine/dsp/CWeighting.h"
+#include "dsp/CWeighting.h"
 
 juce::String weightingNameOf (const IWeighting* weighting)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/IWeighting.h"
+#include "dsp/IWeighting.h"
 
 #include <juce_core/juce_core.h>
 

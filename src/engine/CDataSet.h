@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 #include <juce_core/juce_core.h>
 

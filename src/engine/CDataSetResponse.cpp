@@ -1,7 +1,7 @@
 #include "engine/CDataSetResponse.h"
 
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/IWeighting.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "engine/CDataSetSpectrum.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 CDataSetSpectrum::CDataSetSpectrum (const juce::String& sourceName, int channel, int bins)
     : CDataSet ({}, -1, sourceName, channel, bins)

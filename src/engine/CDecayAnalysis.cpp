@@ -1,6 +1,6 @@
 #include "engine/CDecayAnalysis.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

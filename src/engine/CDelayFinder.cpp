@@ -1,8 +1,8 @@
 #include "engine/CDelayFinder.h"
 
 #include "audio/CDAMgr.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/IAverage.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "app/ConfigStore.h"
 #include "app/Localiser.h"
 #include "app/Numbers.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 namespace
 {

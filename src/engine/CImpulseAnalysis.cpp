@@ -2,9 +2,9 @@
 
 #include "app/SafeFiles.h"
 #include "engine/CMathModuleImpulseResponse.h"
-#include "engine/dsp/CDataWindow.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/CDataWindow.h"
+#include "dsp/IAverage.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <charconv>

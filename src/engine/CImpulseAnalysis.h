@@ -8,8 +8,8 @@
 #include "engine/DualChannelCapture.h"
 #include "engine/IImpulseAnalysisProgress.h"
 #include "engine/ImpulseBufferSet.h"
-#include "engine/dsp/CFFT.h"
-#include "engine/dsp/CFilterFIRHighPass.h"
+#include "dsp/CFFT.h"
+#include "dsp/CFilterFIRHighPass.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "engine/CImpulseBandFilters.h"
 
-#include "engine/dsp/COctaveBands.h"
+#include "dsp/COctaveBands.h"
 
 CImpulseBandFilters::CImpulseBandFilters()
 {

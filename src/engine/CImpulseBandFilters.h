@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/CImpulseAnalysisDataSet.h"
-#include "engine/dsp/CBandOctave.h"
-#include "engine/dsp/CFilterBandPass.h"
+#include "dsp/CBandOctave.h"
+#include "dsp/CFilterBandPass.h"
 
 #include <memory>
 #include <vector>

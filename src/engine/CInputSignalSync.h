@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CSampleRing.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 #include <atomic>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "engine/CLiveAvgResponse.h"
 
 #include "engine/CMathModuleResponse.h"
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ILiveAvg.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 class ISmoothing;
 

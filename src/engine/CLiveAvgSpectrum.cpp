@@ -1,7 +1,7 @@
 #include "engine/CLiveAvgSpectrum.h"
 
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ILiveAvg.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 /** The live average of spectrum measurements: per bin the mean of the contributors' averaged
     levels (their levels when a contributor has no averager) and of their instantaneous

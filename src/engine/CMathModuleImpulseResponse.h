@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/IMathModule.h"
-#include "engine/dsp/CFFT.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/CFFT.h"
+#include "dsp/DspKit.h"
 
 #include <juce_core/juce_core.h>
 

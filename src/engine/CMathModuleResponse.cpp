@@ -1,8 +1,8 @@
 #include "engine/CMathModuleResponse.h"
 
-#include "engine/dsp/DecimationTaps.h"
-#include "engine/dsp/FftSizeLabels.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/DecimationTaps.h"
+#include "dsp/FftSizeLabels.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

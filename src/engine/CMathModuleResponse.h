@@ -5,9 +5,9 @@
 #include "engine/CMathModuleImpulseResponse.h"
 #include "engine/CSampleRing.h"
 #include "engine/IMathModule.h"
-#include "engine/dsp/CFFT.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/CFFT.h"
+#include "dsp/CWeighting.h"
+#include "dsp/DspKit.h"
 
 #include <juce_core/juce_core.h>
 

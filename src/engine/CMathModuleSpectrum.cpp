@@ -1,7 +1,7 @@
 #include "engine/CMathModuleSpectrum.h"
 
-#include "engine/dsp/FftSizeLabels.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/FftSizeLabels.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 #include <new>

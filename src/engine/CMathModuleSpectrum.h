@@ -3,8 +3,8 @@
 #include "engine/CDataSetSpectrum.h"
 #include "engine/CSampleRing.h"
 #include "engine/IMathModule.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/CWeighting.h"
+#include "dsp/DspKit.h"
 
 #include <juce_core/juce_core.h>
 

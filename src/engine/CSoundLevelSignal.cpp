@@ -1,6 +1,6 @@
 #include "engine/CSoundLevelSignal.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

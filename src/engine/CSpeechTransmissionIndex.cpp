@@ -1,7 +1,7 @@
 #include "engine/CSpeechTransmissionIndex.h"
 
 #include "engine/CSoundLevelSPL.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CImpulseBandFilters.h"
-#include "engine/dsp/DspKit.h"
+#include "dsp/DspKit.h"
 
 #include <juce_core/juce_core.h>
 

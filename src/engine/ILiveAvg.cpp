@@ -1,7 +1,7 @@
 #include "engine/ILiveAvg.h"
 
 #include "engine/IMathModule.h"
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 
 ILiveAvg::ILiveAvg (const juce::String& averageName) : name (averageName)
 {

@@ -2,8 +2,8 @@
 
 #include "engine/IDelayListener.h"
 #include "engine/ISignalFaultListener.h"
-#include "engine/dsp/CDataWindow.h"
-#include "engine/dsp/IAverage.h"
+#include "dsp/CDataWindow.h"
+#include "dsp/IAverage.h"
 
 #include <juce_core/juce_core.h>
 

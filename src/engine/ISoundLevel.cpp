@@ -1,9 +1,9 @@
 #include "engine/ISoundLevel.h"
 
-#include "engine/dsp/CFilterA.h"
-#include "engine/dsp/CFilterB.h"
-#include "engine/dsp/CFilterC.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/CFilterA.h"
+#include "dsp/CFilterB.h"
+#include "dsp/CFilterC.h"
+#include "dsp/NumericHelpers.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "audio/IDeviceListener.h"
 #include "engine/CSoundLevelQueue.h"
 #include "engine/ISoundLevelListener.h"
-#include "engine/dsp/IFilter.h"
+#include "dsp/IFilter.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/Numbers.h"
 #include "app/SafeFiles.h"
-#include "engine/dsp/CurvePointReader.h"
+#include "dsp/CurvePointReader.h"
 
 #include <cstring>
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include "app/SafeFiles.h"
 #include "engine/IMathModule.h"
-#include "engine/dsp/CDataWindow.h"
-#include "engine/dsp/FftSizeLabels.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/CDataWindow.h"
+#include "dsp/FftSizeLabels.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceLiveAvgResponse.h"
 #include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/LegacyReferenceFile.h"

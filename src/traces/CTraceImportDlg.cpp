@@ -1,7 +1,7 @@
 #include "traces/CTraceImportDlg.h"
 
 #include "app/Localiser.h"
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 #include "traces/TraceAscii.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "traces/CTraceResponse.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
 #include "traces/CTraceSpectrum.h"
 #include "traces/PhaseKernels.h"

@@ -2,8 +2,8 @@
 
 #include "engine/CDataSetResponse.h"
 #include "engine/CMathModuleResponse.h"
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/IWeighting.h"
 #include "traces/ModuleBoundTrace.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "traces/CTraceSpectrum.h"
 
-#include "engine/dsp/COctaveBands.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/COctaveBands.h"
+#include "dsp/CWeighting.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/CDataSetSpectrum.h"
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/IWeighting.h"
+#include "dsp/IBanding.h"
+#include "dsp/IWeighting.h"
 #include "traces/ModuleBoundTrace.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/SafeFiles.h"
 #include "app/VantorConstants.h"
-#include "engine/dsp/CurvePointReader.h"
+#include "dsp/CurvePointReader.h"
 
 namespace vantor::CurveFiles
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/CWeighting.h"
+#include "dsp/CWeighting.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "traces/LegacyReferenceFile.h"
 
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 

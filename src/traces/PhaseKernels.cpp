@@ -1,6 +1,6 @@
 #include "traces/PhaseKernels.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 void unwrapPhase (const double* in, double* out, int n) noexcept
 {

@@ -4,9 +4,9 @@
 #include "app/ConfigStore.h"
 #include "app/Numbers.h"
 #include "app/SafeFiles.h"
-#include "engine/dsp/CFFT.h"
-#include "engine/dsp/FftSizeLabels.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/CFFT.h"
+#include "dsp/FftSizeLabels.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 

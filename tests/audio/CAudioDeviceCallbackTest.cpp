@@ -33,7 +33,7 @@ public:
 
 TEST_F (DeviceManagerTest, ListenersGetIdsOneTwoThenThreeAfterARemovalAndBlocksInIdOrder)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
 
     std::vector<int> callOrder;
     auto& first = makeListener();
@@ -67,7 +67,7 @@ TEST_F (DeviceManagerTest, ListenersGetIdsOneTwoThenThreeAfterARemovalAndBlocksI
 
 TEST_F (DeviceManagerTest, ANullListenerIsRefused)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
 
     int id = 7;
     EXPECT_FALSE (manager().addDeviceListener (quad, nullptr, id));
@@ -94,7 +94,7 @@ TEST_F (DeviceManagerTest, InvertedChannelsAreNegatedInAScratchBlockAndTheRestPa
         { { 0, 1 }, { 4 } },        // an inverted channel that is not active changes nothing
     };
 
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     auto& listener = makeListener();
     int id = 0;
     ASSERT_TRUE (manager().addDeviceListener (quad, &listener, id));
@@ -135,7 +135,7 @@ TEST_F (DeviceManagerTest, InvertedChannelsAreNegatedInAScratchBlockAndTheRestPa
 
 TEST_F (DeviceManagerTest, TheGeneratorFillsItsOutputChannelsAndTheRestOfTheBlockIsSilent)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     RampGenerator generator (0.5f, 0.25f);
 
     openAndStart (quad, {}, channelSet ({ 2, 3 }));
@@ -249,7 +249,7 @@ TEST_F (DeviceManagerDeathTest, AListenerThatCallsTheDeviceManagerFromItsBlockCa
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_DEATH (
         {
-            install ({ { "Scripted", { quadSpec() } } });
+            install ({ { "Scripted", { quadDescription() } } });
             auto& listener = makeListener();
             listener.onBlock = [this] { manager().hasDevice (quad); };
             int id = 0;

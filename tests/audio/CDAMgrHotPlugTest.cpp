@@ -31,28 +31,28 @@ TEST_F (DeviceManagerTest, HotPlugReportsEveryNameThatChangedInEitherList)
     struct Case
     {
         const char* what;
-        std::vector<ScriptedDeviceSpec> after;
+        std::vector<ScriptedDeviceDescription> after;
         std::vector<juce::String> expectedNotices;
     };
     const Case cases[] = {
         { "one input unplugged and another plugged between checks",
-          { inputSpec ("A"), inputSpec ("C"), outputSpec ("Out") },
+          { inputDescription ("A"), inputDescription ("C"), outputDescription ("Out") },
           { "removed Scripted: B", "added Scripted: C" } },
         { "an output-only device unplugged",
-          { inputSpec ("A"), inputSpec ("B") },
+          { inputDescription ("A"), inputDescription ("B") },
           { "removed Scripted: Out" } },
         { "an output-only device plugged",
-          { inputSpec ("A"), inputSpec ("B"), outputSpec ("Out"), outputSpec ("Out 2") },
+          { inputDescription ("A"), inputDescription ("B"), outputDescription ("Out"), outputDescription ("Out 2") },
           { "added Scripted: Out 2" } },
         { "nothing changed",
-          { inputSpec ("A"), inputSpec ("B"), outputSpec ("Out") },
+          { inputDescription ("A"), inputDescription ("B"), outputDescription ("Out") },
           {} },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        install ({ { "Scripted", { inputSpec ("A"), inputSpec ("B"), outputSpec ("Out") } } });
+        install ({ { "Scripted", { inputDescription ("A"), inputDescription ("B"), outputDescription ("Out") } } });
         NoticeRecorder recorder;
         manager().addListener (&recorder);
 
@@ -64,15 +64,15 @@ TEST_F (DeviceManagerTest, HotPlugReportsEveryNameThatChangedInEitherList)
         EXPECT_TRUE (recorder.allOnMessageThread);
 
         juce::StringArray expectedNames ("Generator");
-        for (const auto& deviceSpec : c.after)
-            if (! deviceSpec.inputChannelNames.isEmpty())
-                expectedNames.add ("Scripted: " + deviceSpec.name);
+        for (const auto& deviceDescription : c.after)
+            if (! deviceDescription.inputChannelNames.isEmpty())
+                expectedNames.add ("Scripted: " + deviceDescription.name);
         EXPECT_EQ (manager().getDeviceNames (true), expectedNames);
 
         juce::StringArray expectedOutputs;
-        for (const auto& deviceSpec : c.after)
-            if (! deviceSpec.outputChannelNames.isEmpty())
-                expectedOutputs.add ("Scripted: " + deviceSpec.name);
+        for (const auto& deviceDescription : c.after)
+            if (! deviceDescription.outputChannelNames.isEmpty())
+                expectedOutputs.add ("Scripted: " + deviceDescription.name);
         EXPECT_EQ (manager().getDeviceNames (false), expectedOutputs);
 
         manager().removeListener (&recorder);
@@ -82,7 +82,7 @@ TEST_F (DeviceManagerTest, HotPlugReportsEveryNameThatChangedInEitherList)
 
 TEST_F (DeviceManagerTest, ADeviceListedAgainAfterItsRemovalGetsANewRecord)
 {
-    install ({ { "Scripted", { inputSpec ("A"), inputSpec ("B") } } });
+    install ({ { "Scripted", { inputDescription ("A"), inputDescription ("B") } } });
     NoticeRecorder recorder;
     manager().addListener (&recorder);
 
@@ -91,15 +91,15 @@ TEST_F (DeviceManagerTest, ADeviceListedAgainAfterItsRemovalGetsANewRecord)
     ASSERT_TRUE (manager().addDeviceListener ("Scripted: B", &listener, id));
     ASSERT_NE (manager().getDevice ("Scripted: B", true), nullptr);
 
-    type().setDevices ({ inputSpec ("A") });
+    type().setDevices ({ inputDescription ("A") });
     type().announce();
     EXPECT_FALSE (manager().hasDevice ("Scripted: B"));
     EXPECT_EQ (type().findDevice ("B"), nullptr);   // its device object went with it
 
-    type().setDevices ({ inputSpec ("A"), inputSpec ("B") });
+    type().setDevices ({ inputDescription ("A"), inputDescription ("B") });
     type().announce();
     ASSERT_TRUE (manager().hasDevice ("Scripted: B"));
-    EXPECT_EQ (manager().getInputChannelNames ("Scripted: B"), inputSpec ("B").inputChannelNames);
+    EXPECT_EQ (manager().getInputChannelNames ("Scripted: B"), inputDescription ("B").inputChannelNames);
 
     // Both notices arrive, in order, even though the second came before the first was delivered.
     vantor::test::runMessageLoopFor (50);
@@ -114,7 +114,7 @@ TEST_F (DeviceManagerTest, ACalibratedDevicePluggedLaterKeepsItsCalibration)
 {
     install ({ { "USB", {} } });
 
-    type().setDevices ({ meterSpec ("Meter #9", 100.0f, 101.0f, 50.0f) });
+    type().setDevices ({ meterDescription ("Meter #9", 100.0f, 101.0f, 50.0f) });
     type().announce();
 
     expectCalibration (manager(), "USB: Meter #9", 100.0f, 101.0f, 50.0f);

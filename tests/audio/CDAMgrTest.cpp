@@ -12,7 +12,7 @@ const juce::String quad { "Scripted: Quad" };
 
 TEST_F (DeviceManagerTest, ADeviceAnswersToItsFullNameAndItsDeviceNameButNotToAnEmptyName)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
 
     EXPECT_TRUE (manager().hasDevice (quad));
     EXPECT_TRUE (manager().hasDevice ("Quad"));
@@ -28,7 +28,7 @@ TEST_F (DeviceManagerTest, ADeviceAnswersToItsFullNameAndItsDeviceNameButNotToAn
 
 TEST_F (DeviceManagerTest, ASecondOpenWithTheSameSetsDoesNothingAndANewChannelReopensWithTheUnion)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     const auto first = channelSet ({ 0 });
     const auto second = channelSet ({ 3 });
     const auto probeOpens = type().getOpenLog ("Quad").opens;
@@ -53,7 +53,7 @@ TEST_F (DeviceManagerTest, ASecondOpenWithTheSameSetsDoesNothingAndANewChannelRe
 
 TEST_F (DeviceManagerTest, ARateTheDeviceDoesNotOfferIsRefused)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     const auto inputs = channelSet ({ 0 });
     const auto probeOpens = type().getOpenLog ("Quad").opens;
 
@@ -87,9 +87,9 @@ TEST (CDAMgr, TheBufferSizeIsTheLargestOfferedSizeUpTo2048)
 
 TEST_F (DeviceManagerTest, TheDeviceIsOpenedWithTheChosenBufferSize)
 {
-    auto noSizes = quadSpec ("Bare");
+    auto noSizes = quadDescription ("Bare");
     noSizes.bufferSizes = {};
-    install ({ { "Scripted", { quadSpec(), noSizes } } });
+    install ({ { "Scripted", { quadDescription(), noSizes } } });
     const auto inputs = channelSet ({ 0 });
 
     ASSERT_TRUE (manager().openDevice (quad, &inputs, nullptr, true, true, 48000, 24));
@@ -100,7 +100,7 @@ TEST_F (DeviceManagerTest, TheDeviceIsOpenedWithTheChosenBufferSize)
 
 TEST_F (DeviceManagerTest, OnlyOneJackDeviceObjectExistsAtATime)
 {
-    install ({ { "JACK", { quadSpec ("system"), quadSpec ("other") } } });
+    install ({ { "JACK", { quadDescription ("system"), quadDescription ("other") } } });
     const auto inputs = channelSet ({ 0 });
 
     EXPECT_TRUE (manager().isAsioDevice ("JACK: system"));
@@ -137,7 +137,7 @@ TEST_F (DeviceManagerTest, OnlyAWaveDeviceIsReopenedForItsBitDepth)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.typeName) + " " + juce::String (c.askedDepth));
-        install ({ { c.typeName, { quadSpec() } } });
+        install ({ { c.typeName, { quadDescription() } } });
         const auto name = juce::String (c.typeName) + ": Quad";
         const auto inputs = channelSet ({ 0 });
         const auto probeOpens = types.back()->getOpenLog ("Quad").opens;
@@ -152,7 +152,7 @@ TEST_F (DeviceManagerTest, OnlyAWaveDeviceIsReopenedForItsBitDepth)
 
 TEST_F (DeviceManagerTest, StartTellsListenersTheActiveInputsAndStopKeepsADeviceThatIsStillNeeded)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     auto& measurement = makeListener (channelSet ({ 1 }));
     auto& meter = makeListener (channelSet ({ 4 }), true);
     int measurementId = 0, meterId = 0;
@@ -185,7 +185,7 @@ TEST_F (DeviceManagerTest, StartTellsListenersTheActiveInputsAndStopKeepsADevice
 
 TEST_F (DeviceManagerTest, TheGeneratorKeepsItsDeviceInUseUnlessIgnored)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     RampGenerator generator;
     openAndStart (quad, {}, channelSet ({ 0 }));
     ASSERT_TRUE (manager().attachGenerator (quad, &generator, nullptr));
@@ -200,8 +200,8 @@ TEST_F (DeviceManagerTest, TheGeneratorKeepsItsDeviceInUseUnlessIgnored)
 
 TEST_F (DeviceManagerTest, FailuresLeaveTheirText)
 {
-    auto busy = quadSpec ("Busy");
-    install ({ { "Scripted", { quadSpec(), busy } } });
+    auto busy = quadDescription ("Busy");
+    install ({ { "Scripted", { quadDescription(), busy } } });
     RampGenerator generator;
     const auto inputs = channelSet ({ 0 });
     const juce::BigInteger none;
@@ -228,8 +228,8 @@ TEST_F (DeviceManagerTest, FailuresLeaveTheirText)
 
 TEST_F (DeviceManagerTest, ADeviceThatFailsToOpenIsClosedAndKeepsItsRecord)
 {
-    install ({ { "Scripted", { quadSpec() } } });
-    type().setDevices ({ [] { auto s = quadSpec(); s.openError = "device busy"; return s; }() });
+    install ({ { "Scripted", { quadDescription() } } });
+    type().setDevices ({ [] { auto s = quadDescription(); s.openError = "device busy"; return s; }() });
     const auto inputs = channelSet ({ 0 });
 
     EXPECT_FALSE (manager().openDevice (quad, &inputs, nullptr, true, true, 48000, 24));
@@ -240,7 +240,7 @@ TEST_F (DeviceManagerTest, ADeviceThatFailsToOpenIsClosedAndKeepsItsRecord)
 
 TEST_F (DeviceManagerTest, ACalibratedDeviceReportsItsLevelsAndTakesANewOne)
 {
-    install ({ { "USB", { meterSpec ("Meter #7", 101.5f, 102.25f, 70.0f) } }, { "Scripted", { quadSpec() } } });
+    install ({ { "USB", { meterDescription ("Meter #7", 101.5f, 102.25f, 70.0f) } }, { "Scripted", { quadDescription() } } });
     expectCalibration (manager(), "USB: Meter #7", 101.5f, 102.25f, 70.0f);
 
     {
@@ -265,12 +265,12 @@ TEST_F (DeviceManagerTest, ACalibratedDeviceReportsItsLevelsAndTakesANewOne)
 
 TEST_F (DeviceManagerTest, ListsNamesTypesChannelsAndRatesFromTheProbe)
 {
-    install ({ { "Scripted", { quadSpec(), outputSpec ("Speakers") } } });
+    install ({ { "Scripted", { quadDescription(), outputDescription ("Speakers") } } });
 
     EXPECT_EQ (manager().getDeviceNames (true), juce::StringArray ("Generator", quad));
     EXPECT_EQ (manager().getDeviceNames (false), juce::StringArray (quad, "Scripted: Speakers"));
     EXPECT_EQ (manager().getDeviceTypeNames(), juce::StringArray ("Loopback", "Scripted"));
-    EXPECT_EQ (manager().getOutputChannelNames (quad), quadSpec().outputChannelNames);
+    EXPECT_EQ (manager().getOutputChannelNames (quad), quadDescription().outputChannelNames);
     EXPECT_EQ (manager().getInputChannelIndex (quad, "In 3"), 2);
     EXPECT_EQ (manager().getInputChannelIndex (quad, ""), -1);
     EXPECT_EQ (manager().getInputChannelIndex (quad, "Out 1"), -1);

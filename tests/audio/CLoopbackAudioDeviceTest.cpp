@@ -141,7 +141,7 @@ TEST_F (DeviceManagerTest, GeneratorIsListedWithItsOneChannelEvenWithoutOtherDev
 
 TEST_F (DeviceManagerTest, TheGeneratorsOutputBlockReachesGeneratorListenersBitExact)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     RampGenerator generator (-0.75f, 1.0f / 2048.0f);
     auto& listener = makeListener();
     int id = 0;
@@ -174,7 +174,7 @@ TEST_F (DeviceManagerTest, TheGeneratorsOutputBlockReachesGeneratorListenersBitE
 
 TEST_F (DeviceManagerTest, ClosingTheUnusedGeneratorDeviceStopsTheLoopback)
 {
-    install ({ { "Scripted", { quadSpec() } } });
+    install ({ { "Scripted", { quadDescription() } } });
     RampGenerator generator;
     auto& listener = makeListener();
     int id = 0;

@@ -6,13 +6,13 @@ using namespace vantor::test;
 
 namespace
 {
-ScriptedDeviceSpec device (const juce::String& name, juce::StringArray inputs, juce::StringArray outputs)
+ScriptedDeviceDescription device (const juce::String& name, juce::StringArray inputs, juce::StringArray outputs)
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
-    deviceSpec.inputChannelNames = inputs;
-    deviceSpec.outputChannelNames = outputs;
-    return deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
+    deviceDescription.inputChannelNames = inputs;
+    deviceDescription.outputChannelNames = outputs;
+    return deviceDescription;
 }
 
 // The log header carries the time of the start; the rest must match byte for byte.

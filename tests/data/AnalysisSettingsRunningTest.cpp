@@ -5,8 +5,8 @@
 
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/IBanding.h"
+#include "dsp/IAverage.h"
+#include "dsp/IBanding.h"
 
 using namespace vantor::test;
 

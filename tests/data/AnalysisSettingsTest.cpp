@@ -6,10 +6,10 @@
 
 #include "app/ChangeMessageHub.h"
 #include "data/CMeasurementLive.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/ISmoothing.h"
+#include "dsp/CWeighting.h"
+#include "dsp/IAverage.h"
+#include "dsp/IBanding.h"
+#include "dsp/ISmoothing.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 

@@ -281,7 +281,7 @@ TEST_F (Sources, StoredChannelsAreFittedToTheDeviceByDeviceChannel)
           { { "A", 5 }, { "B", 7 } }, { "A", "B" }, { 5, 7 } },
     };
 
-    std::vector<ScriptedDeviceSpec> devices;
+    std::vector<ScriptedDeviceDescription> devices;
     for (int inputs = 1; inputs <= 3; ++inputs)
         devices.push_back (deviceWithInputs ("Dev" + juce::String (inputs), inputs));
     scan (devices);
@@ -308,7 +308,7 @@ TEST_F (Sources, StoredChannelsAreFittedToTheDeviceByDeviceChannel)
 
 TEST_F (Sources, AMetersOwnCalibrationWinsOverTheStoredOffsets)
 {
-    ScriptedDeviceSpec meter;
+    ScriptedDeviceDescription meter;
     meter.name = "Meter";
     meter.inputChannelNames = { "Mic" };
     meter.calibrated = true;
@@ -387,7 +387,7 @@ TEST_F (Sources, DefaultSourcesAreNamedAfterTheirDevices)
 
 TEST_F (Sources, DevicesOfTwoTypesWithOneNameGetSourcesThatCanBeFound)
 {
-    scan (std::vector<DeviceTypeSpec> { { "JACK", { deviceWithInputs ("system", 2, 2) } },
+    scan (std::vector<DeviceTypeDescription> { { "JACK", { deviceWithInputs ("system", 2, 2) } },
                                          { "ALSA", { deviceWithInputs ("system", 2, 2) } } });
     manager().init();
 
@@ -398,7 +398,7 @@ TEST_F (Sources, DevicesOfTwoTypesWithOneNameGetSourcesThatCanBeFound)
 
 TEST_F (Sources, AMetersDefaultSourceCarriesTheMetersCalibration)
 {
-    ScriptedDeviceSpec meter;
+    ScriptedDeviceDescription meter;
     meter.name = "Meter";
     meter.inputChannelNames = { "Mic" };
     meter.calibrated = true;
@@ -503,7 +503,7 @@ TEST_F (SourceDevices, AStoredInversionIsAppliedWhenTheSourceIsAdded)
 
 TEST_F (Sources, AMetersOffsetIsHandedToTheMeter)
 {
-    ScriptedDeviceSpec meter;
+    ScriptedDeviceDescription meter;
     meter.name = "Meter";
     meter.inputChannelNames = { "Mic" };
     meter.calibrated = true;

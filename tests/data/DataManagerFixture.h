@@ -62,21 +62,21 @@ private:
 };
 
 /** One scripted device type: its name and devices. */
-struct DeviceTypeSpec
+struct DeviceTypeDescription
 {
     juce::String typeName;
-    std::vector<ScriptedDeviceSpec> devices;
+    std::vector<ScriptedDeviceDescription> devices;
 };
 
-inline ScriptedDeviceSpec deviceWithInputs (const juce::String& name, int inputs, int outputs = 0)
+inline ScriptedDeviceDescription deviceWithInputs (const juce::String& name, int inputs, int outputs = 0)
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
     for (int i = 1; i <= inputs; ++i)
-        deviceSpec.inputChannelNames.add ("In " + juce::String (i));
+        deviceDescription.inputChannelNames.add ("In " + juce::String (i));
     for (int i = 1; i <= outputs; ++i)
-        deviceSpec.outputChannelNames.add ("Out " + juce::String (i));
-    return deviceSpec;
+        deviceDescription.outputChannelNames.add ("Out " + juce::String (i));
+    return deviceDescription;
 }
 
 /** A fresh data folder, a device manager over scripted device types (none until scan() is
@@ -89,9 +89,9 @@ protected:
     {
         CDAMgr::setDeviceTypeFactory ([this] (juce::OwnedArray<juce::AudioIODeviceType>& list)
         {
-            for (const auto& deviceSpec : typeSpecs)
+            for (const auto& deviceDescription : typeDescriptions)
             {
-                auto* type = new ScriptedDeviceType (deviceSpec.typeName, deviceSpec.devices);
+                auto* type = new ScriptedDeviceType (deviceDescription.typeName, deviceDescription.devices);
                 types.push_back (type);
                 list.add (type);
             }
@@ -113,15 +113,15 @@ protected:
     }
 
     /** The device manager over these types, scanned. Call before anything reaches it. */
-    void scan (std::vector<DeviceTypeSpec> specs)
+    void scan (std::vector<DeviceTypeDescription> descriptions)
     {
-        typeSpecs = std::move (specs);
+        typeDescriptions = std::move (descriptions);
         CDAMgr::getInstance()->scanDevices();
     }
 
-    void scan (std::vector<ScriptedDeviceSpec> devices)
+    void scan (std::vector<ScriptedDeviceDescription> devices)
     {
-        scan (std::vector<DeviceTypeSpec> { { "Scripted", std::move (devices) } });
+        scan (std::vector<DeviceTypeDescription> { { "Scripted", std::move (devices) } });
     }
 
     CDataMgr& manager()  { return *CDataMgr::getInstance(); }
@@ -159,7 +159,7 @@ protected:
     }
 
     ScopedFreshHome home;
-    std::vector<DeviceTypeSpec> typeSpecs;
+    std::vector<DeviceTypeDescription> typeDescriptions;
     std::vector<ScriptedDeviceType*> types;   // owned by the device manager
     std::map<juce::String, IIODevice*> interfaces;
 };

@@ -1,6 +1,6 @@
 #include "DataManagerFixture.h"
 
-#include "engine/dsp/CWeighting.h"
+#include "dsp/CWeighting.h"
 
 namespace vantor::test
 {

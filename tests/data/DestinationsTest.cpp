@@ -120,7 +120,7 @@ TEST_F (Destinations, LookUpsAndListsIgnoreCase)
 
 TEST_F (Destinations, DefaultDestinationsKeepTheSpaceAfterTheTypeName)
 {
-    scan (std::vector<DeviceTypeSpec> { { "JACK", { deviceWithInputs ("system", 2, 2), deviceWithInputs ("Mic", 1, 0) } },
+    scan (std::vector<DeviceTypeDescription> { { "JACK", { deviceWithInputs ("system", 2, 2), deviceWithInputs ("Mic", 1, 0) } },
                                          { "ALSA", { deviceWithInputs ("system", 0, 4) } } });
     manager().init();
 

@@ -1,8 +1,8 @@
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/ISmoothing.h"
+#include "dsp/CWeighting.h"
+#include "dsp/IBanding.h"
+#include "dsp/ISmoothing.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 

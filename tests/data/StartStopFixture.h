@@ -63,7 +63,7 @@ protected:
     }
 
     /** A device of `inputs` channels "In 1".. at these rates. */
-    static ScriptedDeviceSpec device (const juce::String& name, int inputs, juce::Array<double> rates = { 48000.0 })
+    static ScriptedDeviceDescription device (const juce::String& name, int inputs, juce::Array<double> rates = { 48000.0 })
     {
         auto description = deviceWithInputs (name, inputs);
         description.sampleRates = rates;

@@ -249,7 +249,7 @@ TEST_F (StartStopTest, AnotherOpenJackDeviceIsStoppedOnlyWhenTheUserSaysYes)
     for (const auto& c : { Case { false, false, true }, Case { true, true, false } })
     {
         SCOPED_TRACE (c.answer);
-        scan (std::vector<DeviceTypeSpec> { { "JACK", { device ("A", 1), device ("B", 1) } } });
+        scan (std::vector<DeviceTypeDescription> { { "JACK", { device ("A", 1), device ("B", 1) } } });
         addSource ("A", 1, 48000, "JACK");
         addSource ("B", 1, 48000, "JACK");
         const auto first = addMeasurement (0, "First", "A", "In 1");
@@ -273,7 +273,7 @@ TEST_F (StartStopTest, AnotherOpenJackDeviceIsStoppedOnlyWhenTheUserSaysYes)
 
 TEST_F (StartStopTest, OffTheMessageThreadTheJackQuestionIsAnsweredNo)
 {
-    scan (std::vector<DeviceTypeSpec> { { "JACK", { device ("A", 1), device ("B", 1) } } });
+    scan (std::vector<DeviceTypeDescription> { { "JACK", { device ("A", 1), device ("B", 1) } } });
     addSource ("A", 1, 48000, "JACK");
     addSource ("B", 1, 48000, "JACK");
     const auto first = addMeasurement (0, "First", "A", "In 1");

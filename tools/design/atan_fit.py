@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Coefficients of the kit's branch-free atan2 (src/engine/dsp/DspKit.h, fastAtan2).
+"""Coefficients of the kit's branch-free atan2 (src/dsp/DspKit.h, fastAtan2).
 
 atan(u) = u * Q(u^2) for |u| <= tan(pi/8). Q(z) = 1 + z R(z); R is the degree-11 polynomial that
 interpolates (atan(sqrt z)/sqrt z - 1)/z at the Chebyshev nodes of [0, tan^2(pi/8)], which is

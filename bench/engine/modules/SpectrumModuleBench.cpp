@@ -16,7 +16,7 @@
 
 #include "engine/CInput.h"
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/IBanding.h"
+#include "dsp/IBanding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -569,7 +569,7 @@ TEST_F (UpdaterTest, MissingDocumentsFolderReportsTheWriteFailure)
     findButton (*shownContent<ReleaseNotesComponent>(), "Update Now")->triggerClick();
 
     ASSERT_TRUE (waitForAlerts (1));
-    expectSingleAlert ("Attemptig to write the update to the Documents folder failed.  Please try again.");
+    expectSingleAlert ("Attempting to write the update to the Documents folder failed.  Please try again.");
     EXPECT_TRUE (opened.empty());
 }
 

@@ -122,9 +122,9 @@ protected:
     }
 
     /** Installs the devices and an engine whose data manager records what it is told. */
-    void installWith (std::vector<ScriptedTypeSpec> typeSpecs)
+    void installWith (std::vector<ScriptedTypeDescription> typeDescriptions)
     {
-        install (std::move (typeSpecs));
+        install (std::move (typeDescriptions));
         engine = std::make_unique<SignalGeneratorEngine>();
         auto recording = std::make_unique<RecordingDestinations>();
         destinations = recording.get();
@@ -132,7 +132,7 @@ protected:
         engine->addListener (&listener);
     }
 
-    void installQuadAndSpeakers() { installWith ({ { "Scripted", { quadSpec(), outputSpec ("Speakers") } } }); }
+    void installQuadAndSpeakers() { installWith ({ { "Scripted", { quadDescription(), outputDescription ("Speakers") } } }); }
 
     static void setting (const char* key, const juce::String& value)
     {
@@ -493,7 +493,7 @@ TEST_F (SignalGeneratorEngineTest, TheOutputPlaysOnEveryBoundChannelAndReachesGe
 
 TEST_F (SignalGeneratorEngineTest, AnotherOpenJackDeviceRefusesTheOutputWithAnAlertShownLaterOnTheMessageThread)
 {
-    installWith ({ { "JACK", { quadSpec ("system"), quadSpec ("other") } } });
+    installWith ({ { "JACK", { quadDescription ("system"), quadDescription ("other") } } });
     auto& measurement = makeListener (channelSet ({ 0 }));
     int id = 0;
     ASSERT_TRUE (manager().addDeviceListener ("JACK: other", &measurement, id));
@@ -568,10 +568,10 @@ TEST_F (SignalGeneratorEngineTest, ABindingToAnUnknownDestinationChangesNothingA
 
 TEST_F (SignalGeneratorEngineTest, ARunningOutputMovedToADeviceThatFailsToOpenIsReportedOff)
 {
-    installWith ({ { "Scripted", { quadSpec(), outputSpec ("Busy") } } });
-    auto busy = outputSpec ("Busy");
+    installWith ({ { "Scripted", { quadDescription(), outputDescription ("Busy") } } });
+    auto busy = outputDescription ("Busy");
     busy.openError = "Device is busy";   // from now on, after the probe kept it
-    type().setDevices ({ quadSpec(), busy });
+    type().setDevices ({ quadDescription(), busy });
     setting (Keys::device, juce::String (destinationId ("Scripted: Quad")));
     engine->loadFromSettings();
     ASSERT_TRUE (engine->turnOn());

@@ -8,8 +8,8 @@
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "engine/CMathModuleSpectrum.h"
-#include "engine/dsp/IAverage.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/IAverage.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceLiveAvgSpectrum.h"
 
 #include <cstdlib>

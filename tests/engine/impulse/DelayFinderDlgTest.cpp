@@ -41,7 +41,7 @@ void saveSnapshot (CDelayFinderDlg& dialog, const juce::String& name)
 class DelayFinderDialog : public DeviceManagerTest
 {
 protected:
-    void SetUp() override { install ({ { "Scripted", { inputSpec ("Analyser") } } }); }
+    void SetUp() override { install ({ { "Scripted", { inputDescription ("Analyser") } } }); }
 
     /** Opens the dialog on the scripted device: reference input 0, measurement input 1. */
     juce::Component::SafePointer<CDelayFinderDlg> open (int fftSize, float currentDelay)

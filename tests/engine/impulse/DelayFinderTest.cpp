@@ -68,7 +68,7 @@ class DelayFinder : public DeviceManagerTest
 protected:
     void SetUp() override
     {
-        install ({ { "Scripted", { inputSpec ("Analyser") } }, { "JACK", { inputSpec ("One"), inputSpec ("Two") } } });
+        install ({ { "Scripted", { inputDescription ("Analyser") } }, { "JACK", { inputDescription ("One"), inputDescription ("Two") } } });
         clock = std::make_shared<FeedingClock> (type(), feeder);
     }
 

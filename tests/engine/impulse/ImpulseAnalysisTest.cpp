@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "engine/CImpulseAnalysis.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "DeviceManagerFixture.h"
 #include "ImpulseTestSupport.h"
 
-#include "engine/dsp/CFFT.h"
+#include "dsp/CFFT.h"
 
 #include <atomic>
 #include <cmath>

@@ -44,7 +44,7 @@ struct ProgressRecorder : IImpulseAnalysisProgress
 class ImpulseCapture : public DeviceManagerTest
 {
 protected:
-    void SetUp() override { install ({ { "Scripted", { inputSpec (deviceName) } } }); }
+    void SetUp() override { install ({ { "Scripted", { inputDescription (deviceName) } } }); }
 
     /** Starts a capture from the device (reference on input 0, measurement on input 1) with
         the given capture length and rectangular frames. */

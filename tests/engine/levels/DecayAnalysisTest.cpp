@@ -5,7 +5,7 @@
 #include "ImpulseTestSupport.h"
 
 #include "engine/CDecayAnalysis.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

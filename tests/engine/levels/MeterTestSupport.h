@@ -91,16 +91,16 @@ class MeterOnDeviceTest : public DeviceManagerTest
 protected:
     void SetUp() override
     {
-        std::vector<ScriptedDeviceSpec> devices;
+        std::vector<ScriptedDeviceDescription> devices;
         for (const int length : driverBlockLengths)
         {
-            ScriptedDeviceSpec deviceSpec;
-            deviceSpec.name = "Block" + juce::String (length);
-            deviceSpec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4" };
-            deviceSpec.sampleRates = { testRate };
-            deviceSpec.bufferSizes = { length };
-            deviceSpec.defaultBufferSize = length;
-            devices.push_back (deviceSpec);
+            ScriptedDeviceDescription deviceDescription;
+            deviceDescription.name = "Block" + juce::String (length);
+            deviceDescription.inputChannelNames = { "In 1", "In 2", "In 3", "In 4" };
+            deviceDescription.sampleRates = { testRate };
+            deviceDescription.bufferSizes = { length };
+            deviceDescription.defaultBufferSize = length;
+            devices.push_back (deviceDescription);
         }
         install ({ { "Scripted", devices } });
     }

@@ -9,7 +9,7 @@
 #include "engine/CSoundLevelLEQ.h"
 #include "engine/CSoundLevelSPL.h"
 #include "engine/CSoundLevelSignal.h"
-#include "engine/dsp/CFilterA.h"
+#include "dsp/CFilterA.h"
 
 #include <functional>
 #include <map>

@@ -6,9 +6,9 @@
 #include "engine/CSoundLevelLEQ.h"
 #include "engine/CSoundLevelSPL.h"
 #include "engine/CSoundLevelSignal.h"
-#include "engine/dsp/CFilterA.h"
-#include "engine/dsp/CFilterB.h"
-#include "engine/dsp/CFilterC.h"
+#include "dsp/CFilterA.h"
+#include "dsp/CFilterB.h"
+#include "dsp/CFilterC.h"
 
 using namespace vantor::test;
 

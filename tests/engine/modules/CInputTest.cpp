@@ -133,7 +133,7 @@ class CInputTwoDevices : public DeviceManagerTest
 
 TEST_F (CInputTwoDevices, EachSideReadsItsOwnDevicesChannel)
 {
-    install ({ { "Scripted", { quadSpec ("Left"), quadSpec ("Right") } } });
+    install ({ { "Scripted", { quadDescription ("Left"), quadDescription ("Right") } } });
     RecordingModule module;
     CInput input (&module, "Scripted: Right", 5, "Scripted: Left", 2);
     int leftId = -1, rightId = -1;

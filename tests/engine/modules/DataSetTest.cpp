@@ -2,8 +2,8 @@
 
 #include "engine/CDataSetResponse.h"
 #include "engine/CDataSetSpectrum.h"
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/ISmoothing.h"
+#include "dsp/CWeighting.h"
+#include "dsp/ISmoothing.h"
 
 #include <cmath>
 #include <thread>

@@ -9,7 +9,7 @@
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
 #include "engine/ILiveAvgContributor.h"
-#include "engine/dsp/IAverage.h"
+#include "dsp/IAverage.h"
 
 #include <cmath>
 #include <memory>

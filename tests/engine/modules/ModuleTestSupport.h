@@ -84,7 +84,7 @@ protected:
         registers its input and starts the device on the given active inputs. */
     void startModule (int fftSize, int channel = 1, juce::BigInteger activeInputs = channelSet ({ 0, 1 }))
     {
-        install ({ { "Scripted", { inputSpec (deviceName) } } });
+        install ({ { "Scripted", { inputDescription (deviceName) } } });
         measuredChannel = channel;
         module = std::make_unique<CMathModuleSpectrum> ("Meas 1", fullName, channel);
         if (useSteppedClock)

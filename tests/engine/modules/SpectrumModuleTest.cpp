@@ -1,6 +1,6 @@
 #include "ModuleTestSupport.h"
 
-#include "engine/dsp/CWeighting.h"
+#include "dsp/CWeighting.h"
 
 #include <algorithm>
 #include <chrono>

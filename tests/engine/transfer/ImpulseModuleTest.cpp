@@ -1,7 +1,7 @@
 #include "ModuleTestSupport.h"
 
 #include "engine/CMathModuleImpulseResponse.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

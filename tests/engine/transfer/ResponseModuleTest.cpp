@@ -1,7 +1,7 @@
 #include "ModuleTestSupport.h"
 
 #include "engine/CMathModuleResponse.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
     /** Creates the module with the given settings (before the thread starts) and starts it. */
     void startModule (int averagerIndex, float delayMs, const std::function<void (CMathModuleResponse&)>& configure = {})
     {
-        install ({ { "Scripted", { inputSpec (deviceName) } } });
+        install ({ { "Scripted", { inputDescription (deviceName) } } });
         module = std::make_unique<CMathModuleResponse> ("TF 1", fullName, 0, fullName, 1, 1024);
         module->setClock (clock);
         module->clearFaultDetection();

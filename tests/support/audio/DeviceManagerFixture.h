@@ -13,55 +13,55 @@
 namespace vantor::test
 {
 /** A scripted device type's name and its devices. */
-struct ScriptedTypeSpec
+struct ScriptedTypeDescription
 {
     juce::String typeName;
-    std::vector<ScriptedDeviceSpec> devices;
+    std::vector<ScriptedDeviceDescription> devices;
 };
 
 /** Six inputs, four outputs, 48000 and 96000 Hz, buffer sizes 64 to 4096. */
-inline ScriptedDeviceSpec quadSpec (const juce::String& name = "Quad")
+inline ScriptedDeviceDescription quadDescription (const juce::String& name = "Quad")
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
-    deviceSpec.inputChannelNames = { "In 1", "In 2", "In 3", "In 4", "In 5", "In 6" };
-    deviceSpec.outputChannelNames = { "Out 1", "Out 2", "Out 3", "Out 4" };
-    deviceSpec.sampleRates = { 48000.0, 96000.0 };
-    deviceSpec.bufferSizes = { 64, 128, 256, 4096 };
-    deviceSpec.defaultBufferSize = 256;
-    return deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
+    deviceDescription.inputChannelNames = { "In 1", "In 2", "In 3", "In 4", "In 5", "In 6" };
+    deviceDescription.outputChannelNames = { "Out 1", "Out 2", "Out 3", "Out 4" };
+    deviceDescription.sampleRates = { 48000.0, 96000.0 };
+    deviceDescription.bufferSizes = { 64, 128, 256, 4096 };
+    deviceDescription.defaultBufferSize = 256;
+    return deviceDescription;
 }
 
 /** A device with two inputs only. */
-inline ScriptedDeviceSpec inputSpec (const juce::String& name)
+inline ScriptedDeviceDescription inputDescription (const juce::String& name)
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
-    deviceSpec.inputChannelNames = { "In 1", "In 2" };
-    return deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
+    deviceDescription.inputChannelNames = { "In 1", "In 2" };
+    return deviceDescription;
 }
 
 /** A device with two outputs only. */
-inline ScriptedDeviceSpec outputSpec (const juce::String& name)
+inline ScriptedDeviceDescription outputDescription (const juce::String& name)
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
-    deviceSpec.outputChannelNames = { "Out 1", "Out 2" };
-    return deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
+    deviceDescription.outputChannelNames = { "Out 1", "Out 2" };
+    return deviceDescription;
 }
 
 /** A one-channel 16-bit meter that reports calibration levels and a noise floor (dB). */
-inline ScriptedDeviceSpec meterSpec (const juce::String& name, float calibration, float factoryCalibration, float noiseFloor)
+inline ScriptedDeviceDescription meterDescription (const juce::String& name, float calibration, float factoryCalibration, float noiseFloor)
 {
-    ScriptedDeviceSpec deviceSpec;
-    deviceSpec.name = name;
-    deviceSpec.inputChannelNames = { "Mic" };
-    deviceSpec.bitDepth = 16;
-    deviceSpec.calibrated = true;
-    deviceSpec.calibrationLevel = calibration;
-    deviceSpec.factoryCalibrationLevel = factoryCalibration;
-    deviceSpec.noiseFloor = noiseFloor;
-    return deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
+    deviceDescription.name = name;
+    deviceDescription.inputChannelNames = { "Mic" };
+    deviceDescription.bitDepth = 16;
+    deviceDescription.calibrated = true;
+    deviceDescription.calibrationLevel = calibration;
+    deviceDescription.factoryCalibrationLevel = factoryCalibration;
+    deviceDescription.noiseFloor = noiseFloor;
+    return deviceDescription;
 }
 
 /** Expects the record of that name to carry these levels (dB). */
@@ -82,13 +82,13 @@ class DeviceManagerTest : public ::testing::Test
 {
 protected:
     /** Creates the manager over these types and scans them. */
-    void install (std::vector<ScriptedTypeSpec> typeSpecs)
+    void install (std::vector<ScriptedTypeDescription> typeDescriptions)
     {
-        CDAMgr::setDeviceTypeFactory ([this, typeSpecs] (juce::OwnedArray<juce::AudioIODeviceType>& list)
+        CDAMgr::setDeviceTypeFactory ([this, typeDescriptions] (juce::OwnedArray<juce::AudioIODeviceType>& list)
         {
-            for (const auto& deviceSpec : typeSpecs)
+            for (const auto& deviceDescription : typeDescriptions)
             {
-                auto* type = new ScriptedDeviceType (deviceSpec.typeName, deviceSpec.devices);
+                auto* type = new ScriptedDeviceType (deviceDescription.typeName, deviceDescription.devices);
                 types.push_back (type);
                 list.add (type);
             }

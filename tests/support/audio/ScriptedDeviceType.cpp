@@ -15,14 +15,14 @@ template <typename Base>
 class BasicScriptedDevice : public Base
 {
 public:
-    BasicScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec)
-        : Base (deviceSpec.name, type.getTypeName()), driver (*this, type, deviceSpec) {}
+    BasicScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceDescription& deviceDescription)
+        : Base (deviceDescription.name, type.getTypeName()), driver (*this, type, deviceDescription) {}
 
-    juce::StringArray getOutputChannelNames() override { return driver.getSpec().outputChannelNames; }
-    juce::StringArray getInputChannelNames() override { return driver.getSpec().inputChannelNames; }
-    juce::Array<double> getAvailableSampleRates() override { return driver.getSpec().sampleRates; }
-    juce::Array<int> getAvailableBufferSizes() override { return driver.getSpec().bufferSizes; }
-    int getDefaultBufferSize() override { return driver.getSpec().defaultBufferSize; }
+    juce::StringArray getOutputChannelNames() override { return driver.getDescription().outputChannelNames; }
+    juce::StringArray getInputChannelNames() override { return driver.getDescription().inputChannelNames; }
+    juce::Array<double> getAvailableSampleRates() override { return driver.getDescription().sampleRates; }
+    juce::Array<int> getAvailableBufferSizes() override { return driver.getDescription().bufferSizes; }
+    int getDefaultBufferSize() override { return driver.getDescription().defaultBufferSize; }
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
     {
         return driver.open (inputs, outputs, rate, size);
@@ -35,7 +35,7 @@ public:
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return driver.getCurrentBufferSizeSamples(); }
     double getCurrentSampleRate() override { return driver.getCurrentSampleRate(); }
-    int getCurrentBitDepth() override { return driver.getSpec().bitDepth; }
+    int getCurrentBitDepth() override { return driver.getDescription().bitDepth; }
     juce::BigInteger getActiveOutputChannels() const override { return driver.getActiveOutputChannels(); }
     juce::BigInteger getActiveInputChannels() const override { return driver.getActiveInputChannels(); }
     int getOutputLatencyInSamples() override { return 0; }
@@ -57,10 +57,10 @@ class CalibratedScriptedDevice final : public BasicScriptedDevice<ICalibratedDev
 public:
     using BasicScriptedDevice::BasicScriptedDevice;
 
-    float getCalibrationLevel() override { return driver.getSpec().calibrationLevel; }
-    float getFactoryCalibrationLevel() override { return driver.getSpec().factoryCalibrationLevel; }
+    float getCalibrationLevel() override { return driver.getDescription().calibrationLevel; }
+    float getFactoryCalibrationLevel() override { return driver.getDescription().factoryCalibrationLevel; }
     void setCalibrationLevel (float level) override { driver.setCalibrationLevel (level); }
-    float getNoiseFloor() override { return driver.getSpec().noiseFloor; }
+    float getNoiseFloor() override { return driver.getDescription().noiseFloor; }
 };
 
 juce::BigInteger limitTo (const juce::BigInteger& channels, int numChannels)
@@ -71,16 +71,16 @@ juce::BigInteger limitTo (const juce::BigInteger& channels, int numChannels)
 }
 }
 
-juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec)
+juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceDescription& deviceDescription)
 {
-    if (deviceSpec.calibrated)
-        return new CalibratedScriptedDevice (type, deviceSpec);
-    return new PlainScriptedDevice (type, deviceSpec);
+    if (deviceDescription.calibrated)
+        return new CalibratedScriptedDevice (type, deviceDescription);
+    return new PlainScriptedDevice (type, deviceDescription);
 }
 
 //==============================================================================
-ScriptedDeviceType::ScriptedDeviceType (const juce::String& typeName, std::vector<ScriptedDeviceSpec> devices)
-    : juce::AudioIODeviceType (typeName), specs (std::move (devices))
+ScriptedDeviceType::ScriptedDeviceType (const juce::String& typeName, std::vector<ScriptedDeviceDescription> devices)
+    : juce::AudioIODeviceType (typeName), descriptions (std::move (devices))
 {
 }
 
@@ -90,9 +90,9 @@ juce::StringArray ScriptedDeviceType::getDeviceNames (bool wantInputNames) const
 {
     const juce::ScopedLock sl (lock);
     juce::StringArray names;
-    for (const auto& deviceSpec : specs)
-        if (! (wantInputNames ? deviceSpec.inputChannelNames : deviceSpec.outputChannelNames).isEmpty())
-            names.add (deviceSpec.name);
+    for (const auto& deviceDescription : descriptions)
+        if (! (wantInputNames ? deviceDescription.inputChannelNames : deviceDescription.outputChannelNames).isEmpty())
+            names.add (deviceDescription.name);
     return names;
 }
 
@@ -104,28 +104,28 @@ int ScriptedDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asIn
 juce::AudioIODevice* ScriptedDeviceType::createDevice (const juce::String& outputName, const juce::String& inputName)
 {
     const auto name = inputName.isNotEmpty() ? inputName : outputName;
-    ScriptedDeviceSpec deviceSpec;
+    ScriptedDeviceDescription deviceDescription;
     {
         const juce::ScopedLock sl (lock);
-        const auto found = std::find_if (specs.begin(), specs.end(), [&] (const ScriptedDeviceSpec& s) { return s.name == name; });
-        if (found == specs.end() || ! found->creatable)
+        const auto found = std::find_if (descriptions.begin(), descriptions.end(), [&] (const ScriptedDeviceDescription& s) { return s.name == name; });
+        if (found == descriptions.end() || ! found->creatable)
             return nullptr;
-        deviceSpec = *found;
+        deviceDescription = *found;
     }
-    return makeScriptedDevice (*this, deviceSpec);
+    return makeScriptedDevice (*this, deviceDescription);
 }
 
-void ScriptedDeviceType::setDevices (std::vector<ScriptedDeviceSpec> devices)
+void ScriptedDeviceType::setDevices (std::vector<ScriptedDeviceDescription> devices)
 {
     const juce::ScopedLock sl (lock);
-    specs = std::move (devices);
+    descriptions = std::move (devices);
 }
 
 ScriptedDriver* ScriptedDeviceType::findDevice (const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
     for (auto* device : liveDevices)
-        if (device->getSpec().name == name)
+        if (device->getDescription().name == name)
             return device;
     return nullptr;
 }
@@ -141,7 +141,7 @@ void ScriptedDeviceType::deviceCreated (ScriptedDriver& device)
 {
     const juce::ScopedLock sl (lock);
     liveDevices.push_back (&device);
-    ++openLogs[device.getSpec().name].creations;
+    ++openLogs[device.getDescription().name].creations;
 }
 
 void ScriptedDeviceType::deviceDeleted (ScriptedDriver& device)
@@ -214,8 +214,8 @@ private:
     std::function<void()> job;
 };
 
-ScriptedDriver::ScriptedDriver (juce::AudioIODevice& ownerDevice, ScriptedDeviceType& deviceType, const ScriptedDeviceSpec& deviceSpec)
-    : owner (ownerDevice), type (deviceType), deviceSpec (deviceSpec)
+ScriptedDriver::ScriptedDriver (juce::AudioIODevice& ownerDevice, ScriptedDeviceType& deviceType, const ScriptedDeviceDescription& deviceDescription)
+    : owner (ownerDevice), type (deviceType), deviceDescription (deviceDescription)
 {
     type.deviceCreated (*this);
 }
@@ -229,18 +229,18 @@ ScriptedDriver::~ScriptedDriver()
 juce::String ScriptedDriver::open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size)
 {
     close();
-    if (deviceSpec.openError.isNotEmpty())
-        return deviceSpec.openError;
+    if (deviceDescription.openError.isNotEmpty())
+        return deviceDescription.openError;
 
     {
         const juce::ScopedLock sl (lock);
         opened = true;
-        activeInputs = limitTo (inputs, deviceSpec.inputChannelNames.size());
-        activeOutputs = limitTo (outputs, deviceSpec.outputChannelNames.size());
+        activeInputs = limitTo (inputs, deviceDescription.inputChannelNames.size());
+        activeOutputs = limitTo (outputs, deviceDescription.outputChannelNames.size());
         sampleRate = rate;
         bufferSize = size;
     }
-    type.deviceOpened (deviceSpec.name, inputs, outputs, rate, size);
+    type.deviceOpened (deviceDescription.name, inputs, outputs, rate, size);
     return {};
 }
 
@@ -317,7 +317,7 @@ juce::BigInteger ScriptedDriver::getActiveInputChannels() const
 
 void ScriptedDriver::setCalibrationLevel (float level)
 {
-    type.calibrationSet (deviceSpec.name, level);
+    type.calibrationSet (deviceDescription.name, level);
 }
 
 ScriptedBlockResult ScriptedDriver::deliver (const std::vector<std::vector<float>>& inputs, int numSamples)

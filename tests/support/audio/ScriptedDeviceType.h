@@ -12,7 +12,7 @@
 namespace vantor::test
 {
 /** One device of a ScriptedDeviceType. */
-struct ScriptedDeviceSpec
+struct ScriptedDeviceDescription
 {
     juce::String name;
     juce::StringArray inputChannelNames;
@@ -58,7 +58,7 @@ class ScriptedDriver;
 class ScriptedDeviceType : public juce::AudioIODeviceType
 {
 public:
-    ScriptedDeviceType (const juce::String& typeName, std::vector<ScriptedDeviceSpec> devices);
+    ScriptedDeviceType (const juce::String& typeName, std::vector<ScriptedDeviceDescription> devices);
     ~ScriptedDeviceType() override;
 
     void scanForDevices() override { ++scans; }
@@ -69,7 +69,7 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override;
 
     /** Replaces the device list; announce() then tells the listeners, as a hot-plug would. */
-    void setDevices (std::vector<ScriptedDeviceSpec> devices);
+    void setDevices (std::vector<ScriptedDeviceDescription> devices);
     void announce() { callDeviceChangeListeners(); }
 
     /** The driver of the live device object of that name, or null. */
@@ -87,7 +87,7 @@ public:
 
 private:
     juce::CriticalSection lock;
-    std::vector<ScriptedDeviceSpec> specs;
+    std::vector<ScriptedDeviceDescription> descriptions;
     std::vector<ScriptedDriver*> liveDevices;
     std::map<juce::String, ScriptedOpenLog> openLogs;
 };
@@ -97,10 +97,10 @@ private:
 class ScriptedDriver
 {
 public:
-    ScriptedDriver (juce::AudioIODevice& owner, ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec);
+    ScriptedDriver (juce::AudioIODevice& owner, ScriptedDeviceType& type, const ScriptedDeviceDescription& deviceDescription);
     ~ScriptedDriver();
 
-    const ScriptedDeviceSpec& getSpec() const noexcept { return deviceSpec; }
+    const ScriptedDeviceDescription& getDescription() const noexcept { return deviceDescription; }
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int bufferSize);
     void close();
     bool isOpen() const;
@@ -123,7 +123,7 @@ private:
 
     juce::AudioIODevice& owner;
     ScriptedDeviceType& type;
-    const ScriptedDeviceSpec deviceSpec;
+    const ScriptedDeviceDescription deviceDescription;
     juce::CriticalSection lock;
     bool opened = false;
     juce::BigInteger activeInputs, activeOutputs;
@@ -133,7 +133,7 @@ private:
     std::shared_ptr<DriverThread> thread;   // a block being delivered keeps it alive through a stop
 };
 
-/** A plain scripted device, or (calibrated specs) one that also reports calibration levels
+/** A plain scripted device, or (calibrated descriptions) one that also reports calibration levels
     and a noise floor. */
-juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceSpec& deviceSpec);
+juce::AudioIODevice* makeScriptedDevice (ScriptedDeviceType& type, const ScriptedDeviceDescription& deviceDescription);
 }

@@ -4,10 +4,10 @@
 
 #include "LiveAvgContributors.h"
 
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/COctaveBands.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/CWeighting.h"
+#include "dsp/COctaveBands.h"
+#include "dsp/IBanding.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceLiveAvgResponse.h"
 #include "traces/CTraceLiveAvgSpectrum.h"
 

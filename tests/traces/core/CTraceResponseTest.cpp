@@ -1,8 +1,8 @@
 #include "ModuleTestSupport.h"
 #include "TraceTestSupport.h"
 
-#include "engine/dsp/ISmoothing.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/ISmoothing.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceResponse.h"
 
 #include <gtest/gtest.h>

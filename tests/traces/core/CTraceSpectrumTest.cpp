@@ -1,8 +1,8 @@
 #include "ModuleTestSupport.h"
 #include "TraceTestSupport.h"
 
-#include "engine/dsp/CWeighting.h"
-#include "engine/dsp/IBanding.h"
+#include "dsp/CWeighting.h"
+#include "dsp/IBanding.h"
 #include "traces/CTraceSpectrum.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/PhaseKernels.h"
 
 #include <gtest/gtest.h>

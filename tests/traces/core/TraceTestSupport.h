@@ -2,7 +2,7 @@
 
 #include "engine/CDataSetResponse.h"
 #include "engine/CDataSetSpectrum.h"
-#include "engine/dsp/FftSizeLabels.h"
+#include "dsp/FftSizeLabels.h"
 
 #include <cmath>
 #include <complex>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceFile.h"
 #include "traces/CTraceLiveAvgResponse.h"
 #include "traces/CTraceLiveAvgSpectrum.h"

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/ConfigStore.h"
-#include "engine/dsp/IBanding.h"
-#include "engine/dsp/NumericHelpers.h"
+#include "dsp/IBanding.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceImportDlg.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"

@@ -12,7 +12,7 @@
 #include "audio/SignalGeneratorEngine.h"
 #include "engine/CInput.h"
 #include "engine/CMathModuleResponse.h"
-#include "engine/dsp/IAverage.h"
+#include "dsp/IAverage.h"
 
 #include <cstdlib>
 #include <vector>

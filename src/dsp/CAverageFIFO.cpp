@@ -1,0 +1,53 @@
+#include "dsp/CAverageFIFO.h"
+
+#include "dsp/NumericHelpers.h"
+
+CAverageFIFO::CAverageFIFO (int lengthToUse) : length (juce::jmax (1, lengthToUse)) {}
+
+std::unique_ptr<IAverage> CAverageFIFO::clone() const { return std::make_unique<CAverageFIFO> (length); }
+
+juce::String CAverageFIFO::getName() const { return juce::String (length) + " FIFO"; }
+
+int CAverageFIFO::getMenuId() const
+{
+    switch (length)
+    {
+        case 2: return 2;
+        case 4: return 3;
+        case 8: return 4;
+        case 16: return 5;
+        default: return 0;
+    }
+}
+
+void CAverageFIFO::reset()
+{
+    const juce::ScopedLock sl (lock);
+    IAverage::reset();
+    for (auto& f : fifos)
+        f.clear();
+}
+
+void CAverageFIFO::addFrame (const double* values, int n, const float*)
+{
+    const juce::ScopedLock sl (lock);
+    if (values == nullptr || n < 1 || ! ensureResult (n))
+        return;
+    if ((int) fifos.size() != n)
+    {
+        fifos.clear();
+        if (! storage.reset (n * length))
+            return;
+        fifos.resize ((size_t) n);
+        for (int b = 0; b < n; ++b)
+            fifos[(size_t) b].attach (storage.get() + (size_t) b * (size_t) length, length);
+    }
+    for (int b = 0; b < n; ++b)
+    {
+        if (values[b] == noValueMarker)
+            continue;
+        auto& f = fifos[(size_t) b];
+        f.push (values[b]);
+        result[b] = f.mean();
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dsp/CBufferFIFO.h"
+#include "dsp/IAverage.h"
+
+#include <vector>
+
+/** The mean of each bin's last `length` values ("4 FIFO"); fewer while it fills.
+    Memory: length doubles per bin. */
+class CAverageFIFO : public IAverage
+{
+public:
+    explicit CAverageFIFO (int length);
+
+    std::unique_ptr<IAverage> clone() const override;
+    juce::String getName() const override;
+    int getMenuId() const override;
+    void reset() override;
+    void addFrame (const double* values, int n, const float* frequencies) override;
+
+private:
+    int length;
+    vantor::kit::AlignedArray<double> storage;
+    std::vector<CBufferFIFO> fifos;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dsp/IAverage.h"
+
+/** The running mean of every frame since the last reset ("Inf"). */
+class CAverageInfinite : public IAverage
+{
+public:
+    std::unique_ptr<IAverage> clone() const override;
+    juce::String getName() const override { return "Inf"; }
+    int getMenuId() const override { return 18; }
+    void reset() override;
+    void addFrame (const double* values, int n, const float* frequencies) override;
+
+private:
+    vantor::kit::AlignedArray<int> counters;
+};

@@ -1,0 +1,78 @@
+#include "dsp/CAverageVariable.h"
+
+#include "dsp/NumericHelpers.h"
+
+#include <climits>
+
+namespace
+{
+// The smoothers' weights are scaled by 0.5 for every bin. (A frequency-dependent scale was
+// once intended; its formula gives 0.5 at every audible frequency.)
+constexpr float weightScale = 0.5f;
+}
+
+CAverageVariable::CAverageVariable (int framesToUse)
+    : frames (framesToUse),
+      half (framesToUse / 2),
+      warmUp (juce::jmin (framesToUse, 16)),
+      alpha1 (2.0f / (float) half),
+      alpha2 (2.0f / (float) framesToUse)
+{
+}
+
+std::unique_ptr<IAverage> CAverageVariable::clone() const { return std::make_unique<CAverageVariable> (frames); }
+
+juce::String CAverageVariable::getName() const { return juce::String (frames / 24) + " Sec"; }
+
+int CAverageVariable::getMenuId() const
+{
+    return (frames >= 24 && frames <= 240 && frames % 24 == 0) ? 5 + frames / 24 : 0;
+}
+
+void CAverageVariable::reset()
+{
+    const juce::ScopedLock sl (lock);
+    IAverage::reset();
+    counters.release();
+    intermediate.release();
+}
+
+void CAverageVariable::addFrame (const double* values, int n, const float*)
+{
+    const juce::ScopedLock sl (lock);
+    if (values == nullptr || n < 1 || ! ensureResult (n))
+        return;
+    if (counters.getSize() != n || intermediate.getSize() != n)
+    {
+        if (! counters.reset (n) || ! intermediate.reset (n))
+        {
+            counters.release();
+            intermediate.release();
+            return;
+        }
+        for (int b = 0; b < n; ++b)
+        {
+            counters[b] = 0;
+            intermediate[b] = 0.0;
+        }
+    }
+    const double o = juce::jlimit (0.0f, 1.0f, alpha1 * weightScale);
+    const double t = juce::jlimit (0.0f, 1.0f, alpha2 * weightScale);
+    for (int b = 0; b < n; ++b)
+    {
+        const double v = values[b];
+        if (v == noValueMarker)
+            continue;
+        const int c = counters[b] < INT_MAX ? ++counters[b] : counters[b];
+        if (c <= warmUp)
+        {
+            result[b] = c == 1 ? v : ((double) (c - 1) / c) * result[b] + (1.0 / c) * v;
+            intermediate[b] = result[b];
+        }
+        else
+        {
+            intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
+            result[b] = t * intermediate[b] + (1.0 - t) * result[b];
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dsp/DspKit.h"
+
+#include <juce_core/juce_core.h>
+
+/** A data window applied to a block before its FFT, with its coefficients cached for the
+    length of the last block.
+
+    Types: 0 "None", 1 "Bartlett", 2 "Blackman", 3 "Blackman-Harris", 4 "Flat Top",
+    5 "Hamming", 6 "Hann", 7 "Parzen", 8 "Tukey", 9 "Welch". Every type but Bartlett is scaled
+    to a mean square of exactly 1, so that windowing keeps the power of a stationary signal;
+    Bartlett keeps its peak of 1.
+
+    Cost: building the coefficients (on the first block and after a length change or release)
+    allocates n doubles; applying them is one multiply per sample. The cache is keyed on the
+    length alone: after setType, call release so that the next block builds the new shape.
+    One thread at a time. */
+class CDataWindow
+{
+public:
+    explicit CDataWindow (int type = 0) noexcept : type (type) {}
+
+    int getType() const noexcept { return type; }
+    /** Takes effect after release() or on the next length change. */
+    void setType (int newType) noexcept { type = newType; }
+
+    /** Multiplies data in place by the window; types 0 and outside 0..9 leave the data as they
+        are, and so does every type for fewer than 3 points (Bartlett: 2). */
+    bool apply (double* data, int n) noexcept;
+
+    void release() noexcept;
+
+private:
+    bool build (int n) noexcept;
+    void normalise() noexcept;
+
+    int type = 0;
+    int length = 0;
+    vantor::kit::AlignedArray<double> coefficients;
+};
+
+/** The type's name from the table above; any other value gives "None". */
+juce::String windowTypeName (int type);
+/** The first type whose name equals name exactly (case-sensitive); 0 when none does. */
+int windowTypeFromName (const juce::String& name);
+/** The ten names sorted alphabetically, then "None" moved to the front. */
+juce::StringArray getWindowTypeNames();

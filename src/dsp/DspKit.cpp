@@ -1,0 +1,294 @@
+#include "dsp/DspKit.h"
+
+#include <fftw3.h>
+
+#include <cstdlib>
+#include <cstring>
+
+
+// The four-lane helpers are always inlined, so the vector-ABI note about AVX arguments never
+// applies to a real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+namespace vantor::kit
+{
+namespace
+{
+// std::mutex has a constexpr constructor: the lock exists before any dynamic initialiser runs.
+std::mutex setupLock;
+
+constexpr size_t alignment = 64;
+
+// FFTW_MEASURE finds the fastest algorithm but may time many candidates; the limit keeps a
+// set-up (made under the process-wide lock) short. Plans of a size already measured come
+// from the process's accumulated wisdom at once.
+constexpr double planningTimeLimitSeconds = 0.25;
+constexpr unsigned planFlags = FFTW_MEASURE;
+
+void destroyPlan (void* plan) noexcept
+{
+    if (plan == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock (setupLock);
+    fftw_destroy_plan (static_cast<fftw_plan> (plan));
+}
+
+template <typename Window>
+bool applyCosineWindow (double* data, int n, Window&& w) noexcept
+{
+    if (data == nullptr || n < 3)
+        return false;
+    const double step = 2.0 * M_PI / (double) (n - 1);
+    for (int i = 0; i < n; ++i)
+        data[i] *= w (step * i);
+    return true;
+}
+}
+
+void* allocateAlignedBytes (size_t bytes) noexcept
+{
+    if (bytes == 0)
+        return nullptr;
+    const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc (alignment, rounded);
+}
+
+void releaseAligned (void* memory) noexcept
+{
+    std::free (memory);
+}
+
+void set (double value, double* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        data[i] = value;
+}
+
+void zero (double* data, int n) noexcept
+{
+    if (n > 0)
+        std::memset (data, 0, sizeof (double) * (size_t) n);
+}
+
+void zero (float* data, int n) noexcept
+{
+    if (n > 0)
+        std::memset (data, 0, sizeof (float) * (size_t) n);
+}
+
+void copy (const double* source, double* destination, int n) noexcept
+{
+    if (n > 0 && source != destination)
+        std::memmove (destination, source, sizeof (double) * (size_t) n);
+}
+
+void copy (const float* source, float* destination, int n) noexcept
+{
+    if (n > 0 && source != destination)
+        std::memmove (destination, source, sizeof (float) * (size_t) n);
+}
+
+void reverse (double* data, int n) noexcept
+{
+    for (int i = 0, j = n - 1; i < j; ++i, --j)
+    {
+        const double t = data[i];
+        data[i] = data[j];
+        data[j] = t;
+    }
+}
+
+void reverse (const double* source, double* destination, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        destination[i] = source[n - 1 - i];
+}
+
+void multiplyByConstant (double factor, double* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        data[i] *= factor;
+}
+
+void subtractConstant (double value, double* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        data[i] -= value;
+}
+
+void multiply (const double* factors, double* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        data[i] *= factors[i];
+}
+
+void divide (const double* divisors, double* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        data[i] /= divisors[i];
+}
+
+VANTOR_KIT_CLONES
+void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
+{
+    using detail::Double4;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Double4 vy, vx;
+        std::memcpy (&vy, y + i, sizeof (vy));
+        std::memcpy (&vx, x + i, sizeof (vx));
+        const Double4 r = detail::atan2Lanes (vy, vx) * factor;
+        std::memcpy (out + i, &r, sizeof (r));
+    }
+    for (; i < n; ++i)
+        out[i] = factor * fastAtan2 (y[i], x[i]);
+}
+
+void phase (const double* re, const double* im, double* out, int n) noexcept
+{
+    atan2Scaled (im, re, out, n, 1.0);
+}
+
+bool windowHann (double* data, int n) noexcept
+{
+    return applyCosineWindow (data, n, [] (double x) { return 0.5 - 0.5 * std::cos (x); });
+}
+
+bool windowHamming (double* data, int n) noexcept
+{
+    return applyCosineWindow (data, n, [] (double x) { return 0.54 - 0.46 * std::cos (x); });
+}
+
+bool windowBlackman (double* data, int n) noexcept
+{
+    return applyCosineWindow (data, n, [] (double x) { return 0.42 - 0.5 * std::cos (x) + 0.08 * std::cos (2.0 * x); });
+}
+
+std::mutex& fftSetupLock() noexcept
+{
+    return setupLock;
+}
+
+//==============================================================================
+ComplexFft::ComplexFft (int n, bool forward) noexcept
+{
+    if (n <= 0 || ! buffer.reset (2 * n))
+        return;
+    std::lock_guard<std::mutex> lock (setupLock);
+    fftw_set_timelimit (planningTimeLimitSeconds);
+    auto* data = reinterpret_cast<fftw_complex*> (buffer.get());
+    plan = fftw_plan_dft_1d (n, data, data, forward ? FFTW_FORWARD : FFTW_BACKWARD, planFlags);
+    if (plan != nullptr)
+        length = n;
+}
+
+ComplexFft::~ComplexFft()
+{
+    destroyPlan (plan);
+}
+
+void ComplexFft::executeOnBuffer() noexcept
+{
+    fftw_execute (static_cast<fftw_plan> (plan));
+}
+
+bool ComplexFft::execute (const double* inRe, const double* inIm, double* outRe, double* outIm, double factor) noexcept
+{
+    if (plan == nullptr || (inRe == nullptr && inIm == nullptr) || outRe == nullptr || outIm == nullptr)
+        return false;
+    double* b = buffer.get();
+    const int n = length;
+    for (int i = 0; i < n; ++i)
+    {
+        b[2 * i] = inRe != nullptr ? inRe[i] : 0.0;
+        b[2 * i + 1] = inIm != nullptr ? inIm[i] : 0.0;
+    }
+    executeOnBuffer();
+    for (int i = 0; i < n; ++i)
+    {
+        outRe[i] = b[2 * i] * factor;
+        outIm[i] = b[2 * i + 1] * factor;
+    }
+    return true;
+}
+
+//==============================================================================
+RealFft::RealFft (int n) noexcept
+{
+    if (n <= 0 || ! input.reset (n) || ! spectrum.reset (2 * (n / 2 + 1)))
+        return;
+    std::lock_guard<std::mutex> lock (setupLock);
+    fftw_set_timelimit (planningTimeLimitSeconds);
+    plan = fftw_plan_dft_r2c_1d (n, input.get(), reinterpret_cast<fftw_complex*> (spectrum.get()),
+                                planFlags | FFTW_PRESERVE_INPUT);
+    if (plan != nullptr)
+        length = n;
+}
+
+RealFft::~RealFft()
+{
+    destroyPlan (plan);
+}
+
+bool RealFft::forward (const double* samples) noexcept
+{
+    if (plan == nullptr || samples == nullptr)
+        return false;
+    // A plan runs on other arrays only when they share the SIMD alignment of the planned one.
+    const double* source = samples;
+    if (fftw_alignment_of (const_cast<double*> (samples)) != fftw_alignment_of (input.get()))
+    {
+        copy (samples, input.get(), length);
+        source = input.get();
+    }
+    // Planned with FFTW_PRESERVE_INPUT: the caller's samples stay untouched.
+    fftw_execute_dft_r2c (static_cast<fftw_plan> (plan), const_cast<double*> (source),
+                          reinterpret_cast<fftw_complex*> (spectrum.get()));
+    return true;
+}
+
+//==============================================================================
+bool FirDecimator::prepare (const double* newTaps, int newTapCount, int newFactor, int maxLength) noexcept
+{
+    taps = nullptr;
+    if (newTaps == nullptr || newTapCount <= 0 || newFactor < 1 || maxLength <= 0 || ! scratch.reset (maxLength))
+        return false;
+    taps = newTaps;
+    tapCount = newTapCount;
+    factor = newFactor;
+    return true;
+}
+
+int FirDecimator::processInPlace (double* data, int length) noexcept
+{
+    if (taps == nullptr || data == nullptr || length < 0 || length > scratch.getSize())
+        return -1;
+    // Outputs overwrite inputs that later outputs still need: read from a copy.
+    copy (data, scratch.get(), length);
+    const double* x = scratch.get();
+    const int outputs = length / factor;
+    for (int m = 0; m < outputs; ++m)
+    {
+        const int newest = m * factor;
+        const int reach = newest + 1 < tapCount ? newest + 1 : tapCount;   // the delay line starts cleared
+        double sum = 0.0;
+        for (int k = 0; k < reach; ++k)
+            sum += taps[k] * x[newest - k];
+        data[m] = sum;
+    }
+    return outputs;
+}
+
+//==============================================================================
+void UniformRandomStream::fill (double* out, int n, double low, double high) noexcept
+{
+    if (! (low < high))
+    {
+        set (low, out, n);
+        return;
+    }
+    std::uniform_real_distribution<double> distribution (low, high);
+    for (int i = 0; i < n; ++i)
+        out[i] = distribution (engine);
+}
+}

@@ -1,0 +1,139 @@
+#include "dsp/CAverageExponential.h"
+#include "dsp/CAverageVariable.h"
+#include "dsp/IAverage.h"
+#include "dsp/NumericHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Feeds one value per frame into bin 0 of a two-bin frame (bin 1 always the marker) and
+// returns bin 0 of the result after each frame.
+std::vector<double> feed (IAverage& average, const std::vector<double>& values)
+{
+    std::vector<double> out;
+    for (double v : values)
+    {
+        const double frame[] = { v, noValueMarker };
+        average.addFrame (frame, 2, nullptr);
+        out.push_back (average.getResult()[0]);
+    }
+    return out;
+}
+
+void expectSequence (const std::vector<double>& actual, const std::vector<double>& expected, double tolerance)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], tolerance) << "frame " << i;
+}
+}
+
+TEST (Average, FactoryNamesAndMenuIds)
+{
+    struct Case { int index; const char* name; int menuId; };
+    const Case cases[] = { { 0, "2 FIFO", 2 }, { 1, "4 FIFO", 3 }, { 2, "8 FIFO", 4 }, { 3, "16 FIFO", 5 },
+                           { 4, "1 Sec", 6 }, { 8, "5 Sec", 10 }, { 13, "10 Sec", 15 },
+                           { 14, "Fast", 16 }, { 15, "Slow", 17 }, { 16, "Inf", 18 } };
+    for (const auto& c : cases)
+    {
+        auto average = createAverage (c.index);
+        ASSERT_NE (average, nullptr) << c.index;
+        EXPECT_EQ (average->getName(), juce::String (c.name));
+        EXPECT_EQ (average->getMenuId(), c.menuId);
+        auto copy = average->clone();
+        EXPECT_EQ (copy->getName(), juce::String (c.name));
+    }
+    EXPECT_EQ (createAverage (-1), nullptr);
+    EXPECT_EQ (createAverage (17), nullptr);
+    EXPECT_EQ (CAverageVariable (30).getMenuId(), 0);
+}
+
+TEST (Average, FifoAndInfiniteSequences)
+{
+    auto fifo = createAverage (1);
+    expectSequence (feed (*fifo, { 1, 2, 3, 4, 5 }), { 1, 1.5, 2, 2.5, 3.5 }, 1e-15);
+    fifo->reset();
+    expectSequence (feed (*fifo, { 8, 4 }), { 8, 6 }, 1e-15);   // reset empties the history
+
+    auto infinite = createAverage (16);
+    expectSequence (feed (*infinite, { 2, 4 }), { 2, 3 }, 1e-15);
+    expectSequence (feed (*infinite, { 6 }), { 4 }, 1e-6);         // single-precision weights
+}
+
+TEST (Average, ExponentialFollowsTheInjectedTimeStep)
+{
+    struct Case { bool fast; double expected; };
+    const Case cases[] = { { true, 0.5 }, { false, 1.0 / 9.0 } };
+    for (const auto& c : cases)
+    {
+        double now = 5000.0;
+        CAverageExponential average (c.fast, [&now] { return now; });
+        feed (average, { 0.0 });
+        now += 125.0;
+        const auto out = feed (average, { 1.0 });
+        EXPECT_NEAR (out[0], c.expected, 1e-7) << c.fast;
+
+        // A clone keeps the clock; after a reset the first value is taken unchanged.
+        auto copy = average.clone();
+        now += 125.0;
+        EXPECT_EQ (feed (*copy, { 7.0 })[0], 7.0);
+        average.reset();
+        EXPECT_EQ (feed (average, { 3.0 })[0], 3.0);
+    }
+}
+
+TEST (Average, VariableWarmsUpThenSmoothsInTwoStages)
+{
+    CAverageVariable average (24);   // 1 s: half 12, weights (2/12)/2 and (2/24)/2, warm-up 16
+    std::vector<double> values;
+    for (int i = 1; i <= 16; ++i)
+        values.push_back (i);
+    const auto warm = feed (average, values);
+    EXPECT_NEAR (warm.back(), 8.5, 1e-12);   // running mean of 1..16
+
+    const double o = (2.0f / 12.0f) * 0.5f, t = (2.0f / 24.0f) * 0.5f;
+    double intermediate = 8.5, result = 8.5;
+    std::vector<double> expected;
+    for (int k = 0; k < 5; ++k)
+    {
+        intermediate = (1 - o) * intermediate + o * 100.0;
+        result = t * intermediate + (1 - t) * result;
+        expected.push_back (result);
+    }
+    expectSequence (feed (average, std::vector<double> (5, 100.0)), expected, 1e-12);
+
+    average.reset();   // a new warm-up
+    EXPECT_EQ (feed (average, { 42.0 })[0], 42.0);
+}
+
+TEST (Average, MarkerBinsAreLeftOutAndReported)
+{
+    for (int index : { 0, 5, 14, 16 })
+    {
+        auto average = createAverage (index);
+        EXPECT_TRUE (average->hasValueAt (0));        // no result yet
+        EXPECT_EQ (average->getResult(), nullptr);
+        feed (*average, { 5.0, noValueMarker, 5.0 });
+        EXPECT_EQ (average->getResult()[1], noValueMarker);
+        EXPECT_FALSE (average->hasValueAt (1));
+        EXPECT_TRUE (average->hasValueAt (0));
+        EXPECT_TRUE (average->hasValueAt (2));         // outside the result
+        EXPECT_TRUE (average->hasValueAt (-1));
+        EXPECT_NEAR (average->getResult()[0], 5.0, 1e-12) << index;
+
+        average->reset();
+        EXPECT_FALSE (average->hasValueAt (0));
+        average->addFrame (nullptr, 2, nullptr);
+        average->addFrame (std::vector<double> (2, 1.0).data(), 0, nullptr);
+        EXPECT_EQ (average->getResult()[0], noValueMarker);
+
+        // A new bin count starts a fresh result.
+        const double three[] = { 9, 9, 9 };
+        average->addFrame (three, 3, nullptr);
+        EXPECT_EQ (average->getResultCount(), 3);
+        EXPECT_EQ (average->getResult()[2], 9.0);
+    }
+}

@@ -1,0 +1,121 @@
+#include "dsp/DspKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace vantor;
+
+TEST (DspKit, FastAtan2MatchesTheLibraryEverywhere)
+{
+    // A fixed grid over all four quadrants and many magnitudes, plus the signed zeros.
+    double worst = 0;
+    for (int a = 0; a < 720; ++a)
+    {
+        const double angle = -M_PI + a * (2 * M_PI / 720) + 1e-3;
+        for (const double radius : { 1e-300, 1e-9, 1.0, 3.7e5, 1e300 })
+        {
+            const double y = radius * std::sin (angle), x = radius * std::cos (angle);
+            const double expected = std::atan2 (y, x);
+            worst = std::max (worst, std::fabs (kit::fastAtan2 (y, x) - expected) / std::max (std::fabs (expected), 1e-300));
+        }
+    }
+    EXPECT_LT (worst, 1e-15);
+
+    struct Case { double y, x; };
+    const Case cases[] = { { 0.0, 0.0 }, { -0.0, 0.0 }, { 0.0, -0.0 }, { -0.0, -0.0 }, { 0.0, -1.0 }, { -0.0, -1.0 },
+                           { 1.0, 0.0 }, { -1.0, -0.0 }, { 1e-310, 1.0 }, { -2.225073858507202e-308, -1.0 },
+                           { 1.0, 1.0 }, { 1.0, -1.0 }, { 2.0, 2.0 * std::tan (M_PI / 8) } };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (kit::fastAtan2 (c.y, c.x), std::atan2 (c.y, c.x)) << c.y << ", " << c.x;
+    EXPECT_TRUE (std::isnan (kit::fastAtan2 (NAN, 1.0)));
+}
+
+TEST (DspKit, AlignedArraysAndElementWiseLoops)
+{
+    kit::AlignedArray<double> a (7);
+    ASSERT_TRUE (a);
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (a.get()) % 64, 0u);
+    EXPECT_FALSE (kit::AlignedArray<double> (0));
+
+    kit::set (2.0, a.get(), 7);
+    kit::multiplyByConstant (3.0, a.get(), 6);
+    EXPECT_EQ (a[5], 6.0);
+    EXPECT_EQ (a[6], 2.0);                     // exactly the count given
+    kit::subtractConstant (1.0, a.get(), 7);
+    EXPECT_EQ (a[0], 5.0);
+
+    std::vector<double> b = { 1, 2, 3, 4, 5 }, c (5);
+    kit::reverse (b.data(), c.data(), 5);
+    EXPECT_EQ (c, (std::vector<double> { 5, 4, 3, 2, 1 }));
+    kit::reverse (b.data(), 4);
+    EXPECT_EQ (b, (std::vector<double> { 4, 3, 2, 1, 5 }));
+    kit::multiply (c.data(), b.data(), 5);
+    EXPECT_EQ (b, (std::vector<double> { 20, 12, 6, 2, 5 }));
+    kit::divide (c.data(), b.data(), 5);
+    EXPECT_EQ (b, (std::vector<double> { 4, 3, 2, 1, 5 }));
+    kit::zero (b.data(), 2);
+    EXPECT_EQ (b[1], 0.0);
+    EXPECT_EQ (b[2], 2.0);
+
+    const double re[] = { -1, 0 }, im[] = { 0, 1 };
+    double ph[2];
+    kit::phase (re, im, ph, 2);
+    EXPECT_DOUBLE_EQ (ph[0], M_PI);
+    EXPECT_DOUBLE_EQ (ph[1], M_PI / 2);
+}
+
+TEST (DspKit, WindowsRefuseFewerThanThreePoints)
+{
+    double two[] = { 1, 1 };
+    EXPECT_FALSE (kit::windowHann (two, 2));
+    EXPECT_FALSE (kit::windowHamming (two, 2));
+    EXPECT_FALSE (kit::windowBlackman (two, 2));
+    EXPECT_EQ (two[0], 1.0);
+    double three[] = { 1, 1, 1 };
+    EXPECT_TRUE (kit::windowHann (three, 3));
+    EXPECT_EQ (three[0], 0.0);
+    EXPECT_EQ (three[1], 1.0);
+}
+
+TEST (DspKit, RandomStreamStaysInItsInterval)
+{
+    kit::UniformRandomStream stream (1234u);
+    std::vector<double> v (1000);
+    stream.fill (v.data(), 1000, -1.0, 1.0);
+    for (double x : v)
+    {
+        EXPECT_GE (x, -1.0);
+        EXPECT_LT (x, 1.0);
+    }
+    stream.fill (v.data(), 3, 2.0, 2.0);       // an empty interval gives its bound
+    EXPECT_EQ (v[0], 2.0);
+}
+
+TEST (DspKit, PlansAreMadeSafelyFromManyThreads)
+{
+    // FFTW's planner is not thread-safe; the kit serialises it. Plan and run in parallel.
+    std::vector<std::thread> threads;
+    std::atomic<int> failures { 0 };
+    for (int t = 0; t < 6; ++t)
+    {
+        threads.emplace_back ([t, &failures] {
+            for (int round = 0; round < 4; ++round)
+            {
+                const int n = 64 << ((t + round) % 4);
+                kit::RealFft fft (n);
+                kit::ComplexFft inverse (n + t, false);
+                std::vector<double> x ((size_t) n, 1.0);
+                if (! fft.isValid() || ! inverse.isValid() || ! fft.forward (x.data()) || fft.getSpectrum()[0] != n)
+                    ++failures;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ (failures.load(), 0);
+}
