@@ -39,12 +39,17 @@ void CFilterC::design (double rate) noexcept
     }
 }
 
+void CFilterC::prepare (double rate) noexcept
+{
+    if (rate > 0.0 && rateChanged (rate))
+        design (rate);
+}
+
 void CFilterC::process (double rate, double* const* samples, int count) noexcept
 {
     if (! usable (rate, samples, count))
         return;
-    if (rateChanged (rate))
-        design (rate);
+    prepare (rate);
     highPass.process (samples[0], count);
     if (rate >= 4000.0)
         lowPass.process (samples[0], count);
