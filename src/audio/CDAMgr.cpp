@@ -135,12 +135,6 @@ CDAMgr* CDAMgr::getInstance()
     return instance;
 }
 
-CDAMgr* CDAMgr::getInstanceIfExists()
-{
-    const juce::ScopedLock sl (instanceLock);
-    return instance;
-}
-
 void CDAMgr::closeAll()
 {
     // Taken out of the singleton first, so that the global lock is never held while waiting

@@ -58,8 +58,6 @@ public:
 
     /** The manager, created on first use (which creates and scans the device types). */
     static CDAMgr* getInstance();
-    /** The manager when one exists now, else null (nothing is made). */
-    static CDAMgr* getInstanceIfExists();
 
     /** Stops, closes and deletes every device object, then deletes the manager; a later
         getInstance() makes a new one. Called at shutdown. */

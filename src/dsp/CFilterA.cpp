@@ -6,22 +6,16 @@ using namespace weighting_design;
 
 CFilterA::CFilterA() : IFilter ("A") {}
 
-void CFilterA::prepare (double rate) noexcept
+void CFilterA::process (double rate, double* const* samples, int count) noexcept
 {
-    if (rate > 0.0 && rateChanged (rate))
+    if (! usable (rate, samples, count))
+        return;
+    if (rateChanged (rate))
     {
         const double d = realPole (corner1, rate), l = realPole (corner2, rate);
         const double cc = firstOrderGain (corner1, rate, gain) * firstOrderGain (corner2, rate, gain);
         section.setCoefficients (cc, -2.0 * cc, cc, -(d + l), d * l);
     }
-    c.prepare (rate);
-}
-
-void CFilterA::process (double rate, double* const* samples, int count) noexcept
-{
-    if (! usable (rate, samples, count))
-        return;
-    prepare (rate);
     c.process (rate, samples, count);
     section.process (samples[0], count);
 }

@@ -9,9 +9,6 @@ class CFilterA : public IFilter
 public:
     CFilterA();
     void process (double sampleRate, double* const* samples, int count) noexcept override;
-    /** Designs the C stage and the section for the rate as process() would (clearing their
-        state), so that their coefficients can be read; nothing for a rate not above 0. */
-    void prepare (double sampleRate) noexcept;
 
     const CFilterC& getC() const noexcept { return c; }
     const CIIRFilter& getSection() const noexcept { return section; }

@@ -39,17 +39,12 @@ void CFilterC::design (double rate) noexcept
     }
 }
 
-void CFilterC::prepare (double rate) noexcept
-{
-    if (rate > 0.0 && rateChanged (rate))
-        design (rate);
-}
-
 void CFilterC::process (double rate, double* const* samples, int count) noexcept
 {
     if (! usable (rate, samples, count))
         return;
-    prepare (rate);
+    if (rateChanged (rate))
+        design (rate);
     highPass.process (samples[0], count);
     if (rate >= 4000.0)
         lowPass.process (samples[0], count);

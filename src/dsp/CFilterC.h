@@ -12,9 +12,6 @@ class CFilterC : public IFilter
 public:
     CFilterC();
     void process (double sampleRate, double* const* samples, int count) noexcept override;
-    /** Designs the sections for the rate as process() would (clearing their state), so that
-        their coefficients can be read; nothing for a rate that is not above 0. */
-    void prepare (double sampleRate) noexcept;
 
     const CIIRFilter& getHighPass() const noexcept { return highPass; }
     const CIIRFilter& getLowPass() const noexcept { return lowPass; }

@@ -45,8 +45,13 @@ void ChannelAssessor::setSampleRate (int sampleRate) noexcept
     slowKeep = 1.0 / (period + 1.0);
     slowTake = 1.0 - slowKeep;
 
-    cDesign.prepare (sampleRate);
-    aDesign.prepare (sampleRate);
+    // A weighting filter designs its sections at the first block of a rate: one silent sample
+    // makes them design theirs, whose coefficients the running sections then take.
+    double silence[2] = {};
+    double* block[] = { silence };
+    cDesign.process (sampleRate, block, 1);
+    block[0] = silence + 1;
+    aDesign.process (sampleRate, block, 1);
     takeCoefficients (cHighPass, cDesign.getHighPass());
     useLowPass = cDesign.usesLowPass();
     if (useLowPass)

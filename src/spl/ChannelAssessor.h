@@ -60,7 +60,7 @@ private:
     int channel;
     int rate = 0;
     double fastKeep = 0, fastTake = 0, slowKeep = 0, slowTake = 0;
-    CFilterC cDesign;   // designs the coefficients the sections below take
+    CFilterC cDesign;   // design only: the sections below take their coefficients
     CFilterA aDesign;
     CIIRFilter cHighPass, cLowPass, aSection;
     bool useLowPass = false;

@@ -32,12 +32,13 @@ DeviceAssessor::DeviceAssessor (int id, ILevelAssessor::Listener* assessmentList
 
 DeviceAssessor::~DeviceAssessor()
 {
+    // The SPL engine, and with it every device assessor, goes before the device manager.
     if (listenerId >= 0)
-        if (auto* devices = CDAMgr::getInstanceIfExists())
-        {
-            devices->removeDeviceListener (deviceName, listenerId);
-            devices->closeDeviceIfUnused (deviceName);
-        }
+    {
+        auto& devices = *CDAMgr::getInstance();
+        devices.removeDeviceListener (deviceName, listenerId);
+        devices.closeDeviceIfUnused (deviceName);
+    }
     endThread();
     watchSource (false);
 }
