@@ -14,7 +14,7 @@ const juce::String fileNameAttribute { "fileName" };
 const juce::String newNameAttribute { "newName" };
 }
 
-size_t TraceFolderIndex::NameHash::operator() (const juce::String& s) const noexcept
+size_t TraceFolderIndex::NameHash::operator() (const juce::String& s) const
 {
     const auto* bytes = s.toRawUTF8();
     return std::hash<std::string_view>() (std::string_view (bytes, std::strlen (bytes)));
@@ -22,7 +22,10 @@ size_t TraceFolderIndex::NameHash::operator() (const juce::String& s) const noex
 
 bool TraceFolderIndex::NameEqual::operator() (const juce::String& a, const juce::String& b) const noexcept
 {
-    return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+    // Names reported to the trees share their text with the index: no need to read it.
+    const auto* textA = a.getCharPointer().getAddress();
+    const auto* textB = b.getCharPointer().getAddress();
+    return textA == textB || std::strcmp (textA, textB) == 0;
 }
 
 TraceFolderIndex::TraceFolderIndex() = default;
@@ -31,6 +34,12 @@ bool TraceFolderIndex::isEmpty() const
 {
     const juce::ScopedLock sl (lock);
     return slots.empty();
+}
+
+int TraceFolderIndex::size() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) slots.size();
 }
 
 juce::Array<TraceFolderIndex::Entry> TraceFolderIndex::getEntries() const
@@ -117,6 +126,7 @@ void TraceFolderIndex::reorder (const juce::String& name, const juce::String& an
         else
             slots.splice (slots.begin(), slots, moving);
         positionsValid = false;
+        ++version;
         return;
     }
 
@@ -131,6 +141,7 @@ void TraceFolderIndex::reorder (const juce::String& name, const juce::String& an
     const auto before = moving->position < target->position ? std::next (target) : target;
     slots.splice (before, slots, moving);
     positionsValid = false;
+    ++version;
 }
 
 void TraceFolderIndex::insertAfter (const juce::String& name, const juce::String& anchor)
@@ -198,6 +209,7 @@ void TraceFolderIndex::restoreFromXml (const juce::XmlElement& index)
     byFileName.clear();
     byNewName.clear();
     positionsValid = true;
+    ++version;
 
     if (! index.hasTagName (indexTag))
         return;
@@ -242,6 +254,7 @@ TraceFolderIndex::Slots::iterator TraceFolderIndex::insert (Slots::iterator befo
     const auto position = appending && ! slots.empty() ? slots.back().position + 1 : 0;
     const auto slot = slots.insert (before, Slot { { fileName, {} }, position });
     byFileName[fileName] = slot;
+    ++version;
 
     // An entry appended to a numbered list keeps it numbered; any other insertion renumbers
     // on the next comparison.
@@ -257,6 +270,7 @@ void TraceFolderIndex::erase (Slots::iterator slot)
     if (slot->entry.newName.isNotEmpty())
         byNewName.erase (slot->entry.newName);
     slots.erase (slot);
+    ++version;
 }
 
 void TraceFolderIndex::setFileName (Slots::iterator slot, const juce::String& fileName)
@@ -269,6 +283,7 @@ void TraceFolderIndex::setFileName (Slots::iterator slot, const juce::String& fi
     byFileName.erase (slot->entry.fileName);
     slot->entry.fileName = fileName;
     byFileName[fileName] = slot;
+    ++version;
 }
 
 void TraceFolderIndex::setNewName (Slots::iterator slot, const juce::String& newName)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -31,6 +32,7 @@ public:
     const juce::CriticalSection& getLock() const { return lock; }
 
     bool isEmpty() const;
+    int size() const;
     /** The entries in order (a copy). */
     juce::Array<Entry> getEntries() const;
 
@@ -38,6 +40,9 @@ public:
     /** The entry's place for sorting (a number that grows down the list), -1 when the name
         has no entry: names without an entry sort first. */
     int getPosition (const juce::String& fileName) const;
+    /** Changes whenever a place may have changed (an entry added, removed, moved or renamed);
+        read without the lock. */
+    juce::uint64 getVersion() const { return version.load (std::memory_order_acquire); }
 
     /** Appends {fileName} unless it has an entry already. */
     void append (const juce::String& fileName);
@@ -75,7 +80,7 @@ public:
     void removeIf (const std::function<bool (const Entry&)>& shouldRemove);
 
     // Names compare and hash by their UTF-8 bytes: the same test as text equality, faster.
-    struct NameHash  { size_t operator() (const juce::String& s) const noexcept; };
+    struct NameHash  { size_t operator() (const juce::String& s) const; };
     struct NameEqual { bool operator() (const juce::String& a, const juce::String& b) const noexcept; };
 
 private:
@@ -96,6 +101,7 @@ private:
     void renumber() const;
 
     juce::CriticalSection lock;
+    std::atomic<juce::uint64> version { 0 };
     mutable Slots slots;
     NameMap byFileName, byNewName;
     mutable bool positionsValid = true;

@@ -14,6 +14,15 @@ constexpr int pauseBetweenPassesMs = 500;
 constexpr int firstDeletionCheckMs = 50;
 constexpr int deletionRecheckMs = 25;
 
+/** A pause of 250 to 750 ms (500 on average) that ends on a beat shared by every idle
+    scanner, so that the tree's thread wakes once for all of them instead of once each. */
+int pauseOnCommonBeat()
+{
+    const auto intoBeat = (int) (juce::Time::currentTimeMillis() % pauseBetweenPassesMs);
+    const auto untilBeat = pauseBetweenPassesMs - intoBeat;
+    return untilBeat < pauseBetweenPassesMs / 2 ? untilBeat + pauseBetweenPassesMs : untilBeat;
+}
+
 bool itemExists (const juce::String& folder, const juce::String& name)
 {
     return juce::File (folder).getChildFile (name).exists();
@@ -76,7 +85,7 @@ int TraceDirectoryModel::TraceFolderScanner::useTimeSlice()
         if (stopped)
             return 0;
         if (! scanStep())
-            return pauseBetweenPassesMs;
+            return passSkipped ? pauseOnCommonBeat() : pauseBetweenPassesMs;
         if (juce::Time::getMillisecondCounter() - start > maxSliceMs)
             return 0;
     }
@@ -114,7 +123,8 @@ bool TraceDirectoryModel::TraceFolderScanner::startNextPass()
     const auto stamp = FolderListing::readStamp (folder);
 
     const juce::ScopedLock sl (lock);
-    if (cleanStamps[kind].valid && cleanStamps[kind].stamp == stamp)
+    passSkipped = cleanStamps[kind].valid && cleanStamps[kind].stamp == stamp;
+    if (passSkipped)
         return false;
 
     // A stamp read before the pass proves a clean pass only when no later change can share

@@ -19,7 +19,8 @@
     alternating a directory pass (new entries) and a verification pass (known items that are
     gone), each pass begun and ended by a 500 ms pause. A pass is skipped while the folder's
     modification stamp is the settled one of the last complete pass of its kind: nothing was
-    added, removed or renamed since, so an idle folder costs one stat per pause. Findings are
+    added, removed or renamed since, so an idle folder costs one stat per pause, and idle
+    folders pause on a common beat so that their thread wakes once for all. Findings are
     batched and handed to the monitors on the message thread by timer 123; deletions the
     program announced are watched by timer 666 (50 ms, then every 25 ms) until the item is
     gone.
@@ -136,6 +137,7 @@ private:
     int passCounter = 0;
     CleanStamp cleanStamps[2];
     CleanStamp currentPassStamp;
+    bool passSkipped = false;
     std::atomic<bool> stopped { true };
 
     juce::Array<ITraceDirectoryModel::DirectoryMonitor*> monitors;
