@@ -19,6 +19,7 @@
 #include "traces/WeightingCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
+#include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 
@@ -63,6 +64,8 @@ App::App()
       colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel))
 {
     appModel->addChildModel (new InputMetersModel());
+    // Its two scanner threads start now, on the default library root.
+    appModel->addChildModel (new TraceDirectoryModel());
 }
 
 App::~App() = default;
@@ -185,6 +188,9 @@ void App::completeStartup()
     copyFactoryTargetCurves();
     copyFactoryMicList();
 
+    // Before any window: the data library's trees open on the restored roots.
+    restoreTraceDirectoryModel();
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
@@ -213,10 +219,40 @@ IInputMetersModel* App::findInputMetersModel()
     return found;
 }
 
+void App::restoreTraceDirectoryModel()
+{
+    auto* traces = findTraceDirectoryModel();
+    if (traces == nullptr)
+        return;
+
+    // Restoring tells this listener, which writes the section back; a first run gets the
+    // defaults written the same way.
+    traces->addListener (this);
+    if (auto* section = ConfigStore::getInstance()->findElement (traces->getTypeName()))
+        traces->fromXml (section);
+    else
+        modelChanged (traces);
+
+    for (auto id : { ITraceDirectoryModel::traceSearchPath, ITraceDirectoryModel::spectrumSessionPath,
+                     ITraceDirectoryModel::responseSessionPath })
+    {
+        juce::var path;
+        if (traces->getProperty (id, path) == IDataModel::ok && juce::File::isAbsolutePath (path.toString()))
+            juce::File (path.toString()).createDirectory();
+    }
+}
+
+TraceDirectoryModel* App::findTraceDirectoryModel()
+{
+    TraceDirectoryModel* found = nullptr;
+    appModel->getModel (found);
+    return found;
+}
+
 void App::modelChanged (IDataModel* model)
 {
     // Only these models are kept in the configuration by the application object.
-    if (model != appModel.get() && model != findInputMetersModel())
+    if (model != appModel.get() && model != findInputMetersModel() && model != findTraceDirectoryModel())
         return;
 
     std::unique_ptr<juce::XmlElement> section;
@@ -284,6 +320,13 @@ void App::shutdown()
 
     mainWindow.reset();
     splash.reset();
+
+    // Writes the index files of both trace trees; the model then holds its defaults.
+    if (auto* traces = findTraceDirectoryModel())
+    {
+        traces->removeListener (this);
+        traces->fromXml (nullptr);
+    }
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);
