@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "api/CAPIMgr.h"
 #include "app/CColorPool.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
@@ -61,7 +62,9 @@ extern "C" void onQuitSignal (int)
 
 App::App()
     : appModel (std::make_unique<AppModel>()),
-      colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel))
+      colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel)),
+      // No window controller exists yet: remote clients see no windows.
+      apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
     appModel->addChildModel (new InputMetersModel());
     // Its two scanner threads start now, on the default library root.
@@ -194,6 +197,9 @@ void App::completeStartup()
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
 
+    // Remote clients are served once everything they reach exists.
+    apiManager->loadSettingsAndStart();
+
     if (splash != nullptr)
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
@@ -308,6 +314,10 @@ void App::hideSplashScreen()
 void App::shutdown()
 {
     stepProxy.reset();
+
+    // Remote clients go first: their requests reach everything below. The stored on/off
+    // choice stays as the user left it.
+    apiManager->shutdown();
 
     // Every change already replaced these models' sections in the configuration: they are
     // detached first, so that resetting them writes nothing.

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CAPIMgr;
 class CMainWindow;
 class TraceDirectoryModel;
 class UpdateController;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<UpdateController> updater;
+    std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;
