@@ -5,9 +5,14 @@
 #include "spl/LogText.h"
 #include "spl/LogTimes.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int bufferSize = 16384;
+// Rows and notes reach the file system as they are written (a crash of the program loses
+// nothing); the disk itself is synced at most once a second (a power cut loses at most that).
+constexpr juce::uint32 syncInterval = 1000;   // ms
 
 /** A device or channel name as part of a file name: separators and control characters become "_". */
 juce::String plainPart (const juce::String& name)
@@ -21,10 +26,11 @@ juce::String plainPart (const juce::String& name)
     return out;
 }
 
+/** An unbuffered stream: each write goes to the file system at once. */
 std::unique_ptr<juce::FileOutputStream> openFresh (const juce::File& file)
 {
     file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 0);
     return stream->openedOk() ? std::move (stream) : nullptr;
 }
 }
@@ -94,7 +100,12 @@ void ChannelLogger::writeRow (const juce::String& row)
     if (dataStream != nullptr)
     {
         dataStream->writeText (LogText::withCrLf (row + "\n"), false, false, nullptr);
-        dataStream->flush();
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now - lastSync >= syncInterval)
+        {
+            dataStream->flush();
+            lastSync = now;
+        }
     }
     if (liveParser != nullptr)
         liveParser->addRow (row);
@@ -119,7 +130,6 @@ ILogInterpreter* ChannelLogger::getLiveParser()
         return liveParser;
     juce::StringArray lines;
     lines.add (ask (Delegate::columnRow));
-    dataStream->flush();
     lines.addLines (getDataFile().loadFileAsString());
     auto parser = LogInterpreter::openLive (lines);
     if (parser != nullptr)
@@ -131,7 +141,7 @@ ILogInterpreter* ChannelLogger::getLiveParser()
     return liveParser;
 }
 
-bool ChannelLogger::assemble (const juce::File& target, const juce::String& header, juce::int64 now)
+bool ChannelLogger::assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed)
 {
     auto withComma = [this] (const juce::String& text) { return decimalComma ? text.replaceCharacter ('.', ',') : text; };
     auto stream = streamFactory ? streamFactory (target) : std::make_unique<juce::FileOutputStream> (target, bufferSize);
@@ -141,23 +151,34 @@ bool ChannelLogger::assemble (const juce::File& target, const juce::String& head
     bool ok = stream->writeText (LogText::withCrLf (header), false, false, nullptr)
            && stream->writeText (LogText::withCrLf (withComma (summary->getSummary (now))), false, false, nullptr);
 
+    // A side file that cannot be read stays on disk and its block is left out.
     const auto notesFile = sideFile (baseFile, "_notes.txt");
     juce::MemoryBlock notes;
     if (ok && notesFile.existsAsFile() && notesFile.loadFileAsData (notes))
+    {
         ok = stream->writeText (LogText::withCrLf (ask (Delegate::notesHeading)), false, false, nullptr)
-          && stream->write (notes.getData(), notes.getSize())
+          && (notes.isEmpty() || stream->write (notes.getData(), notes.getSize()))
           && stream->writeText ("\r\n", false, false, nullptr);
+        consumed.notes = true;
+    }
 
     ok = ok && stream->writeText (LogText::withCrLf (ask (Delegate::columnRow)), false, false, nullptr);
 
-    juce::MemoryBlock rows;
-    if (ok && getDataFile().loadFileAsData (rows))
+    // The rows are copied a block at a time: a week of them is never held in memory.
+    juce::FileInputStream rows (getDataFile());
+    if (ok && rows.openedOk())
     {
-        if (decimalComma)
-            for (size_t i = 0; i < rows.getSize(); ++i)
-                if (rows[i] == '.')
-                    rows[i] = ',';
-        ok = stream->write (rows.getData(), rows.getSize());
+        juce::HeapBlock<char> block (bufferSize);
+        while (ok && ! rows.isExhausted())
+        {
+            const int read = rows.read (block, bufferSize);
+            if (read <= 0)
+                return false;
+            if (decimalComma)
+                std::replace (block.get(), block.get() + read, '.', ',');
+            ok = stream->write (block, (size_t) read);
+        }
+        consumed.rows = true;
     }
     if (ok)
         stream->flush();
@@ -177,12 +198,15 @@ void ChannelLogger::close (juce::int64 now)
 
     const auto finalFile = firstFreeName();
     const auto temporary = folder.getNonexistentChildFile ("." + baseFile.getFileNameWithoutExtension(), ".tmp", false);
-    bool written = finalFile != juce::File() && assemble (temporary, header, now);
+    Consumed consumed;
+    bool written = finalFile != juce::File() && assemble (temporary, header, now, consumed);
     written = written && temporary.moveFileTo (finalFile);
     if (written)
     {
-        getDataFile().deleteFile();
-        sideFile (baseFile, "_notes.txt").deleteFile();
+        if (consumed.rows)
+            getDataFile().deleteFile();
+        if (consumed.notes)
+            sideFile (baseFile, "_notes.txt").deleteFile();
     }
     else
     {

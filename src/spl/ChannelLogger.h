@@ -8,10 +8,10 @@
 
 /** The log of one logged channel: while open, its rows go to a data side file and its notes to
     a notes side file next to where the log will be ("<base>_data.txt", "<base>_notes.txt"),
-    flushed after each; when it closes, the final file (header, summary, notes, column row,
-    rows) is assembled in a temporary file in the log folder and renamed to the first free name,
-    and only then are the side files deleted. A failed write leaves the side files and no half
-    file.
+    each handed to the file system as it is written; when it closes, the final file (header,
+    summary, notes, column row, rows) is assembled in a temporary file in the log folder and
+    renamed to the first free name, and only then are the side files deleted. A failed write
+    leaves the side files and no half file.
 
     Names come from the delegate: device and channel names become plain file names (a "/" or
     other separator becomes "_") and the file must lie in the log folder. Lines end in "\r\n".
@@ -76,7 +76,12 @@ public:
 private:
     juce::String ask (int code) const;
     juce::File firstFreeName() const;
-    bool assemble (const juce::File& target, const juce::String& header, juce::int64 now);
+    /** Which side files went into the final file (and may go once it carries its name). */
+    struct Consumed
+    {
+        bool notes = false, rows = false;
+    };
+    bool assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed);
     static juce::File sideFile (const juce::File& base, const char* suffix);
 
     Delegate& delegate;
@@ -87,4 +92,5 @@ private:
     ILogInterpreter* liveParser = nullptr;   // owned by whoever asked for it
     bool decimalComma = false;
     StreamFactory streamFactory;
+    juce::uint32 lastSync = 0;   // millisecond counter of the data file's last sync to disk
 };

@@ -26,9 +26,10 @@ void LogInterpreter::setRowParser (std::unique_ptr<ILogRowParser> parser)
 std::unique_ptr<LogInterpreter> LogInterpreter::openFile (const juce::String& path)
 {
     // Read line by line: a week of rows is never held as text.
-    juce::FileInputStream in ((juce::File (path)));
-    if (! in.openedOk() || in.isExhausted())
+    juce::FileInputStream file ((juce::File (path)));
+    if (! file.openedOk() || file.isExhausted())
         return nullptr;
+    juce::BufferedInputStream in (file, 1 << 16);
     std::unique_ptr<LogInterpreter> parser (new LogInterpreter (path, false));
 
     auto line = in.readNextLine();

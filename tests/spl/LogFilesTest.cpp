@@ -10,9 +10,6 @@ juce::String golden (const char* name)
 {
     return testDataFile (VANTOR_TEST_DATA_DIR, name).loadFileAsString();
 }
-
-// TEMPORARY: records what the loggers wrote, for review
-void record (const char* name, const juce::File& file) { file.copyFileTo (juce::File ("/tmp/spl32/produced").getChildFile (name)); }
 }
 
 TEST (LogText, LevelsDurationsAndColumnRows)
@@ -60,7 +57,6 @@ TEST_F (LoggerTest, StandardLogWithTwoRowsANoteAndTheDecimalComma)
     files = finalLogs();
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].getFileName(), "20261212.1200.Quad.In 2.txt");
-    record ("standard_log.txt", files[0]);
     EXPECT_EQ (files[0].loadFileAsString(), golden ("standard_log.txt"));
 }
 
@@ -72,7 +68,6 @@ TEST_F (LoggerTest, ALogClosedBeforeAnyRowHasItsBlocksOnly)
     logger->setEnabled (false);
     const auto files = finalLogs();
     ASSERT_EQ (files.size(), 1);
-    record ("empty_log.txt", files[0]);
     EXPECT_EQ (files[0].loadFileAsString(), golden ("empty_log.txt"));
 }
 
@@ -86,7 +81,6 @@ TEST_F (LoggerTest, ARemovedDeviceEndsItsLogWithTheLine)
     const auto files = finalLogs();
     ASSERT_EQ (files.size(), 1);
     EXPECT_TRUE (files[0].loadFileAsString().endsWith ("\r\nDevice Removed\r\n"));
-    record ("removed_log.txt", files[0]);
     EXPECT_EQ (files[0].loadFileAsString(), golden ("removed_log.txt"));
 }
 
@@ -189,6 +183,69 @@ TEST_F (LoggerTest, TenEaZyLogHasTheMetersBlockAndColumn)
     logger->setEnabled (false);
     const auto files = finalLogs();
     ASSERT_EQ (files.size(), 1);
-    record ("calibrated_log.txt", files[0]);
     EXPECT_EQ (files[0].loadFileAsString(), golden ("calibrated_log.txt"));
+}
+
+TEST_F (LoggerTest, AnOpenLogIsFoundByItsDataFileAndReadLive)
+{
+    /** An active alarm 1 on LAeq T at 95 dB for channel 0 of the device. */
+    struct Alarm : ISPLAlarm
+    {
+        explicit Alarm (int device) : device (device) {}
+        bool isActive() const override { return true; }
+        void setActive (bool) override {}
+        int getDeviceId() const override { return device; }
+        void setDeviceId (int) override {}
+        int getChannelIndex() const override { return 0; }
+        void setChannelIndex (int) override {}
+        int getMetricId() const override { return SPLMetricId::laeqT; }
+        void setMetricId (int) override {}
+        int getLevel() const override { return 95; }
+        void setLevel (int) override {}
+        int getDuration() const override { return 0; }
+        void setDuration (int) override {}
+        int getNumber() const override { return 1; }
+        int device;
+    } alarm (deviceId);
+
+    // A folder with a dot, and the second log of the minute: "(1)".
+    logs = logs.getChildFile ("night.one");
+    logs.createDirectory();
+    logger->setRootPath (logs.getFullPathName());
+    logChannel (0);
+    logger->setEnabled (true);
+    logger->setEnabled (false);
+    logger->setEnabled (true);
+    logger->setAlarm (&alarm);
+    logger->clearAlarm (deviceId, 0, 3);   // no such alarm number: nothing changes
+    const auto dataFile = logs.getChildFile ("20261212.1200.Quad.In 1(1)_data.txt");
+    ASSERT_TRUE (dataFile.existsAsFile());
+
+    auto* parser = logger->openLogParser (dataFile.getFullPathName());
+    ASSERT_NE (parser, nullptr);
+    EXPECT_TRUE (parser->isLive());
+    EXPECT_EQ (parser->getChannelIndex(), 0);
+    ASSERT_EQ (parser->getNumAlarms(), 1);
+    EXPECT_EQ (parser->getAlarmMetricId (0), SPLMetricId::laeqT);
+    EXPECT_EQ (parser->getAlarmLevel (0), 95);
+
+    assess (0, 71.25f);
+    logger->runPasses();
+    auto* iterator = parser->createMetricIterator (SPLMetricId::laeq1);
+    ASSERT_NE (iterator, nullptr);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    bool found = false;
+    while (! (found = iterator->next()) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (found);
+    EXPECT_EQ (iterator->getValue(), 71.25f);
+    parser->releaseMetricIterator (iterator);
+
+    logger->setEnabled (false);
+    const auto finalFile = logs.getChildFile ("20261212.1200.Quad.In 1(1).txt");
+    EXPECT_FALSE (parser->isLive());
+    EXPECT_EQ (parser->getFileName(), finalFile.getFullPathName());
+    EXPECT_TRUE (finalFile.loadFileAsString().contains ("\r\nAlarm 1:\t95 LAeq 10\r\nAlarm 2:\tn/a\r\n"));
+    logger->releaseLogParser (parser);
+    EXPECT_EQ (logger->openLogParser (dataFile.getFullPathName()), nullptr);   // the log is closed
 }

@@ -105,7 +105,7 @@ TEST (LogReader, ClipsFilesAreReadByTheirShape)
         const int cells = juce::StringArray::fromTokens (c.columns, "\t", "").size();
         juce::String row = "12/12/2026 12:00:01";
         for (int i = 1; i < cells; ++i)
-            row << "\t" << (i == cells - 5 ? "*" : "70.5");
+            row << "\t" << (i == cells - 4 ? "*" : "70.5");
         const auto file = writeLog (home.getHome(), "clips.txt", c.columns + "\n" + row + "\n");
         auto parser = LogInterpreter::openFile (file.getFullPathName());
         EXPECT_EQ (parser != nullptr, c.readable) << cells;

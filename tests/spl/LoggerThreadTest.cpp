@@ -24,7 +24,9 @@ TEST_F (LoggerTest, TheThreadWritesARowEverySecond)
     logger->setEnabled (true);
     const auto dataFile = logs.getChildFile ("20261212.1200.Quad.In 1_data.txt");
     ASSERT_TRUE (dataFile.existsAsFile());
+    // The first pass, at once, finds nothing new; then 5 s of assessments give 5 rows.
     const auto start = juce::Time::getMillisecondCounter();
+    juce::Thread::sleep (500);
     while (juce::Time::getMillisecondCounter() - start < 5500)
     {
         {
