@@ -20,6 +20,7 @@
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/CMainWindow.h"
+#include "ui/widgets/GraphOptionsModel.h"
 #include "ui/main/SplashImage.h"
 
 #include <csignal>
@@ -63,6 +64,9 @@ App::App()
       colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel))
 {
     appModel->addChildModel (new InputMetersModel());
+    graphOptions = new GraphOptionsModel();
+    appModel->addChildModel (graphOptions);
+    graphOptions->addListener (this);
 }
 
 App::~App() = default;
@@ -192,7 +196,19 @@ void App::completeStartup()
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
 
+    restoreGraphOptions();
     restoreInputMeters();
+}
+
+void App::restoreGraphOptions()
+{
+    // Read without listening, so that the section read is not written back.
+    if (auto* section = ConfigStore::getInstance()->findElement (graphOptions->getTypeName()))
+    {
+        graphOptions->removeListener (this);
+        graphOptions->fromXml (section);
+        graphOptions->addListener (this);
+    }
 }
 
 void App::restoreInputMeters()
@@ -216,7 +232,7 @@ IInputMetersModel* App::findInputMetersModel()
 void App::modelChanged (IDataModel* model)
 {
     // Only these models are kept in the configuration by the application object.
-    if (model != appModel.get() && model != findInputMetersModel())
+    if (model != appModel.get() && model != graphOptions && model != findInputMetersModel())
         return;
 
     std::unique_ptr<juce::XmlElement> section;
@@ -284,6 +300,11 @@ void App::shutdown()
 
     mainWindow.reset();
     splash.reset();
+
+    // Reset without listening; the model keeps its listener across a restart in place.
+    graphOptions->removeListener (this);
+    graphOptions->fromXml (nullptr);
+    graphOptions->addListener (this);
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CMainWindow;
+class GraphOptionsModel;
 class UpdateController;
 
 /** The application object and the root of ownership of the program.
@@ -82,9 +83,11 @@ private:
     void checkForUpdates();
     void updateInstallerStarted() override;
     IInputMetersModel* findInputMetersModel();
+    void restoreGraphOptions();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
+    GraphOptionsModel* graphOptions = nullptr;   // a child of the application model
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
     CLookAndFeel lookAndFeel;
