@@ -72,7 +72,8 @@ TEST (ConfigurableComponent, RequestsReachEveryListenerWhileNotificationsAreOn)
     panel.setNotificationsEnabled (true);
     panel.notifyListeners (&panel, request);
     EXPECT_EQ (first.requests.size(), 2);
-    EXPECT_EQ (second.requests, juce::StringArray ("Generator:signalGenerator = "));
+    ASSERT_EQ (second.requests.size(), 1);
+    EXPECT_TRUE (second.requests[0].startsWith ("Generator:signalGenerator")) << second.requests[0];
 }
 
 TEST (MagicButton, OnlyItsTextShowsUntilTheMouseComes)

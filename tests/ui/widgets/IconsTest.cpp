@@ -26,9 +26,18 @@ void saveArtefact (const juce::Image& image, const juce::String& name)
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
-/** The green page drawn on its own 800 x 600 canvas: the cross's centre and the page's body. */
-juce::Colour crossColour (ITintableDrawable& page)  { return draw (page, 800, 600).getPixelAt (405, 320); }
-juce::Colour pageColour (ITintableDrawable& page)   { return draw (page, 800, 600).getPixelAt (320, 420); }
+/** The green page drawn unscaled on its own 800 x 600 canvas. */
+juce::Image drawOnCanvas (ITintableDrawable& page)
+{
+    juce::Image image (juce::Image::ARGB, 800, 600, true);
+    juce::Graphics g (image);
+    page.getDrawable()->draw (g, 1.0f);
+    return image;
+}
+
+/** The cross's centre and the page's body. */
+juce::Colour crossColour (ITintableDrawable& page)  { return drawOnCanvas (page).getPixelAt (405, 320); }
+juce::Colour pageColour (ITintableDrawable& page)   { return drawOnCanvas (page).getPixelAt (320, 420); }
 }
 
 TEST (IconFactory, EveryIconIsBuiltAndDrawn)

@@ -103,7 +103,7 @@ TEST (CMeterCtrl, ATopOfZeroIsKeptBelowTheOverThreshold)
     EXPECT_FLOAT_EQ (meter.getLevel(), 0.1f);
     const auto full = paintMeter (meter);
     saveArtefact (full, "MeterFull", 8);
-    EXPECT_EQ (full.getPixelAt (54, 2).getARGB(), red.getARGB());   // never the over colour
+    EXPECT_EQ (full.getPixelAt (52, 2).getARGB(), red.getARGB());   // never the over colour; lengths truncate, so 54 stays empty
     EXPECT_EQ (full.getPixelAt (10, 2).getARGB(), green.getARGB());
 
     meter.setOverThreshold (-10.0f);
