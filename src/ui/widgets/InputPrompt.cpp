@@ -64,6 +64,11 @@ InputPrompt::InputPrompt (juce::Component* ownerComponent, const juce::String& t
       owner (ownerComponent)
 {
     setName (title);
+    // When the window gains the native focus (from the window manager, or after the focus
+    // timer already gave it to the editor) the framework hands it to the window itself; a
+    // window that does not take it passes it on to its first control, the editor, so typing
+    // always lands there.
+    setWantsKeyboardFocus (false);
 
     label.setJustificationType (juce::Justification::centredRight);
     label.setBounds (10, 10, 60, 20);
