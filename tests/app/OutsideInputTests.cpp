@@ -189,7 +189,9 @@ TEST (NumbersFromOutside, LongExponentsAndNonFiniteValuesAreRefused)
         const auto value = vantor::Numbers::parseFiniteLeadingDouble (c.text);
         ASSERT_EQ (value.has_value(), c.finite.has_value());
         if (value)
+        {
             EXPECT_NEAR (*value, *c.finite, 1e-300);
+        }
         EXPECT_TRUE (std::isfinite (vantor::Numbers::parseLeadingDouble (c.text)));
     }
 
