@@ -318,7 +318,7 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
         EXPECT_FALSE (generator.hasSamples());
     }
 
-    juce::MemoryInputStream stream (claim.getMemoryBlock(), false);
+    juce::MemoryInputStream stream (claim.getMemoryBlock(), true);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (stream));
     EXPECT_EQ (stream.getPosition(), 0);
     AudioFileInfo info;

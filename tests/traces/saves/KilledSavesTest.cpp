@@ -53,7 +53,8 @@ TEST (KilledSaves, TwentyKillsDuringSavesLeaveNoListedLeftovers)
     {
         SCOPED_TRACE (round);
         juce::ChildProcess saver;
-        ASSERT_TRUE (saver.start (juce::StringArray { VANTOR_SAVE_LOOP, documents.getFullPathName(), source.getFullPathName() }));
+        ASSERT_TRUE (saver.start (juce::StringArray { VANTOR_SAVE_LOOP, documents.getFullPathName(), source.getFullPathName() },
+                                  juce::ChildProcess::wantStdOut));
 
         juce::String output;
         char buffer[64];
@@ -81,7 +82,7 @@ TEST (KilledSaves, TwentyKillsDuringSavesLeaveNoListedLeftovers)
         EXPECT_TRUE (store.isValidConfigFile ("Loop"));
 
         EXPECT_EQ (listedTraces (data.getChildFile ("Traces")), juce::StringArray ("Loop.srf"));
-        EXPECT_NE (readTraceFile (data.getChildFile ("Traces/Loop.srf"), {}), nullptr);
+        EXPECT_NE (CTraceFile::readTraceFile (data.getChildFile ("Traces/Loop.srf"), {}), nullptr);
 
         EXPECT_EQ (curveNames (data.getChildFile ("TargetCurves")), juce::StringArray ("Loop.crv"));
         CTargetCurveSpectrum curve;

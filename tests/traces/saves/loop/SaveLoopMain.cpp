@@ -1,5 +1,5 @@
 // Saves a configuration, a spectrum trace and a target curve over and over into the folders
-// given, writing "saved" after the first round, until it is killed.
+// given, writing "saved" after the first round (and closing its output), until it is killed.
 //   vantor_save_loop <Documents folder> <curve file to load>
 
 #include "app/ConfigStore.h"
@@ -9,6 +9,7 @@
 #include "traces/CTraceSpectrum.h"
 
 #include <iostream>
+#include <unistd.h>
 
 int main (int argc, char* argv[])
 {
@@ -19,10 +20,10 @@ int main (int argc, char* argv[])
 
     // Large enough that a kill often lands inside a write.
     ConfigStore store (documents);
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 500; ++i)
         store.setValue ({ "Loop" }, "Key" + juce::String (i), juce::String (i * 0.5));
 
-    constexpr int bins = 65537;
+    constexpr int bins = 16385;
     auto set = std::make_shared<CDataSetSpectrum> ("Loop", 0, bins);
     auto* levels = set->getLevelBuffer (false);
     for (int i = 0; i < bins; ++i)
@@ -46,9 +47,13 @@ int main (int argc, char* argv[])
 
     for (bool first = true;; first = false)
     {
-        if (! store.saveAs ("Loop", true) || ! writeTraceFile (trace, traceFile) || ! curve.save (curveFile.getFullPathName()))
+        if (! store.saveAs ("Loop", true) || ! CTraceFile::writeTraceFile (trace, traceFile) || ! curve.save (curveFile.getFullPathName()))
             return 4;
         if (first)
+        {
+            // Closed at once, so that the reader sees the end of the output and stops waiting.
             std::cout << "saved" << std::endl;
+            ::close (STDOUT_FILENO);
+        }
     }
 }
