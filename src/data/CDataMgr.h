@@ -15,6 +15,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     static CDataMgr* getInstance();
     /** The manager when one exists now, else null (nothing is made). */
     static CDataMgr* getInstanceIfExists();
+    /** The spectrum banding index (3 octave .. 8 1/48 octave, others none) as last set, read
+        without the manager's lock: graphs read it on their render threads inside their own
+        locks, while the manager takes graph locks inside its own. */
+    static int getPublishedSpectrumBandingIndex() noexcept { return publishedBandingIndex.load (std::memory_order_relaxed); }
     /** Deletes the manager (shutdown); a later getInstance makes a new one. */
     static void deleteInstance();
 
@@ -618,6 +623,7 @@ private:
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
     std::unique_ptr<IBanding> spectrumBanding;
+    static inline std::atomic<int> publishedBandingIndex { 6 };   // AnalysisSettings::spectrumBandingIndex
     std::unique_ptr<IWeighting> spectrumWeighting;
     std::unique_ptr<IWeighting> responseWeighting;
     AnalysisSettings settings;
