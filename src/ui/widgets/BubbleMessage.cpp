@@ -5,15 +5,12 @@
 void showBubbleMessage (juce::Component& component, const juce::String& text, int milliseconds)
 {
     auto* bubble = new juce::BubbleMessageComponent (150);
-    if (juce::Desktop::canUseSemiTransparentWindows())
-    {
-        bubble->setAlwaysOnTop (true);
-        bubble->addToDesktop (0);
-    }
-    else if (auto* topLevel = component.getTopLevelComponent())
-    {
-        topLevel->addChildComponent (bubble);
-    }
+    // Always a window of its own: inside a small window (a name prompt is 285 pixels wide) the
+    // text would be cut off. Where the display cannot show semi-transparent windows its
+    // corners are opaque. A temporary window that ignores keys never takes the keyboard focus
+    // from the control it explains, with or without a window manager.
+    bubble->setAlwaysOnTop (true);
+    bubble->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
 
     juce::AttributedString attributed;
     attributed.append (text, juce::Font (14.0f), bubble->findColour (juce::TooltipWindow::textColourId));

@@ -72,19 +72,14 @@ protected:
     int result = -1;
 };
 
-/** Bubbles shown now: on the desktop, or inside the window when the display cannot show
-    semi-transparent windows. */
-int countBubbles (juce::Component* window)
+/** The bubbles shown now: windows of their own on the desktop. */
+juce::Array<juce::BubbleMessageComponent*> shownBubbles()
 {
-    int bubbles = 0;
+    juce::Array<juce::BubbleMessageComponent*> bubbles;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)); bubble != nullptr && bubble->isVisible())
-            ++bubbles;
-    if (window != nullptr)
-        for (auto* child : window->getChildren())
-            if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (child); bubble != nullptr && bubble->isVisible())
-                ++bubbles;
+            bubbles.add (bubble);
     return bubbles;
 }
 }
@@ -121,7 +116,10 @@ TEST_F (InputPromptOnScreen, ARefusedNameKeepsThePromptOpenWithABubble)
     ASSERT_TRUE (screen.type ("ROOM 1"));
     ASSERT_TRUE (screen.key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return refusing->errors == 1; }));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return countBubbles (prompt.getComponent()) == 1; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownBubbles().size() == 1; }));
+    // All of the text on the screen, whatever the prompt's size.
+    const auto screenArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    EXPECT_TRUE (screenArea.contains (shownBubbles()[0]->getScreenBounds()));
     {
         // The whole screen: the bubble is a window of its own beside the prompt.
         juce::ChildProcess import;
@@ -135,9 +133,13 @@ TEST_F (InputPromptOnScreen, ARefusedNameKeepsThePromptOpenWithABubble)
     EXPECT_TRUE (accepted.names.isEmpty());
     EXPECT_TRUE (prompt->getEditor().hasKeyboardFocus (false));
 
-    // Another name goes through.
+    // Another name goes through. The bubble lies over the buttons: a click beside it (on the
+    // label) takes it away, and leaves the focus in the editor.
     ASSERT_TRUE (screen.key ("BackSpace"));
     ASSERT_TRUE (screen.type ("2"));
+    ASSERT_TRUE (screen.click (juce::Point<int> (prompt->getLocalPoint (prompt->getContentComponent(), juce::Point<int> (20, 20)))));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return shownBubbles().isEmpty(); }));
+    EXPECT_TRUE (prompt->getEditor().hasKeyboardFocus (false));
     ASSERT_TRUE (screen.click (prompt->getOkButton()));
     ASSERT_TRUE (closed());
     EXPECT_EQ (result, 1);
