@@ -134,6 +134,14 @@ public:
     SourceRecord* findSourceByName (const juce::String& name) const;
     SourceRecord* findSourceByDeviceName (const juce::String& deviceName) const;
     SourceRecord* findSourceById (int sourceId) const;
+    /** What a measurement reads of one of its sources: names, device, format and the name of
+        the channel at that device channel index; empty texts and 0 when the source is gone. */
+    struct SourceView
+    {
+        juce::String name, deviceName, channelName;
+        int sampleRate = 0, bitDepth = 0;
+    };
+    SourceView describeSource (int sourceId, int deviceChannelIndex) const;
     /** The channel names of the source of that name; empty when there is none. */
     juce::StringArray getSourceChannelNames (const juce::String& sourceName) const;
     /** True when the trimmed name is not empty and no source has it, ignoring case and
@@ -262,7 +270,8 @@ public:
     /** Members of the tabs without the apart flag named exactly so. */
     int countMeasurementsNamed (const juce::String& name) const;
     /** Every such member named exactly old takes the new name; {"Meas": ""} and true when
-        one did. */
+        one did. Refused (false, nothing renamed) when a tab holding the old name has another
+        member of the new name ignoring case. */
     bool renameMeasurements (const juce::String& oldName, const juce::String& newName);
     /** Renames the member of that id. A name that a member of another tab has exactly needs
         allowShared, and the member then becomes that logical measurement: it must be of the
@@ -361,8 +370,8 @@ public:
         average. Ends with {"Meas": ""}. */
     bool stopMeasurement (const juce::String& measurementId);
     /** Dismantles: unregisters inputs and meters, stops the module, closes devices no longer
-        used, deletes inputs and module. Ends with {"Meas": ""}. Taking the measurement's
-        traces out of the graphs is the trace side's business. */
+        used, deletes inputs and module, and takes the measurement's traces out of every graph
+        (detachTracesFromGraphs). Ends with {"Meas": ""}. */
     void stopMeasurementById (const juce::String& measurementId);
     /** stopMeasurementById for every member of every tab, one message each. */
     void stopAllMeasurements();
@@ -381,8 +390,8 @@ public:
         its list first while it does not run). */
     static void configureMultiTimeWindows (CMathModuleResponse& module);
 
-    /** The library look-ups of microphone-correction curves (the application installs them;
-        until then no curve name finds a curve and every name counts as missing). */
+    /** The library look-ups of microphone-correction curves (the application installs them
+        before the configuration loads; until then no curve name finds a curve). */
     void setMicCorrectionFinder (MicCorrectionFinder finder, MicCorrectionNames names);
     /** Replaces the "DoKillOpenASIO" question (tests); the default is the localiser's. */
     void setPrompt (Prompt prompt);
@@ -406,6 +415,8 @@ public:
         {"Device": ""}. */
     void applySources();
     void reapplyMicCorrections();
+    /** Channels whose correction-curve name the library lacks get "None" (nothing before the
+        library is installed). Run when the sources load and before they are saved. */
     void clearMissingMicCorrections();
     void reapplyCalibrationOffsets();
     /** After the destinations were edited: save them and announce {"Device": ""}. */
@@ -683,6 +694,13 @@ public:
     void removeTrace (const std::shared_ptr<ITrace>& trace);
     /** removeTrace of the trace findTrace finds for that id. */
     void removeTraceById (const juce::String& traceId);
+    /** Takes the traces of these ids out of every graph that shows them, in order; ids no
+        graph shows are skipped. Does nothing until the graphs install their detacher. */
+    void detachTracesFromGraphs (const juce::StringArray& traceIds);
+    /** The graphs' side of detachTracesFromGraphs: told each id to take out of the graph that
+        shows it (installed by the graph registry; tests). */
+    using TraceDetacher = std::function<void (const juce::String& traceId)>;
+    void setTraceDetacher (TraceDetacher detacher);
     /** The first stored trace whose file path is exactly that; null when none. */
     std::shared_ptr<ITrace> findStoredTrace (const juce::String& filePath) const;
     /** Ids of every stored trace whose file path is exactly that, in list order. */
@@ -700,6 +718,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<ITrace>> storedTraces;
+    TraceDetacher traceDetacher;
 
     JUCE_DECLARE_NON_COPYABLE (CDataMgr)
 };

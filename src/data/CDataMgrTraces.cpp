@@ -472,14 +472,30 @@ void CDataMgr::removeTrace (const std::shared_ptr<ITrace>& trace)
     const auto id = trace->getId();
     const auto found = std::find_if (storedTraces.begin(), storedTraces.end(),
                                      [&id] (const auto& stored) { return stored->getId() == id; });
-    if (found != storedTraces.end())
-        storedTraces.erase (found);
+    if (found == storedTraces.end())
+        return;
+    storedTraces.erase (found);
+    detachTracesFromGraphs ({ id });
 }
 
 void CDataMgr::removeTraceById (const juce::String& traceId)
 {
     const juce::ScopedLock sl (lock);
     removeTrace (findTrace (traceId));
+}
+
+void CDataMgr::detachTracesFromGraphs (const juce::StringArray& traceIds)
+{
+    const juce::ScopedLock sl (lock);
+    if (traceDetacher)
+        for (const auto& id : traceIds)
+            traceDetacher (id);
+}
+
+void CDataMgr::setTraceDetacher (TraceDetacher detacher)
+{
+    const juce::ScopedLock sl (lock);
+    traceDetacher = std::move (detacher);
 }
 
 std::shared_ptr<ITrace> CDataMgr::findStoredTrace (const juce::String& filePath) const
