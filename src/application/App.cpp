@@ -320,6 +320,9 @@ void App::shutdown()
     ConfigStore::deleteInstance();
 
     ChangeMessageHub::setInstance (nullptr);
+    // Every window is gone and the desktop still exists: the framework's command manager
+    // leaves the desktop's focus listeners here, not at exit after the desktop went.
+    CommandManager::deleteInstance();
     removeQuitSignalHandler();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
