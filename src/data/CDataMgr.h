@@ -15,6 +15,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +75,25 @@ public:
     static CDataMgr* getInstance();
     /** The manager when one exists now, else null (nothing is made). */
     static CDataMgr* getInstanceIfExists();
+    /** The spectrum banding index (3 octave .. 8 1/48 octave, others none) as last set, read
+        without the manager's lock: graphs read it on their render threads inside their own
+        locks, while the manager takes graph locks inside its own. */
+    static int getPublishedSpectrumBandingIndex() noexcept { return publishedBandingIndex.load (std::memory_order_relaxed); }
+
+    /** What the data manager asks of the graphs (installed by the graph registry, which lies
+        above this library): take a trace out of the graph that shows it, recolour it there.
+        Called under the manager's lock (lock order: data manager, then graph). */
+    class GraphLink
+    {
+    public:
+        virtual ~GraphLink() = default;
+        virtual void removeTraceFromGraphs (const juce::String& traceId) = 0;
+        virtual void recolourTraceInGraphs (const juce::String& traceId, const CColorF& colour) = 0;
+    };
+    /** Null removes the link. */
+    static void setGraphLink (GraphLink* link) noexcept { graphLink.store (link); }
+    /** Each id in order: the graph that shows that trace removes it; ids no graph shows are skipped. */
+    void detachTracesFromGraphs (const juce::StringArray& traceIds);
     /** Deletes the manager (shutdown); a later getInstance makes a new one. */
     static void deleteInstance();
 
@@ -629,6 +649,8 @@ private:
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
     std::unique_ptr<IBanding> spectrumBanding;
+    static inline std::atomic<GraphLink*> graphLink { nullptr };
+    static inline std::atomic<int> publishedBandingIndex { 6 };   // AnalysisSettings::spectrumBandingIndex
     std::unique_ptr<IWeighting> spectrumWeighting;
     std::unique_ptr<IWeighting> responseWeighting;
     AnalysisSettings settings;
@@ -695,13 +717,6 @@ public:
     void removeTrace (const std::shared_ptr<ITrace>& trace);
     /** removeTrace of the trace findTrace finds for that id. */
     void removeTraceById (const juce::String& traceId);
-    /** Takes the traces of these ids out of every graph that shows them, in order; ids no
-        graph shows are skipped. Does nothing until the graphs install their detacher. */
-    void detachTracesFromGraphs (const juce::StringArray& traceIds);
-    /** The graphs' side of detachTracesFromGraphs: told each id to take out of the graph that
-        shows it (installed by the graph registry; tests). */
-    using TraceDetacher = std::function<void (const juce::String& traceId)>;
-    void setTraceDetacher (TraceDetacher detacher);
     /** The first stored trace whose file path is exactly that; null when none. */
     std::shared_ptr<ITrace> findStoredTrace (const juce::String& filePath) const;
     /** Ids of every stored trace whose file path is exactly that, in list order. */
@@ -719,7 +734,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<ITrace>> storedTraces;
-    TraceDetacher traceDetacher;
 
     JUCE_DECLARE_NON_COPYABLE (CDataMgr)
 };

@@ -522,8 +522,8 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
             dismantle (*live);
         else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
             average->getLiveAverage()->setActive (false);
-        // A dismantled measurement shows nothing any more: its traces leave the graphs and
-        // the measurement.
+        // A dismantled measurement shows nothing any more: its traces go with it (graphs that
+        // still hold one keep it alive until they let go).
         if (measurement != nullptr)
         {
             detachTracesFromGraphs (measurement->getTraceIds());
@@ -531,6 +531,14 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
         }
     }
     sendGroupMessage ("Meas", {});
+}
+
+void CDataMgr::detachTracesFromGraphs (const juce::StringArray& traceIds)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* link = graphLink.load())
+        for (const auto& id : traceIds)
+            link->removeTraceFromGraphs (id);
 }
 
 void CDataMgr::stopAllMeasurements()

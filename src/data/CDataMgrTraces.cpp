@@ -484,20 +484,6 @@ void CDataMgr::removeTraceById (const juce::String& traceId)
     removeTrace (findTrace (traceId));
 }
 
-void CDataMgr::detachTracesFromGraphs (const juce::StringArray& traceIds)
-{
-    const juce::ScopedLock sl (lock);
-    if (traceDetacher)
-        for (const auto& id : traceIds)
-            traceDetacher (id);
-}
-
-void CDataMgr::setTraceDetacher (TraceDetacher detacher)
-{
-    const juce::ScopedLock sl (lock);
-    traceDetacher = std::move (detacher);
-}
-
 std::shared_ptr<ITrace> CDataMgr::findStoredTrace (const juce::String& filePath) const
 {
     const juce::ScopedLock sl (lock);

@@ -318,8 +318,16 @@ TEST_F (GroupsConfiguration, ALiveMeasurementLooksUpItsSourcesAndATabCountsItsMe
 TEST_F (GroupsConfiguration, TracesLeaveTheGraphsWhenTheirMeasurementOrStoredTraceGoes)
 {
     buildModel();
-    juce::StringArray detached;
-    manager().setTraceDetacher ([&detached] (const juce::String& traceId) { detached.add (traceId); });
+    // Stands in for the graph registry: records the traces it is told to take out.
+    struct RecordingGraphs : CDataMgr::GraphLink
+    {
+        juce::StringArray removed;
+        void removeTraceFromGraphs (const juce::String& traceId) override { removed.add (traceId); }
+        void recolourTraceInGraphs (const juce::String&, const CColorF&) override {}
+    } graphs;
+    auto& detached = graphs.removed;
+    CDataMgr::setGraphLink (&graphs);
+    struct Unlink { ~Unlink() { CDataMgr::setGraphLink (nullptr); } } unlink;
 
     auto* room = manager().findGroup ("Room");
     auto* left = room->findMeasurementByName ("Left");

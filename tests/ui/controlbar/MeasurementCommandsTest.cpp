@@ -24,7 +24,7 @@ using namespace vantor::test;
 
 namespace
 {
-/** "Tab" with a spectrum "Spec" and a transfer function "Resp" on the source "Quad", and one
+/** "Tab" with a spectrum "Analyser" and a transfer function "Speaker" on the source "Quad", and one
     average of each family. */
 class MeasurementCommands : public StartStopTest
 {
@@ -33,10 +33,10 @@ protected:
     {
         scan ({ device ("Quad", 4) });
         addSource ("Quad", 4);
-        spectrumId = addMeasurement (0, "Spec", "Quad", "In 1");
-        responseId = addMeasurement (1, "Resp", "Quad", "In 2", "Quad", "In 1", 16384);
-        ASSERT_TRUE (manager().createLiveAverage (0, "Tab", "SpecAvg"));
-        ASSERT_TRUE (manager().createLiveAverage (1, "Tab", "RespAvg"));
+        spectrumId = addMeasurement (0, "Analyser", "Quad", "In 1");
+        responseId = addMeasurement (1, "Speaker", "Quad", "In 2", "Quad", "In 1", 16384);
+        ASSERT_TRUE (manager().createLiveAverage (0, "Tab", "Analyser Avg"));
+        ASSERT_TRUE (manager().createLiveAverage (1, "Tab", "Speaker Avg"));
         ASSERT_TRUE (spectrumId.isNotEmpty() && responseId.isNotEmpty());
     }
 
@@ -81,13 +81,13 @@ TEST_F (MeasurementCommands, TheStripsAveragingGoesToTheFamilyUnlessTheMeasureme
     manager().clearFollowsGlobal (responseId, CMeasurement::followsAveraging);
     struct Case { bool isResponse; const char* tab; const char* name; juce::String target; };
     const Case cases[] = {
-        { false, "", "Spec", "AllSpectrum" },              // no tab named
-        { true, "Elsewhere", "Resp", "AllResponse" },      // no such tab
+        { false, "", "Analyser", "AllSpectrum" },          // no tab named
+        { true, "Elsewhere", "Speaker", "AllResponse" },   // no such tab
         { true, "Tab", "Nobody", "AllResponse" },          // no such measurement
-        { false, "Tab", "SpecAvg", "AllSpectrum" },        // kind 2
-        { true, "Tab", "RespAvg", "AllResponse" },         // kind 3
-        { false, "Tab", "Spec", "AllSpectrum" },           // follows the global averaging
-        { true, "Tab", "Resp", responseId },               // keeps its own
+        { false, "Tab", "Analyser Avg", "AllSpectrum" },   // kind 2
+        { true, "Tab", "Speaker Avg", "AllResponse" },     // kind 3
+        { false, "Tab", "Analyser", "AllSpectrum" },       // follows the global averaging
+        { true, "Tab", "Speaker", responseId },            // keeps its own
     };
     for (const auto& c : cases)
         EXPECT_EQ (averagingTarget (c.isResponse, c.tab, c.name), c.target) << c.tab << "/" << c.name;
