@@ -407,7 +407,8 @@ void CDataMgr::deleteMeasurement (const juce::String& measurementId)
     if (member == nullptr)
         return;
 
-    detachTracesFromGraphs (member->getTraceIds());
+    // Its traces leave the graphs once on the way: stopping dismantles a live member with its
+    // traces, and removing an average takes its own.
     // Whatever is not an average is stopped first: a remote-fed member may have any kind.
     if (dynamic_cast<const CMeasurementAvg*> (member) == nullptr)
     {

@@ -235,9 +235,16 @@ TEST_F (GroupsConfiguration, CorrectionCurvesTheLibraryLacksReadNoneAfterLoadAnd
     quad->setChannelCurveName (0, "Known");
     quad->setChannelCurveName (1, "Gone");
     manager().saveConfiguration();
-    const ConfigStore::Path firstChannel { "Sources", "Source1", "Channels", "Channel1" };
-    const ConfigStore::Path secondChannel { "Sources", "Source1", "Channels", "Channel2" };
-    juce::String stored;
+    // The sources are stored in the manager's order: find the entry of "Quad".
+    juce::StringArray entries;
+    ASSERT_TRUE (store().getChildNames ({ "Sources" }, entries));
+    juce::String quadEntry, stored;
+    for (const auto& entry : entries)
+        if (store().getValue ({ "Sources", entry }, "Name", stored, {}) && stored == "Quad")
+            quadEntry = entry;
+    ASSERT_TRUE (quadEntry.isNotEmpty());
+    const ConfigStore::Path firstChannel { "Sources", quadEntry, "Channels", "Channel1" };
+    const ConfigStore::Path secondChannel { "Sources", quadEntry, "Channels", "Channel2" };
     ASSERT_TRUE (store().getValue (firstChannel, "CalFile", stored, {}));
     EXPECT_EQ (stored, "Known");
     ASSERT_TRUE (store().getValue (secondChannel, "CalFile", stored, {}));

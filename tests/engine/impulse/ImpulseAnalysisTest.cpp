@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 using namespace vantor::test;
@@ -369,7 +370,9 @@ TEST (ImpulseAnalysis, MovedDecayPointsGiveTheMetricsOfThoseMarkersAndTheFigures
     ASSERT_TRUE (analysis.selectBand (2000.0f, 1));
     const auto before = currentSet (analysis);
     const int minus5 = before->minus5Index + 480, end = before->endIndex - 4800;
-    const double minus5Level = before->minus5Level - 1.0, endLevel = before->endLevel - 3.0;
+    // Levels the marker file (six decimals) holds exactly, for the fresh analysis below.
+    const auto sixDecimals = [] (double dB) { return std::round (dB * 1.0e6) / 1.0e6; };
+    const double minus5Level = sixDecimals (before->minus5Level - 1.0), endLevel = sixDecimals (before->endLevel - 3.0);
     ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::minus5, minus5, minus5Level));
     ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::end, end, endLevel));
     auto after = currentSet (analysis);
@@ -379,7 +382,7 @@ TEST (ImpulseAnalysis, MovedDecayPointsGiveTheMetricsOfThoseMarkersAndTheFigures
     EXPECT_EQ (after->edt, before->edt);
 
     const int minus10 = before->minus10Index + 960;
-    const double minus10Level = before->minus10Level - 2.0;
+    const double minus10Level = sixDecimals (before->minus10Level - 2.0);
     ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::minus10, minus10, minus10Level));
     after = currentSet (analysis);
     EXPECT_NEAR (after->edt, 60.0 / std::abs ((minus10Level - after->startLevel) / ((minus10 - after->startIndex) / 48000.0)), 1e-9);
@@ -402,7 +405,8 @@ TEST (ImpulseAnalysis, MovedDecayPointsGiveTheMetricsOfThoseMarkersAndTheFigures
     EXPECT_NEAR (alconsAfter, freshAlcons, 1e-9);
     ASSERT_TRUE (fresh.selectBand (2000.0f, 1));
     EXPECT_NEAR (currentSet (fresh)->rt60, after->rt60, 1e-9);
-    EXPECT_NEAR (currentSet (fresh)->edt, after->edt, 1e-9);
+    // EDT also uses the unmoved start level, which the file keeps to 1e-6 dB only.
+    EXPECT_NEAR (currentSet (fresh)->edt, after->edt, 1e-6);
 
     // The bass ratio follows the 500 Hz octave's end point.
     ASSERT_TRUE (analysis.selectBand (500.0f, 1));
