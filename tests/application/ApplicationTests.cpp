@@ -81,11 +81,12 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
 
 namespace
 {
-/** Starts the application, waits for its window and quits it; false when any step fails. */
+/** Starts the application, waits for its main window (start-up done) and quits it; false
+    when any step fails. */
 bool runOnce (const juce::File& working)
 {
     RunningApp app;
-    if (! app.started() || ! waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000))
+    if (! app.started() || ! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
         return false;
     const auto written = working.getLastModificationTime();
     juce::Thread::sleep (1100);   // so that the save's time stamp differs
