@@ -24,6 +24,7 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
+#include "ui/widgets/GraphOptionsModel.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -68,6 +69,9 @@ App::App()
       apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
     appModel->addChildModel (new InputMetersModel());
+    graphOptions = new GraphOptionsModel();
+    appModel->addChildModel (graphOptions);
+    graphOptions->addListener (this);
     // Its two scanner threads start now, on the default library root.
     appModel->addChildModel (new TraceDirectoryModel());
 }
@@ -209,7 +213,19 @@ void App::completeStartup()
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
 
+    restoreGraphOptions();
     restoreInputMeters();
+}
+
+void App::restoreGraphOptions()
+{
+    // Read without listening, so that the section read is not written back.
+    if (auto* section = ConfigStore::getInstance()->findElement (graphOptions->getTypeName()))
+    {
+        graphOptions->removeListener (this);
+        graphOptions->fromXml (section);
+        graphOptions->addListener (this);
+    }
 }
 
 void App::restoreInputMeters()
@@ -263,7 +279,8 @@ TraceDirectoryModel* App::findTraceDirectoryModel()
 void App::modelChanged (IDataModel* model)
 {
     // Only these models are kept in the configuration by the application object.
-    if (model != appModel.get() && model != findInputMetersModel() && model != findTraceDirectoryModel())
+    if (model != appModel.get() && model != graphOptions && model != findInputMetersModel()
+        && model != findTraceDirectoryModel())
         return;
 
     std::unique_ptr<juce::XmlElement> section;
@@ -342,6 +359,11 @@ void App::shutdown()
         traces->removeListener (this);
         traces->fromXml (nullptr);
     }
+
+    // Reset without listening; the model keeps its listener across a restart in place.
+    graphOptions->removeListener (this);
+    graphOptions->fromXml (nullptr);
+    graphOptions->addListener (this);
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);

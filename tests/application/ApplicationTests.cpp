@@ -79,3 +79,39 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     EXPECT_EQ (configFiles.joinIntoString (","), "Vantor.xml,VantorConfig.xml");
 }
 }
+
+TEST (Application, StoredGraphOptionsSurviveAStartAndAQuit)
+{
+    vantor::test::ScopedFreshHome home;
+    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    {
+        RunningApp first;
+        ASSERT_TRUE (first.started());
+        ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+        first.requestQuit();
+        ASSERT_EQ (first.waitForExit (10000), 0);
+    }
+
+    // The user's graph options as an earlier run left them.
+    auto document = juce::parseXML (working);
+    ASSERT_NE (document, nullptr);
+    auto* configuration = document->getChildByName ("Vantor-Config");
+    ASSERT_NE (configuration, nullptr);
+    configuration->deleteAllChildElementsWithTagName ("GraphModel");
+    configuration->addChildElement (juce::parseXML ("<GraphModel><dBIncrement>3</dBIncrement>"
+                                                    "<foregroundLineThickness>7</foregroundLineThickness></GraphModel>").release());
+    ASSERT_TRUE (document->writeTo (working));
+
+    RunningApp second;
+    ASSERT_TRUE (second.started());
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+    second.requestQuit();
+    ASSERT_EQ (second.waitForExit (10000), 0);
+
+    const auto saved = juce::parseXML (working);
+    ASSERT_NE (saved, nullptr);
+    const auto* graphModel = saved->getChildByName ("Vantor-Config")->getChildByName ("GraphModel");
+    ASSERT_NE (graphModel, nullptr);
+    EXPECT_EQ (graphModel->getChildElementAllSubText ("dBIncrement", {}), "3");
+    EXPECT_EQ (graphModel->getChildElementAllSubText ("foregroundLineThickness", {}), "7");
+}
