@@ -6,6 +6,7 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/library/TraceTreeView.h"
 #include "ui/library/TreeViewComposite.h"
+#include "ui/widgets/IconFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,10 @@ TraceDirectoryModel& model()
 /** A tree over the folder, filled once its scanner has reported every file. */
 std::unique_ptr<TraceTreeView> filledTree (const juce::String& folder, int count)
 {
+    static IconFactory icons;
     auto tree = std::make_unique<TraceTreeView> (1);
+    tree->setIcons (icons);
+    tree->setVisible (true);   // rows get their components only in a visible tree
     tree->setModel (&model());
     tree->setRootFolder (folder);
     tree->setSize (300, 600);
@@ -113,10 +117,12 @@ void BM_PaintTree (benchmark::State& state)
     auto count = (int) state.range (0);
     auto tree = filledTree (traceFolder (count == bigCount ? "Big" : "Small", count), count);
     tree->getViewport()->setViewPosition (0, count * 22 / 2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     paintTree (*tree);   // colours read
     for (auto _ : state)
         paintTree (*tree);
     state.counters["rows"] = tree->getNumRowsInTree();
+    state.counters["rowComponents"] = tree->getViewport()->getViewedComponent()->getNumChildComponents();
 }
 
 /** A folder item filled by the scanner's 5,000 reports (one sort after the delivery). */
