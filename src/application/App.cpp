@@ -144,7 +144,16 @@ void App::checkDataFolderPermissions()
 
 void App::loadColourSchemes()
 {
-    colourSchemes->loadSchemes();
+    // A legacy "default.xml" names the scheme once and is deleted at once: the choice goes
+    // into the stored "appModel" section now (keeping its other settings), which the restore
+    // of the model reads next, so that it is still the scheme at the next start.
+    if (const auto legacyName = colourSchemes->loadSchemes(); legacyName.isNotEmpty())
+    {
+        if (auto* section = ConfigStore::getInstance()->findElement (appModel->getTypeName()))
+            appModel->fromXml (section);
+        appModel->setProperty (IAppModel::colorSchemeName, legacyName);
+        modelChanged (appModel.get());
+    }
     scheduleStep (&App::completeStartup);
 }
 

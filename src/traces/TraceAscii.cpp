@@ -8,6 +8,7 @@
 #include "dsp/CFFT.h"
 #include "dsp/FftSizeLabels.h"
 #include "dsp/NumericHelpers.h"
+#include "engine/CMathModuleResponse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -72,6 +73,13 @@ SpectrumColumns spectrumColumns (CTraceSpectrum& trace, bool addCalibrationOffse
     return c;
 }
 
+/** Reserves room for that many rows as long as the one written after the header's bytes, with a
+    quarter to spare, so that a long text is copied once rather than at each doubling. */
+void reserveLikeFirstRow (std::string& text, size_t headerBytes, size_t rows)
+{
+    text.reserve (headerBytes + (text.size() - headerBytes) * rows * 5 / 4);
+}
+
 // Both texts are built in a byte string that grows geometrically: a 32k transfer function
 // is a few megabytes, appended in time linear in its length.
 juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
@@ -99,8 +107,11 @@ juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
         text += columns[t].hasPeak ? "\tLevel (dB)\tPeak (dB)" : "\tLevel (dB)";
     text += crlf;
 
+    const auto headerBytes = text.size();
     for (size_t row = 0; row < columns.front().level.size(); ++row)
     {
+        if (row == 1)
+            reserveLikeFirstRow (text, headerBytes, columns.front().level.size());
         text += crlf;
         appendFixed (text, columns.front().frequency[row], 6);
         for (const auto& c : columns)
@@ -137,6 +148,7 @@ juce::String responseText (const Traces& traces)
     for (size_t i = 0; i < responses.size(); ++i)
         text += "\tMagnitude (dB)\tPhase (degrees)\tCoherence";
     text += crlf;
+    const auto headerBytes = text.size();
 
     for (int bin = 1; bin < responses.front()->getNumBins(); ++bin)
     {
@@ -156,6 +168,8 @@ juce::String responseText (const Traces& traces)
             appendFixed (text, r->getValue (ITrace::coherenceData, bin, false), 2);
         }
         text += crlf;
+        if (bin == 1)
+            reserveLikeFirstRow (text, headerBytes, (size_t) responses.front()->getNumBins() - 1);
     }
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
@@ -240,7 +254,11 @@ std::vector<Row> parseRows (const juce::String& text)
 std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum, int fftSize, int sampleRate, bool linear,
                                           const std::function<juce::String (int)>& makeTraceId)
 {
-    if (fftSize < 2 || fftSize > 32768 || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
+    // The multi-time window (FFT size 1) is for transfer functions at 44.1 and 48 kHz only.
+    const bool multiTimeWindow = fftSize == 1;
+    const bool sizeAccepted = multiTimeWindow ? ! spectrum && (sampleRate == 44100 || sampleRate == 48000)
+                                              : fftSize >= 2 && fftSize <= 32768;
+    if (! sizeAccepted || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
         return nullptr;
     juce::String text;
     if (! vantor::OutsideText::readFile (file, maximumImportBytes, text))
@@ -249,10 +267,17 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
     if (rows.empty())
         return nullptr;
 
-    const int n = fftSize / 2 + 1;
-    std::vector<double> grid ((size_t) n), x, first, second;
-    for (int i = 0; i < n; ++i)
-        grid[(size_t) i] = (double) sampleRate / fftSize * i;
+    // The grid the measurements make: the merged axis of the fixed ranges, or uniform bins.
+    std::vector<double> grid, x, first, second;
+    if (multiTimeWindow)
+        for (const auto f : CMathModuleResponse::getMTWAxis (CMathModuleResponse::getStandardMTWWindows(), (float) sampleRate))
+            grid.push_back ((double) f);
+    else
+        for (int i = 0; i <= fftSize / 2; ++i)
+            grid.push_back ((double) sampleRate / fftSize * i);
+    const int n = (int) grid.size();
+    if (n < 2)
+        return nullptr;
     for (const auto& row : rows)
     {
         x.push_back (row.frequency);
