@@ -27,8 +27,10 @@ juce::int64 CSignalGeneratorFile::decodedLength (const juce::AudioFormatReader& 
     const double fileRate = reader.sampleRate;
     const int numChannels = (int) reader.numChannels;
     const juce::int64 fileLength = reader.lengthInSamples;
-    // A rate of 0 would make the length below infinite.
-    if (! (fileRate > 0.0) || sampleRate <= 0 || numChannels <= 0 || numChannels > maximumChannels || fileLength <= 0)
+    // A rate of 0 would make the length below infinite; fewer than 8 bits a sample make a frame
+    // of 0 bytes, by which the framework's AIFF reader divides.
+    if (! (fileRate > 0.0) || sampleRate <= 0 || numChannels <= 0 || numChannels > maximumChannels || fileLength <= 0
+        || reader.bitsPerSample < 8)
         return -1;
 
     // Headers may claim more than the file holds: check the claim before allocating for it.

@@ -310,7 +310,12 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     const auto huge = fileNamed ("huge-chunk.wav");
     ASSERT_TRUE (huge.replaceWithData (claim.getData(), claim.getDataSize()));
 
-    for (const auto& file : { slow, huge })
+    // An AIFF whose samples have 0 bits (found by the fuzzer): a frame of 0 bytes, by which the
+    // framework's reader divides.
+    const auto empty = testDataFile (VANTOR_TEST_DATA_DIR, "zero-bits.aiff");
+    ASSERT_TRUE (empty.existsAsFile());
+
+    for (const auto& file : { slow, huge, empty })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
