@@ -1,5 +1,5 @@
 // The level ledger: process CPU time to queue and file one second of 32 channels in 64-frame
-// blocks at 48 kHz (per iteration, so divided by a second it is the share of one core), and the
+// blocks at 48 kHz (the CPU column per iteration, divided by a second, is the share of one core), and the
 // heap its queue holds while filing is held back for ten seconds of the same input.
 
 #include <malloc.h>
@@ -47,8 +47,6 @@ void fileOneSecond (benchmark::State& state)
                 ledger.assessed (deviceId, c, assessment);
         waitUntilFiled (ledger);
     }
-    state.counters["core_share_percent"] = benchmark::Counter (100.0 * (double) state.iterations(),
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void queueHeldBackTenSeconds (benchmark::State& state)
