@@ -64,6 +64,12 @@ bool XDriver::click (juce::Point<int> position)
                       "click", "1" });
 }
 
+bool XDriver::doubleClick (juce::Point<int> position)
+{
+    return xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),
+                      "click", "--repeat", "2", "--delay", "60", "1" });
+}
+
 bool XDriver::click (juce::Component& component)
 {
     return click (window.getLocalPoint (&component, component.getLocalBounds().getCentre()));
@@ -89,6 +95,12 @@ juce::Image XDriver::screenshot (const juce::File& artefactFolder, const juce::S
     if (! runServingMessages ({ "import", "-window", getWindowId(), file.getFullPathName() }, 20000))
         return {};
     return juce::ImageFileFormat::loadFrom (file);
+}
+
+bool isTopModalShowing()
+{
+    auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr;
 }
 
 bool canDriveDisplay()

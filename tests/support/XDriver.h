@@ -28,6 +28,8 @@ public:
     bool type (const juce::String& text);
     /** A left click at that point of the window. */
     bool click (juce::Point<int> positionInWindow);
+    /** Two left clicks at that point, as a user's double click. */
+    bool doubleClick (juce::Point<int> positionInWindow);
     /** A left click at the centre of a component inside the window. */
     bool click (juce::Component& component);
     /** Presses the left button at that point and releases it after holdMs, serving the
@@ -44,6 +46,10 @@ public:
 private:
     juce::Component& window;
 };
+
+/** True when the topmost modal component (an opened list or menu, a dialog) is on the screen,
+    so that keys sent now reach it. */
+bool isTopModalShowing();
 
 /** True when this test program can drive the display (DISPLAY set and xdotool installed). */
 bool canDriveDisplay();
