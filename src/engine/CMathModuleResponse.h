@@ -152,6 +152,7 @@ private:
     bool prepareSingleFft (int n, float rate);
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
+    std::shared_ptr<CDataSetResponse> acquireDataSet();
     bool mtwSpectra();
     void rebuildThreshold();
     bool trackDelay (int& d, int capacity, float rate);
@@ -164,9 +165,14 @@ private:
     juce::CriticalSection dataSetLock;   // the published set and the taken flag
     std::shared_ptr<CDataSetResponse> dataSet;
     bool taken = false;
+    // Records the module fills in turn; one that only this array holds is filled again.
+    std::shared_ptr<CDataSetResponse> dataSets[3];
 
     bool dbMagnitudeAveraging = true;
     std::unique_ptr<IAverage> averagers[averagerCount];
+    juce::String averagingName;                      // the averagers' name, kept so a frame makes no text
+    const juce::String noAveragingName { "None" };
+    juce::String fftSizeLabel;                       // of the size the frame is set up for
     std::unique_ptr<CSampleRing> referenceRing, measurementRing;
     std::unique_ptr<CInputSignalSync> sync;
     int liveIrAveraging = 0;
@@ -175,7 +181,7 @@ private:
     bool delayTracking = false;
     int trackSensitivity = 10;
     float trackTetherMs = 5.0f;
-    CFFT fft;
+    std::unique_ptr<vantor::kit::RealFft> transforms[2];   // reference, measurement (single-FFT mode)
     float thresholdDb = -58.0f;
     bool thresholdChanged = true;
     vantor::kit::AlignedArray<double> thresholdBins;
@@ -197,7 +203,7 @@ private:
     vantor::kit::AlignedArray<float> frequencies;
     // Frames, spectra and per-bin work arrays, kept between frames.
     vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
-    vantor::kit::AlignedArray<uint8_t> skipped;   // per bin: left out of this frame's averages
+    vantor::kit::AlignedArray<uint8_t> noValue;   // per bin: H (or the averaged H) has no value
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     bool lastReferenceFault = false, lastMeasurementFault = false;

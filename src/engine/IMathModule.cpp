@@ -235,7 +235,16 @@ void IMathModule::stopModuleThread (juce::Thread& thread)
 
 bool IMathModule::waitForNextPeriod (juce::Thread& thread)
 {
-    clock->waitForPeriod (thread, periodMs);
+    // A fixed schedule (each deadline one period after the last), so that the frame's own work
+    // does not lengthen the period. A thread more than a period behind (or a clock that jumped)
+    // starts a new schedule; the catching up never brings two frames closer than
+    // minimumGapMs.
+    const auto now = clock->nowMs();
+    if (nextDeadlineMs == 0 || now > nextDeadlineMs + periodMs || now < nextDeadlineMs - periodMs)
+        nextDeadlineMs = now;
+    nextDeadlineMs += periodMs;
+    const int minimumGapMs = periodMs - 2;
+    clock->waitForPeriod (thread, (int) juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) (2 * periodMs), nextDeadlineMs - now));
     return ! thread.threadShouldExit();
 }
 
