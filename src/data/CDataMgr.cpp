@@ -194,6 +194,7 @@ void CDataMgr::loadAnalysisSettings()
     spectrumAveraging = readAveraging (spectrumSection, Spectrum::avg, Spectrum::defaultAvg);
     store.getInt (spectrumSection, Spectrum::scale, settings.spectrumBandingIndex, Spectrum::defaultScale);
     spectrumBanding = createBanding (settings.spectrumBandingIndex);
+    publishedBandingIndex.store (settings.spectrumBandingIndex);
     spectrumWeighting = readWeighting (spectrumSection, Spectrum::weighting);
 
     store.getBool (spectrumSection, Spectrum::peakHoldEnable, settings.peakHoldEnabled, Spectrum::defaultPeakHoldEnable);

@@ -15,6 +15,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     static CDataMgr* getInstance();
     /** The manager when one exists now, else null (nothing is made). */
     static CDataMgr* getInstanceIfExists();
+    /** The spectrum banding index (3 octave .. 8 1/48 octave, others none) as last set, read
+        without the manager's lock: graphs read it on their render threads inside their own
+        locks, while the manager takes graph locks inside its own. */
+    static int getPublishedSpectrumBandingIndex() noexcept { return publishedBandingIndex.load (std::memory_order_relaxed); }
     /** Deletes the manager (shutdown); a later getInstance makes a new one. */
     static void deleteInstance();
 
@@ -396,10 +401,11 @@ public:
         channel's device channel index (kind 2), when the source exists. */
     void announceChannelGain (const juce::String& sourceName, const juce::String& channelName);
     void announceChannelPhantom (const juce::String& sourceName, const juce::String& channelName);
-    /** A gain report of a device channel (dB, full scale in mV): the source whose device name
-        holds the reported name with the shortest remainder (the later one on a tie) stores it,
-        the gain is announced and the channel's offset is set again with a time stamp. False
-        when no source takes it. */
+    /** A gain report of a device channel (dB, full scale in mV): among the sources not
+        ignored, sorted by device name, the one whose device name holds the reported name
+        (ignoring case) with the shortest remainder (the later one on a tie) stores it, the
+        gain is announced and the channel's offset is set again with a time stamp. False when
+        no source takes it. */
     bool applyGainReport (const juce::String& deviceName, int channelIndex, float gainDb, float fullScaleMillivolts);
 
     /** After the sources were edited: save them, re-apply corrections and offsets, announce
@@ -617,6 +623,7 @@ private:
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
     std::unique_ptr<IBanding> spectrumBanding;
+    static inline std::atomic<int> publishedBandingIndex { 6 };   // AnalysisSettings::spectrumBandingIndex
     std::unique_ptr<IWeighting> spectrumWeighting;
     std::unique_ptr<IWeighting> responseWeighting;
     AnalysisSettings settings;

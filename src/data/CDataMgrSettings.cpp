@@ -419,6 +419,7 @@ bool CDataMgr::setBandingScale (int index, std::unique_ptr<IBanding> banding)
 
     writeKey (SpectrumKeys::section, SpectrumKeys::scale, juce::String (spectrumBanding != nullptr ? spectrumBanding->getMenuId() : 1));
     settings.spectrumBandingIndex = index;
+    publishedBandingIndex.store (index);
 
     for (auto& group : groups)
         group->setBanding (copyOf (spectrumBanding));

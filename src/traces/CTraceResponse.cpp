@@ -401,6 +401,15 @@ void CTraceResponse::getBlankingMask (juce::BigInteger& bits, int kind, bool raw
         bits.setBit (i, isBinValid (magnitudeData, i, raw));
 }
 
+void CTraceResponse::getBlankingMask (std::vector<juce::uint8>& valid, int kind, bool raw)
+{
+    const juce::ScopedLock sl (lock);
+    const int n = dataSet != nullptr ? dataSet->getBinCount() : 0;
+    valid.resize ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        valid[(size_t) i] = isBinValid (kind, i, raw) ? 1 : 0;
+}
+
 bool CTraceResponse::isBinValid (int kind, int index, bool raw)
 {
     const juce::ScopedLock sl (lock);

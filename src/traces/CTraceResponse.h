@@ -62,6 +62,10 @@ public:
     //==============================================================================
     /** One bit per bin: isBinValid of that bin for the magnitude (kind 2). */
     void getBlankingMask (juce::BigInteger& bits, int kind, bool raw);
+    /** The same per bin as 1 (kept) or 0 (blanked), for the data kind (magnitude, phase or
+        coherence): valid takes the bin count, reusing its storage (no allocation while the
+        count stays), so a graph can ask every frame. */
+    void getBlankingMask (std::vector<juce::uint8>& valid, int kind, bool raw);
     /** False where the data set's mask blanks the bin or, in averaged data, where its coherence
         is at or below the blanking threshold (not for coherence itself). */
     virtual bool isBinValid (int kind, int index, bool raw);

@@ -1,0 +1,423 @@
+#pragma once
+
+#include "graph/CGraphAxisLabel.h"
+#include "graph/CViewport.h"
+#include "graph/CursorRecord.h"
+#include "graph/GLTransform.h"
+#include "graph/IPlotListener.h"
+#include "graph/PlotLine.h"
+#include "traces/CColorF.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <bitset>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class COpenGLText;
+class ITargetCurve;
+class ITrace;
+class CTraceSpectrum;
+
+/** One plot of a graph view: a rectangle of the OpenGL surface with its kind (what it shows),
+    its horizontal and vertical axes, its zoom state, its display options and the axis-label
+    strips along its sides. The view hands it the traces of its kind every frame and it draws
+    background, reference lines, traces, grid, target curves, overlay text and labels, and
+    fills its readout records (cursor, previous point, peak, snapped point).
+
+    Ranges are kept in normalised axis units: 0 at the low value limit of the axis, 1 at the
+    high one, linear or logarithmic by the axis. Kinds (initial ranges in brackets):
+    0 spectrum (20 Hz..20 kHz, -100..0 dB), 1 spectrograph, 2 magnitude (-18..18 dB),
+    3 phase (-180..180), 4 to 6 live impulse (linear, log, ETC), 7 impulse master, 8 impulse
+    log, 9 impulse linear, 10 impulse frequency response, 11 impulse spectrograph, 12 impulse
+    ETC, 13 impulse histogram.
+
+    Cost: a full-resolution curve is reduced to at most two vertices per pixel column (the
+    minimum and maximum of the points in it), so a frame costs what its pixels cost; the x
+    positions of a trace's points are computed once per axis and range, the grid and label
+    placement once per change.
+
+    Thread-safe: every public operation takes the plot's lock; render runs under it on the
+    graph's render thread while the message thread sets ranges and options. Trace locks are
+    taken after the plot's. */
+class CGraphPlot : public CViewport
+{
+public:
+    enum Kind : int
+    {
+        spectrumKind = 0, spectrographKind = 1, magnitudeKind = 2, phaseKind = 3,
+        liveImpulseLinearKind = 4, liveImpulseLogKind = 5, liveImpulseEtcKind = 6,
+        impulseMasterKind = 7, impulseLogKind = 8, impulseLinearKind = 9, impulseFrequencyKind = 10,
+        impulseSpectrographKind = 11, impulseEtcKind = 12, impulseHistogramKind = 13
+    };
+
+    /** Display option bits (stored settings and plot commands use the numbers). */
+    enum Option : int
+    {
+        bandLineOption = 1, narrowBandOption = 2, peakHoldOption = 3, rawPointsOption = 4,
+        greySpectrographOption = 5, coherenceHiddenOption = 7, unwrappedPhaseOption = 8,
+        groupDelayOption = 9, decayOnlyToggleOption = 10, calibratedLevelOption = 11,
+        peakStandsInOption = 12, coherenceShareOption = 13, readoutOption = 14,
+        histogramLineOption = 15, tallLiveImpulseOption = 16, optionCount = 17
+    };
+
+    /** The twelve plot colours by their look-and-feel colour ids. */
+    enum ColourId : int
+    {
+        gridColourId = 512, spectrographGridColourId = 513, backgroundColourId = 514,
+        zoomFillColourId = 515, zoomOutlineColourId = 516, selectionColourId = 517,
+        barOutlineColourId = 518, referenceColourId = 519, overlayTextColourId = 520,
+        axisFillColourId = 768, activeAxisFillColourId = 769, axisTextColourId = 770
+    };
+
+    using TraceList = std::vector<std::shared_ptr<ITrace>>;
+    using CurveList = std::vector<std::shared_ptr<ITargetCurve>>;
+
+    explicit CGraphPlot (const juce::String& name);
+    ~CGraphPlot() override;
+
+    //==============================================================================
+    void setX (float x) override;
+    void setY (float y) override;
+    void setWidth (float width) override;
+    void setHeight (float height) override;
+
+    juce::CriticalSection& getLock() const { return lock; }
+    juce::String getName() const { return name; }
+    juce::Uuid getId() const { return uuid; }
+    int getKind() const;
+
+    bool isShown() const;
+    void setShown (bool on);
+
+    /** Sets axes, default ranges, ranges, frequency scale and zoom permissions of the kind;
+        another value only stores the kind. */
+    void setPlotKind (int kind);
+
+    bool isLiveImpulse() const;
+    bool isSpectrograph() const;
+    bool isTransferFunction() const;
+    bool hasTimeAxis() const;
+    bool hasCursorReadout() const;
+
+    //==============================================================================
+    void setXAxis (int type, bool logarithmic);
+    void setYAxis (int type, bool logarithmic);
+    int getXAxisType() const;
+    int getYAxisType() const;
+    juce::Array<float> getXTicks() const;
+    juce::Array<float> getYTicks() const;
+    juce::StringArray getXLabels() const;
+    juce::StringArray getYLabels() const;
+
+    /** Value ranges; ignored unless low < high. */
+    void setXRange (float low, float high);
+    void setYRange (float low, float high);
+    void setDefaultXRange (float low, float high);
+    void setDefaultYRange (float low, float high);
+    /** The visible range in value units. */
+    void getVisibleXValues (float& low, float& high) const;
+    void getVisibleYValues (float& low, float& high) const;
+    /** The visible intervals in normalised units. */
+    juce::Range<float> getVisibleX() const;
+    juce::Range<float> getVisibleY() const;
+    juce::Range<float> getBoundsX() const;
+    juce::Range<float> getBoundsY() const;
+    juce::Range<float> getSelection() const;
+
+    void resetZoom();
+    /** Fractions of the visible span, clamped to -1..1; 0 does nothing. */
+    void scrollX (float fraction);
+    void scrollY (float fraction);
+    void zoomX (float fraction);
+    void zoomY (float fraction);
+
+    void setLevelGridStep (int stepDb);
+    int getLevelGridStep() const;
+    float getAmplitudeStep() const;
+    float getTimeStep() const;
+    float getPhaseOffset() const;
+    /** Time plots: a changed step (0 automatic) or positive span (ms). */
+    void setTimeAxis (float step, float span);
+    float getTimeSpan() const;
+    void setFrequencyScale (int mode);
+    int getFrequencyScale() const;
+    void setLineWidth (int width, bool foreground);
+    int getLineWidth (bool foreground) const;
+    void setLevelScrollStep (int stepDb);
+    void setLevelZoomStep (int stepDb);
+    void setUnwrappedPhase (bool on);
+    void setGroupDelay (bool on);
+    bool isUnwrappedPhase() const;
+    bool isGroupDelay() const;
+    /** Kind 7 only: 0 linear, 1 logarithmic, 2 ETC. */
+    void setMasterScale (int type);
+    /** 1 seconds, 0 decibels (kind 13). */
+    void setHistogramMetric (int metric);
+
+    //==============================================================================
+    /** Value <-> normalised position on an axis; values are clamped to the limits first,
+        results of the inverse too. */
+    float toNormalX (float value) const;
+    float toNormalY (float value) const;
+    float fromNormalX (float position) const;
+    float fromNormalY (float position) const;
+    /** The value at a position; on live impulse plots x counts from the centre of the span. */
+    float valueAtNormalX (float position) const;
+    float valueAtNormalY (float position) const;
+    void getXValueLimits (float& low, float& high) const;
+    void getYValueLimits (float& low, float& high) const;
+
+    /** The size of one window pixel in normalised units, in the current projection. */
+    float pixelWidthInUnits() const;
+    float pixelHeightInUnits() const;
+
+    /** The data area without the shown axis-label strips, window pixels. */
+    float innerLeft() const;
+    float innerBottom() const;
+    float innerWidth() const;
+    float innerHeight() const;
+    bool containsPoint (float x, float y, bool inner) const;
+    /** Through the projection of the last drawn trace pass (normalised units <-> pixels). */
+    bool projectToWindow (float x, float y, float& windowX, float& windowY) const;
+    bool unprojectFromWindow (float windowX, float windowY, float& x, float& y) const;
+
+    //==============================================================================
+    void setDisplayOption (int bit, bool on);
+    bool getDisplayOption (int bit) const;
+    void applyDisplayOptions();
+    /** Reads the twelve colours from the look-and-feel again. */
+    void readColours();
+    CColorF getColour (int colourId) const;
+
+    void setDisplayScale (float scale);
+    float getDisplayScale() const;
+    void setWidthShare (float share);
+    void setHeightShare (float share);
+    float getWidthShare() const;
+    float getHeightShare() const;
+    void setCoherenceShare (float share);
+    float getCoherenceShare() const;
+
+    /** Takes the strip; one already on its side is deleted first. */
+    void setAxisLabel (std::unique_ptr<CGraphAxisLabel> area);
+    CGraphAxisLabel* getAxisLabel (int side) const;
+
+    void setLabelTextRenderer (COpenGLText* renderer);
+    void setPlotTextRenderer (COpenGLText* renderer);
+
+    //==============================================================================
+    void addPlotListener (IPlotListener* listener);
+    void removePlotListener (IPlotListener* listener);
+    void notifyPlotListeners (int reason);
+    /** One plot in the process is active; activating notifies (reason 0). */
+    void setActive (bool on);
+    bool isActive() const;
+    /** The active plot of the process, or null. */
+    static CGraphPlot* getActivePlot() noexcept { return activePlot.load(); }
+
+    //==============================================================================
+    /** Draws one frame (render thread). traces: the view's list for this kind, front first;
+        readouts, when given, receive the cursor, peak and snapped records of the frame;
+        targetCurves, when given, are drawn over a spectrum. */
+    void render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
+                 const CurveList* targetCurves);
+
+    /** The follow-trace flag: the cursor readout takes the trace's y (on) or its own. */
+    void setFollowTrace (bool on);
+    /** The snapped record's y from the trace (on) or from the target. */
+    void setSnapYFromTrace (bool on);
+    /** Turns snapping on towards that point (not on kinds 1, 7, 11); false when it stays off. */
+    bool setSnapPoint (float xValue, float yValue);
+    bool isSnapping() const;
+    /** For each drawn point of the front trace in ascending x: fills the cursor record with the
+        first point at or right of the cursor (the last when the cursor lies beyond it) and
+        returns true when the walk may stop. */
+    bool snapCursor (float x, float y, const juce::String& traceId, float xValue, float yValue, int index, bool isLast);
+    /** The same walk for the snapped record towards the snap target. */
+    bool snapPoint (float x, float y, const juce::String& traceId, float xValue, float yValue, int index, bool isLast);
+
+    CursorRecord getCursorRecord() const;
+    CursorRecord getPreviousRecord() const;
+    CursorRecord getPeakRecord() const;
+    CursorRecord getSnappedRecord() const;
+    /** The x values of the front trace's drawn points of the last frame (kept while snapping). */
+    std::vector<float> getDrawnXValues() const;
+
+    /** What the last frame drew, for the benchmarks and tests: the most vertices any one trace
+        emitted, and the label boxes (window pixels) drawn on each strip. */
+    int getMaxVerticesPerTrace() const;
+    std::vector<juce::Rectangle<float>> getDrawnLabelBoxes() const;
+
+private:
+    struct Axis
+    {
+        int type = 0;
+        bool logarithmic = false;
+        float low = 0.0f, high = 0.0f;
+        juce::Array<float> ticks;
+        juce::StringArray labels;
+    };
+
+    // Everything below runs under the plot's lock.
+    void resetAxes();
+    void applyKindTable (int kind);
+    void setAxisLimits (Axis& axis, bool isX);
+    void buildTicks (Axis& axis, bool isX);
+    void copyTicksToLabels (bool isX);
+    void rebuildXAxis() { setXAxisLocked (xAxis.type, xAxis.logarithmic); }
+    void rebuildYAxis() { setYAxisLocked (yAxis.type, yAxis.logarithmic); }
+    void setXAxisLocked (int type, bool logarithmic);
+    void setYAxisLocked (int type, bool logarithmic);
+    void setXRangeLocked (float low, float high);
+    void setYRangeLocked (float low, float high);
+    void setTimeAxisLocked (float step, float span);
+    void setUnwrappedPhaseLocked (bool on);
+    void setGroupDelayLocked (bool on);
+    void setFrequencyScaleLocked (int mode);
+    void resetZoomLocked();
+    void chooseLiveTimeStep();
+    void updateDataTransform();
+    bool applyInterval (juce::Range<float>& interval, juce::Range<float> candidate, juce::Range<float> bounds);
+    float scrollShift (float fraction, float span) const;
+    static float toNormal (const Axis& axis, float value);
+    static float fromNormal (const Axis& axis, float position);
+    bool isActiveLocked() const { return activePlot.load() == this; }
+
+    // Drawing (render thread, under the lock).
+    void drawTraces (const TraceList& traces, bool withCursor);
+    void drawSpectrum (ITrace& trace, bool front);
+    void drawBands (CTraceSpectrum& spectrum, bool front);
+    void drawPeakHold (ITrace& trace);
+    void drawMagnitude (ITrace& trace, bool front);
+    void drawCoherence (ITrace& trace);
+    void drawPhase (ITrace& trace, bool front);
+    void drawLiveImpulse (ITrace& trace);
+    void drawTargetCurves (const CurveList& curves);
+    void drawReferenceLines();
+    void drawSelectionLines();
+    void drawGrid();
+    void drawLiveImpulseGrid();
+    void drawAxisLabels();
+    void drawLiveImpulseLabels();
+    void drawTraceOverlay (ITrace& trace);
+    void fillLabelArea (const CGraphAxisLabel& area);
+    void rebuildGridIfChanged();
+    /** A hash of everything the grid (and, with the text renderer, the label placement) is
+        made from: axes, visible ranges, geometry. */
+    juce::uint64 layoutKey (bool withText) const;
+    void placeLabels();
+    void placeXLabels (const CGraphAxisLabel& area, bool circular);
+    void placeYLabels (const CGraphAxisLabel& area);
+    void placeCoherenceLabels (const CGraphAxisLabel& area);
+    void applyDataProjection();
+    void applyColour (const CColorF& colour) const;
+    void applyColour (int colourId) const;
+    float levelOffsetFor (ITrace& trace) const;
+    float normalY (float value) const { return toNormal (yAxis, value); }
+    /** The x positions of a trace's points on the x axis, cached per trace while the axis,
+        the points' count and their first and last value stay. */
+    const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count);
+    void strokeLine (const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
+    /** Readouts, peak and snapping of an emitted point of the front trace. */
+    void trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast);
+    void setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
+    void computeWindowPositions (CursorRecord& record) const;
+    void cursorToValues (float cursorX, float cursorY);
+
+    mutable juce::CriticalSection lock;
+    const juce::Uuid uuid;
+    const juce::String name;
+    int kind = spectrumKind;
+    bool shown = false;
+    bool layoutChanged = true;
+    float displayScale = 1.0f;
+    float widthShare = 1.0f, heightShare = 1.0f;
+    float coherenceShare = 0.25f;
+
+    Axis xAxis, yAxis;
+    // Limit pairs used when an axis is rebuilt.
+    float frequencyLow = 0.1f, frequencyHigh = 96000.0f;
+    float levelLow = -200.0f, levelHigh = 200.0f;
+    float phaseLow = -180.0f, phaseHigh = 180.0f;
+    float coherenceLow = 0.0f, coherenceHigh = 1.0f;
+    float amplitudeLow = -1.0f, amplitudeHigh = 1.0f;
+    float timeLow = 0.0f, timeSpan = 80.0f;
+    float decayLow = 0.0f, decayHigh = 30.0f;
+    int levelStep = 12, defaultLevelStep = 12;
+    float phaseStep = 30.0f, coherenceStep = 0.2f, amplitudeStep = 0.1f, timeStep = 0.0f, decayStep = 0.5f;
+    int frequencyScale = 0;
+    float effectiveTimeStep = 0.0f;   // the time step in use (timeStep 0 chooses it)
+    juce::uint32 axisVersion = 0;     // counts tick rebuilds, for the grid cache
+
+    juce::Range<float> visibleX { 0.0f, 1.0f }, visibleY { 0.0f, 1.0f };
+    juce::Range<float> savedX { 0.0f, 1.0f }, savedY { 0.0f, 1.0f };
+    juce::Range<float> boundsX { 0.0f, 1.0f }, boundsY { 0.0f, 1.0f };
+    juce::Range<float> lastXValues, lastYValues;
+    juce::Range<float> defaultXValues, defaultYValues;
+    bool defaultXSet = false, defaultYSet = false;
+    juce::Range<float> selection { 0.0f, 1.0f };
+    bool xZoomAllowed = true, yZoomAllowed = true, selectionMode = false, dragZoomAllowed = true;
+    float phaseOffset = 0.0f;
+    int levelScrollStep = 0, levelZoomStep = 0;
+    bool unwrappedPhase = false, groupDelay = false;
+    int masterScale = 0;
+    int histogramMetric = 1;
+    float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
+    float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
+
+    std::map<int, std::unique_ptr<CGraphAxisLabel>> axisLabels;
+    COpenGLText* labelText = nullptr;
+    COpenGLText* plotText = nullptr;
+
+    juce::Array<IPlotListener*> listeners;
+    std::bitset<optionCount> options, appliedOptions;
+    int foregroundWidth = 2, backgroundWidth = 1;
+    std::map<int, CColorF> colours;
+
+    // Readout records and the cursor of the frame.
+    CursorRecord cursorRecord, previousRecord, peakRecord, snappedRecord, previousSnappedRecord;
+    bool cursorRecordStarted = false, snappedRecordStarted = false, cursorWalkDone = false, snapWalkDone = false;
+    float cursorNormalX = 0.0f, cursorNormalY = 0.0f, cursorXValue = 0.0f, cursorYValue = 0.0f;
+    bool cursorWanted = false;
+    bool followTrace = true, snapping = false, snapYFromTrace = true;
+    float snapXValue = 0.0f, snapYValue = 0.0f, snapNormalY = 0.0f;
+    std::vector<float> drawnXValues;
+    bool mouseHeld = false, zoomDragging = false;
+    float highestLevel = -99999.0f;
+
+    // Per-frame drawing state.
+    GLTransform dataTransform;
+    PlotLine line;
+    int drawOrder = 0;
+    int maxVerticesPerTrace = 0;
+    struct XCache
+    {
+        int count = 0;
+        float first = 0.0f, last = 0.0f, middle = 0.0f;
+        std::vector<float> positions;
+    };
+    std::unordered_map<juce::String, XCache> xCaches;
+    int tracePasses = 0;
+    std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
+
+    // Grid and label placement, rebuilt when a key input changes.
+    struct PlacedLabel
+    {
+        float x, y;
+        juce::String text;
+        bool alignRight;
+        int side;
+    };
+    juce::uint64 gridKey = 0, labelKey = 0;
+    std::vector<float> gridVertices;
+    std::vector<PlacedLabel> placedLabels;
+    std::vector<juce::Rectangle<float>> labelBoxes;
+
+    static std::atomic<CGraphPlot*> activePlot;
+
+    JUCE_DECLARE_NON_COPYABLE (CGraphPlot)
+};

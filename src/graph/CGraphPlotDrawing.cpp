@@ -1,0 +1,836 @@
+// The frame of a plot: traces by kind, reference lines and target curves. Everything here
+// runs on the graph's render thread under the plot's lock and allocates nothing once the
+// line and cache arrays have grown to the plot's size.
+
+#include "graph/CGraphPlot.h"
+
+#include "graph/COpenGLText.h"
+#include "data/CDataMgr.h"
+#include "dsp/NumericHelpers.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+#include "traces/ITargetCurve.h"
+#include "traces/ITrace.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <cmath>
+
+using namespace juce::gl;
+
+namespace
+{
+// The per-trace caches are purged of traces that left the plot every this many passes.
+constexpr int cachePurgePasses = 201;
+// Band sets this fine or finer are drawn without outlines (they would hide the bars).
+constexpr int outlineBandLimit = 13;
+
+/** The trace colour overlaid with 40 % black (bright colours) or white (dark ones). */
+CColorF contrastingShade (const CColorF& colour)
+{
+    const float brightness = 0.299f * colour.red + 0.587f * colour.green + 0.114f * colour.blue;
+    const float lift = brightness >= 0.5f ? 0.0f : 0.4f;
+    return { colour.red * 0.6f + lift, colour.green * 0.6f + lift, colour.blue * 0.6f + lift, 1.0f };
+}
+
+bool isLiveImpulseKind (int kind) { return kind >= 4 && kind <= 6; }
+
+/** Bands per octave of a spectrum banding index (3 octave .. 8 1/48 octave); 0 for none. */
+int bandsPerOctaveOfIndex (int index)
+{
+    switch (index)
+    {
+        case 3: return 1;
+        case 4: return 3;
+        case 5: return 6;
+        case 6: return 12;
+        case 7: return 24;
+        case 8: return 48;
+        default: return 0;
+    }
+}
+}
+
+//==============================================================================
+void CGraphPlot::applyColour (const CColorF& colour) const
+{
+    glColor4f (colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void CGraphPlot::applyColour (int colourId) const
+{
+    auto found = colours.find (colourId);
+    applyColour (found != colours.end() ? found->second : CColorF());
+}
+
+void CGraphPlot::applyDataProjection()
+{
+    updateDataTransform();
+    dataTransform.apply();
+}
+
+void CGraphPlot::strokeLine (const CColorF& colour, float width, unsigned int mode)
+{
+    applyColour (colour);
+    if (mode == GL_POINTS)
+        glPointSize (width);
+    else
+        glLineWidth (width);
+    line.draw (mode);
+    maxVerticesPerTrace = juce::jmax (maxVerticesPerTrace, line.getVertexCount());
+}
+
+float CGraphPlot::levelOffsetFor (ITrace& trace) const
+{
+    const bool calibrated = appliedOptions.test (calibratedLevelOption) && (kind == spectrumKind || kind == spectrographKind);
+    return trace.getDbOffset() + (calibrated ? trace.getCalibrationOffset() : 0.0f);
+}
+
+const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float* xValues, int count)
+{
+    auto& cache = xCaches[traceId];
+    const float middle = xValues[count / 2];
+    if (cache.count != count || cache.first != xValues[0] || cache.last != xValues[count - 1] || cache.middle != middle)
+    {
+        cache.positions.resize ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            cache.positions[(size_t) i] = toNormal (xAxis, xValues[i]);
+        cache.count = count;
+        cache.first = xValues[0];
+        cache.last = xValues[count - 1];
+        cache.middle = middle;
+    }
+    return cache.positions.data();
+}
+
+//==============================================================================
+void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
+                         const CurveList* targetCurves)
+{
+    const juce::ScopedLock sl (lock);
+    cursorRecord.clear();
+    previousRecord.clear();
+    peakRecord.clear();
+    snappedRecord.clear();
+    cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
+    maxVerticesPerTrace = 0;
+
+    if (shown)
+    {
+        if (mouseHeld || zoomDragging)
+        {
+            const float s = displayScale;
+            cursorX = juce::jlimit (innerLeft() * s, (innerLeft() + innerWidth()) * s, cursorX);
+            cursorY = juce::jlimit (innerBottom() * s, (innerBottom() + innerHeight()) * s, cursorY);
+        }
+
+        const float s = displayScale;
+        glEnable (GL_SCISSOR_TEST);
+        glScissor ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
+        glViewport ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
+        const auto background = getColour (backgroundColourId);
+        glClearColor (background.red, background.green, background.blue, background.alpha);
+        glClearDepth (0.0);
+        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable (GL_POINT_SMOOTH);
+        glDisable (GL_LINE_SMOOTH);
+        glDisable (GL_DEPTH_TEST);
+
+        applyDataProjection();
+        drawReferenceLines();
+
+        if (traces != nullptr)
+        {
+            cursorRecord.windowX = cursorX;
+            cursorRecord.windowY = cursorY;
+            drawTraces (*traces, true);
+        }
+
+        applyDataProjection();
+        if (isLiveImpulseKind (kind))
+            drawLiveImpulseGrid();
+        else
+            drawGrid();
+
+        if (targetCurves != nullptr)
+            drawTargetCurves (*targetCurves);
+
+        if (traces != nullptr)
+            for (const auto& trace : *traces)
+                if (trace != nullptr && trace->isShown() && (kind != spectrographKind || trace->getOrigin() == ITrace::live))
+                {
+                    if (appliedOptions.test (calibratedLevelOption))
+                        levelOffset = trace->getCalibrationOffset();
+                    drawTraceOverlay (*trace);
+                    break;
+                }
+
+        applyDataProjection();
+        drawSelectionLines();
+
+        glDisable (GL_SCISSOR_TEST);
+        if (isLiveImpulseKind (kind))
+        {
+            if (! axisLabels.empty())
+                drawLiveImpulseLabels();
+        }
+        else
+        {
+            drawAxisLabels();
+        }
+        layoutChanged = false;
+    }
+
+    if (readouts != nullptr)
+    {
+        if (cursorRecord.isSet())
+            readouts->push_back (cursorRecord);
+        if (peakRecord.isSet())
+            readouts->push_back (peakRecord);
+        if (snapping && snappedRecord.isSet())
+            readouts->push_back (snappedRecord);
+    }
+}
+
+void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
+{
+    drawOrder = 0;
+    if (snapping)
+        drawnXValues.clear();
+    glDisable (GL_DEPTH_TEST);
+    glEnable (GL_LINE_SMOOTH);
+    glDepthMask (GL_FALSE);
+
+    const auto drawable = [this] (const ITrace* trace)
+    {
+        return trace != nullptr && trace->isShown() && (kind != spectrographKind || trace->getOrigin() == ITrace::live);
+    };
+    int remaining = 0;
+    for (const auto& trace : traces)
+        remaining += drawable (trace.get()) ? 1 : 0;
+
+    // Back to front, so that the front trace lies on top.
+    for (auto it = traces.rbegin(); it != traces.rend(); ++it)
+    {
+        auto* trace = it->get();
+        if (! drawable (trace))
+            continue;
+        const bool front = --remaining == 0;
+        cursorWanted = front && withCursor;
+        if (cursorWanted)
+            cursorToValues (cursorRecord.windowX, cursorRecord.windowY);
+
+        applyDataProjection();
+        ++drawOrder;
+        const int traceKind = trace->getKind();
+        if (ITrace::isSpectrumFamily (traceKind))
+        {
+            if (kind != spectrographKind)
+            {
+                drawSpectrum (*trace, front);
+                if (front && appliedOptions.test (peakHoldOption))
+                    drawPeakHold (*trace);
+            }
+        }
+        else if (ITrace::isResponseFamily (traceKind))
+        {
+            if (kind == magnitudeKind)
+            {
+                drawMagnitude (*trace, front);
+                if (front && ! appliedOptions.test (coherenceHiddenOption))
+                    drawCoherence (*trace);
+            }
+            else if (kind == phaseKind)
+            {
+                drawPhase (*trace, front);
+            }
+            else if (isLiveImpulseKind (kind) && front)
+            {
+                drawLiveImpulse (*trace);
+            }
+        }
+        cursorWanted = false;
+    }
+
+    glDepthMask (GL_TRUE);
+    glDisable (GL_LINE_SMOOTH);
+
+    if (traces.empty())
+        drawnXValues.clear();
+    computeWindowPositions (peakRecord);
+    computeWindowPositions (snappedRecord);
+
+    if (++tracePasses >= cachePurgePasses)
+    {
+        tracePasses = 0;
+        for (auto it = xCaches.begin(); it != xCaches.end();)
+        {
+            const bool inList = std::any_of (traces.begin(), traces.end(),
+                                             [&it] (const auto& t) { return t != nullptr && t->getId() == it->first; });
+            it = inList ? std::next (it) : xCaches.erase (it);
+        }
+    }
+}
+
+//==============================================================================
+void CGraphPlot::cursorToValues (float windowX, float windowY)
+{
+    updateDataTransform();
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (! dataTransform.unproject (windowX, windowY, 0.5, x, y, z))
+        return;
+    cursorNormalX = (float) x;
+    cursorNormalY = (float) y;
+    cursorXValue = fromNormal (xAxis, cursorNormalX);
+    if (isLiveImpulseKind (kind))
+        cursorXValue -= timeSpan / 2.0f;
+    cursorYValue = fromNormal (yAxis, cursorNormalY);
+}
+
+void CGraphPlot::computeWindowPositions (CursorRecord& record) const
+{
+    if (! record.isSet())
+        return;
+    double wx, wy, wz;
+    if (dataTransform.project (record.x, record.y, 0.0, wx, wy, wz))
+    {
+        record.windowX = (float) wx;
+        record.windowY = (float) wy;
+    }
+}
+
+void CGraphPlot::setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue)
+{
+    peakRecord.index = index;
+    peakRecord.x = x;
+    peakRecord.y = y;
+    peakRecord.xValue = xValue;
+    peakRecord.yValue = yValue;
+    peakRecord.traceId = traceId;
+    peakRecord.plotName = name;
+    peakRecord.type = CursorRecord::peak;
+    peakRecord.plotKind = kind;
+}
+
+void CGraphPlot::trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast)
+{
+    if (cursorWanted && ! cursorWalkDone)
+        cursorWalkDone = snapCursor (point.x, followTrace ? point.y : cursorNormalY, traceId, xValue,
+                                     followTrace ? yValue : cursorYValue, point.index, isLast);
+    if (snapping)
+    {
+        drawnXValues.push_back (xValue);
+        if (! snapWalkDone)
+            snapWalkDone = snapPoint (point.x, point.y, traceId, xValue, yValue, point.index, isLast);
+    }
+}
+
+//==============================================================================
+void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
+{
+    const auto traceId = trace.getId();
+    if (front)
+        highestLevel = -99999.0f;
+    const float offset = levelOffsetFor (trace);
+    const float width = (float) (front ? foregroundWidth : backgroundWidth) * displayScale;
+
+    bool shaded = false;
+    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace); spectrum != nullptr && spectrum->hasBanding())
+    {
+        drawBands (*spectrum, front);
+        if (appliedOptions.test (bandLineOption) || ! appliedOptions.test (narrowBandOption))
+            return;
+        // The narrow-band line under the bars: a shade of its own, no readouts from it.
+        shaded = true;
+    }
+
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (ITrace::levelData, count, false);
+    const float* xs = trace.getArray (ITrace::levelData, xCount);
+    if (values == nullptr || xs == nullptr || count != xCount || count < 1)
+        return;
+    const float* nx = normalisedXOf (traceId, xs, count);
+    const bool track = front && ! shaded;
+
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    const auto emitted = [&] (bool isLast)
+    {
+        if (! track)
+            return;
+        const float level = (float) values[point.index] + offset;
+        if (level > highestLevel)
+        {
+            highestLevel = level;
+            setPeak (traceId, point.index, point.x, point.y, xs[point.index], level);
+        }
+        trackEmitted (point, traceId, xs[point.index], level, isLast);
+    };
+    // Bin 0 (0 Hz) is never drawn.
+    for (int i = 1; i < count; ++i)
+        if (line.add (i, nx[i], normalY ((float) values[i] + offset), point))
+            emitted (i == count - 1);
+    if (line.flush (point))
+        emitted (true);
+    strokeLine (shaded ? contrastingShade (trace.getColour()) : trace.getColour(), width);
+}
+
+void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
+{
+    const auto* bands = spectrum.getBands (false);
+    if (bands == nullptr || bands->size() < 1)
+        return;
+    const auto traceId = spectrum.getId();
+    const float offset = levelOffsetFor (spectrum);
+    const auto colour = spectrum.getColour();
+    const float bottom = visibleY.getStart();
+    const auto levelOf = [offset] (const CBandOctave& band) { return 10.0f * (float) log10AbsDouble (band.value) + offset; };
+
+    if (appliedOptions.test (bandLineOption))
+    {
+        line.begin (0.0f);
+        for (int i = 0; i < bands->size(); ++i)
+            if (const auto* band = bands->getBand (i))
+                line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
+                                normalY (levelOf (*band)));
+        strokeLine (colour, (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+    }
+    else
+    {
+        applyColour (colour);
+        glBegin (GL_QUADS);
+        for (int i = 0; i < bands->size(); ++i)
+            if (const auto* band = bands->getBand (i))
+            {
+                const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
+                const float top = normalY (levelOf (*band));
+                glVertex2f (left, bottom);
+                glVertex2f (right, bottom);
+                glVertex2f (right, top);
+                glVertex2f (left, top);
+            }
+        glEnd();
+
+        if (spectrum.getBandingResolution() < outlineBandLimit)
+        {
+            applyColour (barOutlineColourId);
+            glLineWidth (displayScale);
+            glBegin (GL_LINES);
+            for (int i = 0; i < bands->size(); ++i)
+                if (const auto* band = bands->getBand (i))
+                {
+                    const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
+                    const float top = normalY (levelOf (*band));
+                    glVertex2f (left, bottom);  glVertex2f (left, top);
+                    glVertex2f (left, top);     glVertex2f (right, top);
+                    glVertex2f (right, top);    glVertex2f (right, bottom);
+                }
+            glEnd();
+        }
+    }
+
+    if (! front)
+        return;
+    // The highest band is the peak; the cursor takes the band under it.
+    int peakIndex = -1;
+    double peakPower = 0.0;
+    if (bands->findMaxValue (peakIndex, peakPower))
+        if (const auto* band = bands->getBand (peakIndex))
+        {
+            const float centre = (toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f;
+            setPeak (traceId, peakIndex, centre, normalY (levelOf (*band)), (float) band->exactCentre, levelOf (*band));
+        }
+    for (int i = 0; i < bands->size() && cursorWanted && ! cursorWalkDone; ++i)
+        if (const auto* band = bands->getBand (i))
+        {
+            PlotLine::Point point { i, toNormal (xAxis, (float) band->upper), normalY (levelOf (*band)) };
+            // A band is "at or right of the cursor" while the cursor lies left of its upper edge.
+            trackEmitted (point, traceId, (float) band->exactCentre, levelOf (*band), i == bands->size() - 1);
+        }
+}
+
+void CGraphPlot::drawPeakHold (ITrace& trace)
+{
+    const float offset = levelOffsetFor (trace);
+    const auto colour = trace.getColour();
+    auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace);
+    if (spectrum != nullptr && spectrum->hasBanding())
+    {
+        const auto* bands = spectrum->getPeakBands (false);
+        if (bands == nullptr)
+            return;
+        const auto levelOf = [offset] (const CBandOctave& band) { return 10.0f * (float) log10AbsDouble (band.value) + offset; };
+        if (appliedOptions.test (bandLineOption))
+        {
+            line.begin (0.0f);
+            for (int i = 0; i < bands->size(); ++i)
+                if (const auto* band = bands->getBand (i))
+                    line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
+                                    normalY (levelOf (*band)));
+            strokeLine (colour, (float) backgroundWidth * displayScale);
+            return;
+        }
+        const float boxHeight = 5.0f * pixelHeightInUnits();
+        for (int i = 0; i < bands->size(); ++i)
+            if (const auto* band = bands->getBand (i))
+            {
+                const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
+                const float top = normalY (levelOf (*band)), bottom = top - boxHeight;
+                applyColour (colour);
+                glBegin (GL_QUADS);
+                glVertex2f (left, bottom); glVertex2f (right, bottom); glVertex2f (right, top); glVertex2f (left, top);
+                glEnd();
+                applyColour (barOutlineColourId);
+                glLineWidth (2.0f * displayScale);
+                glBegin (GL_LINES);
+                glVertex2f (left, top); glVertex2f (right, top);
+                glVertex2f (left, bottom); glVertex2f (right, bottom);
+                glEnd();
+                glLineWidth (displayScale);
+                glBegin (GL_LINES);
+                glVertex2f (left, bottom); glVertex2f (left, top);
+                glVertex2f (right, bottom); glVertex2f (right, top);
+                glEnd();
+            }
+        return;
+    }
+
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (ITrace::peakData, count, false);
+    const float* xs = trace.getArray (ITrace::peakData, xCount);
+    if (values == nullptr || xs == nullptr || count != xCount || count < 1)
+        return;
+    const float* nx = normalisedXOf (trace.getId(), xs, count);
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    for (int i = 1; i < count; ++i)
+        line.add (i, nx[i], normalY ((float) values[i] + offset), point);
+    line.flush (point);
+    strokeLine (colour, (float) backgroundWidth * displayScale);
+}
+
+//==============================================================================
+void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
+{
+    const auto traceId = trace.getId();
+    if (front)
+        highestLevel = -99999.0f;
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (ITrace::magnitudeData, count, false);
+    const float* xs = trace.getArray (ITrace::magnitudeData, xCount);
+    if (values == nullptr || xs == nullptr || count != xCount || count < 1)
+        return;
+    auto* response = dynamic_cast<CTraceResponse*> (&trace);
+    if (response != nullptr)
+        response->getBlankingMask (mask, ITrace::magnitudeData, false);
+    const bool masked = response != nullptr && (int) mask.size() == count;
+    const float offset = trace.getDbOffset();
+    const float sign = trace.isInverted() ? -1.0f : 1.0f;
+    const float* nx = normalisedXOf (traceId, xs, count);
+
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    const auto emitted = [&] (bool isLast)
+    {
+        if (! front)
+            return;
+        const float level = offset + sign * (float) values[point.index];
+        if (level > highestLevel)
+        {
+            highestLevel = level;
+            setPeak (traceId, point.index, point.x, point.y, xs[point.index], level);
+        }
+        trackEmitted (point, traceId, xs[point.index], level, isLast);
+    };
+    for (int i = 1; i < count; ++i)
+    {
+        if (masked && mask[(size_t) i] == 0)
+        {
+            // A blanked bin ends the strip; the next kept bin starts a new one.
+            if (line.flush (point))
+                emitted (false);
+            line.breakStrip();
+            continue;
+        }
+        if (line.add (i, nx[i], normalY (offset + sign * (float) values[i]), point))
+            emitted (i == count - 1);
+    }
+    if (line.flush (point))
+        emitted (true);
+    strokeLine (trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+
+    if (front && appliedOptions.test (rawPointsOption) && trace.hasData (ITrace::magnitudeData))
+    {
+        const double* raw = trace.getPlotData (ITrace::magnitudeData, count, true);
+        if (raw == nullptr || count != xCount)
+            return;
+        if (response != nullptr)
+            response->getBlankingMask (mask, ITrace::magnitudeData, true);
+        line.begin (pixelWidthInUnits());
+        for (int i = 1; i < count; ++i)
+            if (! masked || mask[(size_t) i] != 0)
+                line.add (i, nx[i], normalY (offset + sign * (float) raw[i]), point);
+        line.flush (point);
+        strokeLine (trace.getColour(), 2.0f * displayScale, GL_POINTS);
+    }
+}
+
+void CGraphPlot::drawCoherence (ITrace& trace)
+{
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (ITrace::coherenceData, count, false);
+    const float* xs = trace.getArray (ITrace::coherenceData, xCount);
+    if (values == nullptr || xs == nullptr || count != xCount || count < 1)
+        return;
+    auto* response = dynamic_cast<CTraceResponse*> (&trace);
+    if (response != nullptr)
+        response->getBlankingMask (mask, ITrace::coherenceData, false);
+    const bool masked = response != nullptr && (int) mask.size() == count;
+    const float* nx = normalisedXOf (trace.getId(), xs, count);
+
+    // The top band of the data area, y from 0 to 100 % coherence.
+    const float s = displayScale;
+    const float bandHeight = innerHeight() * coherenceShare;
+    GLTransform band;
+    band.setOrtho (innerLeft() * s, (innerBottom() + innerHeight() - bandHeight) * s, innerWidth() * s, bandHeight * s,
+                   visibleX.getStart(), visibleX.getEnd(), 0.0, 100.0);
+    band.apply();
+
+    const float range = coherenceHigh - coherenceLow;
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    for (int i = 1; i < count; ++i)
+    {
+        if (masked && mask[(size_t) i] == 0)
+        {
+            line.flush (point);
+            line.breakStrip();
+            continue;
+        }
+        const float c = juce::jlimit (coherenceLow, coherenceHigh, (float) values[i]);
+        line.add (i, nx[i], (c - coherenceLow) / range * 100.0f, point);
+    }
+    line.flush (point);
+    strokeLine ({ 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * s);
+    applyDataProjection();
+}
+
+void CGraphPlot::drawPhase (ITrace& trace, bool front)
+{
+    const int dataKind = groupDelay ? ITrace::groupDelayData : unwrappedPhase ? ITrace::unwrappedPhaseData : ITrace::phaseData;
+    const bool wrapped = dataKind == ITrace::phaseData;
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* xs = trace.getArray (dataKind, xCount);
+    if (values == nullptr || xs == nullptr || count != xCount || count < 1)
+        return;
+    auto* response = dynamic_cast<CTraceResponse*> (&trace);
+    if (response != nullptr)
+        response->getBlankingMask (mask, ITrace::phaseData, false);
+    const bool masked = response != nullptr && (int) mask.size() == count;
+    const auto traceId = trace.getId();
+    const float* nx = normalisedXOf (traceId, xs, count);
+
+    const auto valueAt = [&] (int i)
+    {
+        float v = (float) values[i];
+        if (wrapped)
+        {
+            v += phaseOffset;
+            while (v > 180.0f) v -= 360.0f;
+            while (v < -180.0f) v += 360.0f;
+        }
+        return v;
+    };
+
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    const auto emitted = [&] (bool isLast)
+    {
+        if (! front)
+            return;
+        // The readout is unwrapped to lie within 180 degrees of the cursor's value.
+        float v = valueAt (point.index);
+        if (wrapped)
+        {
+            while (v - cursorYValue > 180.0f) v -= 360.0f;
+            while (v - cursorYValue < -180.0f) v += 360.0f;
+        }
+        trackEmitted (point, traceId, xs[point.index], v, isLast);
+    };
+    bool havePrevious = false;
+    float previous = 0.0f;
+    for (int i = 1; i < count; ++i)
+    {
+        if (masked && mask[(size_t) i] == 0)
+        {
+            if (line.flush (point))
+                emitted (false);
+            line.breakStrip();
+            havePrevious = false;
+            continue;
+        }
+        const float v = valueAt (i);
+        if (havePrevious && std::abs (v - previous) >= 180.0f)
+        {
+            // A wrap: no line across the plot.
+            if (line.flush (point))
+                emitted (false);
+            line.breakStrip();
+        }
+        previous = v;
+        havePrevious = true;
+        if (line.add (i, nx[i], normalY (v), point))
+            emitted (i == count - 1);
+    }
+    if (line.flush (point))
+        emitted (true);
+    strokeLine (trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+}
+
+void CGraphPlot::drawLiveImpulse (ITrace& trace)
+{
+    const int dataKind = kind == liveImpulseEtcKind ? ITrace::impulseAuxData : ITrace::liveImpulseData;
+    int count = 0, xCount = 0;
+    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* times = trace.getArray (dataKind, xCount);
+    if (values == nullptr || times == nullptr || count != xCount || count < 1)
+        return;
+
+    const float rate = trace.getSampleRate();
+    const float span = rate > 0.0f ? (float) count / rate * 1000.0f : times[count - 1];
+    if (span > 0.0f && span != timeSpan)
+    {
+        // The same times stay in view on the new span.
+        const float low = fromNormal (xAxis, visibleX.getStart()), high = fromNormal (xAxis, visibleX.getEnd());
+        setTimeAxisLocked (timeStep, span);
+        visibleX = boundsX.constrainRange ({ toNormal (xAxis, low), toNormal (xAxis, high) });
+        applyDataProjection();
+    }
+    const float delay = (float) trace.getDelay();
+    if (delay != liveImpulseCentreValue)
+    {
+        liveImpulseCentreValue = delay;
+        layoutChanged = true;
+    }
+
+    const bool logarithmic = kind != liveImpulseLinearKind;
+    const float floorDb = bitDepthFloorDecibels (trace.getBitDepth());
+    const auto yOf = [&] (int i)
+    {
+        if (! logarithmic)
+            return normalY ((float) values[i]);
+        const double magnitude = std::abs (values[i]);
+        return normalY (magnitude > 0.0 ? 20.0f * (float) std::log10 (magnitude) : floorDb);
+    };
+
+    // The circular axis: the first half of the span is drawn right of the centre, the
+    // second half left of it, so that time zero (the delay) sits in the middle.
+    const float centre = toNormal (xAxis, timeSpan / 2.0f);
+    const auto traceId = trace.getId();
+    const bool cursorInRightHalf = cursorNormalX >= centre;
+    line.begin (pixelWidthInUnits());
+    PlotLine::Point point;
+    bool rightHalf = true;
+    const auto emitted = [&] (bool isLast)
+    {
+        if (rightHalf == cursorInRightHalf)
+            trackEmitted (point, traceId, fromNormal (xAxis, point.x) - timeSpan / 2.0f, fromNormal (yAxis, point.y), isLast);
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const float position = toNormal (xAxis, times[i]);
+        if (rightHalf && position > centre)
+        {
+            if (line.flush (point))
+                emitted (true);
+            line.breakStrip();
+            rightHalf = false;
+        }
+        const float drawnX = rightHalf ? position + centre : position - centre;
+        if (line.add (i, drawnX, yOf (i), point))
+            emitted (i == count - 1);
+    }
+    if (line.flush (point))
+        emitted (true);
+    // Closes the curve at the centre with the first point.
+    line.addVertex (toNormal (xAxis, times[0]) + centre, yOf (0));
+    strokeLine (trace.getColour(), (float) foregroundWidth * displayScale);
+}
+
+//==============================================================================
+void CGraphPlot::drawTargetCurves (const CurveList& curves)
+{
+    const int bandsPerOctave = bandsPerOctaveOfIndex (CDataMgr::getPublishedSpectrumBandingIndex());
+    if (bandsPerOctave == 0)
+        return;
+    glDisable (GL_DEPTH_TEST);
+    glEnable (GL_LINE_SMOOTH);
+    applyDataProjection();
+    for (const auto& curve : curves)
+    {
+        if (curve == nullptr || ! curve->isDrawable())
+            continue;
+        const int n = curve->getPointCount();
+        const double* frequencies = curve->getFrequencies();
+        const double* levels = curve->getLevels();
+        const float offset = (float) curve->getDrawOffsetDb (bandsPerOctave);
+        line.begin (pixelWidthInUnits());
+        PlotLine::Point point;
+        for (int i = 0; i < n; ++i)
+            line.add (i, toNormal (xAxis, (float) frequencies[i]), normalY ((float) levels[i] + offset), point);
+        line.flush (point);
+        const auto colour = curve->getColour();
+        strokeLine (colour, curve->getLineWidth() * displayScale);
+
+        if (plotText != nullptr && plotText->isLoaded())
+        {
+            double wx, wy, wz;
+            if (dataTransform.project (toNormal (xAxis, (float) frequencies[n - 1]), normalY ((float) levels[n - 1] + offset), 0.0, wx, wy, wz))
+            {
+                applyColour (colour);
+                plotText->drawText ((float) wx + 7.0f * displayScale, (float) wy - 7.0f * displayScale, curve->getName());
+            }
+        }
+    }
+    glDisable (GL_LINE_SMOOTH);
+}
+
+void CGraphPlot::drawReferenceLines()
+{
+    const bool zeroDbLine = kind == magnitudeKind || kind == impulseFrequencyKind
+                         || (kind == impulseHistogramKind && histogramMetric == 0);
+    if (! isLiveImpulseKind (kind) && ! zeroDbLine)
+        return;
+    applyColour (referenceColourId);
+    glLineWidth (displayScale);
+    glBegin (GL_LINES);
+    if (isLiveImpulseKind (kind))
+    {
+        const float centre = toNormal (xAxis, timeSpan / 2.0f);
+        glVertex2f (centre, visibleY.getStart());
+        glVertex2f (centre, visibleY.getEnd());
+    }
+    else
+    {
+        const float zero = normalY (0.0f);
+        glVertex2f (visibleX.getStart(), zero);
+        glVertex2f (visibleX.getEnd(), zero);
+    }
+    glEnd();
+}
+
+void CGraphPlot::drawSelectionLines()
+{
+    if (! selectionMode || zoomDragging || selection == boundsX)
+        return;
+    applyColour (selectionColourId);
+    glLineWidth (1.0f);
+    glBegin (GL_LINES);
+    for (float x : { selection.getStart(), selection.getEnd() })
+    {
+        glVertex2f (x, visibleY.getStart());
+        glVertex2f (x, visibleY.getEnd());
+    }
+    glEnd();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+/** Single lines of text drawn inside an OpenGL scene: every character of the codes 32 to 254
+    of a font is rasterised once into a small texture of its own (power-of-two sizes, opaque
+    white, alpha from coverage) and a string is drawn as a row of textured quads.
+
+    A graph owns three of them (axis labels, plot texts, cursor readouts) and hands them to its
+    views and plots. load() needs the current context and costs one texture upload per
+    character; a string's glyph layout is made once and cached, so a frame only binds textures
+    and emits quads. The cache is emptied when it grows past maxCachedLayouts (readout values
+    change every frame under a moving mouse).
+
+    Render thread only (and the context's creation and closing callbacks), under the graph's
+    lock; it has no lock of its own. Texts are code points: the degree sign (U+00B0) draws. */
+class COpenGLText
+{
+public:
+    static constexpr int firstCode = 32;
+    static constexpr int codeCount = 224;      // 32 .. 255; 255 is made but never drawn
+    static constexpr int maxCachedLayouts = 4096;
+
+    COpenGLText() = default;
+    virtual ~COpenGLText();
+
+    /** Builds the glyph textures for the font; false when the font gives no glyphs. */
+    bool load (const juce::Font& font);
+    /** Forgets font, glyphs and layouts; the texture names are kept. */
+    void unload();
+    /** unload(), then deletes the textures. */
+    void releaseTextures();
+
+    /** Draws one line with its left end (or, aligned right, its right end) at x and its
+        baseline box bottom at y, window pixels; centred vertically around y when asked. A
+        non-zero scale enlarges the line about the middle of its right edge. Inverse draws in
+        inverted colours, otherwise the current colour is used. False when nothing or not
+        all of the text was drawn (no font, empty text, a character outside 32..254). */
+    bool drawText (float x, float y, const juce::String& text, float scale = 0.0f,
+                   bool centreVertically = false, bool alignRight = false, bool inverse = false);
+
+    /** The advance width of the text in pixels; 0 without font or text. */
+    float getTextWidth (const juce::String& text);
+    float getFontHeight() const { return fontHeight; }
+    bool isLoaded() const { return font != nullptr; }
+    int getCachedLayoutCount() const { return (int) layouts.size(); }
+
+    void setInverseMode (bool on) { inverseMode = on; }
+    void setBlending (bool on) { blending = on; }
+
+private:
+    struct GlyphTexture
+    {
+        float glyphWidth = 0.0f;
+        float fontHeight = 0.0f;
+        float textureWidth = 0.0f;
+        float textureHeight = 0.0f;
+        float padding = 0.0f;
+        int code = -1;
+        unsigned int texture = 0;
+    };
+
+    struct TextLayout
+    {
+        std::vector<int> codes;
+        std::vector<float> xOffsets;   // one per character plus the right edge
+    };
+
+    const TextLayout& layoutOf (const juce::String& text);
+
+    std::unique_ptr<juce::Font> font;
+    bool inverseMode = false;
+    bool blending = true;
+    std::vector<GlyphTexture> glyphs;
+    unsigned int textures[codeCount] {};
+    bool texturesMade = false;
+    float fontHeight = 0.0f;
+    float halfFontHeight = 0.0f;
+    std::unordered_map<juce::String, TextLayout> layouts;
+
+    JUCE_DECLARE_NON_COPYABLE (COpenGLText)
+};

@@ -1,0 +1,83 @@
+// The OpenGL text renderer on a real context: characters beyond 127 draw, unsupported codes
+// stop a string, and the layout cache stays bounded.
+
+#include "GraphTestWindow.h"
+#include "TestSupport.h"
+
+#include "graph/COpenGLText.h"
+
+#include <cstdlib>
+
+using namespace juce::gl;
+
+namespace
+{
+/** Runs the check on the canvas's OpenGL thread with a cleared 512 x 64 viewport and returns
+    the white pixels the drawing left there. */
+int drawAndCountPixels (vantor::test::PlotCanvas& canvas, const std::function<void (COpenGLText&)>& draw)
+{
+    int lit = 0;
+    canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+    {
+        COpenGLText text;
+        text.load (juce::Font (32.0f));
+        glViewport (0, 0, 512, 64);
+        glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glColor4f (1.0f, 1.0f, 1.0f, 1.0f);
+        draw (text);
+        std::vector<juce::uint8> pixels (512 * 64 * 4);
+        glReadPixels (0, 0, 512, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            lit += pixels[i] > 128 ? 1 : 0;
+        text.releaseTextures();
+    }, true);
+    return lit;
+}
+}
+
+TEST (COpenGLText, DrawsCodePointsAndStopsAtUnsupportedCodes)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
+    vantor::test::GraphTestWindow window ("Text", std::make_unique<vantor::test::PlotCanvas>(), 600, 200);
+    auto& canvas = static_cast<vantor::test::PlotCanvas&> (window.getContent());
+    ASSERT_TRUE (canvas.renderFrame());
+
+    bool degreeDrawn = false, stopped = true, empty = true;
+    const int degreePixels = drawAndCountPixels (canvas, [&] (COpenGLText& text)
+    {
+        degreeDrawn = text.drawText (10.0f, 10.0f, juce::String::charToString ((juce::juce_wchar) 0x00B0));
+    });
+    EXPECT_TRUE (degreeDrawn);
+    EXPECT_GT (degreePixels, 10) << "the degree sign has a glyph of its own";
+
+    const int shortPixels = drawAndCountPixels (canvas, [] (COpenGLText& text) { text.drawText (10.0f, 10.0f, "AB"); });
+    const int stoppedPixels = drawAndCountPixels (canvas, [&] (COpenGLText& text)
+    {
+        stopped = text.drawText (10.0f, 10.0f, "AB" + juce::String::charToString ((juce::juce_wchar) 255) + "CDEF");
+        empty = text.drawText (10.0f, 10.0f, {});
+    });
+    EXPECT_FALSE (stopped) << "code 255 ends the string";
+    EXPECT_FALSE (empty);
+    EXPECT_EQ (stoppedPixels, shortPixels) << "what came before the code is drawn, nothing after it";
+
+    canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+    {
+        COpenGLText text;
+        EXPECT_FALSE (text.drawText (0.0f, 0.0f, "no font"));
+        EXPECT_EQ (text.getTextWidth ("no font"), 0.0f);
+        ASSERT_TRUE (text.load (juce::Font (13.0f)));
+        EXPECT_GT (text.getTextWidth ("-100"), text.getTextWidth ("-1"));
+        text.drawText (0.0f, 0.0f, "-12.5 dB");
+        const int layouts = text.getCachedLayoutCount();
+        text.drawText (0.0f, 0.0f, "-12.5 dB");
+        EXPECT_EQ (text.getCachedLayoutCount(), layouts) << "a text drawn twice reuses its layout";
+        for (int i = 0; i < COpenGLText::maxCachedLayouts + 100; ++i)
+            text.getTextWidth (juce::String (i * 0.01, 2) + " dB");
+        EXPECT_LE (text.getCachedLayoutCount(), COpenGLText::maxCachedLayouts) << "the cache is bounded";
+        ASSERT_TRUE (text.load (juce::Font (15.0f)));
+        EXPECT_EQ (text.getCachedLayoutCount(), 0) << "another font empties the cache";
+        text.releaseTextures();
+    }, true);
+}

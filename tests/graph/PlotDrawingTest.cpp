@@ -1,0 +1,296 @@
+// Plots drawing exact curves in a real top-level window under the virtual display: where the
+// pixels land, what is left out, and how the plots follow a window resized with xdotool.
+
+#include "GraphTestWindow.h"
+#include "TestSupport.h"
+#include "FakeTrace.h"
+#include "TraceTestSupport.h"
+
+#include "app/CLookAndFeel.h"
+#include "app/ColorSchemeController.h"
+#include "graph/CGraphPlot.h"
+#include "dsp/IBanding.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using vantor::test::FakeTrace;
+using vantor::test::GraphTestWindow;
+using vantor::test::PlotCanvas;
+
+namespace
+{
+const juce::Colour traceColour { 40, 255, 120 };     // used by nothing else on screen
+const juce::Colour otherColour { 255, 200, 0 };
+const juce::Colour outlineColour { 255, 0, 255 };   // colour 518 for these tests
+
+}
+
+/** The application's look-and-feel with its dark scheme, the bar outline made magenta. */
+class PlotDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        lookAndFeel.setColour (CGraphPlot::barOutlineColourId, outlineColour);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    PlotCanvas& open (const juce::String& title, int width = 1600, int height = 1000)
+    {
+        window = std::make_unique<GraphTestWindow> (title, std::make_unique<PlotCanvas>(), width, height);
+        return canvas();
+    }
+
+    PlotCanvas& canvas() { return static_cast<PlotCanvas&> (window->getContent()); }
+
+    static void addStrips (CGraphPlot& plot, bool right)
+    {
+        plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
+        plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
+        if (right)
+            plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
+    }
+
+    /** Image row (y down) of a value on the plot's y axis. */
+    int rowOf (const CGraphPlot& plot, float value) const
+    {
+        const auto visible = plot.getVisibleY();
+        const float y = plot.innerBottom() + (plot.toNormalY (value) - visible.getStart()) / visible.getLength() * plot.innerHeight();
+        return juce::roundToInt ((float) window->getContent().getHeight() - y);
+    }
+
+    /** Image column of a value on the plot's x axis. */
+    static int columnOf (const CGraphPlot& plot, float value)
+    {
+        const auto visible = plot.getVisibleX();
+        return juce::roundToInt (plot.innerLeft() + (plot.toNormalX (value) - visible.getStart()) / visible.getLength() * plot.innerWidth());
+    }
+
+    /** Rows of the pixels of that colour in a column, top first. */
+    static std::vector<int> rowsOfColour (const juce::Image& image, int column, juce::Colour colour, int top = 0, int bottom = -1)
+    {
+        std::vector<int> rows;
+        bottom = bottom < 0 ? image.getHeight() - 1 : bottom;
+        for (int row = juce::jmax (0, top); row <= juce::jmin (bottom, image.getHeight() - 1); ++row)
+            if (vantor::test::isTracePixel (image.getPixelAt (column, row), colour))
+                rows.push_back (row);
+        return rows;
+    }
+
+    CLookAndFeel lookAndFeel;
+    ColorSchemeController schemes { lookAndFeel };
+    std::unique_ptr<GraphTestWindow> window;
+};
+
+namespace
+{
+
+std::shared_ptr<FakeTrace> flatTrace (const juce::String& id, int kindFlag, juce::Colour colour, double value, int bins = 8193)
+{
+    auto trace = std::make_shared<FakeTrace> (id, kindFlag, colour);
+    const auto f = vantor::test::binFrequencies ((bins - 1) * 2);
+    trace->setXValues (f);
+    const int dataKind = ITrace::isSpectrumFamily (kindFlag) ? ITrace::levelData : ITrace::magnitudeData;
+    trace->setData (dataKind, std::vector<double> (f.size(), value));
+    return trace;
+}
+}
+
+TEST_F (PlotDrawing, PhaseWrapsAreNotJoinedByVerticalLines)
+{
+    auto& view = open ("Phase wraps");
+    CGraphPlot plot ("Phase1");
+    plot.setPlotKind (CGraphPlot::phaseKind);
+    addStrips (plot, false);
+    auto trace = std::make_shared<CTraceResponse> ("1:ResponseTrace", "Delay");
+    // 12 samples at 48 kHz: 0.25 ms, a wrap every 4 kHz from 2 kHz up.
+    trace->setDataSet (vantor::test::makeResponseSet (48000.0f, 16384, vantor::test::pureDelay (48000.0f, 16384, 12.0)));
+    CColorF c;
+    c.setFromColour (traceColour);
+    trace->setColour (c);
+    view.addPlot (plot, { trace });
+
+    const auto image = view.capture();
+    ASSERT_TRUE (image.isValid());
+    vantor::test::saveArtefact (image, "graph", "phase-wraps");
+
+    const int top = rowOf (plot, 170.0f), bottom = rowOf (plot, -170.0f);
+    int longestRun = 0, wraps = 0;
+    for (int column = columnOf (plot, 1000.0f); column < columnOf (plot, 20000.0f); ++column)
+    {
+        const auto rows = rowsOfColour (image, column, traceColour, top, bottom);
+        int run = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            run = i > 0 && rows[i] == rows[i - 1] + 1 ? run + 1 : 1;
+            longestRun = juce::jmax (longestRun, run);
+        }
+        // A wrap: this column ends near -180 and the next begins near +180.
+        if (! rowsOfColour (image, column, traceColour, bottom, bottom + 12).empty())
+            for (int next = column + 1; next <= column + 3; ++next)
+                if (! rowsOfColour (image, next, traceColour, top - 12, top).empty())
+                {
+                    ++wraps;
+                    column = next;
+                    break;
+                }
+    }
+    EXPECT_GE (wraps, 3) << "wraps at 2, 6, 10 kHz and above";
+    EXPECT_LT (longestRun, (bottom - top) / 4) << "no vertical run between +170 and -170 degrees";
+}
+
+TEST_F (PlotDrawing, ThirdOctaveBarsAreOutlinedTwentyFourthOctaveBarsAreNot)
+{
+    for (int bandingIndex : { 4, 7 })
+    {
+        auto& view = open ("Bars " + juce::String (bandingIndex));
+        CGraphPlot plot ("Spectrum1");
+        plot.setPlotKind (CGraphPlot::spectrumKind);
+        addStrips (plot, false);
+        auto trace = std::make_shared<CTraceSpectrum> ("1:SpectrumTrace", "Flat");
+        trace->setDataSet (vantor::test::makeSpectrumSet (48000.0f, 16384, [] (int) { return 1.0e-4; }));
+        trace->setBanding (createBanding (bandingIndex));
+        CColorF c;
+        c.setFromColour (traceColour);
+        trace->setColour (c);
+        view.addPlot (plot, { trace });
+
+        const auto image = view.capture();
+        ASSERT_TRUE (image.isValid());
+        vantor::test::saveArtefact (image, "graph", "bars-" + juce::String (bandingIndex));
+
+        // Half way up the bars, across 100 Hz .. 10 kHz.
+        const int row = (rowOf (plot, -40.0f) + rowOf (plot, -100.0f)) / 2;
+        int outlinePixels = 0, barPixels = 0;
+        for (int column = columnOf (plot, 100.0f); column < columnOf (plot, 10000.0f); ++column)
+        {
+            const auto pixel = image.getPixelAt (column, row);
+            outlinePixels += vantor::test::isColour (pixel, outlineColour, 60) ? 1 : 0;
+            barPixels += vantor::test::isColour (pixel, traceColour) ? 1 : 0;
+        }
+        const int bands = bandingIndex == 4 ? 20 : 160;   // 100 Hz .. 10 kHz
+        if (bandingIndex == 4)
+            EXPECT_GE (outlinePixels, bands - 2) << "an edge line between every two third-octave bars";
+        else
+            EXPECT_EQ (outlinePixels, 0) << "1/24-octave bars have no outlines";
+        EXPECT_GT (barPixels, 600);
+        window.reset();
+    }
+}
+
+TEST_F (PlotDrawing, HiddenFrontTraceLeavesTheForegroundWidthToTheNext)
+{
+    auto& view = open ("Widths");
+    CGraphPlot plot ("Magnitude1");
+    plot.setPlotKind (CGraphPlot::magnitudeKind);
+    addStrips (plot, true);
+    plot.setLineWidth (6, true);
+    plot.setLineWidth (1, false);
+    auto hiddenFront = flatTrace ("1:ResponseTrace", ITrace::responseKind, otherColour, 10.0);
+    hiddenFront->setShown (false);
+    auto visible = flatTrace ("2:ResponseTrace", ITrace::responseKind, traceColour, -10.0);
+    view.addPlot (plot, { hiddenFront, visible });
+
+    auto image = view.capture();
+    ASSERT_TRUE (image.isValid());
+    const int column = columnOf (plot, 1000.0f);
+    EXPECT_TRUE (rowsOfColour (image, column, otherColour).empty()) << "the hidden trace is not drawn";
+    EXPECT_GE (rowsOfColour (image, column, traceColour).size(), 5u) << "foreground width 6";
+
+    hiddenFront->setShown (true);
+    image = view.capture();
+    EXPECT_LE (rowsOfColour (image, column, traceColour).size(), 3u) << "background width 1 behind a shown front trace";
+    EXPECT_GE (rowsOfColour (image, column, otherColour).size(), 5u);
+}
+
+TEST_F (PlotDrawing, InvertedTraceWithOffsetSitsOnItsRow)
+{
+    auto& view = open ("Inverted");
+    CGraphPlot plot ("Magnitude1");
+    plot.setPlotKind (CGraphPlot::magnitudeKind);
+    addStrips (plot, true);
+    auto trace = flatTrace ("1:ResponseTrace", ITrace::responseKind, traceColour, 2.0);
+    trace->setInverted (true);
+    trace->setDbOffset (6.0f);
+    view.addPlot (plot, { trace });
+
+    const auto image = view.capture();
+    ASSERT_TRUE (image.isValid());
+    vantor::test::saveArtefact (image, "graph", "inverted-offset");
+    for (float f : { 55.0f, 1100.0f, 15500.0f })   // between grid lines
+    {
+        const auto rows = rowsOfColour (image, columnOf (plot, f), traceColour);
+        ASSERT_FALSE (rows.empty()) << f;
+        EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, 4.0f), 1.5) << f << " Hz: 6 - 2 = 4 dB";
+    }
+}
+
+TEST_F (PlotDrawing, ArraysOfUnequalOrZeroLengthDrawNothing)
+{
+    auto& view = open ("Unequal");
+    CGraphPlot plot ("Spectrum1");
+    plot.setPlotKind (CGraphPlot::spectrumKind);
+    auto unequal = flatTrace ("1:SpectrumTrace", ITrace::spectrumKind, traceColour, -20.0);
+    auto xs = vantor::test::binFrequencies (16384);
+    xs.pop_back();
+    unequal->setXValues (xs);
+    auto empty = std::make_shared<FakeTrace> ("2:SpectrumTrace", ITrace::spectrumKind, otherColour);
+    view.addPlot (plot, { unequal, empty });
+
+    const auto image = view.capture();
+    ASSERT_TRUE (image.isValid());
+    int tracePixels = 0;
+    for (int column = 0; column < image.getWidth(); column += 3)
+        tracePixels += (int) (rowsOfColour (image, column, traceColour).size() + rowsOfColour (image, column, otherColour).size());
+    EXPECT_EQ (tracePixels, 0);
+    EXPECT_EQ (plot.getMaxVerticesPerTrace(), 0);
+}
+
+TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
+{
+    auto& view = open ("Graph resize");
+    CGraphPlot magnitude ("Magnitude1"), phase ("Phase1");
+    magnitude.setPlotKind (CGraphPlot::magnitudeKind);
+    phase.setPlotKind (CGraphPlot::phaseKind);
+    addStrips (magnitude, true);
+    addStrips (phase, true);
+    auto trace = flatTrace ("1:ResponseTrace", ITrace::responseKind, traceColour, 6.0);
+    view.addPlot (magnitude, { trace });
+    view.addPlot (phase, {});
+    ASSERT_TRUE (view.renderFrame());
+
+    const auto id = vantor::test::findWindow ("Graph resize");
+    ASSERT_TRUE (id.isNotEmpty());
+    vantor::test::xdotool ({ "windowsize", id, "800", "500" });
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return view.getWidth() == 800 && view.getHeight() == 500; }, 10000))
+        << view.getWidth() << " x " << view.getHeight();
+
+    const auto image = view.capture();
+    ASSERT_TRUE (image.isValid());
+    vantor::test::saveArtefact (image, "graph", "resized-800x500");
+    EXPECT_EQ (magnitude.getWidth(), 800.0f);
+    EXPECT_EQ (magnitude.getHeight() + phase.getHeight(), 500.0f);
+    const auto rows = rowsOfColour (image, columnOf (magnitude, 1100.0f), traceColour);
+    ASSERT_FALSE (rows.empty());
+    EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (magnitude, 6.0f), 1.5);
+
+    for (auto* plot : { &magnitude, &phase })
+    {
+        const auto boxes = plot->getDrawnLabelBoxes();
+        EXPECT_GT (boxes.size(), 5u);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE (boxes[i].intersects (boxes[j])) << plot->getName() << ": " << boxes[i].toString() << " and " << boxes[j].toString();
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "traces/ITrace.h"
+#include "dsp/IWeighting.h"
+
+#include <vector>
+
+namespace vantor::test
+{
+/** A trace that answers whatever arrays it is given: y values for every data kind it holds,
+    and one x array (Hz or ms) for all of them. For plots fed exact curves. */
+class FakeTrace : public ITrace
+{
+public:
+    FakeTrace (const juce::String& traceId, int kindFlag, juce::Colour colour)
+    {
+        setId (traceId);
+        setName (traceId);
+        setKind (kindFlag);
+        setOrigin (ITrace::copied);
+        CColorF c;
+        c.setFromColour (colour);
+        setColour (c);
+    }
+
+    void setData (int kind, std::vector<double> values) { data[kind] = std::move (values); }
+    void setXValues (std::vector<float> values) { xs = std::move (values); }
+    void setRate (float rate) { sampleRate = rate; }
+
+    void update() override {}
+    int getNumBins() override { return (int) xs.size(); }
+    const double* getPlotData (int kind, int& count, bool) override
+    {
+        auto found = data.find (kind);
+        count = found != data.end() ? (int) found->second.size() : 0;
+        return count > 0 ? found->second.data() : nullptr;
+    }
+    const float* getArray (int, int& count) override
+    {
+        count = (int) xs.size();
+        return xs.empty() ? nullptr : xs.data();
+    }
+    bool saveToFile (const juce::String&) override { return false; }
+    bool hasData (int kind) override { return data.count (kind) > 0; }
+    double getXValue (int, int index) override { return index >= 0 && index < (int) xs.size() ? xs[(size_t) index] : 0.0; }
+    double getValue (int kind, int index, bool) override
+    {
+        auto found = data.find (kind);
+        return found != data.end() && index >= 0 && index < (int) found->second.size() ? found->second[(size_t) index] : 0.0;
+    }
+    int getBitDepth() override { return 24; }
+    float getSampleRate() override { return sampleRate; }
+    juce::String getFFTLabel() override { return "16k"; }
+    int getFFTSize() override { return 16384; }
+    void setWeighting (std::unique_ptr<IWeighting>) override {}
+    juce::String getWeightingName() override { return {}; }
+    std::unique_ptr<ITrace> clone() override { return nullptr; }
+
+private:
+    std::map<int, std::vector<double>> data;
+    std::vector<float> xs;
+    float sampleRate = 48000.0f;
+};
+
+/** Bin frequencies k x rate / fftSize for k = 0 .. fftSize / 2. */
+inline std::vector<float> binFrequencies (int fftSize, float rate = 48000.0f)
+{
+    std::vector<float> f ((size_t) (fftSize / 2 + 1));
+    for (size_t k = 0; k < f.size(); ++k)
+        f[k] = (float) k * rate / (float) fftSize;
+    return f;
+}
+}

@@ -1,0 +1,228 @@
+#include "GraphTestWindow.h"
+
+#include "TestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using namespace juce::gl;
+
+namespace vantor::test
+{
+GraphTestWindow::GraphTestWindow (const juce::String& windowTitle, std::unique_ptr<juce::Component> ownedContent, int w, int h)
+    : title (windowTitle), content (std::move (ownedContent))
+{
+    content->setName (title);
+    content->setBounds (0, 0, w, h);
+    content->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    content->setVisible (true);
+    runMessageLoopUntil ([this] { return content->isShowing(); }, 5000);
+}
+
+GraphTestWindow::~GraphTestWindow()
+{
+    content->removeFromDesktop();
+    content.reset();
+}
+
+//==============================================================================
+PlotCanvas::PlotCanvas()
+{
+    context.setRenderer (this);
+    context.setComponentPaintingEnabled (false);
+    context.setContinuousRepainting (false);
+    context.attachTo (*this);
+}
+
+PlotCanvas::~PlotCanvas()
+{
+    context.detach();
+}
+
+void PlotCanvas::addPlot (CGraphPlot& plot, CGraphPlot::TraceList traces)
+{
+    const juce::ScopedLock sl (lock);
+    entries.push_back ({ &plot, std::move (traces), {}, false, {} });
+    plot.setShown (true);
+    layoutPlots();
+}
+
+void PlotCanvas::withLock (const std::function<void (std::vector<Entry>&)>& change)
+{
+    const juce::ScopedLock sl (lock);
+    change (entries);
+}
+
+void PlotCanvas::setMouse (float x, float y)
+{
+    const juce::ScopedLock sl (lock);
+    mouseX = x;
+    mouseY = y;
+}
+
+void PlotCanvas::resized()
+{
+    const juce::ScopedLock sl (lock);
+    width = getWidth();
+    height = getHeight();
+    layoutPlots();
+}
+
+void PlotCanvas::layoutPlots()
+{
+    float shares = 0.0f;
+    for (const auto& entry : entries)
+        shares += entry.plot->getHeightShare();
+    float top = (float) height;
+    for (const auto& entry : entries)
+    {
+        const float h = shares > 0.0f ? std::round ((float) height * entry.plot->getHeightShare() / shares) : 0.0f;
+        entry.plot->setX (0.0f);
+        entry.plot->setWidth ((float) width);
+        entry.plot->setHeight (h);
+        entry.plot->setY (juce::jmax (0.0f, top - h));
+        top -= h;
+    }
+}
+
+bool PlotCanvas::renderFrame (int timeoutMs)
+{
+    const int before = frames.load();
+    context.triggerRepaint();
+    return runMessageLoopUntil ([&] { return frames.load() > before; }, timeoutMs);
+}
+
+juce::Image PlotCanvas::capture (int timeoutMs)
+{
+    captureWanted = true;
+    if (! renderFrame (timeoutMs))
+        return {};
+    const juce::ScopedLock sl (lock);
+    return captured;
+}
+
+void PlotCanvas::newOpenGLContextCreated()
+{
+    const juce::ScopedLock sl (lock);
+    // The graph's fonts: labels 13 px plain, plot texts 15 px bold.
+    labelText.load (juce::Font (13.0f));
+    plotText.load (juce::Font (15.0f, juce::Font::bold));
+}
+
+void PlotCanvas::openGLContextClosing()
+{
+    const juce::ScopedLock sl (lock);
+    labelText.releaseTextures();
+    plotText.releaseTextures();
+}
+
+void PlotCanvas::renderOpenGL()
+{
+    const juce::ScopedLock sl (lock);
+    glShadeModel (GL_FLAT);
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable (GL_POINT_SMOOTH);
+    glDisable (GL_LINE_SMOOTH);
+    glViewport (0, 0, width, height);
+    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
+
+    for (auto& entry : entries)
+    {
+        entry.plot->setLabelTextRenderer (&labelText);
+        entry.plot->setPlotTextRenderer (&plotText);
+        entry.readouts.clear();
+        entry.plot->render (mouseX, mouseY, &entry.traces, &entry.readouts, entry.withCurves ? &entry.curves : nullptr);
+    }
+
+    if (captureWanted.exchange (false) && width > 0 && height > 0)
+    {
+        glFinish();
+        juce::Image image (juce::Image::ARGB, width, height, false);
+        std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const auto* p = rgba.data() + ((size_t) (height - 1 - row) * (size_t) width + (size_t) column) * 4;
+                image.setPixelAt (column, row, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
+            }
+        captured = image;
+    }
+    ++frames;
+}
+
+//==============================================================================
+juce::File saveArtefact (const juce::Image& image, const juce::String& suite, const juce::String& name)
+{
+    const auto folder = juce::File (VANTOR_ARTEFACTS_DIR).getChildFile (suite);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (out.openedOk())
+        png.writeImageToStream (image, out);
+    return file;
+}
+
+juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    const auto output = process.readAllProcessOutput();
+    if (! process.waitForProcessToFinish (timeoutMs) || process.getExitCode() != 0)
+        return {};
+    return output.trim();
+}
+
+juce::String findWindow (const juce::String& title)
+{
+    const auto found = xdotool ({ "search", "--sync", "--name", "^" + title + "$" });
+    return juce::StringArray::fromLines (found)[0];
+}
+
+bool focusWindow (const juce::String& windowId)
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "xdotool", "windowfocus", "--sync", windowId })
+        && process.waitForProcessToFinish (15000) && process.getExitCode() == 0;
+}
+
+bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance)
+{
+    return std::abs (pixel.getRed() - wanted.getRed()) <= tolerance
+        && std::abs (pixel.getGreen() - wanted.getGreen()) <= tolerance
+        && std::abs (pixel.getBlue() - wanted.getBlue()) <= tolerance;
+}
+
+float coverageOf (juce::Colour pixel, juce::Colour colour, juce::Colour background)
+{
+    const float p[] { (float) pixel.getRed(), (float) pixel.getGreen(), (float) pixel.getBlue() };
+    const float c[] { (float) colour.getRed(), (float) colour.getGreen(), (float) colour.getBlue() };
+    const float b[] { (float) background.getRed(), (float) background.getGreen(), (float) background.getBlue() };
+    // Least squares for p = b + a (c - b), then the largest channel error.
+    float numerator = 0.0f, denominator = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        numerator += (p[i] - b[i]) * (c[i] - b[i]);
+        denominator += (c[i] - b[i]) * (c[i] - b[i]);
+    }
+    if (denominator <= 0.0f)
+        return 0.0f;
+    const float a = juce::jlimit (0.0f, 1.0f, numerator / denominator);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs (b[i] + a * (c[i] - b[i]) - p[i]) > 16.0f)
+            return 0.0f;
+    return a;
+}
+
+bool isTracePixel (juce::Colour pixel, juce::Colour colour)
+{
+    return coverageOf (pixel, colour, juce::Colour (0xff0a0a0a)) >= 0.5f;
+}
+}
