@@ -237,14 +237,15 @@ bool IMathModule::waitForNextPeriod (juce::Thread& thread)
 {
     // A fixed schedule (each deadline one period after the last), so that the frame's own work
     // does not lengthen the period. A thread more than a period behind (or a clock that jumped)
-    // starts a new schedule; the catching up never brings two frames closer than
-    // minimumGapMs.
+    // starts a new schedule; catching up never starts two frames closer than minimumGapMs.
+    const int minimumGapMs = periodMs - 2;
     const auto now = clock->nowMs();
     if (nextDeadlineMs == 0 || now > nextDeadlineMs + periodMs || now < nextDeadlineMs - periodMs)
         nextDeadlineMs = now;
     nextDeadlineMs += periodMs;
-    const int minimumGapMs = periodMs - 2;
-    clock->waitForPeriod (thread, (int) juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) (2 * periodMs), nextDeadlineMs - now));
+    const auto due = lastWakeMs != 0 && now >= lastWakeMs ? juce::jmax (nextDeadlineMs, lastWakeMs + minimumGapMs) : nextDeadlineMs;
+    clock->waitForPeriod (thread, (int) juce::jlimit ((juce::int64) 0, (juce::int64) periodMs, due - now));
+    lastWakeMs = clock->nowMs();
     return ! thread.threadShouldExit();
 }
 
