@@ -26,7 +26,6 @@ void CAverageFIFO::reset()
     IAverage::reset();
     for (auto& f : fifos)
         f.clear();
-    frame = 0;
 }
 
 void CAverageFIFO::addFrame (const double* values, int n, const float*)
@@ -43,17 +42,11 @@ void CAverageFIFO::addFrame (const double* values, int n, const float*)
         for (int b = 0; b < n; ++b)
             fifos[(size_t) b].attach (storage.get() + (size_t) b * (size_t) length, length);
     }
-    // Each frame sums n / length bins again exactly (every bin once per length frames, spread
-    // over the bins), so the running sums never drift and a frame stays O(n).
-    const int due = frame;
-    frame = frame + 1 < length ? frame + 1 : 0;
-    for (int b = 0, phase = 0; b < n; ++b, phase = phase + 1 < length ? phase + 1 : 0)
+    for (int b = 0; b < n; ++b)
     {
-        auto& f = fifos[(size_t) b];
-        if (phase == due)
-            f.resum();
         if (values[b] == noValueMarker)
             continue;
+        auto& f = fifos[(size_t) b];
         f.push (values[b]);
         result[b] = f.mean();
     }

@@ -22,5 +22,4 @@ private:
     int length;
     vantor::kit::AlignedArray<double> storage;
     std::vector<CBufferFIFO> fifos;
-    int frame = 0;   // which bins (b % length) are summed again exactly this frame
 };

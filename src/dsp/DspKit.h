@@ -259,22 +259,47 @@ private:
 };
 
 //============================================================================== multirate
-/** Low-pass FIR filtering with decimation, in place: y[m] = sum h[k] x[m D - k] from a cleared
-    delay line, for m = 0 .. length / D - 1. prepare allocates the scratch for blocks up to
-    maxLength; processInPlace is allocation-free. The taps are not copied: they must outlive
-    the decimator (the static tables of decimationTaps do). */
+/** Low-pass FIR filtering with decimation of a stream that arrives in blocks: y[m] = sum
+    h[k] x[m D - k], the delay line carried from one block to the next (reset() clears it).
+    prepare allocates the delay line for blocks up to maxLength; process is allocation-free. */
 class FirDecimator
 {
 public:
     bool prepare (const double* taps, int tapCount, int factor, int maxLength) noexcept;
-    /** The new length (length / factor), or -1 when not prepared for this length. */
-    int processInPlace (double* data, int length) noexcept;
+    /** Clears the delay line: the stream starts again from silence. */
+    void reset() noexcept;
+    /** Filters the next count samples of the stream (count a multiple of the factor, at most
+        maxLength) into count / factor outputs; output may be input. The number of outputs, or
+        -1 when not prepared for this length. */
+    int process (const double* input, int count, double* output) noexcept;
 
 private:
-    const double* taps = nullptr;
-    int tapCount = 0, factor = 1;
-    AlignedArray<double> scratch;
+    AlignedArray<double> reversedTaps;   // h[tapCount - 1 - j]: a block's outputs are dot products
+    int tapCount = 0, factor = 1, maxLength = 0;
+    AlignedArray<double> line;           // the last tapCount - 1 samples, then the block
 };
+
+/** The newest capacity samples of a stream, readable as one contiguous block (every sample is
+    stored twice, capacity apart); silence before the first samples. prepare allocates; the
+    rest is allocation-free. */
+class SampleHistory
+{
+public:
+    bool prepare (int capacity) noexcept;
+    void clear() noexcept;
+    /** Appends count samples; of more than capacity only the newest are kept. */
+    void push (const double* samples, int count) noexcept;
+    /** The newest count (at most capacity) samples, oldest first. */
+    const double* newest (int count) const noexcept { return storage.get() + writeIndex + capacity - count; }
+    int getCapacity() const noexcept { return capacity; }
+
+private:
+    AlignedArray<double> storage;
+    int capacity = 0, writeIndex = 0;
+};
+
+/** The sum of a[i] b[i]; four lanes at a time. */
+double dot (const double* a, const double* b, int n) noexcept;
 
 //============================================================================== random
 /** A Mersenne Twister MT19937 stream of uniform doubles. Not shared between threads. */

@@ -307,6 +307,9 @@ void CMathModuleResponse::releaseFrameBuffers()
     frequencies.release();
     thresholdBins.release();
     mtwStages.clear();
+    for (auto& block : mtwBlock)
+        block.release();
+    mtwPrimed = false;
     frameSize = binCount = 0;
     preparedFftSize = 0;
     preparedRate = 0.0f;
@@ -400,17 +403,33 @@ bool CMathModuleResponse::prepareMtw (float rate)
         releaseFrameBuffers();
         return false;
     }
+    // New input is filtered in blocks of whole multiples of the chain's decimation, about
+    // 4096 samples at most (a first frame fills the histories with several).
+    mtwGranularity = 1;
+    for (auto& stage : mtwStages)
+        mtwGranularity *= std::max (1, stage->window.decimation);
+    const int block = mtwGranularity * std::max (1, 4096 / mtwGranularity);
+    bool ready = mtwBlock[0].reset (block) && mtwBlock[1].reset (block);
+    int inputLength = block;   // the most samples one block brings to a stage
     for (auto& stage : mtwStages)
     {
+        const int decimation = stage->window.decimation;
         int tapCount = 0;
-        const double* taps = stage->window.decimation > 1 ? decimationTaps (stage->window.decimation, tapCount) : nullptr;
+        const double* taps = decimation > 1 ? decimationTaps (decimation, tapCount) : nullptr;
         stage->fft = std::make_unique<CFFT>();
-        if (stage->length < 1 || ! stage->fft->initDftiDescriptor (stage->length, true)
-            || (stage->window.decimation > 1 && (taps == nullptr || ! stage->decimator.prepare (taps, tapCount, stage->window.decimation, n))))
+        ready = ready && stage->length >= 1 && stage->fft->initDftiDescriptor (stage->length, true);
+        for (int side = 0; side < 2; ++side)
         {
-            releaseFrameBuffers();
-            return false;
+            ready = ready && (decimation <= 1 || (taps != nullptr && stage->decimators[side].prepare (taps, tapCount, decimation, inputLength)));
+            ready = ready && stage->histories[side].prepare (std::max (1, stage->length));
         }
+        if (decimation > 1)
+            inputLength /= decimation;
+    }
+    if (! ready)
+    {
+        releaseFrameBuffers();
+        return false;
     }
     std::sort (collected.begin(), collected.end());
     frequencies[0] = 0.0f;
@@ -420,44 +439,87 @@ bool CMathModuleResponse::prepareMtw (float rate)
     return true;
 }
 
-// Module thread: the windowed, transformed and merged spectra of both frames. False when a
-// stage fails or its bins fall outside the merged spectrum.
+// Module thread: filters the new samples of both inputs, up to referenceEnd (whole multiples
+// of the chain's decimation), through every stage into its history, so that a period costs
+// what its new samples cost. A new delay, a gap of more than a frame or a clock that went back
+// starts the histories again from silence with the last frame's samples. False when the rings
+// no longer hold the samples or a faulty block is still within the frame.
+bool CMathModuleResponse::advanceMtw (int64_t referenceEnd, int d)
+{
+    const int64_t granularity = mtwGranularity;
+    if (! mtwPrimed || d != mtwDelay || referenceEnd < mtwPosition || referenceEnd - mtwPosition > frameSize)
+    {
+        for (auto& stage : mtwStages)
+            for (int side = 0; side < 2; ++side)
+            {
+                stage->decimators[side].reset();
+                stage->histories[side].clear();
+            }
+        mtwPosition = referenceEnd - frameSize / granularity * granularity;
+        mtwDroppedUntil = mtwPosition;
+        mtwDelay = d;
+        mtwPrimed = true;
+    }
+    CSampleRing* rings[2] = { referenceRing.get(), measurementRing.get() };
+    const int64_t offsets[2] = { 0, d };   // the measurement's position of a reference sample
+    bool* faults[2] = { &lastReferenceFault, &lastMeasurementFault };
+    while (referenceEnd - mtwPosition >= granularity)
+    {
+        const int count = (int) std::min ((int64_t) mtwBlock[0].getSize(), (referenceEnd - mtwPosition) / granularity * granularity);
+        for (int side = 0; side < 2; ++side)
+        {
+            double* block = mtwBlock[side].get();
+            if (! rings[side]->copyFrom (mtwPosition + offsets[side], block, count))
+            {
+                mtwPrimed = false;
+                return false;
+            }
+            if (isFrameDropped (block, count, side == 0 ? referenceName : measurementName, side == 0 ? referenceChannel : measurementChannel,
+                                *faults[side]))
+                mtwDroppedUntil = mtwPosition + count + frameSize;
+            const double* input = block;
+            int length = count;
+            for (auto& stage : mtwStages)
+            {
+                if (stage->window.decimation > 1)
+                {
+                    length = stage->decimators[side].process (input, length, block);
+                    if (length < 0)
+                    {
+                        mtwPrimed = false;
+                        return false;
+                    }
+                    input = block;
+                }
+                stage->histories[side].push (input, length);
+            }
+        }
+        mtwPosition += count;
+    }
+    return mtwPosition >= mtwDroppedUntil;
+}
+
+// Module thread: the windowed, transformed and merged spectra of both inputs' histories. False
+// when a stage fails or its bins fall outside the merged spectrum.
 bool CMathModuleResponse::mtwSpectra()
 {
-    double* frames[2] = { referenceFrame.get(), measurementFrame.get() };
-    int length = frameSize;
     int top = binCount;   // the merged spectra fill from the top, the first stage highest
     for (auto& stagePointer : mtwStages)
     {
         auto& stage = *stagePointer;
-        const int decimation = stage.window.decimation;
-        if (decimation > 1)
-        {
-            int decimated = 0;
-            for (auto* frame : frames)
-            {
-                decimated = stage.decimator.processInPlace (frame, length);
-                if (decimated < 0)
-                    return false;
-                vantor::kit::zero (frame + decimated, length - decimated);
-            }
-            length = decimated;
-        }
         if (stage.dataWindow.getType() != window.getType())
         {
             stage.dataWindow.setType (window.getType());
             stage.dataWindow.release();
         }
         const int n = stage.length;
-        const int count = std::min (n, length);
         top -= stage.usedBins;
         if (top < 0 || n > frameSize)
             return false;
         for (int side = 0; side < 2; ++side)
         {
             double* block = scratchFrame.get();
-            vantor::kit::zero (block, n);
-            vantor::kit::copy (frames[side] + length - count, block, count);
+            vantor::kit::copy (stage.histories[side].newest (n), block, n);
             stage.dataWindow.apply (block, n);
             double* re = stageRe.get();
             double* im = stageIm.get();
@@ -634,15 +696,21 @@ void CMathModuleResponse::computeFrame()
     // Both rings receive the same pairs, so equal positions hold samples of the same instant;
     // the measurement ring is written last, so its newest position is held by both.
     const int64_t end = measurementRing->getWritePosition();
-    if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
-        || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n)
-        || sampleRate.load() != rate)
-        return;
-
-    const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
-    const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
-    if (referenceDropped || measurementDropped)
-        return;
+    if (mtw)
+    {
+        if (! advanceMtw (end - std::max (d, 0), d) || sampleRate.load() != rate)
+            return;
+    }
+    else
+    {
+        if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
+            || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n) || sampleRate.load() != rate)
+            return;
+        const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
+        const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
+        if (referenceDropped || measurementDropped)
+            return;
+    }
 
     // Every array of the record exists after its first frame; a record no reader holds any
     // more is filled again, so a frame allocates nothing.

@@ -146,13 +146,17 @@ private:
         float lastHz = 0.0f;     // highest frequency used
         std::unique_ptr<CFFT> fft;
         CDataWindow dataWindow;
-        vantor::kit::FirDecimator decimator;
+        // Reference, measurement: the decimation into this stage's rate (its factor > 1) and
+        // the newest window of samples at that rate.
+        vantor::kit::FirDecimator decimators[2];
+        vantor::kit::SampleHistory histories[2];
     };
 
     bool prepareSingleFft (int n, float rate);
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet();
+    bool advanceMtw (int64_t referenceEnd, int d);
     bool mtwSpectra();
     void rebuildThreshold();
     bool trackDelay (int& d, int capacity, float rate);
@@ -191,6 +195,15 @@ private:
     std::vector<MTWWindow> mtwWindows;
     bool mtwChanged = false;
     std::vector<std::unique_ptr<MTWStage>> mtwStages;
+    // Module thread: the stages' histories are filtered up to this reference-ring position
+    // (the measurement's is mtwDelay later), in whole multiples of mtwGranularity (the
+    // product of the decimations); a new delay or a gap starts them again from silence.
+    int mtwGranularity = 1;
+    int64_t mtwPosition = 0;
+    int64_t mtwDroppedUntil = 0;   // a faulty block stays in the histories until then
+    int mtwDelay = 0;
+    bool mtwPrimed = false;
+    vantor::kit::AlignedArray<double> mtwBlock[2];   // a block of new input, then each stage's output
 
     // Module thread, under the lock: what the last frame was set up for.
     int preparedFftSize = 0;

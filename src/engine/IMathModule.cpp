@@ -237,15 +237,15 @@ bool IMathModule::waitForNextPeriod (juce::Thread& thread)
 {
     // A fixed schedule (each deadline one period after the last), so that the frame's own work
     // does not lengthen the period. A thread more than a period behind (or a clock that jumped)
-    // starts a new schedule; catching up never starts two frames closer than minimumGapMs.
+    // starts a new schedule. A frame that catches up still waits minimumGapMs after the last
+    // one ended, so that two published frames are never closer than that.
     const int minimumGapMs = periodMs - 2;
     const auto now = clock->nowMs();
     if (nextDeadlineMs == 0 || now > nextDeadlineMs + periodMs || now < nextDeadlineMs - periodMs)
         nextDeadlineMs = now;
     nextDeadlineMs += periodMs;
-    const auto due = lastWakeMs != 0 && now >= lastWakeMs ? juce::jmax (nextDeadlineMs, lastWakeMs + minimumGapMs) : nextDeadlineMs;
-    clock->waitForPeriod (thread, (int) juce::jlimit ((juce::int64) 0, (juce::int64) periodMs, due - now));
-    lastWakeMs = clock->nowMs();
+    const auto wait = juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) periodMs, nextDeadlineMs - now);
+    clock->waitForPeriod (thread, (int) wait);
     return ! thread.threadShouldExit();
 }
 

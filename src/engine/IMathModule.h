@@ -150,7 +150,6 @@ protected:
     bool dirty = true;             // set by every delay change
     const int periodMs = 42;       // the module thread's frame period
     juce::int64 nextDeadlineMs = 0;   // module thread: when the next frame is due
-    juce::int64 lastWakeMs = 0;       // module thread: when the last frame started
     juce::CriticalSection lock;    // settings, averagers and the computation of a frame
     std::atomic<int> bitDepth { 0 };
     std::atomic<float> sampleRate { 0.0f };

@@ -178,6 +178,11 @@ TEST (Average, FifoRunningMeanStaysThePlainMean)
                         scale += std::abs (v);
                     }
                     const double n = (double) held[(size_t) b].size();
+                    if (n == 0)
+                    {
+                        ASSERT_EQ (fifo->getResult()[b], noValueMarker) << "a bin that never had a value";
+                        continue;
+                    }
                     ASSERT_NEAR (fifo->getResult()[b], sum / n, 1e-12 * scale / n) << length << " FIFO, frame " << f << ", bin " << b;
                 }
             }

@@ -6,9 +6,9 @@
 //   the default windows) with 16-frame averaging of H, the spectra and the dB magnitude, the
 //   coherence, and with tracking = 1 the live impulse response (8192 points) of the delay
 //   tracking. "share_of_period" is that time over 42 ms.
-// - TransferPeriodAt48k/16384: everything one module costs per period at 48000 Hz: 2016
-//   samples of both inputs (four blocks of 504) and one 16k frame with tracking.
-//   "modules_per_core" is 42 ms over that time.
+// - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
+//   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
+//   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
 // - BareTransforms/n: the frame's two real FFTW transforms of n points alone; a frame's cost
 //   over this is its overhead factor.
 // - BareMtwTransforms: the transforms the multi-time-window mode runs per frame (two of each
@@ -116,7 +116,7 @@ BENCHMARK (TransferFrame)->Args ({ 16384, 0 })->Args ({ 16384, 1 })->Args ({ 655
 
 void TransferPeriodAt48k (benchmark::State& state)
 {
-    Rig rig ((int) state.range (0), true);
+    Rig rig ((int) state.range (0), state.range (1) != 0);
     rig.frame();
     rig.frame();
     CpuPerIteration timer (rig.module);
@@ -137,7 +137,7 @@ void TransferPeriodAt48k (benchmark::State& state)
     if (allocations != 0)
         state.SkipWithError ("a frame or an input block allocated");
 }
-BENCHMARK (TransferPeriodAt48k)->Arg (16384)->Unit (benchmark::kMillisecond);
+BENCHMARK (TransferPeriodAt48k)->Args ({ 16384, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
 
 void BareTransforms (benchmark::State& state)
 {
