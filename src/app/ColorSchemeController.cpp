@@ -1,5 +1,6 @@
 #include "app/ColorSchemeController.h"
 
+#include "app/OutsideXml.h"
 #include "app/SafeFiles.h"
 #include "app/VantorConstants.h"
 
@@ -188,11 +189,11 @@ void ColorSchemeController::fillMissingColours (CColorScheme& scheme)
             scheme.addColour (target, scheme.getColour (source));
 }
 
-void ColorSchemeController::loadSchemes()
+juce::String ColorSchemeController::loadSchemes()
 {
     const auto folder = getSkinsFolder();
     if (! folder.createDirectory())
-        return;
+        return {};
 
     const auto currentName = getCurrentSchemeName();
     schemes.erase (schemes.begin() + 2, schemes.end());
@@ -206,7 +207,7 @@ void ColorSchemeController::loadSchemes()
         if (! file.getFileExtension().equalsIgnoreCase (schemeExtension))
             continue;
 
-        const auto document = juce::parseXML (file);
+        const auto document = vantor::OutsideXml::parse (file);
         auto scheme = document != nullptr ? CColorScheme::fromXml (*document) : nullptr;
         if (scheme == nullptr || scheme->getNumColours() == 0 || scheme->getNumColours() != scheme->getNumIds())
             continue;
@@ -239,11 +240,11 @@ void ColorSchemeController::loadSchemes()
         current = index;
     }
 
-    if (legacyName.isNotEmpty())
-    {
-        selectScheme (legacyName);
-        folder.getChildFile (legacyFileStem + schemeExtension).deleteFile();
-    }
+    if (legacyName.isEmpty())
+        return {};
+    const bool selected = selectScheme (legacyName);
+    folder.getChildFile (legacyFileStem + schemeExtension).deleteFile();
+    return selected ? legacyName : juce::String();
 }
 
 int ColorSchemeController::indexOfScheme (const juce::String& name) const

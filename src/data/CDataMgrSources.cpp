@@ -45,7 +45,7 @@ StoredChannel readStoredChannel (const ConfigStore::Path& path)
     store.getFloat (path, Keys::calculatedSensitivity, channel.calculatedSensitivity, 0.0f);
     juce::String time;
     store.getValue (path, Keys::calibrationTime, time, "0");
-    channel.calibrationTime = time.getLargeIntValue();
+    channel.calibrationTime = vantor::Numbers::parseLeadingInt64 (time);
     store.getBool (path, Keys::invertPolarity, channel.invertPolarity, false);
     return channel;
 }
@@ -93,6 +93,7 @@ bool CDataMgr::loadSources()
             addSource (std::move (record));
 
     createDefaultSources();
+    clearMissingMicCorrections();
     return ! sources.empty();
 }
 
@@ -182,6 +183,7 @@ std::unique_ptr<SourceRecord> CDataMgr::readSource (const juce::String& elementN
 void CDataMgr::saveSources()
 {
     const juce::ScopedLock sl (lock);
+    clearMissingMicCorrections();
     auto section = std::make_unique<juce::XmlElement> (Keys::section);
 
     for (size_t i = 0; i < sources.size(); ++i)
@@ -399,6 +401,21 @@ SourceRecord* CDataMgr::findSourceById (int sourceId) const
         if (source->getSourceId() == sourceId)
             return source.get();
     return nullptr;
+}
+
+CDataMgr::SourceView CDataMgr::describeSource (int sourceId, int deviceChannelIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    SourceView view;
+    if (const auto* source = findSourceById (sourceId))
+    {
+        view.name = source->getName();
+        view.deviceName = source->getDeviceName();
+        view.channelName = source->getChannelNameAtIndex (deviceChannelIndex);
+        view.sampleRate = source->getSampleRate();
+        view.bitDepth = source->getBitDepth();
+    }
+    return view;
 }
 
 juce::StringArray CDataMgr::getSourceChannelNames (const juce::String& sourceName) const

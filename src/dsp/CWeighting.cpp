@@ -43,6 +43,28 @@ bool CWeighting::setCurve (const juce::String& curveName, const float* frequenci
     return true;
 }
 
+bool CWeighting::fromTrace (const juce::String& curveName, ICurveSource& trace)
+{
+    std::vector<float> frequencies;
+    std::vector<double> values;
+    if (! trace.getCurvePoints (frequencies, values) || frequencies.size() != values.size())
+        return false;
+
+    // A curve point needs a value and a frequency above the last one kept.
+    std::vector<float> keptFrequencies;
+    std::vector<double> keptValues;
+    for (size_t i = 0; i < frequencies.size(); ++i)
+        if (std::isfinite (values[i]) && values[i] != noValueMarker
+            && (keptFrequencies.empty() || frequencies[i] > keptFrequencies.back()))
+        {
+            keptFrequencies.push_back (frequencies[i]);
+            keptValues.push_back (values[i]);
+        }
+
+    return setCurve (curveName.isNotEmpty() ? curveName : trace.getCurveSourceName(),
+                     keptFrequencies.data(), keptValues.data(), (int) keptFrequencies.size());
+}
+
 bool CWeighting::loadFromFile (const juce::String& curveName, const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
@@ -50,11 +72,16 @@ bool CWeighting::loadFromFile (const juce::String& curveName, const juce::String
     const juce::File file (path);
     if (! file.existsAsFile() || file.getSize() > CurvePointReader::maximumFileBytes)
         return false;
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    // A file that is not UTF-8 text is no curve; its bytes never reach a String.
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    if (! juce::CharPointer_UTF8::isValidString (text, size))
         return false;
     juce::StringArray lines;
-    lines.addLines (stream.readEntireStreamAsString());   // LF, CR LF or CR
+    lines.addLines (juce::String::fromUTF8 (text, size));   // LF, CR LF or CR
 
     CurvePointReader reader;
     for (const auto& line : lines)
