@@ -159,7 +159,7 @@ void BareMtwTransforms (benchmark::State& state)
 {
     std::vector<std::unique_ptr<CFFT>> transforms;
     std::vector<vantor::kit::AlignedArray<double>> re, im, input;
-    for (const auto& window : CMathModuleResponse::standardMTWWindows())
+    for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
     {
         const int n = (int) window.fftLength;
         transforms.push_back (std::make_unique<CFFT>());
