@@ -79,6 +79,21 @@ public:
         without the manager's lock: graphs read it on their render threads inside their own
         locks, while the manager takes graph locks inside its own. */
     static int getPublishedSpectrumBandingIndex() noexcept { return publishedBandingIndex.load (std::memory_order_relaxed); }
+
+    /** What the data manager asks of the graphs (installed by the graph registry, which lies
+        above this library): take a trace out of the graph that shows it, recolour it there.
+        Called under the manager's lock (lock order: data manager, then graph). */
+    class GraphLink
+    {
+    public:
+        virtual ~GraphLink() = default;
+        virtual void removeTraceFromGraphs (const juce::String& traceId) = 0;
+        virtual void recolourTraceInGraphs (const juce::String& traceId, const CColorF& colour) = 0;
+    };
+    /** Null removes the link. */
+    static void setGraphLink (GraphLink* link) noexcept { graphLink.store (link); }
+    /** Each id in order: the graph that shows that trace removes it; ids no graph shows are skipped. */
+    void detachTracesFromGraphs (const juce::StringArray& traceIds);
     /** Deletes the manager (shutdown); a later getInstance makes a new one. */
     static void deleteInstance();
 
@@ -622,6 +637,7 @@ private:
     std::unique_ptr<ISmoothing> magnitudeSmoothing;
     std::unique_ptr<ISmoothing> phaseSmoothing;
     std::unique_ptr<IBanding> spectrumBanding;
+    static inline std::atomic<GraphLink*> graphLink { nullptr };
     static inline std::atomic<int> publishedBandingIndex { 6 };   // AnalysisSettings::spectrumBandingIndex
     std::unique_ptr<IWeighting> spectrumWeighting;
     std::unique_ptr<IWeighting> responseWeighting;

@@ -323,6 +323,12 @@ void CDataMgr::setMeasurementColourById (const juce::String& measurementId, juce
     if (auto* member = findMeasurement (measurementId))
     {
         member->setColour (colour);
+        if (auto* link = graphLink.load(); link != nullptr && member->getTraceId().isNotEmpty())
+        {
+            CColorF traceColour;
+            traceColour.setFromColour (colour);
+            link->recolourTraceInGraphs (member->getTraceId(), traceColour);
+        }
         sendGroupMessage (ChangeKeys::meas, measurementId);
     }
 }

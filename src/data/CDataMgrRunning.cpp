@@ -535,9 +535,20 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
         // A dismantled measurement shows nothing any more: its traces go with it (graphs that
         // still hold one keep it alive until they let go).
         if (measurement != nullptr)
+        {
+            detachTracesFromGraphs (measurement->getTraceIds());
             measurement->clearTraces();
+        }
     }
     sendGroupMessage ("Meas", {});
+}
+
+void CDataMgr::detachTracesFromGraphs (const juce::StringArray& traceIds)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* link = graphLink.load())
+        for (const auto& id : traceIds)
+            link->removeTraceFromGraphs (id);
 }
 
 void CDataMgr::stopAllMeasurements()

@@ -167,6 +167,18 @@ juce::File saveArtefact (const juce::Image& image, const juce::String& suite, co
     return file;
 }
 
+juce::Image captureScreen()
+{
+    const auto file = juce::File::createTempFile (".png");
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
+        || ! process.waitForProcessToFinish (30000) || process.getExitCode() != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
 juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray command { "xdotool" };

@@ -83,6 +83,9 @@ private:
 /** Saves the image as "<name>.png" in build/artefacts/<suite>/; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& suite, const juce::String& name);
 
+/** The whole screen as the X server shows it (ImageMagick's import of the root window). */
+juce::Image captureScreen();
+
 /** Runs xdotool with the arguments (no shell) and returns its output; empty when it failed or
     ran over the time. */
 juce::String xdotool (const juce::StringArray& arguments, int timeoutMs = 15000);
