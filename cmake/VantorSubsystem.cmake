@@ -40,8 +40,11 @@ function(vantor_add_test_suite name)
     target_compile_definitions(${target} PRIVATE
         VANTOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         VANTOR_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+    # Listing the tests starts the framework; on a busy machine that takes longer than the
+    # default 5 s, and a suite that is not listed does not run at all.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         TEST_PREFIX "${name}."
         PROPERTIES TIMEOUT 300 ${lock_property})
 endfunction()

@@ -3,12 +3,13 @@
 # sanitizers, never the default build) and runs one of them on a copy of its corpus.
 #   scripts/fuzz.sh trace_file [seconds]        (default 600)
 #   scripts/fuzz.sh legacy_reference [seconds]
+#   scripts/fuzz.sh api_frame [seconds]
 # Inputs are at most 64 KiB; a single allocation above 1 MiB or 2 GiB of memory in all counts
 # as a failure. Findings land in build-fuzz/findings-<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VANTOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-target="${1:?which target: trace_file or legacy_reference}"
+target="${1:?which target: trace_file, legacy_reference or api_frame}"
 seconds="${2:-600}"
 
 "$root/scripts/install-deps.sh"

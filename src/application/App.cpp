@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "api/CAPIMgr.h"
 #include "app/CColorPool.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
@@ -19,6 +20,7 @@
 #include "traces/WeightingCurveLibrary.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
+#include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 
@@ -60,9 +62,13 @@ extern "C" void onQuitSignal (int)
 
 App::App()
     : appModel (std::make_unique<AppModel>()),
-      colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel))
+      colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel)),
+      // No window controller exists yet: remote clients see no windows.
+      apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
     appModel->addChildModel (new InputMetersModel());
+    // Its two scanner threads start now, on the default library root.
+    appModel->addChildModel (new TraceDirectoryModel());
 }
 
 App::~App() = default;
@@ -185,8 +191,14 @@ void App::completeStartup()
     copyFactoryTargetCurves();
     copyFactoryMicList();
 
+    // Before any window: the data library's trees open on the restored roots.
+    restoreTraceDirectoryModel();
+
     mainWindow = std::make_unique<CMainWindow>();
     mainWindow->setVisible (true);
+
+    // Remote clients are served once everything they reach exists.
+    apiManager->loadSettingsAndStart();
 
     if (splash != nullptr)
         splash->toFront (true);
@@ -213,10 +225,40 @@ IInputMetersModel* App::findInputMetersModel()
     return found;
 }
 
+void App::restoreTraceDirectoryModel()
+{
+    auto* traces = findTraceDirectoryModel();
+    if (traces == nullptr)
+        return;
+
+    // Restoring tells this listener, which writes the section back; a first run gets the
+    // defaults written the same way.
+    traces->addListener (this);
+    if (auto* section = ConfigStore::getInstance()->findElement (traces->getTypeName()))
+        traces->fromXml (section);
+    else
+        modelChanged (traces);
+
+    for (auto id : { ITraceDirectoryModel::traceSearchPath, ITraceDirectoryModel::spectrumSessionPath,
+                     ITraceDirectoryModel::responseSessionPath })
+    {
+        juce::var path;
+        if (traces->getProperty (id, path) == IDataModel::ok && juce::File::isAbsolutePath (path.toString()))
+            juce::File (path.toString()).createDirectory();
+    }
+}
+
+TraceDirectoryModel* App::findTraceDirectoryModel()
+{
+    TraceDirectoryModel* found = nullptr;
+    appModel->getModel (found);
+    return found;
+}
+
 void App::modelChanged (IDataModel* model)
 {
     // Only these models are kept in the configuration by the application object.
-    if (model != appModel.get() && model != findInputMetersModel())
+    if (model != appModel.get() && model != findInputMetersModel() && model != findTraceDirectoryModel())
         return;
 
     std::unique_ptr<juce::XmlElement> section;
@@ -273,6 +315,10 @@ void App::shutdown()
 {
     stepProxy.reset();
 
+    // Remote clients go first: their requests reach everything below. The stored on/off
+    // choice stays as the user left it.
+    apiManager->shutdown();
+
     // Every change already replaced these models' sections in the configuration: they are
     // detached first, so that resetting them writes nothing.
     if (auto* inputMeters = findInputMetersModel())
@@ -284,6 +330,13 @@ void App::shutdown()
 
     mainWindow.reset();
     splash.reset();
+
+    // Writes the index files of both trace trees; the model then holds its defaults.
+    if (auto* traces = findTraceDirectoryModel())
+    {
+        traces->removeListener (this);
+        traces->fromXml (nullptr);
+    }
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);
@@ -311,6 +364,9 @@ void App::shutdown()
     ConfigStore::deleteInstance();
 
     ChangeMessageHub::setInstance (nullptr);
+    // Every window is gone and the desktop still exists: the framework's command manager
+    // leaves the desktop's focus listeners here, not at exit after the desktop went.
+    CommandManager::deleteInstance();
     removeQuitSignalHandler();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class CAPIMgr;
 class CMainWindow;
+class TraceDirectoryModel;
 class UpdateController;
 
 /** The application object and the root of ownership of the program.
@@ -24,8 +26,10 @@ class UpdateController;
     and its children are restored (re-selecting the stored colour scheme) and the main window
     opens. A failed check shows its alert and start-up goes on when it is closed.
 
-    Every change of the application model or the input-meters model replaces that model's
-    section in the in-memory configuration; shutdown() writes the configuration file. */
+    Every change of the application model, the input-meters model or the trace directory model
+    replaces that model's section in the in-memory configuration; shutdown() writes the
+    configuration file. The trace directory model (a child of the application model) watches
+    the trace library from construction; at shutdown it writes its index files. */
 class App : public juce::JUCEApplication,
             private IColorSchemeController::Listener,
             private IDataModel::Listener,
@@ -70,6 +74,7 @@ private:
     void loadColourSchemes();
     void completeStartup();
     void restoreInputMeters();
+    void restoreTraceDirectoryModel();
     void showSplashScreen();
     void hideSplashScreen();
     void installQuitSignalHandler();
@@ -82,6 +87,7 @@ private:
     void checkForUpdates();
     void updateInstallerStarted() override;
     IInputMetersModel* findInputMetersModel();
+    TraceDirectoryModel* findTraceDirectoryModel();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<UpdateController> updater;
+    std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;

@@ -430,6 +430,13 @@ bool SignalGeneratorEngine::getDeviceName (juce::String& out)
     return true;
 }
 
+SignalGeneratorEngine::Output SignalGeneratorEngine::getOutput()
+{
+    const juce::ScopedLock sl (lock);
+    auto* output = findOutput();
+    return output != nullptr ? *output : Output();
+}
+
 ISignalGenerator* SignalGeneratorEngine::getGenerator()
 {
     const juce::ScopedLock sl (lock);

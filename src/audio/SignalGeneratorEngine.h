@@ -112,6 +112,9 @@ public:
     /** The generator's name; false without a generator. */
     bool getName (juce::String& out);
     bool getDeviceName (juce::String& out);
+    /** A copy of the output as it is now (its device, channels, level and on state), taken
+        under the engine's lock; an empty output when there is none. */
+    Output getOutput();
     /** The current generator, or null; test its kind before using its own operations. */
     ISignalGenerator* getGenerator();
 

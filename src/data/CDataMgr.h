@@ -416,10 +416,11 @@ public:
         channel's device channel index (kind 2), when the source exists. */
     void announceChannelGain (const juce::String& sourceName, const juce::String& channelName);
     void announceChannelPhantom (const juce::String& sourceName, const juce::String& channelName);
-    /** A gain report of a device channel (dB, full scale in mV): the source whose device name
-        holds the reported name with the shortest remainder (the later one on a tie) stores it,
-        the gain is announced and the channel's offset is set again with a time stamp. False
-        when no source takes it. */
+    /** A gain report of a device channel (dB, full scale in mV): among the sources not
+        ignored, sorted by device name, the one whose device name holds the reported name
+        (ignoring case) with the shortest remainder (the later one on a tie) stores it, the
+        gain is announced and the channel's offset is set again with a time stamp. False when
+        no source takes it. */
     bool applyGainReport (const juce::String& deviceName, int channelIndex, float gainDb, float fullScaleMillivolts);
 
     /** After the sources were edited: save them, re-apply corrections and offsets, announce

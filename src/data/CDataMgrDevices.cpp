@@ -78,21 +78,25 @@ bool CDataMgr::applyGainReport (const juce::String& deviceName, int channelIndex
 {
     const juce::ScopedLock sl (lock);
 
-    // The reported name is the interface's; the source's device name holds it with the type
-    // prefix and perhaps more. The closest holder wins, the later one of equal ones.
-    SourceRecord* target = nullptr;
-    int shortestRemainder = std::numeric_limits<int>::max();
-    for (const auto& source : sources)
+    // The reported name is the interface's; the device names of the sources in use hold it
+    // with the type prefix and perhaps more. Sorted, the closest holder wins (ignoring case),
+    // the later one of equal ones: the walk goes from the last and takes only a shorter rest.
+    const auto deviceNames = getSourceDeviceNames (false);
+
+    juce::String chosen;
+    int shortestRemainder = 32768;
+    for (int i = deviceNames.size(); --i >= 0;)
     {
-        const auto sourceDevice = source->getDeviceName();
-        if (deviceName.isEmpty() || ! sourceDevice.contains (deviceName))
+        const auto& name = deviceNames[i];
+        if (deviceName.isEmpty() || ! name.containsIgnoreCase (deviceName))
             continue;
-        if (const int remainder = sourceDevice.length() - deviceName.length(); remainder <= shortestRemainder)
+        if (const int remainder = name.length() - deviceName.length(); remainder < shortestRemainder)
         {
             shortestRemainder = remainder;
-            target = source.get();
+            chosen = name;
         }
     }
+    auto* target = chosen.isNotEmpty() ? findSourceByDeviceName (chosen) : nullptr;
     if (target == nullptr)
         return false;
 

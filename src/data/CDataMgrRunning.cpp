@@ -206,18 +206,8 @@ bool CDataMgr::createResponseModule (CMeasurementLive& measurement)
 
 void CDataMgr::configureMultiTimeWindows (CMathModuleResponse& module)
 {
-    // (decimation, FFT length, lowest Hz, highest Hz), the highest range first.
-    static const CMathModuleResponse::MTWWindow ranges[] = {
-        { 0, 360.0f, 9600.0f, 20100.0f },
-        { 2, 900.0f, 1850.0f, 9599.0f },
-        { 4, 750.0f, 560.0f, 1849.0f },
-        { 3, 512.0f, 280.0f, 559.0f },
-        { 0, 1024.0f, 140.0f, 279.0f },
-        { 2, 1024.0f, 10.0f, 139.0f },
-    };
-
     module.clearMTWWindows();
-    for (const auto& range : ranges)
+    for (const auto& range : CMathModuleResponse::standardMTWWindows())
         module.addMTWWindow (range);
 }
 

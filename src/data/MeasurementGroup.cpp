@@ -318,6 +318,12 @@ int MeasurementGroup::getSmoothingMenuId (bool magnitude) const
     return stored != nullptr ? stored->getMenuId() : 1;
 }
 
+int MeasurementGroup::getBandingIndex() const
+{
+    const juce::ScopedLock sl (lock);
+    return banding != nullptr ? banding->getMenuId() : 1;
+}
+
 void MeasurementGroup::setBanding (std::unique_ptr<IBanding> newBanding)
 {
     const juce::ScopedLock sl (lock);

@@ -105,6 +105,8 @@ public:
     int getSmoothingMenuId (bool magnitude) const;
     /** Reaches every spectrum-family member, whatever its flags. */
     void setBanding (std::unique_ptr<IBanding> banding);
+    /** The banding's index; 1 without banding. */
+    int getBandingIndex() const;
     void setWeighting (int family, std::unique_ptr<IWeighting> weighting);
     /** Family 0 refuses 1 (the multi-time window is for transfer functions); false when
         nothing was stored. Members are not touched. */

@@ -270,7 +270,8 @@ void CDecayAnalysis::computeClarity (CImpulseAnalysisDataSet& set) const
 
     const double* impulse = set.getImpulse();
     const int start = set.startIndex, end = set.curveLength, n = set.getImpulseLength();
-    if (impulse == nullptr || ! (start >= 0 && start < end && end < n - 1))
+    // A short clean decay is truncated at its last sample: the end may be that sample.
+    if (impulse == nullptr || ! (start >= 0 && start < end && end < n))
         return;
 
     const double total = energy (impulse, start, end);

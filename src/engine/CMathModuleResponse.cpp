@@ -203,6 +203,20 @@ bool CMathModuleResponse::isDbMagnitudeAveraging()
     return dbMagnitudeAveraging;
 }
 
+const std::vector<CMathModuleResponse::MTWWindow>& CMathModuleResponse::standardMTWWindows()
+{
+    // (decimation, FFT length, lowest Hz, highest Hz)
+    static const std::vector<MTWWindow> ranges {
+        { 0, 360.0f, 9600.0f, 20100.0f },
+        { 2, 900.0f, 1850.0f, 9599.0f },
+        { 4, 750.0f, 560.0f, 1849.0f },
+        { 3, 512.0f, 280.0f, 559.0f },
+        { 0, 1024.0f, 140.0f, 279.0f },
+        { 2, 1024.0f, 10.0f, 139.0f },
+    };
+    return ranges;
+}
+
 bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
 {
     if (isThreadRunning() || ! (record.fftLength > 0.0f) || record.lowHz < 0.0f || ! (record.highHz > record.lowHz))
@@ -689,18 +703,32 @@ void CMathModuleResponse::computeFrame()
         feed (avgGxyIm, work[gxyIm].get());
         feed (avgGxx, work[gxx].get());
         feed (avgGyy, work[gyy].get());
-        feed (avgHRe, hRe);
-        feed (avgHIm, hIm);
 
         double* averagedRe = set->getRealBuffer (true, false);
         double* averagedIm = set->getImagBuffer (true, false);
         double* averagedMagnitude = set->getMagnitudeBuffer (true, false);
-        const double* resultRe = averagers[avgHRe]->getResult();
-        const double* resultIm = averagers[avgHIm]->getResult();
-        if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr || resultRe == nullptr || resultIm == nullptr)
+        const double* sRe = averagers[avgGxyRe]->getResult();
+        const double* sIm = averagers[avgGxyIm]->getResult();
+        const double* sXx = averagers[avgGxx]->getResult();
+        const double* sYy = averagers[avgGyy]->getResult();
+        if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr
+            || sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
             return;
-        vantor::kit::copy (resultRe, averagedRe, binCount);
-        vantor::kit::copy (resultIm, averagedIm, binCount);
+        // The averaged H is the ratio of the averaged spectra: a frame with little reference
+        // energy in a bin then weighs little, where a mean of per-frame ratios would let it
+        // dominate (1 / |X| has heavy tails), and uncorrelated noise on the measurement
+        // averages out of the cross spectrum instead of biasing the magnitude.
+        averagedRe[0] = averagedIm[0] = averagedMagnitude[0] = 0.0;
+        for (int k = 1; k < binCount; ++k)
+        {
+            // this thread alone writes the results
+            const bool has = sRe[k] != noValueMarker && isUsableGxx (sXx[k]);
+            averagedRe[k] = has ? sRe[k] / sXx[k] : noValueMarker;
+            averagedIm[k] = has ? sIm[k] / sXx[k] : noValueMarker;
+            averagedMagnitude[k] = has ? averagedRe[k] * averagedRe[k] + averagedIm[k] * averagedIm[k] : noValueMarker;
+            if (has)
+                powerToDecibels (averagedMagnitude + k, 1);
+        }
         if (dbMagnitudeAveraging)
         {
             feed (avgDb, magnitude);
@@ -708,23 +736,7 @@ void CMathModuleResponse::computeFrame()
                 return;
             vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
         }
-        else
-        {
-            for (int k = 0; k < binCount; ++k)
-            {
-                const bool has = resultRe[k] != noValueMarker;   // this thread alone writes the result
-                averagedMagnitude[k] = has ? averagedRe[k] * averagedRe[k] + averagedIm[k] * averagedIm[k] : noValueMarker;
-                if (has)
-                    powerToDecibels (averagedMagnitude + k, 1);
-            }
-        }
 
-        const double* sRe = averagers[avgGxyRe]->getResult();
-        const double* sIm = averagers[avgGxyIm]->getResult();
-        const double* sXx = averagers[avgGxx]->getResult();
-        const double* sYy = averagers[avgGyy]->getResult();
-        if (sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
-            return;
         coherence[0] = 0.0;
         for (int k = 1; k < binCount; ++k)
         {

@@ -20,9 +20,10 @@
     measurement delay (a positive delay holds the reference back, a negative one the
     measurement), windows and transforms both, and publishes a CDataSetResponse with
     H = Gxy / Gxx (the H1 estimate: the cross spectrum conj(R) M over the reference's auto
-    spectrum), its magnitude in dB and phase, and, with an averager, the averaged H, magnitude
-    (mean of the dB magnitudes, or the dB of the mean complex H) and the coherence
-    sqrt(|Gxy|^2 / (Gxx Gyy)) of the averaged spectra. Bins whose reference power lies below
+    spectrum), its magnitude in dB and phase, and, with an averager, the averaged H as the
+    ratio of the averaged spectra <Gxy> / <Gxx>, its magnitude (the dB of that H, or the mean
+    of the per-frame dB magnitudes when that form is chosen) and the coherence
+    sqrt(|<Gxy>|^2 / (<Gxx> <Gyy>)). Bins whose reference power lies below
     the magnitude threshold (falling 3 dB per octave, like pink noise) are kept out of the
     averages and marked in the set's masks.
 
@@ -35,7 +36,7 @@
     moved by more than the sensitivity is discarded.
 
     Cost: per frame two window multiplies, two real FFTs of n points, a few passes over
-    n/2 + 1 bins and the seven averagers; with tracking one impulse response of the tracking
+    n/2 + 1 bins and the four or five averagers; with tracking one impulse response of the tracking
     length on top. Transforms, axis and threshold are rebuilt only after a change of length,
     rate or threshold. The rings hold one second plus one frame of both inputs. A frame is
     computed only after a reader has taken the previous data set.
@@ -75,7 +76,7 @@ public:
     std::shared_ptr<CDataSetResponse> getDataSet();
 
     /** true: the averaged magnitude is the mean of the dB magnitudes; false: the dB magnitude
-        of the mean complex H. Resets. */
+        of the averaged H (from the averaged spectra). Resets. */
     void setDbMagnitudeAveraging (bool dbAveraging);
     /** Under the lock: the averaging form traces report (true: dB magnitudes, "Polar"). */
     bool isDbMagnitudeAveraging();
@@ -107,6 +108,10 @@ public:
         float lowHz = 0.0f;
         float highHz = 0.0f;
     };
+    /** The ranges a transfer-function measurement analyses in the multi-time-window mode,
+        the highest first: 360 points up to 20.1 kHz down to 1024 points decimated by 48 from
+        139 Hz down to 10 Hz. */
+    static const std::vector<MTWWindow>& standardMTWWindows();
     /** Appends a range; refused while the thread exists or for fftLength <= 0, lowHz < 0 or
         highHz <= lowHz. */
     bool addMTWWindow (const MTWWindow& window);
@@ -126,8 +131,9 @@ public:
     using IMathModule::removeListener;
 
 private:
-    static constexpr int averagerCount = 10;
-    enum AveragerSlot { avgHRe = 0, avgHIm = 1, avgDb = 2, avgGxyRe = 4, avgGxyIm = 5, avgGxx = 6, avgGyy = 7 };
+    // The averaged spectra give the averaged H (H1 = <Gxy> / <Gxx>) and the coherence; the dB
+    // averager holds the mean of the per-frame dB magnitudes when that form is chosen.
+    enum AveragerSlot { avgGxyRe, avgGxyIm, avgGxx, avgGyy, avgDb, averagerCount };
 
     void computeFrame();
     struct MTWStage

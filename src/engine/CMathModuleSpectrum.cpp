@@ -243,6 +243,10 @@ void CMathModuleSpectrum::computeFrame()
     const double* spectrum = fft->getSpectrum();
     for (int k = 0; k < binCount; ++k)
         levels[k] = powerScale * (spectrum[2 * k] * spectrum[2 * k] + spectrum[2 * k + 1] * spectrum[2 * k + 1]);
+    // DC and Nyquist have no mirror bin in the one-sided spectrum: they are scaled once, so a
+    // DC offset a reads a^2 and a tone at Nyquist its mean square.
+    levels[0] *= 0.5;
+    levels[binCount - 1] *= 0.5;
 
     set->binWidth = binWidth;
     set->fftSize = fftSize;

@@ -1,6 +1,20 @@
 #include "ui/controlbar/CommandManager.h"
 
+#include "app/SingletonHolder.h"
 #include "ui/controlbar/CommandInvoker.h"
+
+namespace
+{
+SingletonHolder<CommandManager> managerHolder;
+}
+
+CommandManager::CommandManager() = default;
+
+CommandManager::~CommandManager()
+{
+    // The framework's manager leaves the desktop's focus listeners first.
+    applicationCommands.reset();
+}
 
 bool CommandManager::execute (ICommand* command)
 {
@@ -17,8 +31,20 @@ void CommandManager::post (std::unique_ptr<ICommand> command)
     (new CommandInvoker (std::move (command)))->post();
 }
 
+juce::ApplicationCommandManager& CommandManager::getApplicationCommandManager()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (applicationCommands == nullptr)
+        applicationCommands = std::make_unique<juce::ApplicationCommandManager>();
+    return *applicationCommands;
+}
+
+void CommandManager::deleteInstance()
+{
+    managerHolder.reset();
+}
+
 CommandManager& getCommandManager()
 {
-    static CommandManager manager;
-    return manager;
+    return *managerHolder.getOrCreate();
 }

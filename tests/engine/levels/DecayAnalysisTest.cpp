@@ -50,6 +50,24 @@ TEST (DecayAnalysis, AnIdealExponentialDecayGivesItsReverberationTimeEarlyDecayA
     }
 }
 
+// Short decays (small rooms) are truncated at their last sample; clarity still reads the
+// closed form 10 lg (e^(6 ln10 t / T) - 1) of an ideal exponential decay.
+TEST (DecayAnalysis, ClarityOfIdealDecaysShortAndLongFollowsTheClosedForm)
+{
+    for (const double t : { 0.3, 0.5, 1.0, 2.0 })
+    {
+        CImpulseAnalysisDataSet set ("Broadband");
+        loadImpulse (set, exponentialDecay (t, impulseLength));
+        const CDecayAnalysis analysis (48000.0f);
+        ASSERT_TRUE (analysis.analyseDecay (set));
+        for (const float windowMs : { 50.0f, 80.0f })
+        {
+            const double expected = 10.0 * std::log10 (std::exp (13.815510557964274 * windowMs / 1000.0 / t) - 1.0);
+            EXPECT_NEAR (set.getClarity (windowMs), expected, 0.01) << "T " << t << " s, C" << windowMs;
+        }
+    }
+}
+
 TEST (DecayAnalysis, TheEndPointIsThirtyTwentyOrTenDecibelsBelowTheMinus5PointAsTheCurveAllows)
 {
     // An ideal decay of 1 s cut at 1 s, 0.55 s and 0.33 s: within 85 % of the curve it falls

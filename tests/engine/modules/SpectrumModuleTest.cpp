@@ -51,6 +51,41 @@ TEST_F (SpectrumModule, FullScaleSineReadsMinusThreeDecibels)
     }
 }
 
+// A sine, a DC offset and a tone at Nyquist each read their own mean square: the bins they
+// occupy (one without a window, a few with Hann) add up to it within 0.01 dB. DC and Nyquist
+// have no mirror bin in the one-sided spectrum, so they must not be doubled.
+TEST_F (SpectrumModule, SineDcAndNyquistToneReadTheirOwnLevels)
+{
+    startModule (16384);
+    struct Case
+    {
+        const char* name;
+        double hz, amplitude, offset, meanSquare, low, high;
+    };
+    const Case cases[] = {
+        { "sine", 3000.0, 0.5, 0.0, 0.125, 2900.0, 3100.0 },
+        { "DC offset", 0.0, 0.0, 0.25, 0.0625, 0.0, 20.0 },
+        { "Nyquist tone", 24000.0, 0.5, 0.0, 0.25, 23900.0, 24000.0 },
+    };
+    int64_t fed = 0;
+    for (const int window : { 0, 6 })
+    {
+        module->setWindowType (window);
+        for (const auto& c : cases)
+        {
+            // A cosine so that the Nyquist tone is +-A rather than 0.
+            auto samples = sine (16384, c.hz, c.amplitude, fed, M_PI / 2.0);
+            fed += 16384;
+            for (auto& v : samples)
+                v += (float) c.offset;
+            const auto set = frameOf (samples);
+            ASSERT_NE (set, nullptr) << c.name;
+            const double level = sumBins (*set, set->getLevels (false), c.low, c.high);
+            EXPECT_NEAR (toDb (level), toDb (c.meanSquare), 0.01) << c.name << ", window " << window;
+        }
+    }
+}
+
 TEST_F (SpectrumModule, DataSetDescribesItsFrame)
 {
     startModule (16384);
@@ -81,7 +116,7 @@ TEST_F (SpectrumModule, DataSetDescribesItsFrame)
     EXPECT_EQ (clock->getLastPeriodMs(), 42);
 }
 
-// Samples i / 2^20 with no window: the DC bin holds 2 mean^2, and the mean tells which
+// Samples i / 2^20 with no window: the DC bin holds mean^2, and the mean tells which
 // samples the frame took.
 TEST_F (SpectrumModule, DelaySelectsTheFrameThatEndsThatMuchEarlier)
 {
@@ -100,7 +135,7 @@ TEST_F (SpectrumModule, DelaySelectsTheFrameThatEndsThatMuchEarlier)
         const auto set = nextFrame();
         ASSERT_NE (set, nullptr) << c.ms;
         EXPECT_EQ (set->value, c.ms);
-        const double mean = std::sqrt (set->getLevels (false)[0] / 2.0);
+        const double mean = std::sqrt (set->getLevels (false)[0]);
         const double firstSample = total - c.samples - n;
         EXPECT_NEAR (mean * 1048576.0, firstSample + (n - 1) / 2.0, 1e-6) << c.ms << " ms";
     }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/IAPIClient.h"
+
+/** The part of a request handler shared by both API versions: the password and this
+    connection's login, and the requests served the same way by both (state, login, computer
+    name, resetting averages, default averaging and smoothing).
+
+    The password travels in clear text, as peers speak so; it is compared in constant time,
+    a wrong login is answered only after a pause, and after five wrong logins the connection
+    is closed. The password is never logged. */
+class APIClient : public IAPIClient
+{
+public:
+    /** The pause before a wrong login is answered, and how many wrong logins a connection gets. */
+    static constexpr int wrongLoginDelayMs = 1000;
+    static constexpr int maxWrongLogins = 5;
+
+    APIClient() = default;
+
+    /** Stores the password trimmed (logins are compared with the trimmed "Data" value). */
+    void setPassword (const juce::String& newPassword) override;
+    bool wantsConnectionClosed() const override { return wrongLogins >= maxWrongLogins; }
+
+    /** Request 3: "State" "1" when the server has a password, "0" when not; result 0. */
+    virtual int getState (juce::StringPairArray& reply);
+    /** Request 4: logs this connection in when "Data" equals the password exactly (letter case
+        counts); 0, else 103 after the pause. Without a password every login is 103. */
+    virtual int getData (const juce::StringPairArray& request);
+
+    bool isLoggedIn() const noexcept { return loggedIn; }
+    bool hasPassword() const { return password.isNotEmpty(); }
+
+protected:
+    /** Request 10: "Name" = the computer's network name; result 0. */
+    int getComputerName (juce::StringPairArray& reply);
+    /** Request 301: resets the averages of every measurement; 0 when one was reset, else 103. */
+    int resetAllAverages();
+    /** Requests 302 / 303: "Avg" = the code of the default spectrum / transfer-function
+        averaging; 1 when it has no code. */
+    int getDefaultAveragingCode (bool spectrum, juce::StringPairArray& reply);
+    /** Requests 320 / 321: "SmoothMag" / "SmoothPhs" = the code of the default magnitude /
+        phase smoothing; 1 and no key when there is none. */
+    int getDefaultSmoothingCode (bool magnitude, juce::StringPairArray& reply);
+
+private:
+    juce::String password;
+    bool loggedIn = false;
+    int wrongLogins = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A request handler: one per API version and connection, so whatever it keeps (login, cached
+    data) belongs to that connection. Called only on the connection's thread. */
+class IAPIClient
+{
+public:
+    virtual ~IAPIClient() = default;
+
+    /** Serves one request: fills the reply pairs (and blocks for the data requests) and
+        returns the result code (ApiWire::ResultCode). */
+    virtual int handleRequest (int code, const juce::StringPairArray& request, juce::StringPairArray& reply,
+                               juce::MemoryBlock& blocks) = 0;
+    /** The client has gone: cached data can go. */
+    virtual void connectionLost() = 0;
+    /** The server's password, given once before the first request; empty means none. */
+    virtual void setPassword (const juce::String& password) = 0;
+
+    /** True once the connection should be closed after its current reply (too many wrong
+        logins). */
+    virtual bool wantsConnectionClosed() const { return false; }
+};

@@ -1,0 +1,11 @@
+#include "ui/controlbar/SerializedApplicationCommandTarget.h"
+
+void SerializedApplicationCommandTarget::setNextCommandTarget (juce::ApplicationCommandTarget* next)
+{
+    nextTarget = next;
+}
+
+juce::ApplicationCommandTarget* SerializedApplicationCommandTarget::getNextCommandTarget()
+{
+    return nextTarget != nullptr ? nextTarget : findFirstTargetParentComponent();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "../ApiTestSupport.h"
+#include "TestSupport.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantor::test
+{
+/** A TCP port nobody listens on now (the system picks it). */
+inline int findFreePort()
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+    int port = -1;
+    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+        && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+        port = ntohs (address.sin_port);
+    ::close (fd);
+    return port;
+}
+
+/** A client of the API server on 127.0.0.1, reading frames with deadlines. */
+class ApiTestClient
+{
+public:
+    explicit ApiTestClient (int port) { connected = socket.connect ("127.0.0.1", port, 2000); }
+
+    bool isConnected() const { return connected; }
+
+    bool sendBytes (const juce::MemoryBlock& bytes)
+    {
+        return ::send (socket.getRawSocketHandle(), bytes.getData(), bytes.getSize(), MSG_NOSIGNAL) == (ssize_t) bytes.getSize();
+    }
+
+    /** Exactly that many bytes within the time, or false (also when the server closed). */
+    bool readBytes (void* buffer, size_t size, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        size_t got = 0;
+        while (got < size)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now >= end)
+                return false;
+            pollfd entry { socket.getRawSocketHandle(), POLLIN, 0 };
+            if (::poll (&entry, 1, (int) (end - now)) <= 0)
+                continue;
+            const auto count = ::recv (socket.getRawSocketHandle(), static_cast<char*> (buffer) + got, size - got, 0);
+            if (count <= 0)
+                return false;
+            got += (size_t) count;
+        }
+        return true;
+    }
+
+    /** The next frame's message; false after the time, on another magic or when closed. */
+    bool readMessage (juce::MemoryBlock& message, int timeoutMs = 5000)
+    {
+        juce::uint8 header[8];
+        if (! readBytes (header, 8, timeoutMs) || ApiWire::readWord (header, 0) != ApiWire::frameMagicOwn)
+            return false;
+        const auto length = ApiWire::readWord (header, 1);
+        if (length > (1u << 24))
+            return false;
+        message.setSize (length);
+        return length == 0 || readBytes (message.getData(), length, timeoutMs);
+    }
+
+    /** Sends the request and reads its reply; a reply with size 0 when none came. */
+    ApiReply ask (const ApiRequest& request, int timeoutMs = 5000)
+    {
+        juce::MemoryBlock message;
+        if (! sendBytes (request.toFrame()) || ! readMessage (message, timeoutMs))
+            return {};
+        return ApiReply::read (message);
+    }
+
+    ApiReply ask (juce::uint32 code, const juce::String& payload = {}, juce::uint32 version = 2)
+    {
+        ApiRequest request;
+        request.code = code;
+        request.payload = payload;
+        request.version = version;
+        return ask (request);
+    }
+
+    /** True when the server closes the connection within the time (nothing more arrives). */
+    bool isClosedByServer (int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            pollfd entry { socket.getRawSocketHandle(), POLLIN, 0 };
+            if (::poll (&entry, 1, 50) > 0)
+            {
+                char byte;
+                const auto count = ::recv (socket.getRawSocketHandle(), &byte, 1, MSG_DONTWAIT);
+                if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    juce::StreamingSocket socket;
+    bool connected = false;
+};
+
+/** Polls the condition until it holds or the time has passed. */
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (10);
+    }
+    return true;
+}
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// The built application started as a user would, in the test's environment (HOME, DISPLAY).
+
+#include "TestSupport.h"
+
+#include <csignal>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace vantor::test
+{
+/** The application started in the test's environment (HOME, DISPLAY). */
+class RunningApp
+{
+public:
+    RunningApp()
+    {
+        char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
+        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+
+    ~RunningApp()
+    {
+        if (pid > 0 && ! exited)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** Waits for the process to end; its exit status, or -1 after the timeout. */
+    int waitForExit (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (20);
+        }
+        return -1;
+    }
+
+    void requestQuit() { ::kill (pid, SIGTERM); }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+
+inline bool windowTitledExists (const juce::String& title)
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+        return false;
+    return xwininfo.readAllProcessOutput().contains ("\"" + title + "\"");
+}
+
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+}

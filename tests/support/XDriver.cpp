@@ -1,0 +1,98 @@
+#include "XDriver.h"
+
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+namespace vantor::test
+{
+namespace
+{
+/** Runs a program with its arguments, serving the message loop until it ends. */
+bool runServingMessages (const juce::StringArray& command, int timeoutMs)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdErr))
+        return false;
+    if (! runMessageLoopUntil ([&] { return ! process.isRunning(); }, timeoutMs))
+    {
+        process.kill();
+        return false;
+    }
+    return process.getExitCode() == 0;
+}
+}
+
+XDriver::XDriver (juce::Component& topLevelWindow) : window (topLevelWindow)
+{
+    jassert (window.getPeer() != nullptr);
+}
+
+juce::String XDriver::getWindowId() const
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr ? juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle()) : juce::String();
+}
+
+bool XDriver::xdotool (const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::StringArray command ("xdotool");
+    command.addArray (arguments);
+    return runServingMessages (command, timeoutMs);
+}
+
+bool XDriver::focus()
+{
+    // The framework must see the focus arrive before keys are sent.
+    return xdotool ({ "windowfocus", "--sync", getWindowId() })
+        && runMessageLoopUntil ([this] { return window.hasKeyboardFocus (true) || window.getPeer()->isFocused(); });
+}
+
+bool XDriver::key (const juce::String& keys)
+{
+    return xdotool ({ "key", "--delay", "30", keys });
+}
+
+bool XDriver::type (const juce::String& text)
+{
+    return xdotool ({ "type", "--delay", "30", "--", text });
+}
+
+bool XDriver::click (juce::Point<int> position)
+{
+    return xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),
+                      "click", "1" });
+}
+
+bool XDriver::click (juce::Component& component)
+{
+    return click (window.getLocalPoint (&component, component.getLocalBounds().getCentre()));
+}
+
+bool XDriver::press (juce::Point<int> position, int holdMs)
+{
+    if (! xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),
+                     "mousedown", "1" }))
+        return false;
+    runMessageLoopFor (holdMs);
+    return xdotool ({ "mouseup", "1" });
+}
+
+juce::Image XDriver::screenshot (const juce::File& artefactFolder, const juce::String& name)
+{
+    // Whatever was posted (repaints) is drawn first.
+    runMessageLoopFor (100);
+    if (! artefactFolder.createDirectory())
+        return {};
+    const auto file = artefactFolder.getChildFile (name + ".png");
+    file.deleteFile();
+    if (! runServingMessages ({ "import", "-window", getWindowId(), file.getFullPathName() }, 20000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+bool canDriveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && juce::File ("/usr/bin/xdotool").existsAsFile();
+}
+}

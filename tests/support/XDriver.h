@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vantor::test
+{
+/** Drives one top-level window of this test program with real X input, as a user would:
+    xdotool sends keys, text and clicks through XTEST to the Xvfb display of the test command
+    (there is no window manager: the window is focused with windowfocus, never activated).
+    Every call runs xdotool while this thread's message loop keeps serving the window, and
+    waits for it with a deadline. Screenshots are what the X server shows of the window.
+
+    Positions are in the window's own coordinates (its top-left corner is 0, 0). */
+class XDriver
+{
+public:
+    /** The window must be on the desktop (it has a peer). */
+    explicit XDriver (juce::Component& topLevelWindow);
+
+    /** The X window id of the top-level component. */
+    juce::String getWindowId() const;
+
+    /** Gives the window the keyboard focus and waits until it has it. */
+    bool focus();
+    /** xdotool key names, e.g. "Return", "Escape", "ctrl+a", "Tab". */
+    bool key (const juce::String& keys);
+    /** Types the text character by character. */
+    bool type (const juce::String& text);
+    /** A left click at that point of the window. */
+    bool click (juce::Point<int> positionInWindow);
+    /** A left click at the centre of a component inside the window. */
+    bool click (juce::Component& component);
+    /** Presses the left button at that point and releases it after holdMs, serving the
+        message loop meanwhile. */
+    bool press (juce::Point<int> positionInWindow, int holdMs);
+
+    /** Writes what the display shows of the window as "<artefactFolder>/<name>.png" (made
+        when missing) and returns the image; invalid on failure. */
+    juce::Image screenshot (const juce::File& artefactFolder, const juce::String& name);
+
+    /** Runs xdotool with these arguments, serving the message loop until it ends. */
+    static bool xdotool (const juce::StringArray& arguments, int timeoutMs = 10000);
+
+private:
+    juce::Component& window;
+};
+
+/** True when this test program can drive the display (DISPLAY set and xdotool installed). */
+bool canDriveDisplay();
+}
