@@ -22,8 +22,3 @@ void deleteApplicationCommandManager()
 {
     holder().reset();
 }
-
-juce::ApplicationCommandTarget* SerializedApplicationCommandTarget::getNextCommandTarget()
-{
-    return nextTarget != nullptr ? nextTarget : findFirstTargetParentComponent();
-}

@@ -4,18 +4,7 @@
 
 /** The application's framework command manager, process-wide: components register their
     commands with it and add its key mappings to their key listeners. Made on first use on the
-    message thread; deleted explicitly at shutdown (it listens to the desktop's focus). */
+    message thread; deleted explicitly at shutdown (it listens to the desktop's focus). It
+    lives below the control bar so the graph reaches it without linking the commands. */
 juce::ApplicationCommandManager& getApplicationCommandManager();
 void deleteApplicationCommandManager();
-
-/** A command target whose next target can be set explicitly; without one it is the
-    framework's first command target among the parent components. */
-class SerializedApplicationCommandTarget : public juce::ApplicationCommandTarget
-{
-public:
-    void setNextCommandTarget (juce::ApplicationCommandTarget* target) { nextTarget = target; }
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-
-private:
-    juce::ApplicationCommandTarget* nextTarget = nullptr;
-};

@@ -30,6 +30,8 @@ CGraph::CGraph (const juce::String& graphName)
     context.setRenderer (this);
     context.setComponentPaintingEnabled (false);
     context.attachTo (*this);
+    // The framework announces only later changes of the look-and-feel: take its colours now.
+    lookAndFeelChanged();
 }
 
 CGraph::~CGraph()
@@ -97,7 +99,7 @@ CGraphView* CGraph::findView (const juce::String& viewName) const
         return nullptr;
     }
     for (const auto& view : views)
-        if (view->getName() == viewName)
+        if (view->getName().equalsIgnoreCase (viewName))
             return view.get();
     return nullptr;
 }
@@ -318,6 +320,12 @@ void CGraph::setRenderScale (float scale)
     context.detach();
     context.attachTo (*this);
     resized();
+}
+
+void CGraph::parentHierarchyChanged()
+{
+    // A new parent may bring its own look-and-feel.
+    lookAndFeelChanged();
 }
 
 void CGraph::lookAndFeelChanged()

@@ -4,6 +4,7 @@
 #include "graph/CGraphView.h"
 #include "graph/COpenGLText.h"
 #include "app/ApplicationCommands.h"
+#include "app/SerializedApplicationCommandTarget.h"
 #include "app/IDataModel.h"
 #include "app/IModeledObject.h"
 #include "app/IPlotGraph.h"
@@ -71,7 +72,7 @@ public:
     /** Takes the view; false (view deleted) for a null view, fractions outside (0, 1], an
         empty or taken view name or a plot name another view has (names ignoring case). */
     bool addView (std::unique_ptr<CGraphView> view, float widthFraction = 1.0f, float heightFraction = 1.0f);
-    /** "ActiveView", "SpectrumView", "ResponseView" (any case) or a view's name. */
+    /** "ActiveView", "SpectrumView", "ResponseView" or a view's name, all ignoring case. */
     CGraphView* findView (const juce::String& viewName) const;
     CGraphView* getActiveView (bool fallback, juce::String* activePlotName = nullptr) const;
     juce::StringArray getViewNames() const;
@@ -119,6 +120,7 @@ public:
     //==============================================================================
     void resized() override;
     void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;

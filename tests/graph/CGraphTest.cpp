@@ -7,8 +7,11 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ChangeMessageHub.h"
+#include "graph/ActiveGraphViewLock.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
+
+#include <thread>
 
 using vantor::test::FakeTrace;
 
@@ -60,6 +63,8 @@ TEST_F (GraphComponent, ViewsSpecialNamesAndTraceMessages)
     EXPECT_FALSE (graph.addView (viewWith ("Other", "SPECTRUM1", 0))) << "a plot name another view has";
     EXPECT_FALSE (graph.addView (viewWith ("viewlive", "Magnitude1", 2)));
     ASSERT_TRUE (graph.addView (viewWith ("ViewResponse", "Magnitude1", 2)));
+    EXPECT_EQ (graph.findView ("ActiveView")->getName(), "ViewResponse") << "the plot made active last";
+    graph.findView ("ViewResponse")->deactivatePlots();
     EXPECT_EQ (graph.findView ("ACTIVEVIEW"), graph.findView ("ViewLive")) << "no plot active: the first view";
     EXPECT_EQ (graph.findView ("responseview")->getName(), "ViewResponse");
     graph.findView ("ViewResponse")->setActivePlot ("Magnitude1");
@@ -76,6 +81,33 @@ TEST_F (GraphComponent, ViewsSpecialNamesAndTraceMessages)
     juce::ApplicationCommandTarget::InvocationInfo info (CGraph::zoomInYCommand);
     EXPECT_FALSE (graph.perform (info)) << "a graph that is not showing leaves the command";
     EXPECT_EQ (graph.getPendingSteps()[1], 0.0f);
+}
+
+TEST_F (GraphComponent, ScopedLookupsHoldTheGraphLockWhileTheyHoldAView)
+{
+    CGraph graph ("GraphLive");
+    ASSERT_TRUE (graph.addView (viewWith ("ViewLive", "Spectrum1", 0)));
+    ASSERT_TRUE (graph.addView (viewWith ("ViewResponse", "Magnitude1", 2)));
+    const auto otherThreadGetsTheLock = [&graph]
+    {
+        bool entered = false;
+        std::thread ([&] { if ((entered = graph.getLock().tryEnter())) graph.getLock().exit(); }).join();
+        return entered;
+    };
+    {
+        ActiveGraphViewLock active (graph);
+        ASSERT_TRUE (active);
+        EXPECT_EQ (active->getName(), "ViewResponse") << "the view of the plot made active last";
+        EXPECT_FALSE (otherThreadGetsTheLock());
+    }
+    EXPECT_TRUE (otherThreadGetsTheLock());
+    {
+        ScopedPlotLookup lookup (graph, "ViewNone");
+        EXPECT_EQ (lookup.getView(), nullptr);
+        EXPECT_FALSE (otherThreadGetsTheLock()) << "held even when no view was found";
+    }
+    ScopedPlotLookup lookup (graph, "viewlive");
+    EXPECT_EQ (lookup->getName(), "ViewLive") << "view names ignoring case";
 }
 
 TEST_F (GraphComponent, RegistryFindsGraphsBySpecialNamesAndTraces)

@@ -83,17 +83,24 @@ TEST (CGraphView, HeightSharesOfTheShownPlots)
     {
         CGraphView view ("V");
         int index = 0;
+        bool liveImpulse = false;
         for (const auto& [kind, share] : c.plots)
         {
-            auto plot = makePlot ("P" + juce::String (index), kind, share);
+            auto plot = makePlot ("P" + juce::String (view.getPlotCount()), kind, share);
             if (c.tall && kind == 4)
             {
                 plot->setDisplayOption (CGraphPlot::tallLiveImpulseOption, true);
                 plot->applyDisplayOptions();
             }
             view.addPlot (std::move (plot));
-            view.setPlotKindAt (kind, index++);
+            // The live impulse plot is not placed by index: it comes back at the top.
+            if (kind == 4)
+                liveImpulse = true;
+            else
+                view.setPlotKindAt (kind, index++);
         }
+        if (liveImpulse)
+            view.setLiveIRVisible (true);
         view.setHeight (c.heights.size() == 2 && c.heights[0] == 150.0f ? 301.0f : 300.0f);
         const auto shown = view.getShownPlots();
         ASSERT_EQ (shown.size(), c.heights.size());

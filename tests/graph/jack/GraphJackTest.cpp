@@ -163,6 +163,9 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     const auto shot = vantor::test::captureScreen();
     ASSERT_TRUE (shot.isValid());
     vantor::test::saveArtefact (shot, "graph_jack", "graph-zoomed");
+    EXPECT_EQ (shot.getPixelAt (graph.getWidth() / 2, 17).withAlpha (1.0f),
+               lookAndFeel.findColour (0x401).withAlpha (1.0f))
+        << "the readout strip in the colour scheme's colour";
     const auto peak = spectrumPlot->getPeakRecord();
     ASSERT_TRUE (peak.isSet());
     int topRow = shot.getHeight();
