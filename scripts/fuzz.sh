@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ (address and undefined-behaviour
-# sanitizers, never the default build) and runs one of them on a copy of its corpus.
-#   scripts/fuzz.sh trace_file [seconds]        (default 600)
-#   scripts/fuzz.sh legacy_reference [seconds]
-#   scripts/fuzz.sh api_frame [seconds]
-# Inputs are at most 64 KiB; a single allocation above 1 MiB or 2 GiB of memory in all counts
-# as a failure. Findings land in build-fuzz/findings-<target>/.
+# sanitizers, never the default build) and runs one of them, or all of them side by side, on a
+# copy of its corpus.
+#   scripts/fuzz.sh <target> [seconds]      (default 600); targets: see fuzz/CMakeLists.txt
+#   scripts/fuzz.sh all [seconds]           every target at once, each under nice -n 19, so that
+#                                           other work keeps the processors; prints the runs of each
+# Inputs are at most 64 KiB; a single allocation above 1 MiB, 2 GiB of memory in all or a run
+# over 10 s counts as a failure. Findings land in build-fuzz/findings-<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VANTOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-target="${1:?which target: trace_file, legacy_reference or api_frame}"
+targets=$(sed -n '/^set(vantor_fuzz_targets/,/)/p' "$root/fuzz/CMakeLists.txt" | grep -o '[a-z_]*:' | tr -d ':')
+target="${1:?which target: all, or one of: $(echo $targets)}"
 seconds="${2:-600}"
 
 "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVANTOR_FUZZ=ON -DVANTOR_ASSERTIONS=OFF >/dev/null
-cmake --build "$build" --target "vantor_fuzz_$target"
 
-corpus="$build/corpus-$target"
-findings="$build/findings-$target"
-mkdir -p "$corpus" "$findings"
-cp -n "$root/fuzz/corpus/$target/"* "$corpus/"
-cd "$findings"
-exec "$build/fuzz/vantor_fuzz_$target" "$corpus" -max_total_time="$seconds" -max_len=65536 \
-    -malloc_limit_mb=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+launcher=""
+run_one() {
+    local name="$1" corpus="$build/corpus-$1" findings="$build/findings-$1"
+    mkdir -p "$corpus" "$findings"
+    cp -n "$root/fuzz/corpus/$name/"* "$corpus/"
+    cd "$findings"
+    $launcher "$build/fuzz/vantor_fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len=65536 \
+        -malloc_limit_mb=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+}
+
+if [[ "$target" != all ]]; then
+    echo "$targets" | grep -qx "$target" || { echo "no fuzz target $target" >&2; exit 2; }
+    cmake --build "$build" --target "vantor_fuzz_$target"
+    run_one "$target"
+    exit
+fi
+
+cmake --build "$build" --target $(for t in $targets; do echo "vantor_fuzz_$t"; done)
+launcher="nice -n 19"
+pids=()
+for t in $targets; do
+    ( run_one "$t" ) >"$build/fuzz-$t.log" 2>&1 &
+    pids+=("$!:$t")
+done
+failed=0
+for entry in "${pids[@]}"; do
+    pid="${entry%%:*}" name="${entry#*:}"
+    if wait "$pid"; then status=clean; else status="FINDING (see $build/fuzz-$name.log)"; failed=1; fi
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$name.log" | grep -o '[0-9]*$' || echo "?")
+    printf '%-18s %10s runs  %s\n' "$name" "$runs" "$status"
+done
+exit "$failed"

@@ -6,6 +6,19 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VANTOR_BUILD_DIR:-$root/build}"
 
+# JACK names a client's socket in /dev/shm after the client and the user alone, whatever the
+# server: a client of the same name ("JUCEJack", "JuceJackDummy", "lsp") on another server of
+# this user replaces the socket, and our server then refuses our client. So the run takes a
+# /dev/shm and System V IPC of its own, which hold every JACK socket, shared segment and
+# semaphore, whenever the system lets it (as root).
+if [[ -z "${VANTOR_TEST_OWN_SHM:-}" ]] && unshare --mount --ipc --propagation private true 2>/dev/null; then
+    exec env VANTOR_TEST_OWN_SHM=1 unshare --mount --ipc --propagation private "$0" "$@"
+fi
+if [[ "${VANTOR_TEST_OWN_SHM:-}" == 1 ]]; then
+    mount -t tmpfs -o mode=1777 vantor-test-shm /dev/shm \
+        || echo "note: /dev/shm is shared with other JACK servers of this user" >&2
+fi
+
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-include-order.sh"
 

@@ -1,5 +1,7 @@
 #include "app/CColorScheme.h"
 
+#include "app/Numbers.h"
+
 namespace
 {
 const juce::String schemeTag { "scheme" };
@@ -30,7 +32,7 @@ std::unique_ptr<CColorScheme> CColorScheme::fromXml (const juce::XmlElement& ele
     auto scheme = std::make_unique<CColorScheme> (schemeName);
     for (const auto* entry : colourList->getChildIterator())
     {
-        const auto id = entry->getIntAttribute (idAttribute);
+        const auto id = vantor::Numbers::parseLeadingInt (entry->getStringAttribute (idAttribute));
         const auto* text = entry->getFirstChildElement();
         if (id == 0 || text == nullptr || ! text->isTextElement() || text->getText().isEmpty())
             continue;

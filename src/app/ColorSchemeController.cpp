@@ -1,5 +1,6 @@
 #include "app/ColorSchemeController.h"
 
+#include "app/OutsideXml.h"
 #include "app/SafeFiles.h"
 #include "app/VantorConstants.h"
 
@@ -206,7 +207,7 @@ void ColorSchemeController::loadSchemes()
         if (! file.getFileExtension().equalsIgnoreCase (schemeExtension))
             continue;
 
-        const auto document = juce::parseXML (file);
+        const auto document = vantor::OutsideXml::parse (file);
         auto scheme = document != nullptr ? CColorScheme::fromXml (*document) : nullptr;
         if (scheme == nullptr || scheme->getNumColours() == 0 || scheme->getNumColours() != scheme->getNumIds())
             continue;

@@ -1,6 +1,7 @@
 #include "app/ConfigStore.h"
 
 #include "app/Numbers.h"
+#include "app/OutsideXml.h"
 #include "app/SafeFiles.h"
 #include "app/SingletonHolder.h"
 #include "app/VantorConstants.h"
@@ -22,8 +23,8 @@ bool writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     if (! file.getParentDirectory().createDirectory())
         return false;
-    // writeTo goes through a temporary sibling that replaces the target only when complete.
-    return document.writeTo (file);
+    // Through a temporary sibling that replaces the target only when complete.
+    return vantor::SafeFiles::writeTextAtomically (file, document.toString());
 }
 
 void makeWritable (const juce::File& file)
@@ -80,9 +81,9 @@ void ConfigStore::initPaths (const juce::File& documentsFolder)
     if (pointerFile.existsAsFile())
     {
         makeWritable (pointerFile);
-        pointerDocument = juce::parseXML (pointerFile);
+        pointerDocument = vantor::OutsideXml::parse (pointerFile);
         if (pointerDocument == nullptr && createPointerFile())
-            pointerDocument = juce::parseXML (pointerFile);
+            pointerDocument = vantor::OutsideXml::parse (pointerFile);
     }
 }
 
@@ -128,7 +129,7 @@ bool ConfigStore::loadWorkingConfig()
 
     const auto file = configFolder.getChildFile (workingFileName);
     makeWritable (file);
-    workingDocument = juce::parseXML (file);
+    workingDocument = vantor::OutsideXml::parse (file);
     return workingDocument != nullptr;
 }
 
@@ -305,7 +306,8 @@ bool ConfigStore::getDouble (const Path& path, const juce::String& key, double& 
 {
     juce::String text;
     const bool found = getValue (path, key, text, vantor::Numbers::formatSignificant (defaultValue));
-    out = vantor::Numbers::parseLeadingDouble (text);
+    // A number beyond range ("1e400") is no setting anybody made: the default stands.
+    out = vantor::Numbers::parseFiniteLeadingDouble (text).value_or (defaultValue);
     return found;
 }
 
@@ -457,7 +459,7 @@ bool ConfigStore::isValidConfigFile (const juce::String& nameOrFileName) const
     if (! file.existsAsFile())
         return false;
 
-    const auto document = juce::parseXML (file);
+    const auto document = vantor::OutsideXml::parse (file);
     if (document == nullptr)
         return false;
 

@@ -1,6 +1,18 @@
 #include "app/FileDownloader.h"
 
 #include "app/SafeFiles.h"
+#include "app/VantorConstants.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+/** Makes the folder when missing and keeps it this user's alone (rwx------). */
+bool makePrivateFolder (const juce::File& folder)
+{
+    return folder.createDirectory() && ::chmod (folder.getFullPathName().toRawUTF8(), S_IRWXU) == 0;
+}
+}
 
 FileDownloader::FileDownloader (Listener& listenerToTell)
     : juce::Thread ("UpdateControllerFileDownloader"),
@@ -11,6 +23,17 @@ FileDownloader::FileDownloader (Listener& listenerToTell)
 FileDownloader::~FileDownloader()
 {
     stop();
+    discardDownload();
+}
+
+juce::File FileDownloader::getDownloadFolder()
+{
+    // The base directory specification: a relative XDG_CACHE_HOME is ignored.
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto cache = juce::File::isAbsolutePath (configured)
+                           ? juce::File (configured)
+                           : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    return cache.getChildFile (vantor::kProductTitle).getChildFile ("Updates");
 }
 
 juce::File FileDownloader::targetFileFor (const juce::String& url)
@@ -18,11 +41,10 @@ juce::File FileDownloader::targetFileFor (const juce::String& url)
     // The sub-path leaves out the query, so a slash inside it cannot pick the name.
     const auto path = juce::URL (url).getSubPath (false).upToFirstOccurrenceOf ("#", false, false);
     const auto name = path.fromLastOccurrenceOf ("/", false, false);
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return vantor::SafeFiles::resolveChildFile (documents, name);
+    return vantor::SafeFiles::resolveChildFile (getDownloadFolder(), name);
 }
 
-bool FileDownloader::startDownload (const juce::String& url)
+bool FileDownloader::startDownload (const juce::String& url, juce::int64 announcedBytes)
 {
     if (url.isEmpty() || isThreadRunning())
         return false;
@@ -32,8 +54,14 @@ bool FileDownloader::startDownload (const juce::String& url)
         return false;
 
     const auto target = targetFileFor (url);
-    if (target == juce::File())
+    const auto folder = getDownloadFolder();
+    if (target == juce::File() || ! makePrivateFolder (folder.getParentDirectory()) || ! makePrivateFolder (folder))
         return false;
+
+    // Whatever an earlier attempt left here was never verified.
+    discardDownload();
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        entry.getFile().deleteFile();
 
     auto newStream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
     newStream->withConnectionTimeout (connectionTimeoutMs);
@@ -47,6 +75,7 @@ bool FileDownloader::startDownload (const juce::String& url)
         stream = std::move (newStream);
     }
 
+    byteLimit = announcedBytes >= 0 ? announcedBytes : maximumUnannouncedBytes;
     targetPath = target.getFullPathName();
     startThread();
     return true;
@@ -61,11 +90,12 @@ void FileDownloader::run()
         return releaseStream();
     }
 
-    // Deleted when this scope ends unless it has replaced the target.
-    juce::TemporaryFile temp (target);
-    auto out = std::make_unique<juce::FileOutputStream> (temp.getFile());
+    const auto temp = vantor::SafeFiles::makeTemporarySibling (target);
+    auto out = std::make_unique<juce::FileOutputStream> (temp);
     if (! out->openedOk())
     {
+        out.reset();
+        temp.deleteFile();
         listener.downloadWriteFailed();
         return releaseStream();
     }
@@ -73,12 +103,19 @@ void FileDownloader::run()
     const auto total = stream->getTotalLength();
     juce::int64 written = 0;
     char buffer[1024];
+    // The announced length is checked before any byte is kept, the bytes themselves as they come.
+    bool tooLarge = total > byteLimit;
 
-    while (! threadShouldExit())
+    while (! tooLarge && ! threadShouldExit())
     {
         const int numRead = stream->read (buffer, (int) sizeof (buffer));
         if (numRead > 0)
         {
+            if (written + numRead > byteLimit)
+            {
+                tooLarge = true;
+                break;
+            }
             if (! out->write (buffer, (size_t) numRead))
             {
                 out.reset();
@@ -102,7 +139,7 @@ void FileDownloader::run()
             const bool complete = ! stream->isError() && (total < 0 || written == total);
             if (! complete)
                 listener.connectionLost();
-            else if (flushed && temp.overwriteTargetFileWithTemporary())
+            else if (flushed && temp.replaceFileIn (target))
                 listener.downloadFinished();
             else
                 listener.downloadWriteFailed();
@@ -112,6 +149,10 @@ void FileDownloader::run()
         listener.downloadProgress (written, total);
     }
 
+    out.reset();
+    temp.deleteFile();
+    if (tooLarge)
+        listener.downloadTooLarge();
     releaseStream();
 }
 
@@ -136,4 +177,19 @@ void FileDownloader::stop()
     // The cancelled stream returns from a blocked read at once, so the thread is waited
     // for, never killed: a killed thread would leave the transfer and the file half done.
     waitForThreadToExit (-1);
+}
+
+juce::File FileDownloader::takeDownload()
+{
+    if (targetPath.isEmpty())
+        return {};
+    const juce::File finished (targetPath);
+    targetPath.clear();
+    return finished.existsAsFile() ? finished : juce::File();
+}
+
+void FileDownloader::discardDownload()
+{
+    if (targetPath.isNotEmpty())
+        juce::File (targetPath).deleteFile();
 }

@@ -1,5 +1,6 @@
 #include "app/Localiser.h"
 
+#include "app/OutsideXml.h"
 #include "app/SingletonHolder.h"
 #include "app/VantorConstants.h"
 
@@ -101,7 +102,7 @@ bool Localiser::load()
 
 bool Localiser::loadFile (const juce::File& file)
 {
-    auto parsed = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    auto parsed = file.existsAsFile() ? vantor::OutsideXml::parse (file) : nullptr;
 
     const juce::ScopedLock sl (lock);
     document = std::move (parsed);

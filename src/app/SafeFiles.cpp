@@ -1,7 +1,42 @@
 #include "app/SafeFiles.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vantor::SafeFiles
 {
+namespace
+{
+const juce::String temporaryExtension { ".tmp" };
+
+bool isHexTag (const juce::String& tag)
+{
+    return tag.length() == 8 && tag.containsOnly ("0123456789abcdef");
+}
+
+/** Copies into a file that must not exist yet (O_EXCL); on another file system link() fails. */
+bool copyToNewFile (const juce::File& source, const juce::File& target)
+{
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    juce::FileInputStream in (source);
+    bool ok = in.openedOk();
+    char buffer[65536];
+    while (ok && ! in.isExhausted())
+    {
+        const auto numRead = in.read (buffer, (int) sizeof (buffer));
+        ok = numRead >= 0 && ::write (fd, buffer, (size_t) numRead) == (ssize_t) numRead;
+    }
+    ok = ::close (fd) == 0 && ok;
+    if (! ok)
+        target.deleteFile();
+    return ok;
+}
+}
+
 bool isPlainFileName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == "..")
@@ -32,23 +67,92 @@ juce::File resolveChildFile (const juce::File& folder, const juce::String& name)
     return candidate;
 }
 
+juce::File makeTemporarySibling (const juce::File& target)
+{
+    auto& random = juce::Random::getSystemRandom();
+    for (;;)
+    {
+        const auto tag = juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8);
+        const auto candidate = target.getSiblingFile ("." + target.getFileName() + "." + tag + temporaryExtension);
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+
 bool writeBytesAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
     if (! target.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temp (target);
+    const auto temp = makeTemporarySibling (target);
+    bool written = false;
     {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        if (numBytes > 0 && ! out.write (data, numBytes))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        juce::FileOutputStream out (temp);
+        written = out.openedOk() && (numBytes == 0 || out.write (data, numBytes));
+        if (written)
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
     }
-    return temp.overwriteTargetFileWithTemporary();
+    // A rename within one folder: the target is either the old file or the whole new one.
+    if (written && temp.replaceFileIn (target))
+        return true;
+    temp.deleteFile();
+    return false;
+}
+
+juce::File moveToFreshName (const juce::File& source, const juce::File& folder)
+{
+    if (! source.existsAsFile() || ! folder.isDirectory())
+        return {};
+
+    const auto stem = source.getFileNameWithoutExtension();
+    const auto extension = source.getFileExtension();
+    for (int number = 1; number < 10000; ++number)
+    {
+        const auto name = number == 1 ? source.getFileName() : stem + " (" + juce::String (number) + ")" + extension;
+        const auto candidate = folder.getChildFile (name);
+        // link() refuses an existing name, so a file that appears meanwhile is never replaced.
+        if (::link (source.getFullPathName().toRawUTF8(), candidate.getFullPathName().toRawUTF8()) == 0)
+        {
+            source.deleteFile();
+            return candidate;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno == EXDEV)
+            return copyToNewFile (source, candidate) ? (source.deleteFile(), candidate) : juce::File();
+        return {};
+    }
+    return {};
+}
+
+bool isStaleTemporary (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    if (name.startsWithChar ('.') && name.endsWith (temporaryExtension))
+    {
+        const auto body = name.dropLastCharacters (temporaryExtension.length());
+        const auto tag = body.fromLastOccurrenceOf (".", false, false);
+        return body.length() > tag.length() + 2 && isHexTag (tag);
+    }
+
+    // The framework's TemporaryFile: "<stem>_temp<8 hex digits><ext>" beside "<stem><ext>".
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto at = stem.lastIndexOf ("_temp");
+    if (at <= 0 || ! isHexTag (stem.substring (at + 5)))
+        return false;
+    return file.getSiblingFile (stem.substring (0, at) + file.getFileExtension()).existsAsFile();
+}
+
+int removeStaleTemporaries (const juce::File& folder)
+{
+    int removed = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        if (isStaleTemporary (entry.getFile()) && entry.getFile().deleteFile())
+            ++removed;
+    return removed;
 }
 
 bool writeTextAtomically (const juce::File& target, const juce::String& text)

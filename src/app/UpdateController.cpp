@@ -2,6 +2,7 @@
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
+#include "app/SafeFiles.h"
 #include "app/UpdateSignature.h"
 
 namespace
@@ -83,6 +84,7 @@ UpdateController::~UpdateController()
     teardownProxy.reset();
     releaseNotesProxy.reset();
     downloader.stop();
+    downloader.discardDownload();
     delete window;
     probe.stop (probeStopTimeoutMs);
 }
@@ -179,7 +181,7 @@ void UpdateController::updateNowClicked()
     downloadFraction = 0.0;
     downloadAttempt = attempt;
 
-    if (downloader.startDownload (expectedPayload.url))
+    if (downloader.startDownload (expectedPayload.url, probe.getPayloadSize()))
         showProgressWindow();
     else
         showUpdaterAlert (initiateFailedText);
@@ -213,16 +215,27 @@ void UpdateController::downloadFinished()
 
 void UpdateController::startInstaller (bool verified)
 {
+    // Taken before the window goes: closing it ends the attempt, which deletes whatever the
+    // downloader still holds.
+    const auto download = downloader.takeDownload();
     closeWindow();
 
-    const juce::File installer (downloader.getTargetPath());
-    if (! installer.existsAsFile())
+    if (! download.existsAsFile())
         return showUpdaterAlert (vanishedText);
 
     if (! verified)
     {
-        installer.deleteFile();
+        download.deleteFile();
         return showUpdaterAlert (notVerifiedText);
+    }
+
+    // Only a verified installer reaches the Documents folder, under a name that replaces nothing.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto installer = vantor::SafeFiles::moveToFreshName (download, documents);
+    if (installer == juce::File())
+    {
+        download.deleteFile();
+        return showUpdaterAlert (writeFailedText);
     }
 
     if (! opener (installer))
@@ -248,6 +261,15 @@ void UpdateController::downloadWriteFailed()
     {
         c.closeWindow();
         c.showUpdaterAlert (writeFailedText);
+    });
+}
+
+void UpdateController::downloadTooLarge()
+{
+    post (downloadAttempt, [] (UpdateController& c)
+    {
+        c.closeWindow();
+        c.showUpdaterAlert (notVerifiedText);
     });
 }
 
@@ -287,7 +309,9 @@ void UpdateController::stopAttempt()
     ++attempt;
     if (probe.isThreadRunning())
         probe.stop (probeStopTimeoutMs);
+    // Also mid-verification: an installer that was never handed on is deleted.
     downloader.stop();
+    downloader.discardDownload();
 }
 
 void UpdateController::showProbeWindow()

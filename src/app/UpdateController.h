@@ -14,17 +14,19 @@
 #include <functional>
 
 /** The updater: checks the update server, shows the release notes of a newer version,
-    downloads its installer into the Documents folder, checks the installer's hash and its
-    publisher's signature, hands it to the desktop's opener and tells the listener, which
-    then quits the application.
+    downloads its installer into the program's private download folder, checks the
+    installer's size, hash and its publisher's signature there, moves it into the Documents
+    folder under a name that replaces no file, hands it to the desktop's opener and tells the
+    listener, which then quits the application.
 
     Every step shows a modal window titled "Vantor Updater" (checking, release notes,
     download progress); every failure ends in an information alert with that title. One
     window is open at a time; a check is ignored while one is. The probe and the download
     run on threads of their own and post their outcomes to the message thread; an outcome
-    that arrives after its window was closed or cancelled is dropped. A download whose hash
-    or signature does not match the published one (or that is unsigned, or when no public
-    key is set) is deleted and never opened.
+    that arrives after its window was closed or cancelled is dropped, and the download of an
+    attempt that ended is deleted. A download longer than announced, or whose hash or
+    signature does not match the published one (or that is unsigned, or when no public key
+    is set) is deleted and never opened.
 
     The opener and the alert presenter can be replaced (tests record instead of opening).
     Create, use and delete on the message thread; the controller lives as long as the
@@ -84,6 +86,7 @@ private:
     void previousDownloadNotDeleted() override;
     void downloadWriteFailed() override;
     void connectionLost() override;
+    void downloadTooLarge() override;
 
     // Message thread.
     void probeCancelled() override;

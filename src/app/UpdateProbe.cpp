@@ -2,6 +2,8 @@
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
+#include "app/Numbers.h"
+#include "app/OutsideXml.h"
 #include "app/VantorConstants.h"
 
 UpdateProbe::UpdateProbe (Listener& listenerToTell)
@@ -22,6 +24,7 @@ void UpdateProbe::start()
     payloadUrl.clear();
     payloadHash.clear();
     payloadSignature.clear();
+    payloadSize = -1;
     releaseNotes.clear();
     startThread();
 }
@@ -46,8 +49,8 @@ juce::URL UpdateProbe::getUpdateInfoUrl()
 
 void UpdateProbe::run()
 {
-    const auto text = fetchInfoText();
-    const auto document = text.isNotEmpty() ? juce::parseXML (text) : nullptr;
+    const auto body = fetchInfo();
+    const auto document = vantor::OutsideXml::parse (body.getData(), body.getSize());
     if (threadShouldExit())
         return;
 
@@ -64,7 +67,7 @@ void UpdateProbe::run()
         listener.upToDate();
 }
 
-juce::String UpdateProbe::fetchInfoText()
+juce::MemoryBlock UpdateProbe::fetchInfo()
 {
     juce::WebInputStream stream (getUpdateInfoUrl(), false);
     stream.withNumRedirectsToFollow (5);
@@ -83,7 +86,7 @@ juce::String UpdateProbe::fetchInfoText()
         const juce::ScopedLock sl (streamLock);
         activeStream = nullptr;
     }
-    return complete ? body.toString() : juce::String();
+    return complete ? body : juce::MemoryBlock();
 }
 
 bool UpdateProbe::parseUpdateInfo (const juce::XmlElement* root)
@@ -117,6 +120,7 @@ bool UpdateProbe::parseUpdateInfo (const juce::XmlElement* root)
                 payloadUrl = payload->getAllSubText().trim();
                 payloadHash = payload->getStringAttribute ("sha256");
                 payloadSignature = payload->getStringAttribute ("signature");
+                payloadSize = vantor::Numbers::parseByteCount (payload->getStringAttribute ("size"));
                 payloadFound = true;
             }
             break;
@@ -159,8 +163,8 @@ bool UpdateProbe::isNewer() const
     const int fieldsCompared = juce::jmin (own.size(), published.size()) - 1;
     for (int i = 0; i < fieldsCompared; ++i)
     {
-        const int ownField = own[i].getIntValue();
-        const int publishedField = published[i].getIntValue();
+        const int ownField = vantor::Numbers::parseLeadingInt (own[i]);
+        const int publishedField = vantor::Numbers::parseLeadingInt (published[i]);
         if (ownField != publishedField)
             return publishedField > ownField;
     }

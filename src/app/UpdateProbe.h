@@ -52,6 +52,9 @@ public:
     /** The installer's announced SHA-256 and the publisher's signature; empty when absent. */
     juce::String getPayloadHash() const { return payloadHash; }
     juce::String getPayloadSignature() const { return payloadSignature; }
+    /** The installer's announced length in bytes (the payload's "size"); -1 when absent or
+        not a plain decimal count. */
+    juce::int64 getPayloadSize() const { return payloadSize; }
     juce::String getReleaseNotes() const { return releaseNotes; }
     /** The running program's version, "8.2.2.1". */
     juce::String getOwnVersion() const { return ownVersion; }
@@ -64,8 +67,8 @@ public:
     static constexpr int maxInfoBytes = 1 << 20;
 
 private:
-    /** The file's text; empty when the request failed, was abandoned or was too long. */
-    juce::String fetchInfoText();
+    /** The file's bytes; empty when the request failed, was abandoned or was too long. */
+    juce::MemoryBlock fetchInfo();
     bool isNewer() const;
 
     Listener& listener;
@@ -73,6 +76,7 @@ private:
     juce::String payloadUrl;
     juce::String payloadHash;
     juce::String payloadSignature;
+    juce::int64 payloadSize = -1;
     juce::String releaseNotes;
     const juce::String ownVersion;
 

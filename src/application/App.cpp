@@ -6,6 +6,7 @@
 #include "app/ConfigStore.h"
 #include "app/InputMetersModel.h"
 #include "app/Localiser.h"
+#include "app/SafeFiles.h"
 #include "app/UpdateController.h"
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
@@ -125,7 +126,11 @@ void App::checkDataFolderPermissions()
     }
 
     if (written)
+    {
+        // Temporaries of saves that a crash or a kill cut short; no save runs yet.
+        vantor::SafeFiles::removeStaleTemporaries (dataFolder);
         return scheduleStep (&App::loadColourSchemes);
+    }
 
     Localiser::getInstance()->showAlertAsync ("Failed to create a file in directory " + dataFolder.getFullPathName()
                                                   + ". Please check folder permissions.",

@@ -10,7 +10,51 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileInfo::createReader (const juce
     // The framework's File takes absolute paths only; anything else names no file here.
     if (! juce::File::isAbsolutePath (path))
         return nullptr;
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (juce::File (path)));
+    auto stream = std::make_unique<juce::FileInputStream> (juce::File (path));
+    if (! stream->openedOk())
+        return nullptr;
+    return createReader (std::move (stream));
+}
+
+std::unique_ptr<juce::AudioFormatReader> AudioFileInfo::createReader (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr || ! hasChunksWithinStream (*stream))
+        return nullptr;
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
+}
+
+bool AudioFileInfo::hasChunksWithinStream (juce::InputStream& stream)
+{
+    const auto total = stream.getTotalLength();
+    char header[12] = {};
+    const bool haveHeader = total >= 12 && stream.read (header, 12) == 12;
+    const juce::String kind (header, 4);
+    const bool riff = haveHeader && (kind == "RIFF" || kind == "RF64");
+    const bool form = haveHeader && kind == "FORM";
+
+    bool fits = true;
+    if (riff || form)
+    {
+        // Chunks: a four-letter id and a 32-bit size (little-endian in RIFF, big-endian in
+        // AIFF), then the data padded to an even length.
+        for (juce::int64 position = 12; fits && position + 8 <= total;)
+        {
+            char id[4] = {};
+            stream.setPosition (position);
+            if (stream.read (id, 4) != 4)
+                break;
+            const auto size = (juce::int64) (juce::uint32) (riff ? stream.readInt() : stream.readIntBigEndian());
+            const auto remaining = total - (position + 8);
+            // RF64 leaves the data chunk's size to its "ds64" chunk.
+            const bool sizeElsewhere = kind == "RF64" && juce::String (id, 4) == "data" && size == 0xffffffff;
+            if (sizeElsewhere)
+                break;
+            fits = size <= remaining;
+            position += 8 + size + (size & 1);
+        }
+    }
+    stream.setPosition (0);
+    return fits;
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileInfo::openForQuestion (const juce::String& path)

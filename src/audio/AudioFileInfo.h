@@ -21,8 +21,18 @@ public:
         "Failed to recognize file type: " and the path. */
     juce::String getLastError() const { return lastError; }
 
-    /** A reader for the file at an absolute path, or null (also for a relative path). */
+    /** A reader for the file at an absolute path, or null (also for a relative path, and for
+        a file whose chunks do not fit it, see hasChunksWithinStream). */
     std::unique_ptr<juce::AudioFormatReader> createReader (const juce::String& path);
+
+    /** A reader for the stream's bytes, or null; the reader owns the stream. */
+    std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::InputStream> stream);
+
+    /** For a RIFF / RF64 (WAV) or FORM (AIFF) stream: true when every top-level chunk's size
+        fits the bytes that follow its header (the framework allocates what a chunk claims
+        before reading it). True for other streams, which the framework's readers check; the
+        stream is left at its start. */
+    static bool hasChunksWithinStream (juce::InputStream& stream);
 
 private:
     /** The reader for a question, or null with the last error set. */

@@ -2,7 +2,6 @@
 
 #include "audio/AudioFileInfo.h"
 
-#include <limits>
 
 bool CSignalGeneratorFile::load (const juce::String& newPath, int sampleRate)
 {
@@ -23,27 +22,37 @@ bool CSignalGeneratorFile::build (int sampleRate, Samples& out)
     return reader != nullptr && decode (*reader, sampleRate, out.channels, out.peaks);
 }
 
-bool CSignalGeneratorFile::decode (juce::AudioFormatReader& reader, int sampleRate, std::vector<std::vector<float>>& channels,
-                                   std::vector<float>& peaks)
+juce::int64 CSignalGeneratorFile::decodedLength (const juce::AudioFormatReader& reader, int sampleRate)
 {
     const double fileRate = reader.sampleRate;
     const int numChannels = (int) reader.numChannels;
     const juce::int64 fileLength = reader.lengthInSamples;
     // A rate of 0 would make the length below infinite.
-    if (! (fileRate > 0.0) || sampleRate <= 0 || numChannels <= 0 || fileLength <= 0)
-        return false;
+    if (! (fileRate > 0.0) || sampleRate <= 0 || numChannels <= 0 || numChannels > maximumChannels || fileLength <= 0)
+        return -1;
 
     // Headers may claim more than the file holds: check the claim before allocating for it.
     if (reader.input != nullptr)
     {
         const juce::int64 bytesPerFrame = (juce::int64) numChannels * juce::jmax (1, ((int) reader.bitsPerSample + 7) / 8);
         if (fileLength > reader.input->getTotalLength() / bytesPerFrame)
-            return false;
+            return -1;
     }
 
     const double length = std::round ((double) fileLength * sampleRate / fileRate);
-    if (! (length >= 1.0 && length <= (double) std::numeric_limits<int>::max()))
+    if (! (length >= 1.0 && length * numChannels <= (double) maximumDecodedSamples))
+        return -1;
+    return (juce::int64) length;
+}
+
+bool CSignalGeneratorFile::decode (juce::AudioFormatReader& reader, int sampleRate, std::vector<std::vector<float>>& channels,
+                                   std::vector<float>& peaks)
+{
+    const auto length = decodedLength (reader, sampleRate);
+    if (length < 0)
         return false;
+    const double fileRate = reader.sampleRate;
+    const int numChannels = (int) reader.numChannels;
     const int numSamples = (int) length;
 
     std::vector<std::vector<float>> decoded;
@@ -61,7 +70,7 @@ bool CSignalGeneratorFile::decode (juce::AudioFormatReader& reader, int sampleRa
     juce::AudioFormatReaderSource readerSource (&reader, false);
     juce::ResamplingAudioSource resampler (&readerSource, false, numChannels);
     resampler.setResamplingRatio (fileRate / sampleRate);
-    constexpr int blockSize = 65536;
+    const int blockSize = juce::jmin (65536, numSamples);
     resampler.prepareToPlay (blockSize, sampleRate);
 
     std::vector<float*> pointers ((size_t) numChannels);

@@ -21,9 +21,17 @@ public:
     CSignalGeneratorFile() = default;
     ~CSignalGeneratorFile() override { stopRebuilds(); }
 
+    /** Decoded samples of all channels together at most: 512 MiB of floats, 23 minutes of
+        stereo at 48 kHz. A header whose rate is far below the device's would otherwise make
+        a small file decode into gigabytes. */
+    static constexpr juce::int64 maximumDecodedSamples = juce::int64 (1) << 27;
+    /** Channels a file may have. */
+    static constexpr int maximumChannels = 64;
+
     /** Decodes the file at an absolute path for sampleRate (Hz). False, with nothing to play,
-        when the file is missing, unreadable, empty, reports no sample rate, or claims more
-        samples than it holds; callers then show invalidFileAlertKey. */
+        when the file is missing, unreadable, empty, reports no sample rate, claims more
+        samples than it holds, has more channels than maximumChannels or would decode into
+        more than maximumDecodedSamples; callers then show invalidFileAlertKey. */
     bool load (const juce::String& path, int sampleRate);
 
     /** With the flag set, each channel plays at 1 / |its peak| times the gain (a silent
@@ -42,9 +50,13 @@ public:
     /** Decodes everything the reader holds into one array per channel at sampleRate, clipped
         to +-1, with each channel's peak (largest magnitude, with its sign). Refuses a reader
         without a positive rate, channels or samples, one that claims more sample frames than
-        its stream holds, and a length beyond the range of a read position. */
+        its stream holds, and one beyond the bounds above. */
     static bool decode (juce::AudioFormatReader& reader, int sampleRate, std::vector<std::vector<float>>& channels,
                         std::vector<float>& peaks);
+
+    /** The length in samples per channel that decode would make, or -1 when decode would
+        refuse the reader for its rate, channels or length. */
+    static juce::int64 decodedLength (const juce::AudioFormatReader& reader, int sampleRate);
 
 private:
     bool build (int sampleRate, Samples& out) override;

@@ -1,6 +1,7 @@
 #include "audio/CVantorIOIPC.h"
 
 #include "app/Numbers.h"
+#include "app/OutsideText.h"
 #include "audio/CVantorIO.h"
 
 #include <cmath>
@@ -194,7 +195,9 @@ void CVantorIOIPC::connectionLost()
 
 void CVantorIOIPC::messageReceived (const juce::MemoryBlock& payload)
 {
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (payload.getData()), (int) payload.getSize());
+    juce::String text;
+    if (! decodeFrameText (payload, text))
+        return;
 
     const juce::ScopedLock guard (listenerLock);
     if (notifyThread == nullptr)
@@ -206,6 +209,14 @@ void CVantorIOIPC::messageReceived (const juce::MemoryBlock& payload)
 }
 
 //==============================================================================
+bool CVantorIOIPC::decodeFrameText (const juce::MemoryBlock& payload, juce::String& text)
+{
+    if (! vantor::OutsideText::isValidUtf8 (payload.getData(), payload.getSize()))
+        return false;
+    text = vantor::OutsideText::fromUtf8OrLatin1 (payload.getData(), payload.getSize());
+    return true;
+}
+
 bool CVantorIOIPC::parseGainReport (const juce::String& text, GainReport& report)
 {
     juce::StringArray fields;
@@ -225,8 +236,12 @@ bool CVantorIOIPC::parseGainReport (const juce::String& text, GainReport& report
         return false;
 
     const auto channel = vantor::Numbers::parseLeadingInt (channelText);
-    const auto gain = (float) vantor::Numbers::parseLeadingDouble (fields[3]);
-    const auto fullScale = (float) vantor::Numbers::parseLeadingDouble (fields[4]);
+    const auto gainValue = vantor::Numbers::parseFiniteLeadingDouble (fields[3]);
+    const auto fullScaleValue = vantor::Numbers::parseFiniteLeadingDouble (fields[4]);
+    if (! gainValue || ! fullScaleValue)
+        return false;
+    const auto gain = (float) *gainValue;
+    const auto fullScale = (float) *fullScaleValue;
 
     const auto& table = CVantorIO::gainTable;
     if (channel < 0 || channel > 1 || ! std::isfinite (gain) || gain < table.front() || gain > table.back()

@@ -69,6 +69,10 @@ public:
         finite gain inside the interface's gain table and a positive full scale. */
     static bool parseGainReport (const juce::String& text, GainReport& report);
 
+    /** The text of a received frame's payload; false for a payload that is not UTF-8 (the
+        peer is any local process), which is then dropped. */
+    static bool decodeFrameText (const juce::MemoryBlock& payload, juce::String& text);
+
     /** The folder of the pipe nodes, created when needed; an invalid File when no private
         folder is available. */
     static juce::File getPipeFolder();

@@ -1,5 +1,7 @@
 #include "audio/HidapiPlatform.h"
 
+#include "app/OutsideText.h"
+
 #include <hidapi/hidapi.h>
 
 #include <mutex>
@@ -63,8 +65,8 @@ private:
         if (reader (device, buffer, stringCharacters) != 0)
             return false;
 
-        buffer[stringCharacters - 1] = 0;
-        text = juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (buffer)));
+        // The device's descriptor is outside input: no code point is taken unchecked.
+        text = vantor::OutsideText::fromCodePoints (reinterpret_cast<const juce::juce_wchar*> (buffer), stringCharacters - 1);
         return true;
     }
 

@@ -45,7 +45,7 @@ StoredChannel readStoredChannel (const ConfigStore::Path& path)
     store.getFloat (path, Keys::calculatedSensitivity, channel.calculatedSensitivity, 0.0f);
     juce::String time;
     store.getValue (path, Keys::calibrationTime, time, "0");
-    channel.calibrationTime = time.getLargeIntValue();
+    channel.calibrationTime = vantor::Numbers::parseLeadingInt64 (time);
     store.getBool (path, Keys::invertPolarity, channel.invertPolarity, false);
     return channel;
 }

@@ -50,11 +50,16 @@ bool CWeighting::loadFromFile (const juce::String& curveName, const juce::String
     const juce::File file (path);
     if (! file.existsAsFile() || file.getSize() > CurvePointReader::maximumFileBytes)
         return false;
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return false;
+    // A file that is not UTF-8 text is no curve; its bytes never reach a String.
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    if (! juce::CharPointer_UTF8::isValidString (text, size))
         return false;
     juce::StringArray lines;
-    lines.addLines (stream.readEntireStreamAsString());   // LF, CR LF or CR
+    lines.addLines (juce::String::fromUTF8 (text, size));   // LF, CR LF or CR
 
     CurvePointReader reader;
     for (const auto& line : lines)

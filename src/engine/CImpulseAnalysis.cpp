@@ -1,5 +1,6 @@
 #include "engine/CImpulseAnalysis.h"
 
+#include "app/OutsideText.h"
 #include "app/SafeFiles.h"
 #include "engine/CMathModuleImpulseResponse.h"
 #include "dsp/CDataWindow.h"
@@ -978,10 +979,12 @@ bool CImpulseAnalysis::writeDecayMarkers (const juce::File& file)
 
 bool CImpulseAnalysis::readDecayMarkers (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A few rows of markers; bytes that are not UTF-8 read as Latin-1.
+    juce::String content;
+    if (! vantor::OutsideText::readFile (file, 16 * 1024 * 1024, content))
         return false;
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());   // either line end
+    lines.addLines (content);   // either line end
 
     {
         const juce::ScopedLock cl (controlLock);

@@ -1,5 +1,6 @@
 #include "traces/CTraceFile.h"
 
+#include "app/Numbers.h"
 #include "app/SafeFiles.h"
 #include "engine/IMathModule.h"
 #include "dsp/CDataWindow.h"
@@ -43,7 +44,7 @@ void fillCommonSetFields (CDataSet& set, const InfoBlock& block)
     set.fftSize = block.fftSize;
     set.bitDepth = block.bitDepth;
     set.sampleRate = (float) block.sampleRate;
-    set.time = block.timeText.getLargeIntValue();
+    set.time = vantor::Numbers::parseLeadingInt64 (block.timeText);
     set.windowType = windowTypeFromName (block.windowName);
 }
 
@@ -610,7 +611,7 @@ std::shared_ptr<ITrace> readTraceFromBytes (const void* data, size_t size, const
     trace->setReferenceChannelName (block.referenceChannel);
     trace->setMeasurementDeviceName (block.measurementDevice);
     trace->setReferenceDeviceName (block.referenceDevice);
-    trace->setCreationTime (block.timeText.getLargeIntValue());
+    trace->setCreationTime (vantor::Numbers::parseLeadingInt64 (block.timeText));
     trace->setComment (block.comment);
     return trace;
 }
@@ -658,7 +659,7 @@ bool readTraceInfoFromBytes (const void* data, size_t size, CTraceInfo& info)
     info.groupName = b.group;
     info.measurementName = b.measurement;
     info.comment = b.comment;
-    info.captureTime = b.timeText.getLargeIntValue();
+    info.captureTime = vantor::Numbers::parseLeadingInt64 (b.timeText);
     info.measurementSourceName = b.measurementSource;
     info.referenceSourceName = b.referenceSource;
     info.deviceName = b.measurementDevice;

@@ -1,6 +1,7 @@
 #include "traces/MicrophoneList.h"
 
 #include "app/Numbers.h"
+#include "app/OutsideText.h"
 #include "app/SafeFiles.h"
 #include "app/SingletonHolder.h"
 #include "app/VantorConstants.h"
@@ -67,14 +68,13 @@ void MicrophoneList::ensureLoaded()
         return;
     // Set first: an unreadable file gives an empty list that is not read again.
     loaded = true;
-    if (! file.existsAsFile() || file.getSize() > maximumListBytes)
-        return;
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    // A list saved by another program in a one-byte code page reads as Latin-1.
+    juce::String content;
+    if (! vantor::OutsideText::readFile (file, maximumListBytes, content))
         return;
 
     juce::StringArray lines;
-    lines.addLines (stream.readEntireStreamAsString());   // LF, CR LF or CR
+    lines.addLines (content);   // LF, CR LF or CR
     for (const auto& line : lines)
     {
         const auto trimmed = line.trim();
@@ -102,18 +102,15 @@ void MicrophoneList::sortByName()
                       { return a.name.compareIgnoreCase (b.name) < 0; });
 }
 
-void MicrophoneList::write()
+bool MicrophoneList::write()
 {
     if (entries.empty())
-    {
-        vantor::CurveFiles::deleteFile (file);
-        return;
-    }
+        return vantor::CurveFiles::deleteFile (file);
 
     juce::StringArray lines;
     for (const auto& entry : entries)
         lines.add (entry.name + "\t" + vantor::Numbers::formatSignificant (entry.sensitivity));
-    vantor::SafeFiles::writeTextAtomically (file, lines.joinIntoString ("\n"));
+    return vantor::SafeFiles::writeTextAtomically (file, lines.joinIntoString ("\n"));
 }
 
 juce::StringArray MicrophoneList::getNames()
@@ -165,11 +162,19 @@ bool MicrophoneList::setSensitivity (int index, float sensitivity)
     ensureLoaded();
     if (! isUsableSensitivity (sensitivity))
         return false;
-    const bool changed = juce::isPositiveAndBelow (index, (int) entries.size());
-    if (changed)
-        entries[(size_t) index].sensitivity = sensitivity;
-    write();
-    return changed;
+    if (! juce::isPositiveAndBelow (index, (int) entries.size()))
+    {
+        write();
+        return false;
+    }
+
+    // A list that cannot be saved stays as it was, so that memory and file agree.
+    const auto before = entries;
+    entries[(size_t) index].sensitivity = sensitivity;
+    if (write())
+        return true;
+    entries = before;
+    return false;
 }
 
 bool MicrophoneList::contains (const juce::String& name)
@@ -189,19 +194,27 @@ bool MicrophoneList::add (const juce::String& name, float sensitivity)
     if (! isUsableSensitivity (sensitivity) || indexOf (name) >= 0)
         return false;
 
+    const auto before = entries;
     entries.push_back ({ name, sensitivity });
     sortByName();
-    write();
-    return true;
+    if (write())
+        return true;
+    entries = before;
+    return false;
 }
 
-void MicrophoneList::remove (int index)
+bool MicrophoneList::remove (int index)
 {
     const juce::ScopedLock sl (lock);
     ensureLoaded();
     if (index < 0)
-        return;
+        return false;
+
+    const auto before = entries;
     if (index < (int) entries.size())
         entries.erase (entries.begin() + index);
-    write();
+    if (write())
+        return true;
+    entries = before;
+    return false;
 }

@@ -14,7 +14,9 @@
 
     Loaded on first use (a missing file gives an empty list) and rewritten whole, through a
     temporary file that then replaces it, after every change; an empty list deletes the file.
-    It reports no errors and sends no notifications. One lock guards the list and the file. */
+    A change that cannot be saved (read-only folder, full disk) is reported by its caller's
+    result and leaves the list as it was, so that nothing seems kept that the next start would
+    not find. It sends no notifications. One lock guards the list and the file. */
 class MicrophoneList
 {
 public:
@@ -36,15 +38,16 @@ public:
     /** mV/Pa; 0 for an index out of range. */
     float getSensitivity (int index);
     /** Stores a sensitivity above 0 at a valid index and rewrites the file; true when an entry
-        changed. */
+        changed and was saved. */
     bool setSensitivity (int index, float sensitivity);
     bool contains (const juce::String& name);
     /** Adds a microphone with a new name (ignoring case) and a sensitivity above 0, sorts the
-        list and rewrites the file. Refuses a name the file could not give back: empty, holding
-        a TAB or line break, or beginning with ";". */
+        list and rewrites the file; false when the file could not be written. Refuses a name the
+        file could not give back: empty, holding a TAB or line break, or beginning with ";". */
     bool add (const juce::String& name, float sensitivity);
-    /** Removes the entry at a valid index and rewrites the file. */
-    void remove (int index);
+    /** Removes the entry at a valid index and rewrites the file; false when the file could
+        not be written (the entry stays). */
+    bool remove (int index);
 
 private:
     struct Entry
@@ -55,7 +58,7 @@ private:
 
     void ensureLoaded();
     void sortByName();
-    void write();
+    bool write();
 
     juce::CriticalSection lock;
     const juce::File file;

@@ -3,6 +3,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "app/Numbers.h"
+#include "app/OutsideText.h"
 #include "app/SafeFiles.h"
 #include "dsp/CFFT.h"
 #include "dsp/FftSizeLabels.h"
@@ -14,15 +15,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 namespace TraceAscii
 {
 namespace
 {
-const juce::String crlf ("\r\n");
+const std::string crlf ("\r\n");
 constexpr int addCalibrationBit = 11;
+// A text of a million rows; anything larger is no trace.
+constexpr juce::int64 maximumImportBytes = 64 * 1024 * 1024;
 
-juce::String fixed (double value, int decimals) { return vantor::Numbers::formatFixed (value, decimals); }
+using vantor::Numbers::appendFixed;
 
 double toDecibels (double power)
 {
@@ -67,6 +72,8 @@ SpectrumColumns spectrumColumns (CTraceSpectrum& trace, bool addCalibrationOffse
     return c;
 }
 
+// Both texts are built in a byte string that grows geometrically: a 32k transfer function
+// is a few megabytes, appended in time linear in its length.
 juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
 {
     std::vector<SpectrumColumns> columns;
@@ -83,24 +90,31 @@ juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
             return {};
     }
 
-    juce::String names ("Trace Name"), headings ("Frequency (Hz)");
+    std::string text ("Trace Name");
     for (size_t t = 0; t < traces.size(); ++t)
-    {
-        names << "\t" << traces[t]->getName() << (columns[t].hasPeak ? "\t" : "");
-        headings << "\tLevel (dB)" << (columns[t].hasPeak ? "\tPeak (dB)" : "");
-    }
-    juce::String text = names + crlf + headings + crlf;
+        text += "\t" + traces[t]->getName().toStdString() + (columns[t].hasPeak ? "\t" : "");
+    text += crlf;
+    text += "Frequency (Hz)";
+    for (size_t t = 0; t < traces.size(); ++t)
+        text += columns[t].hasPeak ? "\tLevel (dB)\tPeak (dB)" : "\tLevel (dB)";
+    text += crlf;
+
     for (size_t row = 0; row < columns.front().level.size(); ++row)
     {
-        text << crlf << fixed (columns.front().frequency[row], 6);
+        text += crlf;
+        appendFixed (text, columns.front().frequency[row], 6);
         for (const auto& c : columns)
         {
-            text << "\t" << fixed (c.level[row], 2);
+            text += '\t';
+            appendFixed (text, c.level[row], 2);
             if (c.hasPeak)
-                text << "\t" << fixed (c.peak[row], 2);
+            {
+                text += '\t';
+                appendFixed (text, c.peak[row], 2);
+            }
         }
     }
-    return text;
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::String responseText (const Traces& traces)
@@ -115,30 +129,35 @@ juce::String responseText (const Traces& traces)
         responses.push_back (response);
     }
 
-    juce::String names, headings ("Frequency (Hz)");
+    std::string text;
     for (auto* r : responses)
-    {
-        names << "\t" << r->getName() << "\t\t";
-        headings << "\tMagnitude (dB)\tPhase (degrees)\tCoherence";
-    }
-    juce::String text = names + crlf + headings + crlf;
+        text += "\t" + r->getName().toStdString() + "\t\t";
+    text += crlf;
+    text += "Frequency (Hz)";
+    for (size_t i = 0; i < responses.size(); ++i)
+        text += "\tMagnitude (dB)\tPhase (degrees)\tCoherence";
+    text += crlf;
+
     for (int bin = 1; bin < responses.front()->getNumBins(); ++bin)
     {
-        text << fixed (responses.front()->getXValue (ITrace::magnitudeData, bin), 6);
+        appendFixed (text, responses.front()->getXValue (ITrace::magnitudeData, bin), 6);
         for (auto* r : responses)
         {
             if (! r->isBinValid (ITrace::magnitudeData, bin, false))
             {
-                text << "\t*\t*\t*";
+                text += "\t*\t*\t*";
                 continue;
             }
-            text << "\t" << fixed (r->getValue (ITrace::magnitudeData, bin, false), 2)
-                 << "\t" << fixed (r->getValue (ITrace::phaseData, bin, false), 2)
-                 << "\t" << fixed (r->getValue (ITrace::coherenceData, bin, false), 2);
+            text += '\t';
+            appendFixed (text, r->getValue (ITrace::magnitudeData, bin, false), 2);
+            text += '\t';
+            appendFixed (text, r->getValue (ITrace::phaseData, bin, false), 2);
+            text += '\t';
+            appendFixed (text, r->getValue (ITrace::coherenceData, bin, false), 2);
         }
-        text << crlf;
+        text += crlf;
     }
-    return text;
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 }
 
@@ -188,13 +207,14 @@ bool exportAddsCalibrationOffset()
 {
     juce::String bits;
     ConfigStore::getInstance()->getValue ({ ConfigKeys::SettingsSpec::section }, ConfigKeys::SettingsSpec::specPlotProperties, bits, "0");
-    return ((bits.getLargeIntValue() >> addCalibrationBit) & 1) != 0;
+    return ((vantor::Numbers::parseLeadingInt64 (bits) >> addCalibrationBit) & 1) != 0;
 }
 
 //==============================================================================
 std::vector<Row> parseRows (const juce::String& text)
 {
     std::vector<Row> rows;
+    std::unordered_set<double> seenFrequencies;
     for (const auto& line : juce::StringArray::fromLines (text))
     {
         if (line.startsWith (";") || line.startsWith ("*"))
@@ -203,13 +223,15 @@ std::vector<Row> parseRows (const juce::String& text)
         tokens.addTokens (line, "\t,", {});
         if (tokens.size() < 2 || tokens[0].trim().isEmpty() || tokens[1].trim().isEmpty())
             continue;
-        Row row;
-        row.frequency = vantor::Numbers::parseLeadingDouble (tokens[0]);
-        row.first = vantor::Numbers::parseLeadingDouble (tokens[1]);
-        row.second = vantor::Numbers::parseLeadingDouble (tokens[2]);
-        const bool repeated = std::any_of (rows.begin(), rows.end(), [&row] (const Row& r) { return r.frequency == row.frequency; });
-        if (row.frequency >= 0.0 && ! repeated)
-            rows.push_back (row);
+
+        // A number beyond range ("1e400") would become an infinite level: the row is refused.
+        const auto frequency = vantor::Numbers::parseFiniteLeadingDouble (tokens[0]);
+        const auto first = vantor::Numbers::parseFiniteLeadingDouble (tokens[1]);
+        const auto second = vantor::Numbers::parseFiniteLeadingDouble (tokens[2]);
+        if (! frequency || ! first || ! second || *frequency < 0.0)
+            continue;
+        if (seenFrequencies.insert (*frequency).second)
+            rows.push_back ({ *frequency, *first, *second });
     }
     std::stable_sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.frequency < b.frequency; });
     return rows;
@@ -220,7 +242,10 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
 {
     if (fftSize < 2 || fftSize > 32768 || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
         return nullptr;
-    const auto rows = parseRows (file.loadFileAsString());
+    juce::String text;
+    if (! vantor::OutsideText::readFile (file, maximumImportBytes, text))
+        return nullptr;
+    const auto rows = parseRows (text);
     if (rows.empty())
         return nullptr;
 

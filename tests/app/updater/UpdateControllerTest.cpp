@@ -144,6 +144,15 @@ protected:
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
+    /** What the private download folder holds, hidden files included. */
+    static juce::StringArray cacheLeft()
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (FileDownloader::getDownloadFolder(), true, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        return names;
+    }
+
     /** The Documents folder's entries other than the program's data folder. */
     static juce::StringArray downloadsLeft()
     {
@@ -157,6 +166,13 @@ protected:
     static void setSetting (const juce::String& key, const juce::String& value)
     {
         ConfigStore::getInstance()->setValue ({ ConfigKeys::Updater::section }, key, value);
+    }
+
+    void serveBytes (const juce::String& path, const std::string& bytes)
+    {
+        LocalHttpServer::Response response;
+        response.body.append (bytes.data(), bytes.size());
+        server.serve (path, response);
     }
 
     void publishInfo (const vantor::test::UpdateInfo& info)
@@ -367,6 +383,15 @@ TEST_F (UpdaterTest, NoInformationFileReportsTheServerUnreachable)
         { "nobody listening", [] { setSetting (ConfigKeys::Updater::serverAddress, "127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort())); } },
         { "no such file", [] {} },
         { "not XML", [this] { server.serveText (infoPath, "<html><body>maintenance</body>"); } },
+        { "3 bytes ending in half a character", [this] { serveBytes (infoPath, "<u\xca"); } },
+        { "a processing instruction in an unclosed element", [this] { serveBytes (infoPath, "<c><?a?>x"); } },
+        { "nested too deep", [this]
+          {
+              std::string nested;
+              for (int i = 0; i < 300000; ++i)
+                  nested += "<a>";
+              serveBytes (infoPath, nested);
+          } },
     };
 
     for (const auto& c : cases)
@@ -452,7 +477,93 @@ TEST_F (UpdaterTest, VerifiedDownloadIsHandedToTheOpenerWithOrWithoutALength)
         EXPECT_TRUE (alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
         EXPECT_EQ (updaterWindow(), nullptr);
         EXPECT_EQ (downloadsLeft(), juce::StringArray ("setup.exe"));
+        EXPECT_TRUE (cacheLeft().isEmpty()) << cacheLeft().joinIntoString (", ");
     }
+}
+
+TEST_F (UpdaterTest, PayloadNamedLikeAUserFileLeavesThatFileByteIdentical)
+{
+    const auto thesis = documents().getChildFile ("Thesis.odt");
+    const auto usersBytes = installerBytes (777);
+    ASSERT_TRUE (thesis.replaceWithData (usersBytes.getData(), usersBytes.getSize()));
+
+    const auto bytes = installerBytes (5000);
+    publishSignedInstaller (bytes, {}, "/downloads/Thesis.odt");
+    startUpdate();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! opened.empty(); }));
+
+    juce::MemoryBlock kept, installer;
+    ASSERT_TRUE (thesis.loadFileAsData (kept));
+    EXPECT_EQ (kept, usersBytes);
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_EQ (opened[0], documents().getChildFile ("Thesis (2).odt"));
+    ASSERT_TRUE (opened[0].loadFileAsData (installer));
+    EXPECT_EQ (installer, bytes);
+    EXPECT_TRUE (cacheLeft().isEmpty()) << cacheLeft().joinIntoString (", ");
+}
+
+TEST_F (UpdaterTest, EndingTheAttemptWhileTheDownloadIsVerifiedLeavesNothing)
+{
+    // Large enough that hashing it takes a while.
+    publishSignedInstaller (installerBytes (8 * 1024 * 1024));
+    startUpdate();
+    ASSERT_NE (waitForContent<ProgressComponent>(), nullptr);
+
+    // The message loop is held while the transfer ends, so that its result waits in the
+    // queue; the window then goes as when the program quits.
+    const auto finished = FileDownloader::getDownloadFolder().getChildFile ("setup.exe");
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! finished.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    ASSERT_TRUE (finished.existsAsFile());
+    delete updaterWindow();
+
+    runMessageLoopFor (300);
+    EXPECT_TRUE (downloadsLeft().isEmpty()) << downloadsLeft().joinIntoString (", ");
+    EXPECT_TRUE (cacheLeft().isEmpty()) << cacheLeft().joinIntoString (", ");
+    EXPECT_TRUE (opened.empty());
+    EXPECT_TRUE (alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
+}
+
+TEST_F (UpdaterTest, StreamBeyondTheAnnouncedSizeIsCutAndDeleted)
+{
+    struct Case
+    {
+        const char* name;
+        LocalHttpServer::Framing framing;
+    };
+    const Case cases[] = {
+        { "longer length announced by the server", LocalHttpServer::Framing::withLength },
+        { "no length from the server", LocalHttpServer::Framing::withoutLength },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        alerts.clear();
+        LocalHttpServer::Response response;
+        response.framing = c.framing;
+        auto info = publishSignedInstaller (installerBytes (200000), response);
+        info.size = "100000";
+        publishInfo (info);
+
+        startUpdate();
+        ASSERT_TRUE (waitForAlerts (1));
+        expectSingleAlert (notVerified);
+        EXPECT_TRUE (downloadsLeft().isEmpty()) << downloadsLeft().joinIntoString (", ");
+        EXPECT_TRUE (cacheLeft().isEmpty()) << cacheLeft().joinIntoString (", ");
+        EXPECT_TRUE (opened.empty());
+    }
+
+    // The announced size itself is accepted.
+    alerts.clear();
+    const auto bytes = installerBytes (100000);
+    auto info = publishSignedInstaller (bytes);
+    info.size = "100000";
+    publishInfo (info);
+    startUpdate();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! opened.empty(); }));
+    EXPECT_TRUE (alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
 }
 
 TEST_F (UpdaterTest, DownloadCutShortReportsConnectionLostAndKeepsNothing)
@@ -543,7 +654,7 @@ TEST_F (UpdaterTest, OpenerFailureIsReported)
 TEST_F (UpdaterTest, PreviousDownloadThatCannotBeDeletedIsNamed)
 {
     // A folder with content stands in the way; even the super-user cannot delete it as a file.
-    const auto blocker = documents().getChildFile ("setup.exe");
+    const auto blocker = FileDownloader::getDownloadFolder().getChildFile ("setup.exe");
     ASSERT_TRUE (blocker.getChildFile ("keep.txt").create());
 
     publishSignedInstaller (installerBytes (1000));

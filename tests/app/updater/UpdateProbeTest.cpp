@@ -43,7 +43,16 @@ TEST (UpdateProbe, ReadsVersionPayloadAndSignatureOfTheProduct)
     EXPECT_EQ (probe.getPayloadUrl(), "http://example.invalid/downloads/setup.exe");
     EXPECT_EQ (probe.getPayloadHash(), "ab12");
     EXPECT_EQ (probe.getPayloadSignature(), "cd34");
+    EXPECT_EQ (probe.getPayloadSize(), -1);
     EXPECT_EQ (probe.getOwnVersion(), "8.2.2.1");
+
+    struct Case { const char* size; juce::int64 bytes; };
+    for (const auto& c : { Case { "123456", 123456 }, Case { "-5", -1 }, Case { "12 MB", -1 }, Case { "99999999999999999999", -1 } })
+    {
+        info.size = c.size;
+        ASSERT_TRUE (probe.parseUpdateInfo (juce::parseXML (info.toXml()).get()));
+        EXPECT_EQ (probe.getPayloadSize(), c.bytes) << c.size;
+    }
 }
 
 TEST (UpdateProbe, ReleaseNotesHaveTitleBlankLineNotesAndABlankLineAfterNotes)

@@ -64,6 +64,8 @@ struct UpdateInfo
     juce::String payloadUrl;
     juce::String sha256;
     juce::String signature;
+    /** The payload's announced length ("size"); empty for none. */
+    juce::String size;
     bool withReleases = true;
     /** Per released version: its title, then its notes. */
     std::vector<juce::StringArray> releases { { "8.2.3.0", "Faster start", "New skins" } };
@@ -92,6 +94,8 @@ struct UpdateInfo
                 payload->setAttribute ("sha256", sha256);
             if (signature.isNotEmpty())
                 payload->setAttribute ("signature", signature);
+            if (size.isNotEmpty())
+                payload->setAttribute ("size", size);
             payload->addTextElement (payloadUrl);
         }
 

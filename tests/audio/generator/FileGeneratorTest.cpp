@@ -252,6 +252,8 @@ TEST (FileDecoding, AReaderWithoutARateOrClaimingMoreThanItsStreamHoldsIsRefused
         { "no channels", 48000.0, 0, 10, 80, false },
         { "no samples", 48000.0, 2, 0, 80, false },
         { "a billion frames in 80 bytes", 48000.0, 2, 1'000'000'000, 80, false },
+        { "4000 frames at 1 Hz: 768 MB at the device rate", 1.0, 1, 4000, 16000, false },
+        { "more channels than a file may have", 48000.0, CSignalGeneratorFile::maximumChannels + 1, 10, 4000, false },
     };
 
     for (const auto& c : cases)
@@ -270,6 +272,66 @@ TEST (FileDecoding, AReaderWithoutARateOrClaimingMoreThanItsStreamHoldsIsRefused
         {
             EXPECT_EQ (channels, Channels { { 9.0f } });
         }
+    }
+}
+
+TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTheyAreRead)
+{
+    // 8 kB of samples whose header says 1 Hz (rate and byte rate patched after writing).
+    const auto slow = fileNamed ("one-hertz.wav");
+    writeAudioFile (slow, { std::vector<float> (4000, 0.25f) }, 8000.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (slow.loadFileAsData (bytes));
+    auto* begin = static_cast<char*> (bytes.getData());
+    const char tag[] = "fmt ";
+    auto* fmt = std::search (begin, begin + bytes.getSize(), tag, tag + 4);
+    ASSERT_LT (fmt + 20, begin + bytes.getSize());
+    const char oneHertz[8] = { 1, 0, 0, 0, 2, 0, 0, 0 };   // nSamplesPerSec 1, nAvgBytesPerSec 2
+    std::copy (oneHertz, oneHertz + 8, fmt + 12);
+    ASSERT_TRUE (slow.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    // 69 bytes: a format chunk, then a sampler chunk that claims 975 MB.
+    juce::MemoryOutputStream claim;
+    claim.write ("RIFF", 4);
+    claim.writeInt (61);
+    claim.write ("WAVEfmt ", 8);
+    claim.writeInt (16);
+    claim.writeShort (1);          // PCM
+    claim.writeShort (1);          // mono
+    claim.writeInt (48000);
+    claim.writeInt (96000);
+    claim.writeShort (2);
+    claim.writeShort (16);
+    claim.write ("smpl", 4);
+    claim.writeInt (975'000'000);
+    for (int i = 0; i < 25; ++i)
+        claim.writeByte (0);
+    ASSERT_EQ (claim.getDataSize(), 69u);
+    const auto huge = fileNamed ("huge-chunk.wav");
+    ASSERT_TRUE (huge.replaceWithData (claim.getData(), claim.getDataSize()));
+
+    for (const auto& file : { slow, huge })
+    {
+        SCOPED_TRACE (file.getFileName());
+        CSignalGeneratorFile generator;
+        EXPECT_FALSE (generator.load (file.getFullPathName(), 48000));
+        EXPECT_FALSE (generator.hasSamples());
+    }
+
+    juce::MemoryInputStream stream (claim.getMemoryBlock(), true);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (stream));
+    EXPECT_EQ (stream.getPosition(), 0);
+    AudioFileInfo info;
+    EXPECT_EQ (info.getSampleRate (huge.getFullPathName()), 0.0);
+    EXPECT_EQ (info.getLastError(), "Failed to recognize file type: " + huge.getFullPathName());
+
+    // An honest file of either kind passes the check.
+    for (const auto& name : { "honest.wav", "honest.aiff" })
+    {
+        const auto honest = fileNamed (name);
+        writeAudioFile (honest, { ramp (100) }, 48000.0, 16);
+        juce::FileInputStream in (honest);
+        EXPECT_TRUE (AudioFileInfo::hasChunksWithinStream (in)) << name;
     }
 }
 

@@ -77,6 +77,9 @@ TEST (CVantorIOIPC, ParsesGainReports)
         { "1;IO;0;12.0;0", false },
         { "1;IO;0;12.0;-1679", false },
         { "1;IO;0;12.0;", false },
+        { "1;IO;0;1e9999999999;1679", false },      // an exponent beyond an int
+        { "1;IO;0;12.0;1e400", false },             // beyond a double
+        { "1;IO;0;1e-9999999999;1679", true, "IO", 0, 0.0f, 1679.0f },
     };
 
     for (const auto& c : cases)
@@ -199,6 +202,32 @@ TEST (CVantorIOIPC, BadFramesAreDroppedAndTheLinkGoesOn)
     vantor::test::runMessageLoopFor (400);
     EXPECT_FALSE (fixture.listener.hasReportFor ("Big"));
     EXPECT_FALSE (fixture.listener.hasReportFor ("Stranger"));
+    EXPECT_TRUE (fixture.link.isConnected());
+}
+
+TEST (CVantorIOIPC, FramesThatAreNotUtf8AreDroppedAndTheLinkGoesOn)
+{
+    LinkFixture fixture;
+    ASSERT_TRUE (fixture.link.openPipe()) << fixture.link.getLastError();
+
+    ServiceClient client;
+    ASSERT_TRUE (client.connectToPipe (fixture.runtime.getPipePath(), -1));
+
+    // One byte 0xBB (a lone continuation byte), and a report whose name ends in a cut sequence.
+    const char loneByte[] = { (char) 0xbb };
+    const char cutName[] = "1;Bad\xe2\x82;0;12.0;1679";
+    ASSERT_TRUE (client.sendMessage (juce::MemoryBlock (loneByte, sizeof (loneByte))));
+    ASSERT_TRUE (client.sendMessage (juce::MemoryBlock (cutName, sizeof (cutName) - 1)));
+
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&]
+    {
+        client.send ("1;Good;1;6.932415;1679");
+        return fixture.listener.hasReportFor ("Good");
+    }, 10000));
+
+    vantor::test::runMessageLoopFor (400);
+    for (const auto& report : fixture.listener.getReports())
+        EXPECT_EQ (report.deviceName, "Good");
     EXPECT_TRUE (fixture.link.isConnected());
 }
 

@@ -104,3 +104,43 @@ TEST (MicrophoneList, FactoryListIsCopiedOnlyWhenTheUserHasNone)
     EXPECT_EQ (getFactoryMicListFile().getParentDirectory().getParentDirectory(),
                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
 }
+
+TEST (MicrophoneList, ChangesThatCannotBeSavedAreReportedAndUndone)
+{
+    vantor::test::ScopedFreshHome home;
+    curvetest::writeFile (listFile (home), "MicA\t1.6\nMicB\t2");
+    MicrophoneList list (listFile (home));
+    ASSERT_EQ (list.getCount(), 2);
+
+    // A folder where the file should be: every rewrite fails, as on a full disk.
+    ASSERT_TRUE (listFile (home).deleteFile());
+    ASSERT_TRUE (listFile (home).getChildFile ("keep").create());
+
+    EXPECT_FALSE (list.add ("MicC", 3.0f));
+    EXPECT_FALSE (list.setSensitivity (0, 9.0f));
+    EXPECT_FALSE (list.remove (1));
+    EXPECT_EQ (list.getNames(), juce::StringArray ({ "MicA", "MicB" }));
+    EXPECT_FLOAT_EQ (list.getSensitivity (0), 1.6f);
+
+    // A list whose folder cannot be made at all.
+    const auto blocked = home.getHome().getChildFile ("Blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("a file where the folder should be"));
+    MicrophoneList nowhere (blocked.getChildFile ("Mics.txt"));
+    EXPECT_FALSE (nowhere.add ("MicA", 1.6f));
+    EXPECT_EQ (nowhere.getCount(), 0);
+}
+
+TEST (MicrophoneList, AListThatIsNotUtf8ReadsAsLatin1)
+{
+    vantor::test::ScopedFreshHome home;
+    const char bytes[] = "Mikrof\xf6n\t12.5\nBad\xbb\t3";
+    ASSERT_TRUE (listFile (home).getParentDirectory().createDirectory());
+    ASSERT_TRUE (listFile (home).replaceWithData (bytes, sizeof (bytes) - 1));
+
+    MicrophoneList list (listFile (home));
+    juce::StringArray expected;
+    expected.add (juce::String ("Bad") + juce::String::charToString (0xbb));
+    expected.add (juce::String ("Mikrof") + juce::String::charToString (0xf6) + "n");
+    EXPECT_EQ (list.getNames(), expected);
+    EXPECT_FLOAT_EQ (list.getSensitivity (1), 12.5f);
+}

@@ -116,6 +116,16 @@ TEST (TraceAscii, ImportedRowsSkipCommentsKeepTheFirstOfARepeatAndAreSorted)
     EXPECT_EQ (rows[2].first, 3.0);
 }
 
+TEST (TraceAscii, ImportedRowsWithNumbersBeyondRangeAreRefused)
+{
+    const auto rows = TraceAscii::parseRows ("1e400,3\n50,1e9999999999\n60,2,inf\n70,1e-9999999999\n80,4\n");
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_EQ (rows[0].frequency, 70.0);
+    EXPECT_EQ (rows[0].first, 0.0);
+    EXPECT_EQ (rows[1].frequency, 80.0);
+    EXPECT_EQ (rows[1].first, 4.0);
+}
+
 TEST (TraceAscii, ExportThenImportRoundTripsOnTheGrid)
 {
     ScopedFreshHome home;

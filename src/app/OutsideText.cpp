@@ -1,0 +1,95 @@
+#include "app/OutsideText.h"
+
+#include <vector>
+
+namespace vantor::OutsideText
+{
+bool isValidUtf8 (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    size_t i = 0;
+    while (i < numBytes)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The shortest form only, no surrogates, nothing above U+10FFFF (RFC 3629).
+        int trailing = 0;
+        uint32_t lowest = 0;
+        uint32_t code = 0;
+        if ((lead & 0xe0) == 0xc0)      { trailing = 1; lowest = 0x80;    code = lead & 0x1fu; }
+        else if ((lead & 0xf0) == 0xe0) { trailing = 2; lowest = 0x800;   code = lead & 0x0fu; }
+        else if ((lead & 0xf8) == 0xf0) { trailing = 3; lowest = 0x10000; code = lead & 0x07u; }
+        else
+            return false;
+
+        if (numBytes - i <= (size_t) trailing)
+            return false;
+        for (int k = 1; k <= trailing; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+        if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += (size_t) trailing + 1;
+    }
+    return true;
+}
+
+juce::String fromUtf8OrLatin1 (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    if (numBytes >= 3 && (uint8_t) bytes[0] == 0xef && (uint8_t) bytes[1] == 0xbb && (uint8_t) bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+    if (numBytes == 0)
+        return {};
+
+    if (isValidUtf8 (bytes, numBytes))
+        return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
+
+    // Every byte is one Latin-1 character; the text ends at a zero byte as it does in UTF-8.
+    std::vector<juce::juce_wchar> characters (numBytes + 1, 0);
+    for (size_t i = 0; i < numBytes; ++i)
+        characters[i] = (juce::juce_wchar) (uint8_t) bytes[i];
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
+juce::String fromCodePoints (const juce::juce_wchar* codePoints, size_t maxCharacters)
+{
+    std::vector<juce::juce_wchar> characters;
+    for (size_t i = 0; i < maxCharacters && codePoints[i] != 0; ++i)
+    {
+        const auto c = codePoints[i];
+        characters.push_back (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff) ? (juce::juce_wchar) 0xfffd : c);
+    }
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
+bool readFile (const juce::File& file, juce::int64 maximumBytes, juce::String& out)
+{
+    out.clear();
+    if (! file.existsAsFile() || file.getSize() > maximumBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+    // Read with a bound: the file may have grown since its size was asked.
+    if (stream.readIntoMemoryBlock (bytes, (ssize_t) maximumBytes + 1) > (size_t) maximumBytes)
+        return false;
+    out = fromUtf8OrLatin1 (bytes.getData(), bytes.getSize());
+    return true;
+}
+}
