@@ -21,17 +21,14 @@ function(vantor_add_subsystem target)
     set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
-# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>])
+# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>...])
 # One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
 # Tests are listed when ctest runs (under the display and JACK server the test command starts).
 # Suites that share one outside resource (the JACK server, the single-instance lock) name it
-# in RESOURCE_LOCK so that CTest never runs two of them at once.
+# in RESOURCE_LOCK so that CTest never runs two of them at once; suites that drive windows
+# with X input or read the screen back share "display_input".
 function(vantor_add_test_suite name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS" ${ARGN})
-    set(lock_property)
-    if(ARG_RESOURCE_LOCK)
-        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-    endif()
+    cmake_parse_arguments(ARG "" "" "LIBS;RESOURCE_LOCK" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     set(target vantor_tests_${name})
     add_executable(${target} ${sources})
@@ -46,5 +43,15 @@ function(vantor_add_test_suite name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         TEST_PREFIX "${name}."
-        PROPERTIES TIMEOUT 300 ${lock_property})
+        PROPERTIES TIMEOUT 300)
+    # The locks are set on the listed tests by a file CTest reads after the listing: the
+    # listing's own PROPERTIES cannot carry a list of several resources.
+    if(ARG_RESOURCE_LOCK)
+        set(lock_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
+        file(WRITE "${lock_file}"
+            "if(${target}_TESTS)\n"
+            "    set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lock_file}")
+    endif()
 endfunction()

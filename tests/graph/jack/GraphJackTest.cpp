@@ -4,6 +4,7 @@
 #include "GeneratorLoopbackFixture.h"
 #include "GraphTestWindow.h"
 #include "TestSupport.h"
+#include "XDriver.h"
 
 #include "app/ApplicationCommands.h"
 #include "app/CLookAndFeel.h"
@@ -51,6 +52,13 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // A test that stopped early leaves its measurements and the generator running: the
+        // device's callbacks must end before the generator and the manager go.
+        if (engine != nullptr)
+        {
+            manager().stopAllMeasurements();
+            engine->turnOff();
+        }
         CGraphMgr::deleteInstance();
         deleteApplicationCommandManager();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -140,19 +148,18 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     auto* magnitudePlot = viewPointer->findPlot ("Magnitude1");
     ASSERT_TRUE (frame (graph));
 
-    const auto id = vantor::test::findWindow ("Graph keys");
-    ASSERT_TRUE (id.isNotEmpty());
-    ASSERT_TRUE (vantor::test::focusWindow (id));
+    vantor::test::XDriver driver (window->getWindow());
+    ASSERT_TRUE (driver.focus());
 
     // A click activates the plot under it.
     magnitudePlot->setActive (true);
     const int clickX = (int) (spectrumPlot->innerLeft() + spectrumPlot->innerWidth() / 3);
     const int clickY = graph.getHeight() - (int) (spectrumPlot->innerBottom() + spectrumPlot->innerHeight() / 2);
-    vantor::test::xdotool ({ "mousemove", "--window", id, juce::String (clickX), juce::String (clickY), "click", "1" });
+    ASSERT_TRUE (driver.click ({ clickX, clickY }));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrumPlot->isActive(); }, 10000));
 
     // Two "+" before one frame: one zoom by the 3 dB step.
-    vantor::test::xdotool ({ "key", "plus", "plus" });
+    ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "plus", "plus" }));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[1] > 0.15f; }, 10000));
     ASSERT_TRUE (frame (graph));
     float low, high;
@@ -181,7 +188,7 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     // Across two frames two zooms.
     for (int i = 0; i < 2; ++i)
     {
-        vantor::test::xdotool ({ "key", "plus" });
+        ASSERT_TRUE (driver.key ("plus"));
         ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[1] > 0.05f; }, 10000));
         ASSERT_TRUE (frame (graph));
     }
@@ -190,14 +197,14 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     EXPECT_NEAR (high, -9.0f, 1e-3);
 
     // Up scrolls by the 3 dB step.
-    vantor::test::xdotool ({ "key", "Up" });
+    ASSERT_TRUE (driver.key ("Up"));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[3] > 0.05f; }, 10000));
     ASSERT_TRUE (frame (graph));
     spectrumPlot->getVisibleYValues (low, high);
     EXPECT_NEAR (low, -88.0f, 1e-3);
 
     // Ctrl+Up raises the front trace by the dB step.
-    vantor::test::xdotool ({ "key", "ctrl+Up" });
+    ASSERT_TRUE (driver.key ("ctrl+Up"));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrum->getDbOffset() == 1.0f; }, 10000));
 
     // The data manager's recolouring reaches the graph's trace.
@@ -207,7 +214,7 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
 
     // "h" hides the live front trace.
     recorder.messages.clear();
-    vantor::test::xdotool ({ "key", "h" });
+    ASSERT_TRUE (driver.key ("h"));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrum->isShown(); }, 10000));
     EXPECT_TRUE (recorder.messages.contains ("Visibility=" + spectrum->getId() + ";Showing=0;"));
     ASSERT_TRUE (frame (graph));
