@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib.h>
+
 using namespace juce::gl;
 using namespace vantor::bench;
 
@@ -120,6 +122,9 @@ BENCHMARK (frame)->Apply (frameArguments)->Unit (benchmark::kMillisecond)->UseRe
 
 int main (int argc, char** argv)
 {
+    // As in the test programs: on a fresh virtual display the framework sets a window property
+    // with an atom nobody interned yet, which Xlib's default handler turns into an exit.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     benchmark::Initialize (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
     Canvas window;

@@ -189,11 +189,11 @@ void ColorSchemeController::fillMissingColours (CColorScheme& scheme)
             scheme.addColour (target, scheme.getColour (source));
 }
 
-void ColorSchemeController::loadSchemes()
+juce::String ColorSchemeController::loadSchemes()
 {
     const auto folder = getSkinsFolder();
     if (! folder.createDirectory())
-        return;
+        return {};
 
     const auto currentName = getCurrentSchemeName();
     schemes.erase (schemes.begin() + 2, schemes.end());
@@ -240,11 +240,11 @@ void ColorSchemeController::loadSchemes()
         current = index;
     }
 
-    if (legacyName.isNotEmpty())
-    {
-        selectScheme (legacyName);
-        folder.getChildFile (legacyFileStem + schemeExtension).deleteFile();
-    }
+    if (legacyName.isEmpty())
+        return {};
+    const bool selected = selectScheme (legacyName);
+    folder.getChildFile (legacyFileStem + schemeExtension).deleteFile();
+    return selected ? legacyName : juce::String();
 }
 
 int ColorSchemeController::indexOfScheme (const juce::String& name) const

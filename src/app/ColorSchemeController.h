@@ -33,7 +33,7 @@ public:
     explicit ColorSchemeController (juce::LookAndFeel& lookAndFeelToColour);
     ~ColorSchemeController() override;
 
-    void loadSchemes() override;
+    juce::String loadSchemes() override;
     bool selectScheme (const juce::String& name) override;
     const juce::String& getCurrentSchemeName() const override;
     int getNumSchemes() const override;

@@ -19,8 +19,10 @@ public:
 
     virtual ~IColorSchemeController() = default;
 
-    /** Adds the schemes of the "Skins" folder. */
-    virtual void loadSchemes() = 0;
+    /** Adds the schemes of the "Skins" folder. A legacy "default.xml" selects the scheme it
+        names and is deleted: its name is returned so that the caller can keep the choice
+        (empty when no such file selected one). */
+    virtual juce::String loadSchemes() = 0;
     /** Makes the scheme current, applies it and tells the listener; false for an unknown name. */
     virtual bool selectScheme (const juce::String& name) = 0;
     virtual const juce::String& getCurrentSchemeName() const = 0;

@@ -24,6 +24,7 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
+#include "ui/widgets/GraphOptionsModel.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -68,6 +69,9 @@ App::App()
       apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
     appModel->addChildModel (new InputMetersModel());
+    graphOptions = new GraphOptionsModel();
+    appModel->addChildModel (graphOptions);
+    graphOptions->addListener (this);
     // Its two scanner threads start now, on the default library root.
     appModel->addChildModel (new TraceDirectoryModel());
 }
@@ -140,7 +144,16 @@ void App::checkDataFolderPermissions()
 
 void App::loadColourSchemes()
 {
-    colourSchemes->loadSchemes();
+    // A legacy "default.xml" names the scheme once and is deleted at once: the choice goes
+    // into the stored "appModel" section now (keeping its other settings), which the restore
+    // of the model reads next, so that it is still the scheme at the next start.
+    if (const auto legacyName = colourSchemes->loadSchemes(); legacyName.isNotEmpty())
+    {
+        if (auto* section = ConfigStore::getInstance()->findElement (appModel->getTypeName()))
+            appModel->fromXml (section);
+        appModel->setProperty (IAppModel::colorSchemeName, legacyName);
+        modelChanged (appModel.get());
+    }
     scheduleStep (&App::completeStartup);
 }
 
@@ -209,7 +222,19 @@ void App::completeStartup()
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
 
+    restoreGraphOptions();
     restoreInputMeters();
+}
+
+void App::restoreGraphOptions()
+{
+    // Read without listening, so that the section read is not written back.
+    if (auto* section = ConfigStore::getInstance()->findElement (graphOptions->getTypeName()))
+    {
+        graphOptions->removeListener (this);
+        graphOptions->fromXml (section);
+        graphOptions->addListener (this);
+    }
 }
 
 void App::restoreInputMeters()
@@ -263,7 +288,8 @@ TraceDirectoryModel* App::findTraceDirectoryModel()
 void App::modelChanged (IDataModel* model)
 {
     // Only these models are kept in the configuration by the application object.
-    if (model != appModel.get() && model != findInputMetersModel() && model != findTraceDirectoryModel())
+    if (model != appModel.get() && model != graphOptions && model != findInputMetersModel()
+        && model != findTraceDirectoryModel())
         return;
 
     std::unique_ptr<juce::XmlElement> section;
@@ -342,6 +368,11 @@ void App::shutdown()
         traces->removeListener (this);
         traces->fromXml (nullptr);
     }
+
+    // Reset without listening; the model keeps its listener across a restart in place.
+    graphOptions->removeListener (this);
+    graphOptions->fromXml (nullptr);
+    graphOptions->addListener (this);
 
     appModel->removeListener (this);
     appModel->fromXml (nullptr);

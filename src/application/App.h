@@ -13,6 +13,7 @@
 
 class CAPIMgr;
 class CMainWindow;
+class GraphOptionsModel;
 class TraceDirectoryModel;
 class UpdateController;
 
@@ -88,9 +89,11 @@ private:
     void updateInstallerStarted() override;
     IInputMetersModel* findInputMetersModel();
     TraceDirectoryModel* findTraceDirectoryModel();
+    void restoreGraphOptions();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
+    GraphOptionsModel* graphOptions = nullptr;   // a child of the application model
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
     CLookAndFeel lookAndFeel;

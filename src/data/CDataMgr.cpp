@@ -215,7 +215,9 @@ void CDataMgr::loadAnalysisSettings()
     int sampleRate = Global::defaultSampleRate, bitDepth = Global::defaultBitDepth;
     store.getInt (global, Global::sampleRate, sampleRate, Global::defaultSampleRate);
     store.getInt (global, Global::bitDepth, bitDepth, Global::defaultBitDepth);
-    storeGlobalFormat (sampleRate, bitDepth);
+    // Through the rate setter, which also builds the banding choices for that rate (nothing
+    // runs and no device is open yet, so only the records and the choices change).
+    setGlobalSampleRate (sampleRate, bitDepth);
 }
 
 void CDataMgr::storeGlobalFormat (int sampleRate, int bitDepth)

@@ -154,6 +154,14 @@ public:
     SourceRecord* findSourceByName (const juce::String& name) const;
     SourceRecord* findSourceByDeviceName (const juce::String& deviceName) const;
     SourceRecord* findSourceById (int sourceId) const;
+    /** What a measurement reads of one of its sources: names, device, format and the name of
+        the channel at that device channel index; empty texts and 0 when the source is gone. */
+    struct SourceView
+    {
+        juce::String name, deviceName, channelName;
+        int sampleRate = 0, bitDepth = 0;
+    };
+    SourceView describeSource (int sourceId, int deviceChannelIndex) const;
     /** The channel names of the source of that name; empty when there is none. */
     juce::StringArray getSourceChannelNames (const juce::String& sourceName) const;
     /** True when the trimmed name is not empty and no source has it, ignoring case and
@@ -282,7 +290,8 @@ public:
     /** Members of the tabs without the apart flag named exactly so. */
     int countMeasurementsNamed (const juce::String& name) const;
     /** Every such member named exactly old takes the new name; {"Meas": ""} and true when
-        one did. */
+        one did. Refused (false, nothing renamed) when a tab holding the old name has another
+        member of the new name ignoring case. */
     bool renameMeasurements (const juce::String& oldName, const juce::String& newName);
     /** Renames the member of that id. A name that a member of another tab has exactly needs
         allowShared, and the member then becomes that logical measurement: it must be of the
@@ -381,8 +390,8 @@ public:
         average. Ends with {"Meas": ""}. */
     bool stopMeasurement (const juce::String& measurementId);
     /** Dismantles: unregisters inputs and meters, stops the module, closes devices no longer
-        used, deletes inputs and module. Ends with {"Meas": ""}. Taking the measurement's
-        traces out of the graphs is the trace side's business. */
+        used, deletes inputs and module, and takes the measurement's traces out of every graph
+        (detachTracesFromGraphs). Ends with {"Meas": ""}. */
     void stopMeasurementById (const juce::String& measurementId);
     /** stopMeasurementById for every member of every tab, one message each. */
     void stopAllMeasurements();
@@ -401,8 +410,8 @@ public:
         its list first while it does not run). */
     static void configureMultiTimeWindows (CMathModuleResponse& module);
 
-    /** The library look-ups of microphone-correction curves (the application installs them;
-        until then no curve name finds a curve and every name counts as missing). */
+    /** The library look-ups of microphone-correction curves (the application installs them
+        before the configuration loads; until then no curve name finds a curve). */
     void setMicCorrectionFinder (MicCorrectionFinder finder, MicCorrectionNames names);
     /** Replaces the "DoKillOpenASIO" question (tests); the default is the localiser's. */
     void setPrompt (Prompt prompt);
@@ -427,6 +436,8 @@ public:
         {"Device": ""}. */
     void applySources();
     void reapplyMicCorrections();
+    /** Channels whose correction-curve name the library lacks get "None" (nothing before the
+        library is installed). Run when the sources load and before they are saved. */
     void clearMissingMicCorrections();
     void reapplyCalibrationOffsets();
     /** After the destinations were edited: save them and announce {"Device": ""}. */

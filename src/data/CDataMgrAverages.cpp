@@ -38,6 +38,7 @@ void CDataMgr::removeMeasurement (const juce::String& measurementId)
     auto* member = tab->findMeasurementById (measurementId);
     if (auto* live = dynamic_cast<CMeasurementLive*> (member); live != nullptr && live->getMathModule() != nullptr)
         stopMeasurementById (measurementId);
+    detachTracesFromGraphs (member->getTraceIds());
     member->clearTraces();
     tab->getMeasurementList().applyToMember (member, MeasurementList::removeAndDelete);
     sendGroupMessage (ChangeKeys::group, tab->getName());
@@ -89,7 +90,8 @@ void CDataMgr::removeFromAverages (const juce::String& measurementId)
     const juce::ScopedLock sl (lock);
     auto* tab = findGroupOfMeasurement (measurementId);
     const auto* member = tab != nullptr ? tab->findMeasurementById (measurementId) : nullptr;
-    if (member == nullptr || ! CMeasurement::isLiveKind (member->getKind()))
+    // Any member but an average may contribute (a remote-fed one may be of an average's kind).
+    if (member == nullptr || dynamic_cast<const CMeasurementAvg*> (member) != nullptr)
         return;
 
     const auto name = member->getName();

@@ -148,7 +148,10 @@ void CDataMgr::reapplyMicCorrections()
 void CDataMgr::clearMissingMicCorrections()
 {
     const juce::ScopedLock sl (lock);
-    const auto known = micCorrectionNames ? micCorrectionNames() : juce::StringArray();
+    // Without the library installed nothing is known to be missing.
+    if (! micCorrectionNames)
+        return;
+    const auto known = micCorrectionNames();
     for (const auto& source : sources)
         for (int position = 0; position < source->getNumChannels(); ++position)
             if (! known.contains (source->getChannelCurveName (position)))

@@ -204,6 +204,14 @@ bool CDataMgr::renameMeasurements (const juce::String& oldName, const juce::Stri
     bool renamed = false;
     {
         const juce::ScopedLock sl (lock);
+        // Names are unique in a tab ignoring case (a restore keeps only the first of "Left" and
+        // "LEFT"): a tab whose other member already has the new name refuses the whole rename.
+        for (const auto& group : groups)
+            if (! group->isApart() && group->findMeasurementByName (oldName) != nullptr)
+                for (int i = 0; auto* member = group->getMeasurementList().getMeasurement (i); ++i)
+                    if (member->getName() != oldName && member->getName().equalsIgnoreCase (newName))
+                        return false;
+
         for (const auto& group : groups)
             if (! group->isApart())
                 for (int i = 0; auto* member = group->getMeasurementList().getMeasurement (i); ++i)
@@ -399,7 +407,10 @@ void CDataMgr::deleteMeasurement (const juce::String& measurementId)
     if (member == nullptr)
         return;
 
-    if (CMeasurement::isLiveKind (member->getKind()))
+    // Its traces leave the graphs once on the way: stopping dismantles a live member with its
+    // traces, and removing an average takes its own.
+    // Whatever is not an average is stopped first: a remote-fed member may have any kind.
+    if (dynamic_cast<const CMeasurementAvg*> (member) == nullptr)
     {
         stopMeasurementById (measurementId);
         removeFromAverages (measurementId);

@@ -124,6 +124,7 @@ namespace
 struct StoredMeasurement
 {
     juce::String name;
+    juce::String description;
     juce::BigInteger followsBits;
     bool hasFollowsBits = false;
     juce::Colour colour;
@@ -133,6 +134,7 @@ struct StoredMeasurement
     explicit StoredMeasurement (const ConfigStore::Path& path)
     {
         name = readText (path, Keys::measurementName);
+        description = readText (path, Keys::desc);
         const auto bitsText = readText (path, Keys::trackGroup);
         hasFollowsBits = bitsText.isNotEmpty();
         followsBits.parseString (bitsText, 10);
@@ -194,6 +196,7 @@ void CDataMgr::readSpectrumMeasurement (MeasurementGroup& group, const ConfigSto
         applyWeighting (average);
         average.setPreferredPlot (stored.preferredPlot);
         average.setColour (stored.colour);
+        average.setDescription (stored.description);
         readContributorNames (average, path);
         return;
     }
@@ -214,6 +217,7 @@ void CDataMgr::readSpectrumMeasurement (MeasurementGroup& group, const ConfigSto
     live.setDelay (delay);
     live.setPreferredPlot (stored.preferredPlot);
     live.setColour (stored.colour);
+    live.setDescription (stored.description);
     if (! live.followsGlobal (CMeasurement::followsAveraging))
         live.setAveraging (averagingOfMenuId (readInt (path, Keys::avg, 1)));
     applyWeighting (live);
@@ -245,6 +249,7 @@ void CDataMgr::readResponseMeasurement (MeasurementGroup& group, const ConfigSto
         auto& average = dynamic_cast<CMeasurementAvg&> (*group.findMeasurementByName (stored.name));
         average.setPreferredPlot (stored.preferredPlot);
         average.setColour (stored.colour);
+        average.setDescription (stored.description);
         stored.applyFollowsBits (average);
         applySmoothingInvertedWeighting (average);
         average.setCoherenceWeighted (readFlag (path, Keys::cohWeighted, false));
@@ -270,6 +275,7 @@ void CDataMgr::readResponseMeasurement (MeasurementGroup& group, const ConfigSto
     live.setDelay (delay);
     live.setPreferredPlot (stored.preferredPlot);
     live.setColour (stored.colour);
+    live.setDescription (stored.description);
     stored.applyFollowsBits (live);
     // "MagAvgPolar" holds the polar choice; the measurement keeps its negation.
     const auto polar = live.followsGlobal (CMeasurement::followsMagAvgType) ? settings.magAvgPolar

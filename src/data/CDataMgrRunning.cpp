@@ -207,7 +207,7 @@ bool CDataMgr::createResponseModule (CMeasurementLive& measurement)
 void CDataMgr::configureMultiTimeWindows (CMathModuleResponse& module)
 {
     module.clearMTWWindows();
-    for (const auto& range : CMathModuleResponse::standardMTWWindows())
+    for (const auto& range : CMathModuleResponse::getStandardMTWWindows())
         module.addMTWWindow (range);
 }
 

@@ -93,6 +93,7 @@ bool CDataMgr::loadSources()
             addSource (std::move (record));
 
     createDefaultSources();
+    clearMissingMicCorrections();
     return ! sources.empty();
 }
 
@@ -182,6 +183,7 @@ std::unique_ptr<SourceRecord> CDataMgr::readSource (const juce::String& elementN
 void CDataMgr::saveSources()
 {
     const juce::ScopedLock sl (lock);
+    clearMissingMicCorrections();
     auto section = std::make_unique<juce::XmlElement> (Keys::section);
 
     for (size_t i = 0; i < sources.size(); ++i)
@@ -399,6 +401,21 @@ SourceRecord* CDataMgr::findSourceById (int sourceId) const
         if (source->getSourceId() == sourceId)
             return source.get();
     return nullptr;
+}
+
+CDataMgr::SourceView CDataMgr::describeSource (int sourceId, int deviceChannelIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    SourceView view;
+    if (const auto* source = findSourceById (sourceId))
+    {
+        view.name = source->getName();
+        view.deviceName = source->getDeviceName();
+        view.channelName = source->getChannelNameAtIndex (deviceChannelIndex);
+        view.sampleRate = source->getSampleRate();
+        view.bitDepth = source->getBitDepth();
+    }
+    return view;
 }
 
 juce::StringArray CDataMgr::getSourceChannelNames (const juce::String& sourceName) const

@@ -472,8 +472,10 @@ void CDataMgr::removeTrace (const std::shared_ptr<ITrace>& trace)
     const auto id = trace->getId();
     const auto found = std::find_if (storedTraces.begin(), storedTraces.end(),
                                      [&id] (const auto& stored) { return stored->getId() == id; });
-    if (found != storedTraces.end())
-        storedTraces.erase (found);
+    if (found == storedTraces.end())
+        return;
+    storedTraces.erase (found);
+    detachTracesFromGraphs ({ id });
 }
 
 void CDataMgr::removeTraceById (const juce::String& traceId)

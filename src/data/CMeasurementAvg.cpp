@@ -21,6 +21,18 @@ CMeasurementAvg::~CMeasurementAvg()
         liveAverage->setActive (false);
 }
 
+float CMeasurementAvg::getCalibrationOffset() const
+{
+    const auto spectrum = std::dynamic_pointer_cast<CLiveAvgSpectrum> (getLiveAverage());
+    return spectrum != nullptr ? (float) spectrum->getCalibrationOffset() : 0.0f;
+}
+
+juce::StringArray CMeasurementAvg::getRunningContributors() const
+{
+    const auto average = getLiveAverage();
+    return average != nullptr ? average->getRunningContributorNames() : juce::StringArray();
+}
+
 // The live average is activated by the start; before that it is inactive.
 bool CMeasurementAvg::isRunning()
 {

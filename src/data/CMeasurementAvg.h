@@ -21,11 +21,17 @@ public:
     CMeasurementAvg (int kind, const juce::String& name);
     ~CMeasurementAvg() override;
 
+    /** dB: the offset its spectrum live average applied at its last update (the largest of
+        its running contributors', 0 unless all are calibrated); 0 for a transfer-function
+        average. The average's own stored offset is not used. */
+    float getCalibrationOffset() const override;
     bool isRunning() override;
     std::unique_ptr<CMeasurement> clone() const override;
 
     /** Names without repetitions, in the order added. */
     juce::StringArray getContributors() const;
+    /** Names of the contributors attached to the live average whose module runs. */
+    juce::StringArray getRunningContributors() const;
     /** False when the name is already a contributor (exact) or empty. */
     bool addContributor (const juce::String& liveName);
     void removeContributor (const juce::String& liveName);

@@ -1,5 +1,6 @@
 #include "data/CMeasurementLive.h"
 
+#include "data/CDataMgr.h"
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
@@ -319,7 +320,10 @@ void CMeasurementLive::setFFTSize (int size)
 float CMeasurementLive::getDelay() const
 {
     const juce::ScopedLock sl (lock);
-    return mathModule != nullptr ? mathModule->getDelay() : delayMs;
+    // Delay tracking moves the module's delay: the stored one follows it.
+    if (mathModule != nullptr)
+        delayMs = mathModule->getDelay();
+    return delayMs;
 }
 
 void CMeasurementLive::setDelay (float delay)
@@ -332,6 +336,7 @@ void CMeasurementLive::setDelay (float delay)
         for (auto* listener : delayListeners)
             listener->delayChanged (getId(), delay);
 }
+
 bool CMeasurementLive::isDelayTracking() const  { const juce::ScopedLock sl (lock); return delayTracking; }
 
 void CMeasurementLive::setDelayTracking (bool on)
@@ -386,8 +391,39 @@ int CMeasurementLive::getAveragingMenuId() const
 juce::String CMeasurementLive::getAveragingName() const
 {
     const juce::ScopedLock sl (lock);
+    if (mathModule != nullptr)
+        return mathModule->getAveragingName();
     return averaging != nullptr ? averaging->getName() : juce::String();
 }
+
+//==============================================================================
+// Source look-ups: the source ids are read under this measurement's lock, the records under
+// the data manager's only after it is released (the manager's lock comes first in the order).
+namespace
+{
+CDataMgr::SourceView describe (std::pair<int, int> sourceAndChannel)
+{
+    auto* manager = CDataMgr::getInstanceIfExists();
+    return manager != nullptr ? manager->describeSource (sourceAndChannel.first, sourceAndChannel.second)
+                              : CDataMgr::SourceView();
+}
+}
+
+std::pair<int, int> CMeasurementLive::getChannelOf (bool measurementSide) const
+{
+    const juce::ScopedLock sl (lock);
+    return measurementSide ? std::pair { measurementSourceId, measurementChannel }
+                           : std::pair { referenceSourceId, referenceChannel };
+}
+
+juce::String CMeasurementLive::getMeasurementDeviceName() const  { return describe (getChannelOf (true)).deviceName; }
+juce::String CMeasurementLive::getMeasurementSourceName() const  { return describe (getChannelOf (true)).name; }
+juce::String CMeasurementLive::getMeasurementChannelName() const { return describe (getChannelOf (true)).channelName; }
+juce::String CMeasurementLive::getReferenceChannelName() const   { return describe (getChannelOf (false)).channelName; }
+juce::String CMeasurementLive::getReferenceDeviceName() const    { return describe (getChannelOf (false)).deviceName; }
+juce::String CMeasurementLive::getReferenceSourceName() const    { return describe (getChannelOf (false)).name; }
+int CMeasurementLive::getSourceSampleRate() const                { return describe (getChannelOf (true)).sampleRate; }
+int CMeasurementLive::getSourceBitDepth() const                  { return describe (getChannelOf (true)).bitDepth; }
 
 int CMeasurementLive::getWindowType() const      { const juce::ScopedLock sl (lock); return windowType; }
 

@@ -10,6 +10,7 @@
 #include "dsp/CWeighting.h"
 #include "dsp/IAverage.h"
 
+#include <utility>
 #include <vector>
 
 /** A measurement fed by input channels: the spectrum of one channel (kind 0) or the transfer
@@ -101,29 +102,47 @@ public:
 
     int getMeasurementSourceId() const;
     int getReferenceSourceId() const;
-    /** Device channel indices. */
-    int getMeasurementChannelIndex() const;
-    int getReferenceChannelIndex() const;
     void setSources (int measurementSourceId, int measurementChannel, int referenceSourceId, int referenceChannel);
+
+    //==============================================================================
+    // A remote-fed measurement answers these from its peer instead.
+
+    /** Device channel indices. */
+    virtual int getMeasurementChannelIndex() const;
+    virtual int getReferenceChannelIndex() const;
+    /** Read from the source records by source id; empty when the source is gone. */
+    virtual juce::String getMeasurementDeviceName() const;
+    virtual juce::String getMeasurementSourceName() const;
+    virtual juce::String getMeasurementChannelName() const;
+    virtual juce::String getReferenceChannelName() const;
+    /** ms; the module's current delay when one is installed (the stored value follows it). */
+    virtual float getDelay() const;
+    virtual bool isDelayTracking() const;
+    /** The module's when one is installed; 1 (and empty) without averaging. */
+    virtual int getAveragingMenuId() const;
+    virtual juce::String getAveragingName() const;
+    /** Replaces the averaging (ownership passes; null for none); the module gets a copy. */
+    virtual void setAveraging (std::unique_ptr<IAverage> averaging);
+    /** ms; the module resets and tells its delay listeners, or without one the listeners are
+        told directly. */
+    virtual void setDelay (float delayMs);
+    /** Transfer functions only. */
+    virtual void setDelayTracking (bool on);
+
+    /** The measurement source's format (0 when it is gone) and the reference side's device
+        and source names (empty when gone). */
+    int getSourceSampleRate() const;
+    int getSourceBitDepth() const;
+    juce::String getReferenceDeviceName() const;
+    juce::String getReferenceSourceName() const;
 
     int getFFTSize() const;
     void setFFTSize (int size);
-    float getDelay() const;   // ms
-    void setDelay (float delayMs);
-    bool isDelayTracking() const;
-    /** Transfer functions only. */
-    void setDelayTracking (bool on);
     /** Transfer functions only; a negative value keeps the stored one. */
     void setDelayTrackSensitivity (int sensitivity);
     void setDelayTrackTether (float tether);
     int getDelayTrackSensitivity() const;
     float getDelayTrackTether() const;
-
-    /** Replaces the averaging (ownership passes; null for none). */
-    void setAveraging (std::unique_ptr<IAverage> averaging);
-    /** 1 without averaging. */
-    int getAveragingMenuId() const;
-    juce::String getAveragingName() const;
 
     int getWindowType() const;
     void setWindowType (int type);
@@ -142,11 +161,13 @@ public:
 private:
     /** Under the lock: every setting of the measurement into the installed module. */
     void configureModule();
+    /** The source id and device channel index of one side. */
+    std::pair<int, int> getChannelOf (bool measurementSide) const;
 
     int measurementSourceId, referenceSourceId;
     int measurementChannel, referenceChannel;
     int fftSize = 0;
-    float delayMs = 0.0f;
+    mutable float delayMs = 0.0f;   // follows the module's while one is installed
     bool delayTracking = false;
     float delayTrackTether = 5.0f;
     int delayTrackSensitivity = 10;

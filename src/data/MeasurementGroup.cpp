@@ -190,6 +190,55 @@ int MeasurementGroup::getResponseCount() const
     return count;
 }
 
+// A remote-fed member may carry an average's kind: only a CMeasurementAvg ends the live run.
+int MeasurementGroup::getLiveSpectrumCount() const
+{
+    int count = 0;
+    for (auto* m = members.getMeasurement (0); m != nullptr && CMeasurement::isSpectrumFamily (m->getKind())
+                                                && dynamic_cast<CMeasurementAvg*> (m) == nullptr;
+         m = members.getMeasurement (++count))
+    {}
+    return count;
+}
+
+int MeasurementGroup::getLiveResponseCount() const
+{
+    int count = 0;
+    for (auto* m = members.getTransferFunctionMember (0); m != nullptr && dynamic_cast<CMeasurementAvg*> (m) == nullptr;
+         m = members.getTransferFunctionMember (++count))
+    {}
+    return count;
+}
+
+int MeasurementGroup::getRunningSpectrumCount() const
+{
+    int count = 0;
+    forEachMember ([&count] (CMeasurement& m) { count += CMeasurement::isSpectrumFamily (m.getKind()) && m.isRunning() ? 1 : 0; });
+    return count;
+}
+
+juce::StringArray MeasurementGroup::getRunningMeasurementNames() const
+{
+    juce::StringArray names;
+    forEachMember ([&names] (CMeasurement& m)
+    {
+        if (m.isRunning())
+            names.add (m.getName());
+    });
+    return names;
+}
+
+juce::String MeasurementGroup::getMeasurementIdForName (const juce::String& wanted) const
+{
+    const auto* member = findMeasurementByName (wanted);
+    return member != nullptr ? member->getId() : juce::String();
+}
+
+void MeasurementGroup::moveMeasurement (const juce::String& memberName, bool towardsFront)
+{
+    members.applyToName (memberName, towardsFront ? MeasurementList::moveUp : MeasurementList::moveDown);
+}
+
 //==============================================================================
 juce::StringArray MeasurementGroup::getContributors (const juce::String& averageName) const
 {
@@ -210,6 +259,12 @@ bool MeasurementGroup::addContributor (const juce::String& averageName, const ju
         return false;
     attachContributors();
     return true;
+}
+
+bool MeasurementGroup::hasContributor (const juce::String& averageName, const juce::String& liveName) const
+{
+    const auto* average = dynamic_cast<CMeasurementAvg*> (findMeasurementByName (averageName));
+    return average != nullptr && average->hasContributor (liveName);
 }
 
 void MeasurementGroup::removeContributor (const juce::String& averageName, const juce::String& liveName)

@@ -73,6 +73,18 @@ public:
     int getResponseIndex (const juce::String& name) const;
     int getSpectrumCount() const;
     int getResponseCount() const;
+    /** The members at the start of each family before its first average. */
+    int getLiveSpectrumCount() const;
+    int getLiveResponseCount() const;
+    /** Spectrum-family members that run. */
+    int getRunningSpectrumCount() const;
+    /** Names of the members that run, in member order. */
+    juce::StringArray getRunningMeasurementNames() const;
+    /** The id of the member of that name (ignoring case); empty when none. */
+    juce::String getMeasurementIdForName (const juce::String& name) const;
+    /** Swaps the named member with its neighbour before (towards the front) or after it in
+        its family; nothing at the ends or for an unknown name. */
+    void moveMeasurement (const juce::String& name, bool towardsFront);
 
     /** The trace ids of all members, in member order. */
     juce::StringArray getTraceIds() const;
@@ -85,6 +97,8 @@ public:
     /** Adds the live member of that name (of the average's family) as contributor; false
         when either is missing or the live member is already one. */
     bool addContributor (const juce::String& averageName, const juce::String& liveName);
+    /** Whether the live name (exact) is among that average's contributors. */
+    bool hasContributor (const juce::String& averageName, const juce::String& liveName) const;
     /** Takes the name (exact) out of that average's contributors. */
     void removeContributor (const juce::String& averageName, const juce::String& liveName);
     /** Names of the averaged members whose contributors include that name (exact). */

@@ -43,6 +43,28 @@ bool CWeighting::setCurve (const juce::String& curveName, const float* frequenci
     return true;
 }
 
+bool CWeighting::fromTrace (const juce::String& curveName, ICurveSource& trace)
+{
+    std::vector<float> frequencies;
+    std::vector<double> values;
+    if (! trace.getCurvePoints (frequencies, values) || frequencies.size() != values.size())
+        return false;
+
+    // A curve point needs a value and a frequency above the last one kept.
+    std::vector<float> keptFrequencies;
+    std::vector<double> keptValues;
+    for (size_t i = 0; i < frequencies.size(); ++i)
+        if (std::isfinite (values[i]) && values[i] != noValueMarker
+            && (keptFrequencies.empty() || frequencies[i] > keptFrequencies.back()))
+        {
+            keptFrequencies.push_back (frequencies[i]);
+            keptValues.push_back (values[i]);
+        }
+
+    return setCurve (curveName.isNotEmpty() ? curveName : trace.getCurveSourceName(),
+                     keptFrequencies.data(), keptValues.data(), (int) keptFrequencies.size());
+}
+
 bool CWeighting::loadFromFile (const juce::String& curveName, const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspKit.h"
+#include "dsp/ICurveSource.h"
 #include "dsp/IWeighting.h"
 
 
@@ -23,6 +24,12 @@ public:
         the locale; CRLF and LF both work. False when the file cannot be read or gives fewer
         than 4 points (the previous curve stays). */
     bool loadFromFile (const juce::String& curveName, const juce::String& path);
+
+    /** Takes the curve from a trace: a spectrum's frequencies and levels in dB, a transfer
+        function's frequencies and magnitudes in dB (bins without a value left out); an empty
+        name becomes the trace's name. False (unchanged) for another kind of trace, a trace
+        without data or fewer than 4 usable bins. */
+    bool fromTrace (const juce::String& curveName, ICurveSource& trace);
 
     juce::String getName() const;
     int getCurveCount() const;

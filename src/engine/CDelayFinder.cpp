@@ -135,10 +135,25 @@ bool CDelayFinder::search (float* delayMs, int fftSize, bool etcSwitch, int fram
                     return fail (Failure::cancelled);
             }
         }
-        *delayMs = module->getDelay();
+        // Averaged frames help only when the delay is read from the averaged impulse.
+        *delayMs = count > 1 ? averagedPeakDelay (etcSwitch, capture->getSampleRate()) : module->getDelay();
         return true;
     }
     return fail (Failure::noSamples);
+}
+
+float CDelayFinder::averagedPeakDelay (bool onEnvelope, float rate)
+{
+    const int length = module->getLength();
+    const double* envelope = onEnvelope ? module->getEnvelope (true) : nullptr;
+    const double* values = envelope != nullptr ? envelope : module->getImpulse (true);
+    if (values == nullptr || length < 1 || ! (rate > 0.0f))
+        return 0.0f;
+    // Lags in the second half of the block are negative; no peak at all reads as lag 0.
+    int lag = std::max (0, findPeakIndex (values, length, true));
+    if (lag > length / 2)
+        lag -= length;
+    return (float) lag / (rate / 1000.0f);
 }
 
 // Driver thread.

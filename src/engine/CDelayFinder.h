@@ -75,6 +75,8 @@ public:
 private:
     bool search (float* delayMs, int fftSize, bool etcSwitch, int frames, IDelayFinderProgress* progress);
     bool fail (Failure reason);
+    /** ms: the lag of the averaged impulse's peak (of its envelope with onEnvelope); 0 without. */
+    float averagedPeakDelay (bool onEnvelope, float rate);
 
     const float sampleRate;
     const int bitDepth;

@@ -557,14 +557,19 @@ void CImpulseAnalysis::computeDecayMetrics (CImpulseAnalysisDataSet& set)
 
 void CImpulseAnalysis::computeAlconsAndBassRatio()
 {
-    if (computeAlcons)
+    applyFollowUp ({ true, true });
+}
+
+void CImpulseAnalysis::applyFollowUp (CDecayAnalysis::FollowUp followUp)
+{
+    if (computeAlcons && followUp.alcons)
     {
         CDecayAnalysis::Alcons result;
         auto* band = bandSet (2000.0f, 1);
         alconsValid = band != nullptr && decay.computeAlcons (*band, result);
         alcons = alconsValid ? result : CDecayAnalysis::Alcons();
     }
-    if (computeBassRatio)
+    if (computeBassRatio && followUp.bassRatio)
     {
         double rt[4] = {};
         bool ok = true;
@@ -975,6 +980,64 @@ bool CImpulseAnalysis::writeDecayMarkers (const juce::File& file)
         }
     }
     return vantor::SafeFiles::writeTextAtomically (file, text);
+}
+
+bool CImpulseAnalysis::setDecayPoint (DecayPoint point, int index, double level)
+{
+    {
+        const juce::ScopedLock cl (controlLock);
+        const juce::ScopedLock rl (resultLock);
+        auto* set = current();
+        const int n = (int) impulse.size();
+        if (n == 0 || set == nullptr || set->getDecayCurve() == nullptr)
+            return false;
+        const int at = juce::jlimit (0, n - 1, index);
+
+        CDecayAnalysis::FollowUp followUp;
+        switch (point)
+        {
+            case DecayPoint::start:       followUp = decay.setStartMarker (level, at, *set); break;
+            case DecayPoint::curveLength: followUp = decay.setCurveLength (level, at, *set); break;
+            case DecayPoint::minus10:     followUp = decay.setMinus10Marker (level, at, *set); break;
+            case DecayPoint::minus5:      followUp = decay.setMinus5Marker (level, at, *set); break;
+            case DecayPoint::end:         followUp = decay.setEndMarker (level, at, *set); break;
+        }
+        applyFollowUp (followUp);
+        stamp (Result::analysis);
+        stamp (Result::bands);
+    }
+    commandStatesChanged();
+    return true;
+}
+
+bool CImpulseAnalysis::recomputeDecay (bool allSets)
+{
+    {
+        const juce::ScopedLock cl (controlLock);
+        const juce::ScopedLock rl (resultLock);
+        if (impulse.empty())
+            return false;
+        std::vector<CImpulseAnalysisDataSet*> sets;
+        if (allSets)
+            for (auto& set : dataSets)
+                sets.push_back (set.get());
+        else if (auto* set = current())
+            sets.push_back (set);
+
+        CDecayAnalysis::FollowUp followUp;
+        for (auto* set : sets)
+        {
+            set->clearDecay();
+            decay.analyseDecay (*set);
+            followUp.alcons = followUp.alcons || set->isAlconsBand();
+            followUp.bassRatio = followUp.bassRatio || set->isBassRatioBand();
+        }
+        applyFollowUp (followUp);
+        stamp (Result::analysis);
+        stamp (Result::bands);
+    }
+    commandStatesChanged();
+    return true;
 }
 
 bool CImpulseAnalysis::readDecayMarkers (const juce::File& file)

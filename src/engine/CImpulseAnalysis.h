@@ -141,6 +141,19 @@ public:
     juce::int64 getTimeStamp (Result kind);
 
     //============================================================================== decay markers
+    /** The five decay points of a data set, in the impulse view's order: 0 "Ld" the start,
+        1 "Ln" the curve length (with the noise level), 2 "Le" the -10 dB point, 3 "Lr1" the
+        -5 dB point, 4 "Lr2" the end point. */
+    enum class DecayPoint { start = 0, curveLength, minus10, minus5, end };
+    /** Moves a decay point of the current data set to (sample index, clamped into the impulse;
+        level in dB) and recomputes what depends on it: the set's later markers and metrics,
+        %ALcons when the set is the 2000 Hz octave band, the bass ratio when it is an octave
+        band at 125 to 1000 Hz. False (nothing changed) without an impulse or a decay curve. */
+    bool setDecayPoint (DecayPoint point, int index, double level);
+    /** Clears the decay results of every data set (allSets) or the current one and analyses
+        them afresh, then %ALcons and the bass ratio when a set they use was among them. False
+        without an impulse. */
+    bool recomputeDecay (bool allSets);
     /** One line per data set with a decay curve (13 comma-separated fields, numbers with a dot);
         replaces the file's contents. */
     bool writeDecayMarkers (const juce::File& file);
@@ -170,6 +183,8 @@ private:
     bool computeWindowedResponse (const CImpulseAnalysisDataSet& set);
     void computeDecayMetrics (CImpulseAnalysisDataSet& set);
     void computeAlconsAndBassRatio();
+    /** Under the result lock: the figures across bands that a change of those sets made stale. */
+    void applyFollowUp (CDecayAnalysis::FollowUp followUp);
     CImpulseAnalysisDataSet* broadband();
     CImpulseAnalysisDataSet* findSet (const juce::String& key);
     /** The band's set, made (filtered from the broadband impulse, its peak found) when new;

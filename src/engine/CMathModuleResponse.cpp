@@ -203,20 +203,6 @@ bool CMathModuleResponse::isDbMagnitudeAveraging()
     return dbMagnitudeAveraging;
 }
 
-const std::vector<CMathModuleResponse::MTWWindow>& CMathModuleResponse::standardMTWWindows()
-{
-    // (decimation, FFT length, lowest Hz, highest Hz)
-    static const std::vector<MTWWindow> ranges {
-        { 0, 360.0f, 9600.0f, 20100.0f },
-        { 2, 900.0f, 1850.0f, 9599.0f },
-        { 4, 750.0f, 560.0f, 1849.0f },
-        { 3, 512.0f, 280.0f, 559.0f },
-        { 0, 1024.0f, 140.0f, 279.0f },
-        { 2, 1024.0f, 10.0f, 139.0f },
-    };
-    return ranges;
-}
-
 bool CMathModuleResponse::addMTWWindow (const MTWWindow& record)
 {
     if (isThreadRunning() || ! (record.fftLength > 0.0f) || record.lowHz < 0.0f || ! (record.highHz > record.lowHz))
@@ -324,10 +310,13 @@ bool CMathModuleResponse::prepareSingleFft (int n, float rate)
 
 // Each window's used bins lie in its range and below the lowest frequency of the window before
 // it, so that the merged axis ascends without overlap.
-bool CMathModuleResponse::prepareMtw (float rate)
+bool CMathModuleResponse::planMTW (const std::vector<MTWWindow>& windows, float rate, std::vector<MTWStagePlan>& plans,
+                                   std::vector<float>& collected, int& frameLength)
 {
-    releaseFrameBuffers();
-    if (mtwWindows.size() < 2)
+    plans.clear();
+    collected.clear();
+    frameLength = 0;
+    if (windows.size() < 2)
         return false;
     bool supported = false;
     for (const float base : { 48000.0f, 44100.0f })
@@ -336,13 +325,12 @@ bool CMathModuleResponse::prepareMtw (float rate)
     if (! supported)
         return false;
 
-    std::vector<float> collected;
-    double product = std::max (1, mtwWindows.front().decimation);   // 0 stands for 1
+    double product = std::max (1, windows.front().decimation);   // 0 stands for 1
     double previousLowest = 0.0;
     double lastDuration = 0.0;
-    for (size_t i = 0; i < mtwWindows.size(); ++i)
+    for (size_t i = 0; i < windows.size(); ++i)
     {
-        const auto& record = mtwWindows[i];
+        const auto& record = windows[i];
         if (i > 0 && record.decimation > 0)
             product *= record.decimation;
         const double stageRate = product <= 1.0 ? (double) rate : (double) rate / product;
@@ -350,27 +338,73 @@ bool CMathModuleResponse::prepareMtw (float rate)
         lastDuration = record.fftLength / stageRate;
         const double limit = i == 0 ? (double) record.highHz : previousLowest - b;
 
-        auto stage = std::make_unique<MTWStage>();
-        stage->window = record;
-        stage->length = (int) record.fftLength;
+        MTWStagePlan plan;
         for (int k = 1; (double) k * b < limit; ++k)
         {
             if ((double) k * b < record.lowHz)
                 continue;
-            if (stage->usedBins++ == 0)
-                stage->firstBin = k;
+            if (plan.usedBins++ == 0)
+                plan.firstBin = k;
             collected.push_back ((float) (k * b));
         }
-        if (stage->usedBins > 0)
+        if (plan.usedBins > 0)
         {
-            previousLowest = (double) stage->firstBin * b;
-            stage->firstHz = (float) previousLowest;
-            stage->lastHz = (float) ((stage->firstBin + stage->usedBins - 1) * b);
+            previousLowest = (double) plan.firstBin * b;
+            plan.firstHz = (float) previousLowest;
+            plan.lastHz = (float) ((plan.firstBin + plan.usedBins - 1) * b);
         }
+        plans.push_back (plan);
+    }
+    frameLength = (int) std::lround (lastDuration * rate);
+    std::sort (collected.begin(), collected.end());
+    return true;
+}
+
+std::vector<float> CMathModuleResponse::getMTWAxis (const std::vector<MTWWindow>& windows, float rate)
+{
+    std::vector<MTWStagePlan> plans;
+    std::vector<float> collected;
+    int frameLength = 0;
+    if (! planMTW (windows, rate, plans, collected, frameLength))
+        return {};
+    collected.insert (collected.begin(), 0.0f);
+    return collected;
+}
+
+const std::vector<CMathModuleResponse::MTWWindow>& CMathModuleResponse::getStandardMTWWindows()
+{
+    // (decimation, FFT length, lowest Hz, highest Hz), the highest range first.
+    static const std::vector<MTWWindow> ranges {
+        { 0, 360.0f, 9600.0f, 20100.0f },
+        { 2, 900.0f, 1850.0f, 9599.0f },
+        { 4, 750.0f, 560.0f, 1849.0f },
+        { 3, 512.0f, 280.0f, 559.0f },
+        { 0, 1024.0f, 140.0f, 279.0f },
+        { 2, 1024.0f, 10.0f, 139.0f },
+    };
+    return ranges;
+}
+
+bool CMathModuleResponse::prepareMtw (float rate)
+{
+    releaseFrameBuffers();
+    std::vector<MTWStagePlan> plans;
+    std::vector<float> collected;
+    int n = 0;
+    if (! planMTW (mtwWindows, rate, plans, collected, n))
+        return false;
+    for (size_t i = 0; i < plans.size(); ++i)
+    {
+        auto stage = std::make_unique<MTWStage>();
+        stage->window = mtwWindows[i];
+        stage->length = (int) mtwWindows[i].fftLength;
+        stage->firstBin = plans[i].firstBin;
+        stage->usedBins = plans[i].usedBins;
+        stage->firstHz = plans[i].firstHz;
+        stage->lastHz = plans[i].lastHz;
         mtwStages.push_back (std::move (stage));
     }
 
-    const int n = (int) std::lround (lastDuration * rate);
     const int bins = (int) collected.size() + 1;
     if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n))
     {
@@ -389,7 +423,6 @@ bool CMathModuleResponse::prepareMtw (float rate)
             return false;
         }
     }
-    std::sort (collected.begin(), collected.end());
     frequencies[0] = 0.0f;
     std::copy (collected.begin(), collected.end(), frequencies.get() + 1);
     binCount = bins;

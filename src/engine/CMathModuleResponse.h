@@ -108,10 +108,6 @@ public:
         float lowHz = 0.0f;
         float highHz = 0.0f;
     };
-    /** The ranges a transfer-function measurement analyses in the multi-time-window mode,
-        the highest first: 360 points up to 20.1 kHz down to 1024 points decimated by 48 from
-        139 Hz down to 10 Hz. */
-    static const std::vector<MTWWindow>& standardMTWWindows();
     /** Appends a range; refused while the thread exists or for fftLength <= 0, lowHz < 0 or
         highHz <= lowHz. */
     bool addMTWWindow (const MTWWindow& window);
@@ -119,6 +115,13 @@ public:
     bool clearMTWWindows();
     /** The ranges in the order added. */
     std::vector<MTWWindow> getMTWWindows();
+    /** The six fixed ranges a transfer-function measurement analyses in the multi-time-window
+        mode, the highest first: 360 points up to 20.1 kHz down to 1024 points decimated by 48
+        from 139 Hz down to 10 Hz. */
+    static const std::vector<MTWWindow>& getStandardMTWWindows();
+    /** The merged frequency axis (Hz, ascending, 0 first) that these ranges give at that rate,
+        as a module set up with them publishes it; empty when they cannot run at that rate. */
+    static std::vector<float> getMTWAxis (const std::vector<MTWWindow>& windows, float rate);
 
     /** Replaces the measurement correction (subtracted in dB) and/or the reference correction
         (added in dB) by clones of the curve; null removes them. */
@@ -149,6 +152,18 @@ private:
         vantor::kit::FirDecimator decimator;
     };
 
+    /** Which bins of its FFT each range uses. */
+    struct MTWStagePlan
+    {
+        int firstBin = 0;
+        int usedBins = 0;
+        float firstHz = 0.0f;    // lowest frequency used
+        float lastHz = 0.0f;     // highest frequency used
+    };
+    /** The bins of each range at that rate, the merged axis without 0 Hz (ascending) and the
+        frame length in samples; false for fewer than two ranges or an unsupported rate. */
+    static bool planMTW (const std::vector<MTWWindow>& windows, float rate, std::vector<MTWStagePlan>& plans,
+                         std::vector<float>& collected, int& frameLength);
     bool prepareSingleFft (int n, float rate);
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);

@@ -594,3 +594,18 @@ std::unique_ptr<ITrace> CTraceResponse::clone()
     copy->setId (getId());
     return copy;
 }
+
+bool CTraceResponse::getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb)
+{
+    const juce::ScopedLock sl (lock);
+    frequencies.clear();
+    valuesDb.clear();
+    int count = 0;
+    const auto* values = getMagnitude (count, false);
+    const auto* axis = getFrequencies();
+    if (values == nullptr || axis == nullptr || count <= 0)
+        return false;
+    frequencies.assign (axis, axis + count);
+    valuesDb.assign (values, values + count);
+    return true;
+}

@@ -42,6 +42,8 @@ public:
     void update() override;
     juce::int64 getDataTime (int kind) override;
     int getNumBins() override;
+    /** The bin frequencies and the plain magnitudes in dB (averaged when there are). */
+    bool getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb) override;
     const double* getPlotData (int kind, int& count, bool raw) override;
     const float* getArray (int kind, int& count) override;
     double getDelay() override;

@@ -38,6 +38,8 @@ public:
     /** The time of the data behind the last plot data or band computation (kinds 0 and 1). */
     juce::int64 getDataTime (int kind) override;
     int getNumBins() override;
+    /** The bin frequencies and the plain levels in dB (averaged when there are). */
+    bool getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb) override;
     const double* getPlotData (int kind, int& count, bool raw) override;
     const float* getArray (int kind, int& count) override;
     bool hasData (int kind) override;

@@ -27,6 +27,14 @@ void ITrace::setOrigin (int v) { const juce::ScopedLock sl (lock); origin = v; }
 juce::String ITrace::getFilePath() const { const juce::ScopedLock sl (lock); return filePath; }
 void ITrace::setFilePath (const juce::String& v) { const juce::ScopedLock sl (lock); filePath = v; }
 juce::String ITrace::getName() const { const juce::ScopedLock sl (lock); return name; }
+juce::String ITrace::getCurveSourceName() const { return getName(); }
+
+bool ITrace::getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb)
+{
+    frequencies.clear();
+    valuesDb.clear();
+    return false;
+}
 void ITrace::setName (const juce::String& v) { const juce::ScopedLock sl (lock); name = v; }
 juce::String ITrace::getGroupName() const { const juce::ScopedLock sl (lock); return groupName; }
 void ITrace::setGroupName (const juce::String& v) { const juce::ScopedLock sl (lock); groupName = v; }

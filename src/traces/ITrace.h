@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ICurveSource.h"
 #include "traces/CColorF.h"
 
 #include <juce_core/juce_core.h>
@@ -26,7 +27,7 @@ class IWeighting;
     Thread-safe: every operation holds the trace's (re-entrant) lock for its whole run; update
     takes the module's lock inside it (trace before module). Costs are those of the concrete
     class: the arrays are reused while the bin count stays the same. */
-class ITrace
+class ITrace : public ICurveSource
 {
 public:
     /** The kind flag, one bit per trace class. */
@@ -132,6 +133,10 @@ public:
     juce::String getFilePath() const;
     void setFilePath (const juce::String& path);
     juce::String getName() const;
+    /** The trace's name. */
+    juce::String getCurveSourceName() const override;
+    /** No curve here: the spectrum and transfer-function traces give theirs. */
+    bool getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb) override;
     void setName (const juce::String& name);
     juce::String getGroupName() const;
     void setGroupName (const juce::String& name);

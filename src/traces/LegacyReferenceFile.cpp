@@ -1,6 +1,7 @@
 #include "traces/LegacyReferenceFile.h"
 
 #include "dsp/FftSizeLabels.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -161,14 +162,20 @@ std::shared_ptr<ITrace> readLegacyReferenceFile (TraceFileReader& in, const juce
         setAll (*set, h, modificationTime);
         for (int i = 0; i < r; ++i)
         {
+            coherence[i] = arrays.third.empty() ? 1.0 : arrays.third[(size_t) i];
+            if (arrays.first[(size_t) i] == missingMagnitude)
+            {
+                // A gap carries the no-value marker, which smoothing and phase skip (its
+                // 100000 dB would be an infinite amplitude).
+                magnitude[i] = real[i] = imag[i] = noValueMarker;
+                set->setBinMask (i, averaged, false);
+                continue;
+            }
             magnitude[i] = arrays.first[(size_t) i];
             const double degrees = arrays.phase.empty() ? 0.0 : arrays.phase[(size_t) i];
             const double amplitude = std::pow (10.0, magnitude[i] / 20.0);
             real[i] = amplitude * std::cos (juce::degreesToRadians (degrees));
             imag[i] = amplitude * std::sin (juce::degreesToRadians (degrees));
-            coherence[i] = arrays.third.empty() ? 1.0 : arrays.third[(size_t) i];
-            if (magnitude[i] == missingMagnitude)
-                set->setBinMask (i, averaged, false);
         }
         auto response = std::make_shared<CTraceResponse> (makeTraceId ? makeTraceId (ITrace::responseKind) : juce::String(), fileName);
         response->setDataSet (set);

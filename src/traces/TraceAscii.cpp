@@ -8,6 +8,7 @@
 #include "dsp/CFFT.h"
 #include "dsp/FftSizeLabels.h"
 #include "dsp/NumericHelpers.h"
+#include "engine/CMathModuleResponse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -240,7 +241,11 @@ std::vector<Row> parseRows (const juce::String& text)
 std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum, int fftSize, int sampleRate, bool linear,
                                           const std::function<juce::String (int)>& makeTraceId)
 {
-    if (fftSize < 2 || fftSize > 32768 || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
+    // The multi-time window (FFT size 1) is for transfer functions at 44.1 and 48 kHz only.
+    const bool multiTimeWindow = fftSize == 1;
+    const bool sizeAccepted = multiTimeWindow ? ! spectrum && (sampleRate == 44100 || sampleRate == 48000)
+                                              : fftSize >= 2 && fftSize <= 32768;
+    if (! sizeAccepted || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
         return nullptr;
     juce::String text;
     if (! vantor::OutsideText::readFile (file, maximumImportBytes, text))
@@ -249,10 +254,17 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
     if (rows.empty())
         return nullptr;
 
-    const int n = fftSize / 2 + 1;
-    std::vector<double> grid ((size_t) n), x, first, second;
-    for (int i = 0; i < n; ++i)
-        grid[(size_t) i] = (double) sampleRate / fftSize * i;
+    // The grid the measurements make: the merged axis of the fixed ranges, or uniform bins.
+    std::vector<double> grid, x, first, second;
+    if (multiTimeWindow)
+        for (const auto f : CMathModuleResponse::getMTWAxis (CMathModuleResponse::getStandardMTWWindows(), (float) sampleRate))
+            grid.push_back ((double) f);
+    else
+        for (int i = 0; i <= fftSize / 2; ++i)
+            grid.push_back ((double) sampleRate / fftSize * i);
+    const int n = (int) grid.size();
+    if (n < 2)
+        return nullptr;
     for (const auto& row : rows)
     {
         x.push_back (row.frequency);

@@ -44,9 +44,11 @@ struct Row
 std::vector<Row> parseRows (const juce::String& text);
 
 /** A new stored trace named "Import" (origin 3) from the file: a spectrum (levels in dB) or a
-    transfer function (magnitude in dB and phase in degrees), on the grid of fftSize (128 to
-    32768; the multi-time-window grid is not available) and sampleRate (1 to 96000 Hz). Null
-    when the file has no rows, the settings are out of range or an interpolation fails. */
+    transfer function (magnitude in dB and phase in degrees), on the grid of fftSize (2 to
+    32768) and sampleRate (1 to 96000 Hz), or for fftSize 1 ("MTW", transfer functions at
+    44100 or 48000 Hz only) on the merged axis a multi-time-window measurement publishes at
+    that rate. Null when the file has no rows, the settings are out of range or an
+    interpolation fails. */
 std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum, int fftSize, int sampleRate, bool linear,
                                           const std::function<juce::String (int)>& makeTraceId);
 }

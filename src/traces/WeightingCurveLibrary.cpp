@@ -3,8 +3,12 @@
 #include "app/Numbers.h"
 #include "app/SafeFiles.h"
 #include "app/SingletonHolder.h"
+#include "dsp/NumericHelpers.h"
 #include "traces/CurveFiles.h"
 #include "traces/XCurve.h"
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -187,6 +191,18 @@ bool WeightingCurveLibrary::hasCurveFile (const juce::String& name)
     return file != juce::File() && file.exists();
 }
 
+bool WeightingCurveLibrary::saveTraceAsWeightingCurve (const juce::String& name, ITrace* trace)
+{
+    // Transfer functions and their live averages only; the curve is their plain magnitude.
+    if (trace == nullptr || (trace->getKind() != ITrace::responseKind && trace->getKind() != ITrace::liveAvgResponseKind))
+        return false;
+    std::vector<float> frequencies;
+    std::vector<double> magnitudes;
+    if (! trace->getCurvePoints (frequencies, magnitudes))
+        return false;
+    return saveBinsAsWeightingCurve (name, frequencies.data(), magnitudes.data(), (int) frequencies.size(), true);
+}
+
 bool WeightingCurveLibrary::saveBinsAsWeightingCurve (const juce::String& name, const float* frequencies,
                                                       const double* levelsDb, int binCount, bool replaceExisting)
 {
@@ -202,11 +218,17 @@ bool WeightingCurveLibrary::saveBinsAsWeightingCurve (const juce::String& name, 
     if (file == juce::File() || (file.exists() && ! replaceExisting))
         return false;
 
+    // A bin without a value (blanked, or a legacy file's gap) is no point of the curve.
     juce::String text;
+    int points = 0;
     for (int bin = 1; bin < binCount; ++bin)
-        text << vantor::Numbers::formatFixed (frequencies[bin], 6) << "\t"
-             << vantor::Numbers::formatFixed ((float) levelsDb[bin], 6) << "\n";
-    if (! vantor::SafeFiles::writeTextAtomically (file, text))
+        if (std::isfinite (levelsDb[bin]) && levelsDb[bin] != noValueMarker)
+        {
+            text << vantor::Numbers::formatFixed (frequencies[bin], 6) << "\t"
+                 << vantor::Numbers::formatFixed ((float) levelsDb[bin], 6) << "\n";
+            ++points;
+        }
+    if (points < 4 || ! vantor::SafeFiles::writeTextAtomically (file, text))
         return false;
 
     if (loadFiles ({ file }) > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CWeighting.h"
+#include "traces/ITrace.h"
 
 #include <juce_core/juce_core.h>
 
@@ -71,6 +72,12 @@ public:
         (the caller asks the user first). */
     bool saveBinsAsWeightingCurve (const juce::String& name, const float* frequencies, const double* levelsDb,
                                    int binCount, bool replaceExisting);
+
+    /** Stores a transfer-function trace (or its live average) as the curve "<name>.crv": its
+        bin frequencies and plain magnitudes in dB, replacing a file of that name, then loads
+        it. False, writing nothing, for no trace, another kind of trace, a trace without data
+        and the cases of saveBinsAsWeightingCurve. */
+    bool saveTraceAsWeightingCurve (const juce::String& name, ITrace* trace);
 
     juce::File getFolder() const { return folder; }
 

@@ -78,4 +78,129 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     configFiles.sort (false);
     EXPECT_EQ (configFiles.joinIntoString (","), "Vantor.xml,VantorConfig.xml");
 }
+
+namespace
+{
+/** Starts the application, waits for its main window (start-up done) and quits it; false
+    when any step fails. */
+bool runOnce (const juce::File& working)
+{
+    RunningApp app;
+    if (! app.started() || ! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
+        return false;
+    const auto written = working.getLastModificationTime();
+    juce::Thread::sleep (1100);   // so that the save's time stamp differs
+    app.requestQuit();
+    return app.waitForExit (10000) == 0 && working.getLastModificationTime() != written;
+}
+
+juce::XmlElement* configurationOf (juce::XmlElement& document)
+{
+    return document.getChildByName ("Vantor-Config");
+}
+}
+
+TEST (Application, ALegacySkinADescriptionAndCorrectionCurveNamesSurviveRestarts)
+{
+    vantor::test::ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const auto working = dataFolder.getChildFile ("Config/VantorConfig.xml");
+    ASSERT_TRUE (runOnce (working)) << "first start";
+
+    // As an earlier release left them: a "default.xml" skin naming "Default Light", a tab with
+    // a described average, and a generator channel whose correction curve is gone.
+    const auto skins = dataFolder.getChildFile ("Skins");
+    ASSERT_TRUE (skins.createDirectory());
+    ASSERT_TRUE (skins.getChildFile ("default.xml").replaceWithText (
+        "<scheme name=\"Default Light\"><colors><color id=\"512\">ff102030</color></colors></scheme>"));
+    auto document = juce::parseXML (working);
+    ASSERT_NE (document, nullptr);
+    auto* configuration = configurationOf (*document);
+    ASSERT_NE (configuration, nullptr);
+    configuration->deleteAllChildElementsWithTagName ("Groups");
+    auto* group = configuration->createNewChildElement ("Groups")->createNewChildElement ("Group-1");
+    group->createNewChildElement ("Name")->addTextElement ("Stage");
+    group->createNewChildElement ("HostWindow")->addTextElement ("Vantor");
+    auto* average = group->createNewChildElement ("Measurements")->createNewChildElement ("Measurement1");
+    average->createNewChildElement ("Name")->addTextElement ("Both");
+    average->createNewChildElement ("Desc")->addTextElement ("Left and right of the stage");
+    average->createNewChildElement ("Type")->addTextElement ("2");
+    auto* sources = configuration->getChildByName ("Sources");
+    ASSERT_NE (sources, nullptr);
+    juce::XmlElement* firstChannel = nullptr;
+    for (auto* source : sources->getChildIterator())
+        if (source->getChildElementAllSubText ("Device", {}) == "Generator")
+            if (auto* channels = source->getChildByName ("Channels"))
+                firstChannel = channels->getChildByName ("Channel1");
+    ASSERT_NE (firstChannel, nullptr);
+    firstChannel->deleteAllChildElementsWithTagName ("CalFile");
+    firstChannel->createNewChildElement ("CalFile")->addTextElement ("Deleted Curve");
+    ASSERT_TRUE (document->writeTo (working));
+
+    for (int start = 2; start <= 3; ++start)
+    {
+        SCOPED_TRACE (start);
+        ASSERT_TRUE (runOnce (working));
+        document = juce::parseXML (working);
+        ASSERT_NE (document, nullptr);
+        configuration = configurationOf (*document);
+        ASSERT_NE (configuration, nullptr);
+        auto* appModel = configuration->getChildByName ("appModel");
+        ASSERT_NE (appModel, nullptr);
+        EXPECT_EQ (appModel->getChildElementAllSubText ("colorSchemeName", {}), "Default Light");
+        EXPECT_FALSE (skins.getChildFile ("default.xml").exists());
+
+        auto* groups = configuration->getChildByName ("Groups");
+        ASSERT_NE (groups, nullptr);
+        juce::String description;
+        for (auto* g : groups->getChildIterator())
+            if (auto* members = g->getChildByName ("Measurements"))
+                for (auto* m : members->getChildIterator())
+                    if (m->getChildElementAllSubText ("Name", {}) == "Both")
+                        description = m->getChildElementAllSubText ("Desc", {});
+        EXPECT_EQ (description, "Left and right of the stage");
+
+        juce::String curve;
+        for (auto* source : configuration->getChildByName ("Sources")->getChildIterator())
+            if (source->getChildElementAllSubText ("Device", {}) == "Generator")
+                curve = source->getChildByName ("Channels")->getChildByName ("Channel1")->getChildElementAllSubText ("CalFile", {});
+        EXPECT_EQ (curve, "None");
+    }
+}
+}
+
+TEST (Application, StoredGraphOptionsSurviveAStartAndAQuit)
+{
+    vantor::test::ScopedFreshHome home;
+    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    {
+        RunningApp first;
+        ASSERT_TRUE (first.started());
+        ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+        first.requestQuit();
+        ASSERT_EQ (first.waitForExit (10000), 0);
+    }
+
+    // The user's graph options as an earlier run left them.
+    auto document = juce::parseXML (working);
+    ASSERT_NE (document, nullptr);
+    auto* configuration = document->getChildByName ("Vantor-Config");
+    ASSERT_NE (configuration, nullptr);
+    configuration->deleteAllChildElementsWithTagName ("GraphModel");
+    configuration->addChildElement (juce::parseXML ("<GraphModel><dBIncrement>3</dBIncrement>"
+                                                    "<foregroundLineThickness>7</foregroundLineThickness></GraphModel>").release());
+    ASSERT_TRUE (document->writeTo (working));
+
+    RunningApp second;
+    ASSERT_TRUE (second.started());
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+    second.requestQuit();
+    ASSERT_EQ (second.waitForExit (10000), 0);
+
+    const auto saved = juce::parseXML (working);
+    ASSERT_NE (saved, nullptr);
+    const auto* graphModel = saved->getChildByName ("Vantor-Config")->getChildByName ("GraphModel");
+    ASSERT_NE (graphModel, nullptr);
+    EXPECT_EQ (graphModel->getChildElementAllSubText ("dBIncrement", {}), "3");
+    EXPECT_EQ (graphModel->getChildElementAllSubText ("foregroundLineThickness", {}), "7");
 }

@@ -68,6 +68,22 @@ inline bool windowTitledExists (const juce::String& title)
     return xwininfo.readAllProcessOutput().contains ("\"" + title + "\"");
 }
 
+/** True once a window of that title at least that wide exists: the splash screen carries the
+    program's title too, but only the main window is wider than it. */
+inline bool wideWindowTitledExists (const juce::String& title, int minimumWidth)
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+        return false;
+    // A line reads: 0x2a00007 "Title": ("res" "Class")  1200x760+200+120  +200+120
+    for (const auto& line : juce::StringArray::fromLines (xwininfo.readAllProcessOutput()))
+        if (line.contains ("\"" + title + "\":"))
+            for (const auto& token : juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false), " ", {}))
+                if (token.containsChar ('x') && token.upToFirstOccurrenceOf ("x", false, false).getIntValue() >= minimumWidth)
+                    return true;
+    return false;
+}
+
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

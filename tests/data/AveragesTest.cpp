@@ -108,9 +108,11 @@ TEST_F (Averages, RemovingFromAveragesIgnoresAverages)
 
 TEST_F (Averages, RemovingTakesTheMemberOfThatIdWhateverNamesRepeat)
 {
+    // Averages are made without a test of their name, so a tab can hold "Avg" and "AVG".
     const auto first = average ("Room", 0, "Avg");
-    const auto second = average ("Room", 0, "Other");
-    ASSERT_TRUE (manager().renameMeasurements ("Other", "AVG"));
+    ASSERT_TRUE (manager().createLiveAverage (0, "Room", "AVG"));
+    const auto second = room().getMeasurementIds()[1];
+    ASSERT_NE (second, first);
     ChangeRecorder recorder;
 
     manager().removeMeasurement (second);

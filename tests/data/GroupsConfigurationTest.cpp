@@ -2,6 +2,7 @@
 
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
+#include "traces/CTraceSpectrum.h"
 
 namespace vantor::test
 {
@@ -39,6 +40,8 @@ protected:
         main.setFollowsGlobal (CMeasurement::followsMagnitudeSmoothing, false);
         main.setSmoothing (true, createSmoothing (4));
         main.setInverted (true);
+        m.findGroup ("Room")->findMeasurementByName ("Left")->setDescription ("Left of the desk");
+        m.findGroup ("Room")->findMeasurementByName ("Both")->setDescription ("Both sides");
     }
 
     /** Everything a restore must give back, one line per tab and measurement. */
@@ -53,7 +56,8 @@ protected:
             {
                 juce::String line = "  " + m->getName() + " k" + juce::String (m->getKind()) + " "
                                   + m->getColour().toString() + " bits" + m->getFollowsBits().toString (10)
-                                  + " sm" + juce::String (m->getSmoothingMenuId (true)) + (m->isInverted() ? " inv" : "");
+                                  + " sm" + juce::String (m->getSmoothingMenuId (true)) + (m->isInverted() ? " inv" : "")
+                                  + " \"" + m->getDescription() + "\"";
                 if (auto* live = dynamic_cast<CMeasurementLive*> (m))
                     line << " fft" << live->getFFTSize() << " " << live->getMeasurementSourceId() << "/" << live->getMeasurementChannelIndex()
                          << " " << live->getReferenceSourceId() << "/" << live->getReferenceChannelIndex() << " d" << live->getDelay();
@@ -199,6 +203,157 @@ TEST_F (GroupsConfiguration, NewMeasurementsFollowTheGroupInTheirSettings)
     EXPECT_EQ (stage->findMeasurementByName ("Main")->getSmoothingMenuId (true), 4) << "Main keeps its own";
     EXPECT_FALSE (room->setFFTSize (0, 1));
     EXPECT_EQ (room->getFFTSize (0), 16384);
+}
+
+TEST_F (GroupsConfiguration, ARenameKeepsNamesUniqueInATabIgnoringCaseAndBothSurviveARestart)
+{
+    buildModel();
+    // "Right" may not become "LEFT" where "Left" lives: refused, nothing renamed.
+    EXPECT_FALSE (manager().renameMeasurements ("Right", "LEFT"));
+    EXPECT_EQ (manager().findGroup ("Room")->getMeasurementNames().joinIntoString (","), "Left,Right,Both");
+    // A change of case of the name itself is a rename like any other.
+    EXPECT_TRUE (manager().renameMeasurements ("Left", "LEFT"));
+    EXPECT_EQ (manager().findGroup ("Room")->getMeasurementNames().joinIntoString (","), "LEFT,Right,Both");
+
+    manager().saveConfiguration();
+    auto& next = restartManager();
+    next.init();
+    next.restoreGroups();
+    EXPECT_EQ (next.findGroup ("Room")->getMeasurementNames().joinIntoString (","), "LEFT,Right,Both");
+}
+
+TEST_F (GroupsConfiguration, CorrectionCurvesTheLibraryLacksReadNoneAfterLoadAndSave)
+{
+    const auto installLibrary = [] (CDataMgr& m)
+    {
+        m.setMicCorrectionFinder ([] (const juce::String&) { return std::unique_ptr<CWeighting>(); },
+                                  [] { return juce::StringArray { "None", "Known" }; });
+    };
+    installLibrary (manager());
+    auto* quad = manager().findSourceByName ("Quad");
+    ASSERT_NE (quad, nullptr);
+    quad->setChannelCurveName (0, "Known");
+    quad->setChannelCurveName (1, "Gone");
+    manager().saveConfiguration();
+    // The sources are stored in the manager's order: find the entry of "Quad".
+    juce::StringArray entries;
+    ASSERT_TRUE (store().getChildNames ({ "Sources" }, entries));
+    juce::String quadEntry, stored;
+    for (const auto& entry : entries)
+        if (store().getValue ({ "Sources", entry }, "Name", stored, {}) && stored == "Quad")
+            quadEntry = entry;
+    ASSERT_TRUE (quadEntry.isNotEmpty());
+    const ConfigStore::Path firstChannel { "Sources", quadEntry, "Channels", "Channel1" };
+    const ConfigStore::Path secondChannel { "Sources", quadEntry, "Channels", "Channel2" };
+    ASSERT_TRUE (store().getValue (firstChannel, "CalFile", stored, {}));
+    EXPECT_EQ (stored, "Known");
+    ASSERT_TRUE (store().getValue (secondChannel, "CalFile", stored, {}));
+    EXPECT_EQ (stored, "None");
+
+    // A name stored by hand (a curve deleted since) reads "None" once the sources load.
+    store().setValue (secondChannel, "CalFile", "Deleted Since");
+    auto& next = restartManager();
+    installLibrary (next);
+    next.init();
+    EXPECT_EQ (next.findSourceByName ("Quad")->getChannelCurveName (0), "Known");
+    EXPECT_EQ (next.findSourceByName ("Quad")->getChannelCurveName (1), "None");
+}
+
+TEST_F (GroupsConfiguration, TheBandingChoicesExistAfterStartUpWithoutARateChange)
+{
+    // 1/3 octave stored; the start-up reads the rate once and changes it no more.
+    manager().setBandingScale (4, createBanding (4));
+    manager().restoreGroups();
+    ASSERT_TRUE (manager().createMeasurement ({}, 0, 16384, "Third", "Quad", "In 1", {}, {}));
+    manager().saveConfiguration();
+
+    auto& next = restartManager();
+    next.init();
+    next.restoreGroups();
+    for (int index = 3; index <= 8; ++index)
+    {
+        const auto* choice = next.getBandingChoice (index);
+        ASSERT_NE (choice, nullptr) << index;
+        EXPECT_EQ (choice->getSampleRate(), 48000.0f);
+    }
+    EXPECT_EQ (next.findGroup ("Default Tab")->findMeasurementByName ("Third")->getBandingIndex(), 4);
+}
+
+TEST_F (GroupsConfiguration, ALiveMeasurementLooksUpItsSourcesAndATabCountsItsMembers)
+{
+    buildModel();
+    auto* stage = manager().findGroup ("Stage");
+    auto& main = dynamic_cast<CMeasurementLive&> (*stage->findMeasurementByName ("Main"));
+    const auto* quad = manager().findSourceByName ("Quad");
+    EXPECT_EQ (main.getMeasurementSourceName(), "Quad");
+    EXPECT_EQ (main.getReferenceSourceName(), "Quad");
+    EXPECT_EQ (main.getMeasurementDeviceName(), quad->getDeviceName());
+    EXPECT_EQ (main.getReferenceDeviceName(), quad->getDeviceName());
+    EXPECT_EQ (main.getMeasurementChannelName(), "In 3");
+    EXPECT_EQ (main.getReferenceChannelName(), "In 4");
+    EXPECT_EQ (main.getSourceSampleRate(), 48000);
+    EXPECT_EQ (main.getSourceBitDepth(), 24);
+
+    // A measurement whose source is gone reads empty names and no format.
+    CMeasurementLive orphan (CMeasurement::spectrum, "Orphan", 12345, 0);
+    EXPECT_EQ (orphan.getMeasurementDeviceName(), juce::String());
+    EXPECT_EQ (orphan.getSourceSampleRate(), 0);
+
+    auto* room = manager().findGroup ("Room");
+    EXPECT_EQ (room->getLiveSpectrumCount(), 2);
+    EXPECT_EQ (room->getLiveResponseCount(), 0);
+    EXPECT_EQ (stage->getLiveResponseCount(), 1);
+    EXPECT_EQ (room->getRunningSpectrumCount(), 0);
+    EXPECT_TRUE (room->getRunningMeasurementNames().isEmpty());
+    EXPECT_EQ (room->getMeasurementIdForName ("right"), room->findMeasurementByName ("Right")->getId());
+    EXPECT_EQ (room->getMeasurementIdForName ("Nobody"), juce::String());
+    EXPECT_TRUE (room->hasContributor ("Both", "Left"));
+    EXPECT_FALSE (room->hasContributor ("Both", "left"));
+
+    room->moveMeasurement ("Right", true);
+    EXPECT_EQ (room->getMeasurementNames().joinIntoString (","), "Right,Left,Both");
+    room->moveMeasurement ("Right", true);   // at the front already
+    EXPECT_EQ (room->getMeasurementNames().joinIntoString (","), "Right,Left,Both");
+
+    // Averages report no running contributors before they run, and a transfer-function
+    // average no calibration offset.
+    auto& both = dynamic_cast<CMeasurementAvg&> (*room->findMeasurementByName ("Both"));
+    EXPECT_TRUE (both.getRunningContributors().isEmpty());
+    EXPECT_EQ (dynamic_cast<CMeasurementAvg&> (*stage->findMeasurementByName ("Avg TF")).getCalibrationOffset(), 0.0f);
+}
+
+TEST_F (GroupsConfiguration, TracesLeaveTheGraphsWhenTheirMeasurementOrStoredTraceGoes)
+{
+    buildModel();
+    // Stands in for the graph registry: records the traces it is told to take out.
+    struct RecordingGraphs : CDataMgr::GraphLink
+    {
+        juce::StringArray removed;
+        void removeTraceFromGraphs (const juce::String& traceId) override { removed.add (traceId); }
+        void recolourTraceInGraphs (const juce::String&, const CColorF&) override {}
+    } graphs;
+    auto& detached = graphs.removed;
+    CDataMgr::setGraphLink (&graphs);
+    struct Unlink { ~Unlink() { CDataMgr::setGraphLink (nullptr); } } unlink;
+
+    auto* room = manager().findGroup ("Room");
+    auto* left = room->findMeasurementByName ("Left");
+    left->addTrace (std::make_shared<CTraceSpectrum> ("7:SpectrumTrace", "Left"));
+    manager().deleteMeasurement (left->getId());
+    EXPECT_EQ (detached.joinIntoString (","), "7:SpectrumTrace");
+
+    auto stored = std::make_shared<CTraceSpectrum> ("8:SpectrumTrace", "Kept");
+    manager().addStoredTrace (false, stored);
+    manager().removeTrace (std::make_shared<CTraceSpectrum> ("9:SpectrumTrace", "Unknown"));
+    EXPECT_EQ (detached.size(), 1);   // no stored trace of that id: no graph is touched
+    manager().removeTrace (stored);
+    EXPECT_EQ (detached.joinIntoString (","), "7:SpectrumTrace,8:SpectrumTrace");
+
+    // Deleting a tab dismantles its members, which takes their traces off the graphs.
+    auto* right = room->findMeasurementByName ("Right");
+    right->addTrace (std::make_shared<CTraceSpectrum> ("10:SpectrumTrace", "Right"));
+    manager().deleteGroup ("Room");
+    EXPECT_TRUE (detached.contains ("10:SpectrumTrace"));
 }
 }
 }

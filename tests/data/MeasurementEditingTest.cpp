@@ -297,8 +297,10 @@ TEST_F (MeasurementEditing, DeletingAContributorLeavesTheOthersInTheAverage)
 TEST_F (MeasurementEditing, DeletingByIdLeavesARunningMemberOfTheSameNameRunning)
 {
     const auto left = create ("Room", 0, "Left", "In 1");
-    const auto other = create ("Room", 0, "Right", "In 2");
-    ASSERT_TRUE (manager().renameMeasurements ("Right", "LEFT"));   // names now repeat ignoring case
+    // A copy keeps its name without a test, so "Left" and "LEFT" can stand in one tab.
+    manager().copyMeasurementToGroup (create ("Stage", 0, "LEFT", "In 2"), "Room");
+    const auto other = tab_ ("Room").getMeasurementIds()[1];
+    ASSERT_NE (other, left);
     ASSERT_EQ (manager().startMeasurement (left), "");
     ASSERT_EQ (manager().startMeasurement (other), "");
     const int running = listenerCount ("Scripted: Quad");

@@ -50,7 +50,7 @@ struct Rig
         module.setClock (clock);
         module.clearFaultDetection();
         if (n == 1)
-            for (const auto& window : CMathModuleResponse::standardMTWWindows())
+            for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
                 module.addMTWWindow (window);
         module.setFFTSize (n);
         module.setAverager (createAverage (3));

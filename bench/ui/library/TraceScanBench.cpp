@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+
+#include <unistd.h>
 #include <map>
 #include <random>
 
@@ -52,6 +54,23 @@ double processCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+/** CPU seconds of every thread but the main (message) thread and the framework's timer thread:
+    in these benchmarks, the two trees' scanner threads. */
+double scannerThreadsCpuSeconds()
+{
+    double seconds = 0.0;
+    const auto self = juce::String ((int) ::getpid());
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto comm = task.getChildFile ("comm").loadFileAsString().trim();
+        if (task.getFileName() == self || comm == "JUCE Timer")
+            continue;
+        // The first field is the time on a processor in nanoseconds.
+        seconds += 1e-9 * (double) task.getChildFile ("schedstat").loadFileAsString().getLargeIntValue();
+    }
+    return seconds;
 }
 
 /** Counts what a watched folder reports. */
@@ -159,8 +178,8 @@ void BM_SortByUserOrder (benchmark::State& state)
 BENCHMARK (BM_SortByUserOrder)->Arg (10000)->Unit (benchmark::kMillisecond);
 
 /** Both trees of a library with 100 folders of 100 traces each, every folder watched, left
-    alone: the processor time of the whole process (both scanner threads and the framework's
-    timer thread) as a share of one core. */
+    alone: the processor time of both scanner threads, and of the whole process (with the
+    framework's timer thread), as shares of one core. */
 void BM_IdleLibrary (benchmark::State& state)
 {
     const auto library = benchFolder().getChildFile ("idle");
@@ -196,11 +215,13 @@ void BM_IdleLibrary (benchmark::State& state)
         // The message thread sleeps: an idle library has nothing to deliver, and a polling
         // loop here would be counted too.
         const auto cpuStart = processCpuSeconds();
+        const auto scannersStart = scannerThreadsCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         juce::Thread::sleep (5000);
         const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
         state.SetIterationTime (wall);
-        state.counters["core_percent"] = 100.0 * (processCpuSeconds() - cpuStart) / wall;
+        state.counters["scanners_core_percent"] = 100.0 * (scannerThreadsCpuSeconds() - scannersStart) / wall;
+        state.counters["process_core_percent"] = 100.0 * (processCpuSeconds() - cpuStart) / wall;
     }
 
     for (auto& m : monitors)

@@ -40,9 +40,10 @@ protected:
     /** Everything goes, in the application's order; a second call does nothing more. */
     static void shutDown()
     {
-        SignalGeneratorEngine::deleteInstance();
         CDataMgr::deleteInstance();
         CDAMgr::closeAll();
+        // After the devices were closed: a device still open would render a deleted generator.
+        SignalGeneratorEngine::deleteInstance();
         ConfigStore::deleteInstance();
         Localiser::setInstance (nullptr);
     }

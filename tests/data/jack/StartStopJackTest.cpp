@@ -151,9 +151,13 @@ TEST_F (StartStopJack, TheDestinationOfTheServersDeviceIsStoredAsTheTableSays)
 TEST_F (StartStopJack, DeletingByIdLeavesTheRunningMemberOfTheSameName)
 {
     const auto kept = add (0, "Left", "system", 0);
-    const auto deleted = add (0, "Right", "system", 1);
-    // Both names now equal ignoring case; the one found first by name is the one to keep.
-    ASSERT_TRUE (manager().renameMeasurements ("Right", "LEFT"));
+    // A copy keeps its name without a test, so "Left" and "LEFT" stand in one tab; the one
+    // found first by name is the one to keep.
+    ASSERT_NE (manager().createGroup ("Vantor", "Other", {}), nullptr);
+    ASSERT_TRUE (manager().createMeasurement ("Other", 0, 4096, "LEFT", "system", channels[1], {}, {}));
+    manager().copyMeasurementToGroup (manager().findGroup ("Other")->findMeasurementByName ("LEFT")->getId(), "Tab");
+    const auto deleted = manager().findGroup ("Tab")->getMeasurementIds()[1];
+    ASSERT_NE (deleted, kept);
 
     ASSERT_EQ (manager().startMeasurement (kept), "");
     ASSERT_EQ (manager().startMeasurement (deleted), "");

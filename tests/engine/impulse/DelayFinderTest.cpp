@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace vantor::test;
 
 namespace
@@ -107,6 +109,33 @@ TEST_F (DelayFinder, FindsTenMillisecondsToTheSampleOverFourFrames)
         // Both channels came from one opening of the one device, which is released again.
         EXPECT_EQ (type().getOpenLog ("Analyser").inputs, channelSet ({ 0, 1 }));
         EXPECT_FALSE (manager().isDeviceInUse ("Scripted: Analyser", true));
+    }
+}
+
+TEST_F (DelayFinder, AveragingFindsTheDelayUnderAsMuchNoiseAsSignal)
+{
+    // The measurement is the delayed reference plus its own noise of the same power (0 dB
+    // signal-to-noise). With 2k frames a single frame's peak wanders; the averaged impulse's
+    // does not.
+    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        std::mt19937 random (seed);
+        std::normal_distribution<double> gauss (0.0, 0.1);
+        std::vector<double> reference (240000), measurement (reference.size());
+        for (auto& x : reference)
+            x = gauss (random);
+        for (size_t i = 0; i < reference.size(); ++i)
+            measurement[i] = reference[(i + reference.size() - delaySamples) % reference.size()] + gauss (random);
+        feeder = LoopFeeder (reference, measurement);
+
+        for (const bool etc : { false, true })
+        {
+            auto finder = makeFinder();
+            float delay = -1.0f;
+            ASSERT_TRUE (finder->find (&delay, 2048, etc, 16, nullptr));
+            EXPECT_NEAR (delay, 10.0f, 1.0f / 48.0f) << (etc ? "on the envelope" : "on the impulse");
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 using namespace vantor::test;
@@ -329,4 +330,106 @@ TEST (ImpulseAnalysis, SpeechLevelAndNoiseCorrectionsReachTheSti)
     double again = 0.0;
     ASSERT_TRUE (analysis.getSti (again, stipa, cis));
     EXPECT_NEAR (again, noisy, 0.02);
+}
+
+namespace
+{
+std::unique_ptr<CImpulseAnalysisDataSet> currentSet (CImpulseAnalysis& analysis)
+{
+    std::unique_ptr<CImpulseAnalysisDataSet> set;
+    EXPECT_TRUE (analysis.copyCurrentDataSet (set));
+    return set;
+}
+
+double bandRt60 (CImpulseAnalysis& analysis, float centre)
+{
+    std::vector<CImpulseAnalysisDataSet> sets;
+    EXPECT_TRUE (analysis.copyBandDataSets (sets));
+    for (const auto& set : sets)
+        if (set.tag == 1 && set.centre == centre)
+            return set.rt60;
+    ADD_FAILURE() << "no octave band at " << centre;
+    return 0.0;
+}
+}
+
+TEST (ImpulseAnalysis, MovedDecayPointsGiveTheMetricsOfThoseMarkersAndTheFiguresAcrossBandsFollow)
+{
+    const auto x = reverberantImpulse (0.8, 96000, 48000.0, 0.05);
+    CImpulseAnalysis analysis;
+    analysis.setComputeDecay (true);
+    analysis.setComputeAlcons (true);
+    analysis.setComputeBassRatio (true);
+    ASSERT_TRUE (analysis.loadImpulse (48000.0f, x.data(), (int) x.size(), 24));
+    double alconsBefore = 0.0, second = 0.0;
+    ASSERT_TRUE (analysis.getAlcons (alconsBefore, second));
+    CDecayAnalysis::BassRatio bassBefore;
+    ASSERT_TRUE (analysis.getBassRatio (bassBefore));
+
+    // The 2 kHz octave: a later -5 dB point and an earlier end point, each a little lower.
+    ASSERT_TRUE (analysis.selectBand (2000.0f, 1));
+    const auto before = currentSet (analysis);
+    const int minus5 = before->minus5Index + 480, end = before->endIndex - 4800;
+    // Levels the marker file (six decimals) holds exactly, for the fresh analysis below.
+    const auto sixDecimals = [] (double dB) { return std::round (dB * 1.0e6) / 1.0e6; };
+    const double minus5Level = sixDecimals (before->minus5Level - 1.0), endLevel = sixDecimals (before->endLevel - 3.0);
+    ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::minus5, minus5, minus5Level));
+    ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::end, end, endLevel));
+    auto after = currentSet (analysis);
+    // RT60 is 60 dB over the slope between the two points; EDT does not depend on them.
+    EXPECT_NEAR (after->rt60, 60.0 / std::abs ((endLevel - minus5Level) / ((end - minus5) / 48000.0)), 1e-9);
+    EXPECT_NE (after->rt60, before->rt60);
+    EXPECT_EQ (after->edt, before->edt);
+
+    const int minus10 = before->minus10Index + 960;
+    const double minus10Level = sixDecimals (before->minus10Level - 2.0);
+    ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::minus10, minus10, minus10Level));
+    after = currentSet (analysis);
+    EXPECT_NEAR (after->edt, 60.0 / std::abs ((minus10Level - after->startLevel) / ((minus10 - after->startIndex) / 48000.0)), 1e-9);
+
+    // %ALcons follows the 2 kHz band's new RT60, as a fresh analysis given the same markers has it.
+    double alconsAfter = 0.0;
+    ASSERT_TRUE (analysis.getAlcons (alconsAfter, second));
+    EXPECT_NE (alconsAfter, alconsBefore);
+    ScopedFreshHome home;
+    const auto markers = home.getHome().getChildFile ("markers.csv");
+    ASSERT_TRUE (analysis.writeDecayMarkers (markers));
+    CImpulseAnalysis fresh;
+    fresh.setComputeDecay (true);
+    fresh.setComputeAlcons (true);
+    fresh.setComputeBassRatio (true);
+    ASSERT_TRUE (fresh.loadImpulse (48000.0f, x.data(), (int) x.size(), 24));
+    ASSERT_TRUE (fresh.readDecayMarkers (markers));
+    double freshAlcons = 0.0;
+    ASSERT_TRUE (fresh.getAlcons (freshAlcons, second));
+    EXPECT_NEAR (alconsAfter, freshAlcons, 1e-9);
+    ASSERT_TRUE (fresh.selectBand (2000.0f, 1));
+    EXPECT_NEAR (currentSet (fresh)->rt60, after->rt60, 1e-9);
+    // EDT also uses the unmoved start level, which the file keeps to 1e-6 dB only.
+    EXPECT_NEAR (currentSet (fresh)->edt, after->edt, 1e-6);
+
+    // The bass ratio follows the 500 Hz octave's end point.
+    ASSERT_TRUE (analysis.selectBand (500.0f, 1));
+    const auto band500 = currentSet (analysis);
+    ASSERT_TRUE (analysis.setDecayPoint (CImpulseAnalysis::DecayPoint::end, band500->endIndex - 4800, band500->endLevel - 3.0));
+    CDecayAnalysis::BassRatio bassAfter;
+    ASSERT_TRUE (analysis.getBassRatio (bassAfter));
+    EXPECT_NE (bassAfter.ratio, bassBefore.ratio);
+    const double low = (bandRt60 (analysis, 125.0f) + bandRt60 (analysis, 250.0f)) / 2.0;
+    const double mid = (bandRt60 (analysis, 500.0f) + bandRt60 (analysis, 1000.0f)) / 2.0;
+    EXPECT_NEAR (bassAfter.ratio, low / mid, 1e-9);
+
+    // Recomputing every set finds the markers afresh: the figures are those of the first analysis.
+    ASSERT_TRUE (analysis.recomputeDecay (true));
+    ASSERT_TRUE (analysis.getAlcons (alconsAfter, second));
+    EXPECT_NEAR (alconsAfter, alconsBefore, 1e-9);
+    ASSERT_TRUE (analysis.getBassRatio (bassAfter));
+    EXPECT_NEAR (bassAfter.ratio, bassBefore.ratio, 1e-9);
+    ASSERT_TRUE (analysis.selectBand (2000.0f, 1));
+    EXPECT_NEAR (currentSet (analysis)->rt60, before->rt60, 1e-9);
+
+    // Without an impulse nothing moves.
+    CImpulseAnalysis empty;
+    EXPECT_FALSE (empty.setDecayPoint (CImpulseAnalysis::DecayPoint::start, 10, -1.0));
+    EXPECT_FALSE (empty.recomputeDecay (false));
 }

@@ -34,7 +34,7 @@ struct FramedModule
         module.setClock (clock);
         module.clearFaultDetection();
         if (fftSize == 1)
-            for (const auto& window : CMathModuleResponse::standardMTWWindows())
+            for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
                 module.addMTWWindow (window);
         module.setFFTSize (fftSize);
         module.setThresholdDb (-300.0f);   // every bin takes part in the averages

@@ -1,4 +1,7 @@
 #include "traces/WeightingCurveLibrary.h"
+#include "traces/CTraceResponse.h"
+#include "traces/CTraceSpectrum.h"
+#include "dsp/NumericHelpers.h"
 
 #include "CurveTestSupport.h"
 #include "TestSupport.h"
@@ -238,6 +241,83 @@ TEST (WeightingCurveLibrary, SavedBinsBecomeACurveWithoutBinZero)
                "100.000000\t1.000000\n1000.000000\t-2.500000\n5000.000000\t0.123457\n10000.500000\t3.000000\n");
     EXPECT_EQ (library.getNames (true), juce::StringArray ({ "Speaker", "Speaker Inv" }));
     EXPECT_EQ (curvetest::fileNames (folder), juce::StringArray ({ "Speaker.crv", "X.crv" }));   // no temporary left
+}
+
+namespace
+{
+/** A stored transfer function of 2k at 48 kHz with a smooth magnitude and one blanked bin. */
+std::shared_ptr<CTraceResponse> smoothResponse (int blankedBin)
+{
+    const int n = 1025;
+    auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, n);
+    set->sampleRate = 48000.0f;
+    set->fftSize = 2048;
+    for (int k = 0; k < n; ++k)
+    {
+        const double f = k * 48000.0 / 2048;
+        set->getFrequencies()[k] = (float) f;
+        const double db = k == blankedBin ? noValueMarker : -6.0 * std::sin (f / 3000.0) + 0.25 * std::cos (f / 700.0);
+        set->getMagnitudeBuffer (false, false)[k] = db;
+        set->getRealBuffer (false, false)[k] = k == blankedBin ? noValueMarker : std::pow (10.0, db / 20.0);
+        set->getImagBuffer (false, false)[k] = k == blankedBin ? noValueMarker : 0.0;
+    }
+    auto trace = std::make_shared<CTraceResponse> ("1:ResponseTrace", "Speaker");
+    trace->setDataSet (set);
+    return trace;
+}
+}
+
+TEST (WeightingCurveLibrary, ATraceSavedAsACurveGivesBackItsMagnitudesAtItsBins)
+{
+    vantor::test::ScopedFreshHome home;
+    WeightingCurveLibrary library (weightingFolder (home));
+    const int blanked = 300;
+    const auto trace = smoothResponse (blanked);
+    std::vector<float> frequencies;
+    std::vector<double> magnitudes;
+    ASSERT_TRUE (trace->getCurvePoints (frequencies, magnitudes));
+
+    ASSERT_TRUE (library.saveTraceAsWeightingCurve ("Speaker EQ", trace.get()));
+    const auto saved = library.findByName ("Speaker EQ");
+    ASSERT_NE (saved, nullptr);
+    CWeighting taken;
+    ASSERT_TRUE (taken.fromTrace ({}, *trace));
+    EXPECT_EQ (taken.getName(), "Speaker");   // an empty name takes the trace's
+    // Bin 0 is not in the file and the blanked bin in neither curve.
+    EXPECT_EQ (saved->getCurveCount(), (int) frequencies.size() - 2);
+    EXPECT_EQ (taken.getCurveCount(), (int) frequencies.size() - 1);
+
+    const auto fromFile = levelsAt (*saved, frequencies);
+    const auto fromTrace = levelsAt (taken, frequencies);
+    for (size_t k = 1; k < frequencies.size(); ++k)
+    {
+        if ((int) k == blanked)
+            continue;
+        ASSERT_NEAR (fromFile[k], magnitudes[k], 0.01) << k;
+        ASSERT_NEAR (fromTrace[k], magnitudes[k], 0.01) << k;
+    }
+
+    // Only transfer functions are saved as curves; a spectrum still gives one to fromTrace.
+    auto spectrumSet = std::make_shared<CDataSetSpectrum> ("Device", 0, 9);
+    for (int k = 0; k < 9; ++k)
+    {
+        spectrumSet->getFrequencies()[k] = 100.0f * (float) k;
+        spectrumSet->getLevelBuffer (false)[k] = std::pow (10.0, (-20.0 - k) / 10.0);
+    }
+    auto spectrum = std::make_shared<CTraceSpectrum> ("2:SpectrumTrace", "Noise");
+    spectrum->setDataSet (spectrumSet);
+    EXPECT_FALSE (library.saveTraceAsWeightingCurve ("Noise", spectrum.get()));
+    EXPECT_FALSE (library.saveTraceAsWeightingCurve ("Nothing", nullptr));
+    EXPECT_FALSE (library.saveTraceAsWeightingCurve ("Speaker EQ", trace.get()));   // listed already
+    CWeighting noise;
+    ASSERT_TRUE (noise.fromTrace ("Noise curve", *spectrum));
+    const auto noiseLevels = levelsAt (noise, { 100.0f, 400.0f, 800.0f });
+    EXPECT_NEAR (noiseLevels[1], -24.0, 1e-6);
+    EXPECT_NEAR (noiseLevels[2], -28.0, 1e-6);
+    // A trace without data gives no curve.
+    CTraceResponse empty ("3:ResponseTrace", "Empty");
+    EXPECT_FALSE (noise.fromTrace ({}, empty));
+    EXPECT_EQ (noise.getName(), "Noise curve");
 }
 
 TEST (WeightingCurveLibrary, SavingRefusesUnsafeOrTakenNamesAndAsksBeforeReplacing)

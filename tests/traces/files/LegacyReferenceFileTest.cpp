@@ -3,6 +3,8 @@
 #include "traces/CTraceFile.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
+#include "dsp/CSmoothingFractionalOctave.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,59 @@ TEST (LegacyReferenceFile, TransferFunctionsTakePhaseCoherenceAndSkipUnknownChun
     const auto set = old->getDataSet();
     for (int k = 0; k < set->getBinCount(); ++k)
         EXPECT_EQ (set->getCoherence()[k], 1.0);
+}
+
+TEST (LegacyReferenceFile, ANoDataBinStaysAGapThatSmoothingSkips)
+{
+    // A gently sloping transfer function with a "no data" bin (100000) in the middle.
+    LegacyFile file;
+    file.type = 2;
+    file.version = 1280;
+    file.fftSize = 512;
+    const int bins = 257, gap = 100;
+    std::vector<float> magnitude, phase, coherence ((size_t) bins, 1.0f);
+    for (int i = 0; i < bins; ++i)
+    {
+        magnitude.push_back (-10.0f - 0.01f * (float) i);
+        phase.push_back (std::fmod (0.5f * (float) i, 360.0f) - 180.0f);
+    }
+    magnitude[(size_t) gap] = 100000.0f;
+    file.chunks = { { "REFD", magnitude }, { "REFP", phase }, { "5.0E", coherence } };
+
+    for (const int fraction : { 0, 3, 6 })
+    {
+        const auto trace = std::dynamic_pointer_cast<CTraceResponse> (read (file));
+        ASSERT_NE (trace, nullptr);
+        if (fraction > 0)
+        {
+            trace->setMagnitudeSmoothing (std::make_unique<CSmoothingFractionalOctave> (fraction));
+            trace->setPhaseSmoothing (std::make_unique<CSmoothingFractionalOctave> (fraction));
+        }
+        EXPECT_FALSE (trace->isBinValid (ITrace::magnitudeData, gap, false));
+
+        for (const int kind : { ITrace::magnitudeData, ITrace::phaseData, ITrace::unwrappedPhaseData,
+                                ITrace::groupDelayData, ITrace::coherenceData })
+            for (const bool raw : { false, true })
+            {
+                int count = 0;
+                const auto* values = trace->getPlotData (kind, count, raw);
+                if (kind == ITrace::coherenceData && values == nullptr)
+                    continue;   // one average: no coherence to show
+                ASSERT_NE (values, nullptr) << kind;
+                ASSERT_EQ (count, bins);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_TRUE (std::isfinite (values[i])) << "kind " << kind << " bin " << i << " 1/" << fraction;
+            }
+
+        // The gap keeps the no-value marker (it is not drawn); smoothing skips it, so every
+        // valid bin stays at its own level.
+        int count = 0;
+        const auto* smoothed = trace->getPlotData (ITrace::magnitudeData, count, false);
+        EXPECT_EQ (smoothed[gap], noValueMarker);
+        for (int i = 1; i < count; ++i)
+            if (i != gap)
+                ASSERT_NEAR (smoothed[i], magnitude[(size_t) i], 1.0) << "bin " << i << " 1/" << fraction;
+    }
 }
 
 TEST (LegacyReferenceFile, FixedResolutionDataUseTheBuiltInFrequencyTables)

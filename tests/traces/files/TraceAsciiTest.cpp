@@ -3,6 +3,7 @@
 #include "app/ConfigStore.h"
 #include "dsp/IBanding.h"
 #include "dsp/NumericHelpers.h"
+#include "engine/CMathModuleResponse.h"
 #include "traces/CTraceImportDlg.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
@@ -167,9 +168,53 @@ TEST (TraceAscii, ExportThenImportRoundTripsOnTheGrid)
         }
     }
     struct Case { bool spectrum; int fft, rate; };
-    for (const auto& c : { Case { true, 1, 48000 }, Case { false, 1, 32000 }, Case { true, 65536, 48000 }, Case { true, 1024, 192000 } })
+    for (const auto& c : { Case { true, 1, 48000 }, Case { false, 1, 32000 }, Case { false, 1, 96000 }, Case { true, 65536, 48000 },
+                           Case { true, 1024, 192000 } })
         EXPECT_EQ (TraceAscii::importAsciiTrace (file, c.spectrum, c.fft, c.rate, true, {}), nullptr) << c.fft << " " << c.rate;
     EXPECT_EQ (TraceAscii::importAsciiTrace (home.getHome().getChildFile ("missing.txt"), true, 1024, 48000, true, {}), nullptr);
+}
+
+TEST (TraceAscii, AMultiTimeWindowTraceComesBackOntoItsOwnGrid)
+{
+    ScopedFreshHome home;
+    for (const int rate : { 48000, 44100 })
+    {
+        // A transfer function on the axis a multi-time-window measurement publishes at that rate.
+        const auto axis = CMathModuleResponse::getMTWAxis (CMathModuleResponse::getStandardMTWWindows(), (float) rate);
+        ASSERT_GT (axis.size(), 500u);
+        const int n = (int) axis.size();
+        auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, n);
+        set->sampleRate = (float) rate;
+        set->fftSize = 1;
+        const auto db = [] (double f) { return -6.0 * std::sin (std::log (f + 1.0)); };
+        const auto degrees = [] (double f) { return 150.0 * std::cos (std::log (f + 1.0) / 2.0); };
+        for (int k = 0; k < n; ++k)
+        {
+            const double f = axis[(size_t) k];
+            set->getFrequencies()[k] = (float) f;
+            set->getMagnitudeBuffer (false, false)[k] = db (f);
+            set->getRealBuffer (false, false)[k] = std::pow (10.0, db (f) / 20.0) * std::cos (juce::degreesToRadians (degrees (f)));
+            set->getImagBuffer (false, false)[k] = std::pow (10.0, db (f) / 20.0) * std::sin (juce::degreesToRadians (degrees (f)));
+        }
+        auto original = std::make_shared<CTraceResponse> ("1:ResponseTrace", "MTW");
+        original->setDataSet (set);
+        const auto file = home.getHome().getChildFile ("mtw" + juce::String (rate) + ".txt");
+        ASSERT_TRUE (TraceAscii::exportToFile (file, original, false));
+
+        for (bool linear : { true, false })
+        {
+            const auto imported = std::dynamic_pointer_cast<CTraceResponse> (TraceAscii::importAsciiTrace (file, false, 1, rate, linear, {}));
+            ASSERT_NE (imported, nullptr) << rate;
+            ASSERT_EQ (imported->getNumBins(), n);
+            EXPECT_EQ (imported->getFFTLabel(), "MTW");
+            for (int k = 1; k < n; ++k)
+            {
+                ASSERT_EQ (imported->getXValue (ITrace::magnitudeData, k), original->getXValue (ITrace::magnitudeData, k)) << k;
+                ASSERT_NEAR (imported->getValue (ITrace::magnitudeData, k, true), original->getValue (ITrace::magnitudeData, k, true), 0.01) << k;
+                ASSERT_NEAR (imported->getValue (ITrace::phaseData, k, true), original->getValue (ITrace::phaseData, k, true), 0.01) << k;
+            }
+        }
+    }
 }
 
 TEST (TraceAscii, ClipboardTakesTheText)

@@ -1,0 +1,19 @@
+#include "ui/widgets/BubbleMessage.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+void showBubbleMessage (juce::Component& component, const juce::String& text, int milliseconds)
+{
+    auto* bubble = new juce::BubbleMessageComponent (150);
+    // Always a window of its own: inside a small window (a name prompt is 285 pixels wide) the
+    // text would be cut off. Where the display cannot show semi-transparent windows its
+    // corners are opaque. A temporary window that ignores keys never takes the keyboard focus
+    // from the control it explains, with or without a window manager.
+    bubble->setAlwaysOnTop (true);
+    bubble->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+
+    juce::AttributedString attributed;
+    attributed.append (text, juce::Font (14.0f), bubble->findColour (juce::TooltipWindow::textColourId));
+    // With deleteSelfAfterUse the framework deletes the bubble once its time is up.
+    bubble->showAt (&component, attributed, milliseconds, true, true);
+}

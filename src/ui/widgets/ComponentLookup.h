@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Dialogs and panels reach their controls by component name ("BtnStart", "CboGroup"). */
+
+/** The direct child of that name, the last one when several have it; null for no component
+    or an empty name. */
+juce::Component* findChildByName (juce::Component* component, const juce::String& name);
+
+/** Selects the item whose text equals the text, without notifying; item id 1 when none
+    has it; nothing for no combo box. */
+void selectComboItemByText (juce::ComboBox* comboBox, const juce::String& text);
