@@ -19,6 +19,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 using namespace juce::gl;
 using namespace vantor::bench;
 
@@ -67,9 +69,9 @@ void frame (benchmark::State& state)
 
     CGraphPlot plot (magnitude ? "Magnitude1" : "Spectrum1");
     plot.setPlotKind (magnitude ? CGraphPlot::magnitudeKind : CGraphPlot::spectrumKind);
-    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
-    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
-    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
+    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
+    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
+    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
     plot.setWidth ((float) frameWidth);
     plot.setHeight ((float) frameHeight);
     plot.setShown (true);

@@ -1,22 +1,33 @@
 // ASCII import and export must take time linear in their length: 200 000 rows against 20 000,
 // and a 32k transfer function against a 4k one (8 times the rows, values of 300 digits). Each
 // benchmark times both sizes in the same run and reports their ratio; linear is about 10 and
-// 8, quadratic about 100 and 64.
+// 8, quadratic about 100 and 64. Times are the thread's processor time and the fastest of the
+// iterations, so that other work on a shared machine shifts the ratio as little as it can.
 
 #include "traces/CTraceResponse.h"
 #include "traces/TraceAscii.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
+#include <limits>
 
 namespace
 {
-double secondsOf (const std::function<void()>& work)
+double threadSeconds()
 {
-    const auto start = std::chrono::steady_clock::now();
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+/** Keeps the shortest time of the work it is given. */
+void timeInto (double& fastest, const std::function<void()>& work)
+{
+    const auto start = threadSeconds();
     work();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    fastest = std::min (fastest, threadSeconds() - start);
 }
 
 /** A text file of that many "frequency<TAB>magnitude<TAB>phase" rows with distinct frequencies. */
@@ -54,14 +65,14 @@ void BM_AsciiImportLinearity (benchmark::State& state)
 {
     const auto small = writeRows (20000);
     const auto large = writeRows (200000);
-    double smallSeconds = 0.0, largeSeconds = 0.0;
+    auto smallSeconds = std::numeric_limits<double>::max(), largeSeconds = smallSeconds;
     for (auto _ : state)
     {
-        smallSeconds += secondsOf ([&] { benchmark::DoNotOptimize (TraceAscii::importAsciiTrace (small, false, 32768, 48000, true, {})); });
-        largeSeconds += secondsOf ([&] { benchmark::DoNotOptimize (TraceAscii::importAsciiTrace (large, false, 32768, 48000, true, {})); });
+        timeInto (smallSeconds, [&] { benchmark::DoNotOptimize (TraceAscii::importAsciiTrace (small, false, 32768, 48000, true, {})); });
+        timeInto (largeSeconds, [&] { benchmark::DoNotOptimize (TraceAscii::importAsciiTrace (large, false, 32768, 48000, true, {})); });
     }
-    state.counters["rows_20k_ms"] = 1000.0 * smallSeconds / (double) state.iterations();
-    state.counters["rows_200k_ms"] = 1000.0 * largeSeconds / (double) state.iterations();
+    state.counters["rows_20k_ms"] = 1000.0 * smallSeconds;
+    state.counters["rows_200k_ms"] = 1000.0 * largeSeconds;
     state.counters["ratio"] = largeSeconds / smallSeconds;
     small.deleteFile();
     large.deleteFile();
@@ -71,20 +82,20 @@ void BM_AsciiExportLinearity (benchmark::State& state)
 {
     const auto small = largeResponse (4096);
     const auto large = largeResponse (32768);
-    double smallSeconds = 0.0, largeSeconds = 0.0;
+    auto smallSeconds = std::numeric_limits<double>::max(), largeSeconds = smallSeconds;
     size_t largeBytes = 0;
     for (auto _ : state)
     {
-        smallSeconds += secondsOf ([&] { benchmark::DoNotOptimize (TraceAscii::buildExportText ({ small }, false)); });
-        largeSeconds += secondsOf ([&] { largeBytes = TraceAscii::buildExportText ({ large }, false).getNumBytesAsUTF8(); });
+        timeInto (smallSeconds, [&] { benchmark::DoNotOptimize (TraceAscii::buildExportText ({ small }, false)); });
+        timeInto (largeSeconds, [&] { largeBytes = TraceAscii::buildExportText ({ large }, false).getNumBytesAsUTF8(); });
     }
-    state.counters["fft_4k_ms"] = 1000.0 * smallSeconds / (double) state.iterations();
-    state.counters["fft_32k_ms"] = 1000.0 * largeSeconds / (double) state.iterations();
+    state.counters["fft_4k_ms"] = 1000.0 * smallSeconds;
+    state.counters["fft_32k_ms"] = 1000.0 * largeSeconds;
     state.counters["ratio"] = largeSeconds / smallSeconds;
     state.counters["text_32k_MB"] = (double) largeBytes / 1e6;
 }
 }
 
-BENCHMARK (BM_AsciiImportLinearity)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_AsciiExportLinearity)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_AsciiImportLinearity)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_AsciiExportLinearity)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK_MAIN();

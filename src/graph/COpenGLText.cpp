@@ -12,6 +12,8 @@ namespace
 constexpr float glyphDepth = -100.0f;
 // The width of the box a line is drawn into; longer lines are cut at its edge.
 constexpr int lineBoxWidth = 500;
+// The glyph texture's widest row, in pixels (every GL implementation takes 1024).
+constexpr int atlasWidth = 1024;
 }
 
 COpenGLText::~COpenGLText()
@@ -29,10 +31,10 @@ void COpenGLText::unload()
 void COpenGLText::releaseTextures()
 {
     unload();
-    if (texturesMade)
-        glDeleteTextures (codeCount, textures);
-    std::fill (std::begin (textures), std::end (textures), 0u);
-    texturesMade = false;
+    if (atlasMade)
+        glDeleteTextures (1, &atlas);
+    atlas = 0;
+    atlasMade = false;
 }
 
 bool COpenGLText::load (const juce::Font& newFont)
@@ -47,59 +49,85 @@ bool COpenGLText::load (const juce::Font& newFont)
         return false;
     }
 
-    glPushClientAttrib (GL_CLIENT_PIXEL_STORE_BIT);
-    if (! texturesMade)
-    {
-        glGenTextures (codeCount, textures);
-        texturesMade = true;
-    }
-
-    const int textureHeight = (int) nextPowerOfTwo ((unsigned) fontHeight);
+    // Cells laid out in rows; a transparent pixel between cells keeps linear filtering at a
+    // glyph's edge from reading its neighbour.
+    const int cellHeight = (int) nextPowerOfTwo ((unsigned) fontHeight);
     const float descent = font->getDescent();
-    glyphs.reserve (codeCount);
-
+    struct Cell { int x, y, width; };
+    std::vector<Cell> cells;
+    cells.reserve (codeCount);
+    int penX = 0, penY = 0, usedWidth = 0;
     for (int i = 0; i < codeCount; ++i)
     {
         // Each glyph from its code point: a byte-wise "%c" would lose the codes above 127.
-        const auto code = (juce::juce_wchar) (firstCode + i);
-        const auto text = juce::String::charToString (code);
+        const auto text = juce::String::charToString ((juce::juce_wchar) (firstCode + i));
         const float glyphWidth = font->getStringWidthFloat (text);
-        const int textureWidth = juce::jmax (1, (int) nextPowerOfTwo ((unsigned) (glyphWidth + 0.5f)));
+        const int cellWidth = juce::jmax (1, (int) nextPowerOfTwo ((unsigned) (glyphWidth + 0.5f)));
+        if (penX + cellWidth > atlasWidth)
+        {
+            penX = 0;
+            penY += cellHeight + 1;
+        }
+        cells.push_back ({ penX, penY, cellWidth });
+        usedWidth = juce::jmax (usedWidth, penX + cellWidth);
+        penX += cellWidth + 1;
 
         GlyphTexture glyph;
         glyph.glyphWidth = glyphWidth;
         glyph.fontHeight = fontHeight;
-        glyph.textureWidth = (float) textureWidth;
-        glyph.textureHeight = (float) textureHeight;
-        glyph.padding = (float) textureWidth - glyphWidth;
-        glyph.code = (int) code;
-        glyph.texture = textures[i];
+        glyph.textureWidth = (float) cellWidth;
+        glyph.textureHeight = (float) cellHeight;
+        glyph.padding = (float) cellWidth - glyphWidth;
+        glyph.code = firstCode + i;
         glyphs.push_back (glyph);
-
-        // Opaque white coverage, the glyph box standing on the texture's bottom edge.
-        juce::Image image (juce::Image::ARGB, textureWidth, textureHeight, true);
-        {
-            juce::Graphics g (image);
-            g.setFont (*font);
-            g.setColour (juce::Colours::white);
-            g.drawSingleLineText (text, 0, juce::roundToInt ((float) textureHeight - descent));
-        }
-
-        std::vector<juce::uint8> pixels ((size_t) (textureWidth * textureHeight * 4));
-        {
-            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-            for (int row = 0; row < textureHeight; ++row)
-                std::memcpy (pixels.data() + (size_t) (row * textureWidth * 4), data.getLinePointer (row), (size_t) textureWidth * 4);
-        }
-
-        glBindTexture (GL_TEXTURE_2D, textures[i]);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels.data());
     }
+    const int width = (int) nextPowerOfTwo ((unsigned) usedWidth);
+    const int height = (int) nextPowerOfTwo ((unsigned) (penY + cellHeight));
+
+    // Opaque white coverage, each glyph box standing on its cell's bottom edge.
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        g.setFont (*font);
+        g.setColour (juce::Colours::white);
+        for (int i = 0; i < codeCount; ++i)
+        {
+            const auto& cell = cells[(size_t) i];
+            juce::Graphics::ScopedSaveState cellOnly (g);
+            g.reduceClipRegion (cell.x, cell.y, cell.width, cellHeight);
+            g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) (firstCode + i)),
+                                  cell.x, cell.y + juce::roundToInt ((float) cellHeight - descent));
+
+            // Image rows run downwards and are uploaded first row first: a cell's top row has
+            // the smaller texture coordinate.
+            auto& glyph = glyphs[(size_t) i];
+            glyph.left = (float) cell.x / (float) width;
+            glyph.right = (float) (cell.x + cell.width) / (float) width;
+            glyph.top = (float) cell.y / (float) height;
+            glyph.bottom = (float) (cell.y + cellHeight) / (float) height;
+        }
+    }
+
+    std::vector<juce::uint8> pixels ((size_t) (width * height * 4));
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        for (int row = 0; row < height; ++row)
+            std::memcpy (pixels.data() + (size_t) (row * width * 4), data.getLinePointer (row), (size_t) width * 4);
+    }
+
+    glPushClientAttrib (GL_CLIENT_PIXEL_STORE_BIT);
+    if (! atlasMade)
+    {
+        glGenTextures (1, &atlas);
+        atlasMade = true;
+    }
+    glBindTexture (GL_TEXTURE_2D, atlas);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture (GL_TEXTURE_2D, 0);
     glPopClientAttrib();
     layouts.clear();
@@ -186,19 +214,18 @@ bool COpenGLText::drawText (float x, float y, const juce::String& text, float sc
         }
     }
     glEnable (GL_TEXTURE_2D);
+    glBindTexture (GL_TEXTURE_2D, atlas);
+    glBegin (GL_QUADS);
 
     bool complete = true;
     const int count = (int) layout.codes.size();
     const auto offsetAt = [&layout] (int i) { return i < (int) layout.xOffsets.size() ? layout.xOffsets[(size_t) i] : 0.0f; };
     const auto drawGlyph = [] (const GlyphTexture& glyph, float left)
     {
-        glBindTexture (GL_TEXTURE_2D, glyph.texture);
-        glBegin (GL_QUADS);
-        glTexCoord2f (0.0f, 1.0f); glVertex3f (left, 0.0f, glyphDepth);
-        glTexCoord2f (1.0f, 1.0f); glVertex3f (left + glyph.textureWidth, 0.0f, glyphDepth);
-        glTexCoord2f (1.0f, 0.0f); glVertex3f (left + glyph.textureWidth, glyph.textureHeight, glyphDepth);
-        glTexCoord2f (0.0f, 0.0f); glVertex3f (left, glyph.textureHeight, glyphDepth);
-        glEnd();
+        glTexCoord2f (glyph.left, glyph.bottom); glVertex3f (left, 0.0f, glyphDepth);
+        glTexCoord2f (glyph.right, glyph.bottom); glVertex3f (left + glyph.textureWidth, 0.0f, glyphDepth);
+        glTexCoord2f (glyph.right, glyph.top); glVertex3f (left + glyph.textureWidth, glyph.textureHeight, glyphDepth);
+        glTexCoord2f (glyph.left, glyph.top); glVertex3f (left, glyph.textureHeight, glyphDepth);
     };
     const auto glyphFor = [this] (int code) -> const GlyphTexture*
     {
@@ -237,6 +264,7 @@ bool COpenGLText::drawText (float x, float y, const juce::String& text, float sc
         }
     }
 
+    glEnd();
     glBindTexture (GL_TEXTURE_2D, 0);
     glDisable (GL_TEXTURE_2D);
     glPopAttrib();

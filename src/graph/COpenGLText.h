@@ -7,14 +7,16 @@
 #include <vector>
 
 /** Single lines of text drawn inside an OpenGL scene: every character of the codes 32 to 254
-    of a font is rasterised once into a small texture of its own (power-of-two sizes, opaque
-    white, alpha from coverage) and a string is drawn as a row of textured quads.
+    of a font is rasterised once into a cell of one shared texture (power-of-two cells, opaque
+    white, alpha from coverage) and a string is drawn as a row of textured quads in one draw
+    call: a software renderer pays per draw call, so one texture per glyph would cost a call
+    per character.
 
     A graph owns three of them (axis labels, plot texts, cursor readouts) and hands them to its
-    views and plots. load() needs the current context and costs one texture upload per
-    character; a string's glyph layout is made once and cached, so a frame only binds textures
-    and emits quads. The cache is emptied when it grows past maxCachedLayouts (readout values
-    change every frame under a moving mouse).
+    views and plots. load() needs the current context and costs one texture upload; a string's
+    glyph layout is made once and cached, so a frame only emits quads. The cache is emptied
+    when it grows past maxCachedLayouts (readout values change every frame under a moving
+    mouse).
 
     Render thread only (and the context's creation and closing callbacks), under the graph's
     lock; it has no lock of its own. Texts are code points: the degree sign (U+00B0) draws. */
@@ -30,9 +32,9 @@ public:
 
     /** Builds the glyph textures for the font; false when the font gives no glyphs. */
     bool load (const juce::Font& font);
-    /** Forgets font, glyphs and layouts; the texture names are kept. */
+    /** Forgets font, glyphs and layouts; the texture name is kept. */
     void unload();
-    /** unload(), then deletes the textures. */
+    /** unload(), then deletes the texture. */
     void releaseTextures();
 
     /** Draws one line with its left end (or, aligned right, its right end) at x and its
@@ -61,7 +63,7 @@ private:
         float textureHeight = 0.0f;
         float padding = 0.0f;
         int code = -1;
-        unsigned int texture = 0;
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;   // cell in texture coordinates
     };
 
     struct TextLayout
@@ -76,8 +78,8 @@ private:
     bool inverseMode = false;
     bool blending = true;
     std::vector<GlyphTexture> glyphs;
-    unsigned int textures[codeCount] {};
-    bool texturesMade = false;
+    unsigned int atlas = 0;
+    bool atlasMade = false;
     float fontHeight = 0.0f;
     float halfFontHeight = 0.0f;
     std::unordered_map<juce::String, TextLayout> layouts;

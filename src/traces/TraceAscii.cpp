@@ -73,6 +73,13 @@ SpectrumColumns spectrumColumns (CTraceSpectrum& trace, bool addCalibrationOffse
     return c;
 }
 
+/** Reserves room for that many rows as long as the one written after the header's bytes, with a
+    quarter to spare, so that a long text is copied once rather than at each doubling. */
+void reserveLikeFirstRow (std::string& text, size_t headerBytes, size_t rows)
+{
+    text.reserve (headerBytes + (text.size() - headerBytes) * rows * 5 / 4);
+}
+
 // Both texts are built in a byte string that grows geometrically: a 32k transfer function
 // is a few megabytes, appended in time linear in its length.
 juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
@@ -100,8 +107,11 @@ juce::String spectrumText (const Traces& traces, bool addCalibrationOffset)
         text += columns[t].hasPeak ? "\tLevel (dB)\tPeak (dB)" : "\tLevel (dB)";
     text += crlf;
 
+    const auto headerBytes = text.size();
     for (size_t row = 0; row < columns.front().level.size(); ++row)
     {
+        if (row == 1)
+            reserveLikeFirstRow (text, headerBytes, columns.front().level.size());
         text += crlf;
         appendFixed (text, columns.front().frequency[row], 6);
         for (const auto& c : columns)
@@ -138,6 +148,7 @@ juce::String responseText (const Traces& traces)
     for (size_t i = 0; i < responses.size(); ++i)
         text += "\tMagnitude (dB)\tPhase (degrees)\tCoherence";
     text += crlf;
+    const auto headerBytes = text.size();
 
     for (int bin = 1; bin < responses.front()->getNumBins(); ++bin)
     {
@@ -157,6 +168,8 @@ juce::String responseText (const Traces& traces)
             appendFixed (text, r->getValue (ITrace::coherenceData, bin, false), 2);
         }
         text += crlf;
+        if (bin == 1)
+            reserveLikeFirstRow (text, headerBytes, (size_t) responses.front()->getNumBins() - 1);
     }
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }

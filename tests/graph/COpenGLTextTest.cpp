@@ -14,13 +14,13 @@ namespace
 {
 /** Runs the check on the canvas's OpenGL thread with a cleared 512 x 64 viewport and returns
     the white pixels the drawing left there. */
-int drawAndCountPixels (vantor::test::PlotCanvas& canvas, const std::function<void (COpenGLText&)>& draw)
+int drawAndCountPixels (vantor::test::PlotCanvas& canvas, const std::function<void (COpenGLText&)>& draw, float fontHeight = 32.0f)
 {
     int lit = 0;
     canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
         COpenGLText text;
-        text.load (juce::Font (32.0f));
+        text.load (juce::Font (fontHeight));
         glViewport (0, 0, 512, 64);
         glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
         glClear (GL_COLOR_BUFFER_BIT);
@@ -32,6 +32,23 @@ int drawAndCountPixels (vantor::test::PlotCanvas& canvas, const std::function<vo
             lit += pixels[i] > 128 ? 1 : 0;
         text.releaseTextures();
     }, true);
+    return lit;
+}
+
+/** The pixels the framework's own software renderer lights for the text: the reference. */
+int softwareRenderedPixels (const juce::String& text, float fontHeight)
+{
+    juce::Image image (juce::Image::RGB, 512, 64, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (fontHeight));
+        g.drawSingleLineText (text, 10, 40);
+    }
+    int lit = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit += image.getPixelAt (x, y).getRed() > 128 ? 1 : 0;
     return lit;
 }
 }
@@ -80,4 +97,23 @@ TEST (COpenGLText, DrawsCodePointsAndStopsAtUnsupportedCodes)
         EXPECT_EQ (text.getCachedLayoutCount(), 0) << "another font empties the cache";
         text.releaseTextures();
     }, true);
+}
+
+TEST (COpenGLText, EveryCharacterDrawsItsOwnGlyph)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
+    vantor::test::GraphTestWindow window ("Glyphs", std::make_unique<vantor::test::PlotCanvas>(), 600, 200);
+    auto& canvas = static_cast<vantor::test::PlotCanvas&> (window.getContent());
+    ASSERT_TRUE (canvas.renderFrame());
+
+    // The axis labels' and the plot texts' sizes, and a large one. A glyph taken from the wrong
+    // place of the glyph texture draws another character's pixels, or a stroke of its neighbour.
+    for (float height : { 13.0f, 15.0f, 32.0f })
+        for (const char* text : { "8", "1", "-", "k", "W" })
+        {
+            const int drawn = drawAndCountPixels (canvas, [&] (COpenGLText& t) { t.drawText (10.0f, 10.0f, text); }, height);
+            const int reference = softwareRenderedPixels (text, height);
+            EXPECT_NEAR (drawn, reference, juce::jmax (3.0, 0.25 * reference)) << "\"" << text << "\" at " << height << " px";
+        }
 }

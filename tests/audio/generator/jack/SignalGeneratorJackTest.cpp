@@ -117,7 +117,9 @@ TEST (SignalGeneratorJack, TheGeneratorsSineComesBackOnTheJackInputAndTheLoopbac
         EXPECT_EQ (deviceName, "JACK: system");
 
         ASSERT_TRUE (engine.turnOn());
-        EXPECT_TRUE (engine.isRunning());
+        // The framework's JACK device counts an output channel as active once its port shows as
+        // connected, which the server may report a cycle later, on the message thread.
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return engine.isRunning(); }, 10000));
         ASSERT_TRUE (loopOwnOutputToInput());
 
         EXPECT_TRUE (runMessageLoopUntil ([&] { return jackInput.full.load() && loopback.full.load(); }, 20000));
