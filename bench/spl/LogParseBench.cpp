@@ -10,6 +10,13 @@
 
 namespace
 {
+/** Heap in use: small blocks and the large ones the allocator maps on their own. */
+std::size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 juce::File makeWeekLog()
 {
     const auto file = juce::File::createTempFile (".txt");
@@ -32,9 +39,9 @@ void parseWeekLog (benchmark::State& state)
     static const auto file = makeWeekLog();
     for (auto _ : state)
     {
-        const auto before = mallinfo2().uordblks;
+        const auto before = heapInUse();
         auto parser = LogInterpreter::openFile (file.getFullPathName());
-        const auto held = mallinfo2().uordblks - before;
+        const auto held = heapInUse() - before;
         if (parser == nullptr || parser->getNumRows() != 604800)
             state.SkipWithError ("the week did not read back");
         state.counters["rows"] = parser != nullptr ? parser->getNumRows() : 0;

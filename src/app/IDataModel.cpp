@@ -92,6 +92,14 @@ int IDataModel::addChildModel (IDataModel* model)
     return ok;
 }
 
+std::unique_ptr<IDataModel> IDataModel::releaseChildModel (IDataModel* model)
+{
+    if (! children.contains (model))
+        return nullptr;
+    children.removeObject (model, false);
+    return std::unique_ptr<IDataModel> (model);
+}
+
 int IDataModel::checkSectionTag (const juce::XmlElement* section) const
 {
     return section == nullptr || section->getTagName() == getTypeName() ? ok : wrongSection;

@@ -80,6 +80,8 @@ public:
     /** The parent owns the model from now on; alreadyPresent when it is a child already,
         notHandled for nullptr. */
     int addChildModel (IDataModel* model);
+    /** Hands a child back to the caller, who owns it from now on; null when it is no child. */
+    std::unique_ptr<IDataModel> releaseChildModel (IDataModel* model);
     int getNumChildModels() const { return children.size(); }
     IDataModel* getChildModel (int index) const { return children[index]; }
 

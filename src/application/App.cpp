@@ -11,6 +11,7 @@
 #include "app/VantorConstants.h"
 #include "audio/CDAMgr.h"
 #include "audio/CVantorIOMgr.h"
+#include "audio/GlobalSignalGeneratorModel.h"
 #include "audio/SignalGeneratorEngine.h"
 #include "data/CDataMgr.h"
 #include "data/GeneratorDestinations.h"
@@ -198,6 +199,7 @@ void App::completeStartup()
 
     // The generator's kind, output and level as the settings left them (it starts off).
     SignalGeneratorEngine::getInstance()->loadFromSettings();
+    createSignalGeneratorModel();
 
     // The tabs and their measurements come back once the engines they use exist (the signal
     // generator and the SPL engine load theirs before this). Each restored tab announces
@@ -235,6 +237,27 @@ void App::restoreGraphOptions()
         graphOptions->fromXml (section);
         graphOptions->addListener (this);
     }
+}
+
+void App::createSignalGeneratorModel()
+{
+    // The generator block's model, on the engine that has just loaded its settings; its
+    // section is written back at shutdown.
+    signalGeneratorModel = GlobalSignalGeneratorModel::create().release();
+    appModel->addChildModel (signalGeneratorModel);
+    signalGeneratorModel->fromXml (ConfigStore::getInstance()->findElement (signalGeneratorModel->getTypeName()));
+}
+
+void App::storeAndDeleteSignalGeneratorModel()
+{
+    if (signalGeneratorModel == nullptr)
+        return;
+
+    auto model = appModel->releaseChildModel (signalGeneratorModel);
+    signalGeneratorModel = nullptr;
+    std::unique_ptr<juce::XmlElement> section;
+    if (model->toXml (section) == IDataModel::ok)
+        ConfigStore::getInstance()->replaceSection (std::move (section));
 }
 
 void App::restoreInputMeters()
@@ -387,6 +410,9 @@ void App::shutdown()
         dataManager->saveConfiguration();
     }
     CDataMgr::deleteInstance();
+
+    // It listens to the engine, so it goes before the engine does.
+    storeAndDeleteSignalGeneratorModel();
 
     CDAMgr::closeAll();
 

@@ -14,6 +14,7 @@
 class CAPIMgr;
 class CMainWindow;
 class GraphOptionsModel;
+class GlobalSignalGeneratorModel;
 class TraceDirectoryModel;
 class UpdateController;
 
@@ -90,10 +91,14 @@ private:
     IInputMetersModel* findInputMetersModel();
     TraceDirectoryModel* findTraceDirectoryModel();
     void restoreGraphOptions();
+    void createSignalGeneratorModel();
+    void storeAndDeleteSignalGeneratorModel();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
     GraphOptionsModel* graphOptions = nullptr;   // a child of the application model
+    // A child of the application model from start-up to shutdown (it lives on the engine).
+    GlobalSignalGeneratorModel* signalGeneratorModel = nullptr;
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
     CLookAndFeel lookAndFeel;

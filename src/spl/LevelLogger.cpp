@@ -61,25 +61,40 @@ DeviceLogger* LevelLogger::getDeviceLogger (int deviceId)
     const auto* data = devices.find (deviceId);
     if (data == nullptr)
         return nullptr;
+    // The settings lock is taken last and alone: copy them first.
+    int wait, minutes, meterWeighting, meterMinutes;
+    float meterLimit;
+    juce::String root;
+    bool comma, manual;
+    {
+        const juce::ScopedLock sl (settingsLock);
+        wait = interval;
+        minutes = leqTime;
+        meterLimit = calibratedLimit;
+        meterWeighting = calibratedWeighting;
+        meterMinutes = calibratedLeqTime;
+        root = rootPath;
+        comma = decimalComma;
+        manual = manualPasses;
+    }
     std::unique_ptr<DeviceLogger> logger;
-    const juce::ScopedLock sl (settingsLock);
     if (data->isCalibrated())
     {
         auto meter = std::make_unique<CalibratedDeviceLogger> (deviceId, devices, *this, clock);
-        meter->setLimit (calibratedLimit);
-        meter->setWeighting (calibratedWeighting);
-        meter->setCalibratedLeqTime (calibratedLeqTime);
+        meter->setLimit (meterLimit);
+        meter->setWeighting (meterWeighting);
+        meter->setCalibratedLeqTime (meterMinutes);
         logger = std::move (meter);
     }
     else
     {
         logger = std::make_unique<DeviceLogger> (deviceId, devices, *this, clock);
     }
-    logger->setInterval (interval);
-    logger->setRootPath (rootPath);
-    logger->setLeqMinutes (leqTime);
-    logger->setDecimalComma (decimalComma);
-    logger->setManualPasses (manualPasses);
+    logger->setInterval (wait);
+    logger->setRootPath (root);
+    logger->setLeqMinutes (minutes);
+    logger->setDecimalComma (comma);
+    logger->setManualPasses (manual);
     loggers.push_back (std::move (logger));
     return loggers.back().get();
 }

@@ -71,6 +71,7 @@ std::unique_ptr<LogInterpreter> LogInterpreter::openFile (const juce::String& pa
     }
     if (parser->rows.size() == 0)
         return nullptr;
+    parser->rows.shrinkToFit();
     parser->estimateInterval();
     return parser;
 }

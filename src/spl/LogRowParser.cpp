@@ -6,6 +6,7 @@
 #include "spl/LogTimes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -93,31 +94,32 @@ void releaseFrom (Iterators& iterators, ISPLLogger::ILogParser::ILogMetricIterat
 
 juce::StringArray splitLogCells (const juce::String& line)
 {
-    auto text = line;
-    while (text.endsWithChar ('\n') || text.endsWithChar ('\r'))
-        text = text.dropLastCharacters (1);
+    // Tabs and quotes are ASCII, so the UTF-8 bytes are split as they are (one pass).
+    const char* text = line.toRawUTF8();
+    auto end = text + std::strlen (text);
+    while (end > text && (end[-1] == '\n' || end[-1] == '\r'))
+        --end;
     juce::StringArray cells;
-    juce::juce_wchar quote = 0;
-    int start = 0;
-    for (int i = 0; i < text.length(); ++i)
+    char quote = 0;
+    const char* start = text;
+    for (auto p = text; p < end; ++p)
     {
-        const auto c = text[i];
         if (quote != 0)
         {
-            if (c == quote)
+            if (*p == quote)
                 quote = 0;
         }
-        else if (c == '"' || c == '\'')
+        else if (*p == '"' || *p == '\'')
         {
-            quote = c;
+            quote = *p;
         }
-        else if (c == '\t')
+        else if (*p == '\t')
         {
-            cells.add (text.substring (start, i));
-            start = i + 1;
+            cells.add (juce::String::fromUTF8 (start, (int) (p - start)));
+            start = p + 1;
         }
     }
-    cells.add (text.substring (start));
+    cells.add (juce::String::fromUTF8 (start, (int) (end - start)));
     return cells;
 }
 

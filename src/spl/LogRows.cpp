@@ -20,3 +20,11 @@ void LogRows::append (juce::int64 time, const float* rowValues, std::uint8_t row
         columnIds.push_back (columnId);
     }
 }
+
+void LogRows::shrinkToFit()
+{
+    times.shrink_to_fit();
+    values.shrink_to_fit();
+    marks.shrink_to_fit();
+    columnIds.shrink_to_fit();
+}

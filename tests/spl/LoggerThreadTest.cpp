@@ -10,9 +10,11 @@ using namespace vantor::test;
 
 namespace
 {
-int countLines (const juce::File& file)
+/** Heap in use: small blocks and the large ones the allocator maps on their own. */
+std::size_t heapInUse()
 {
-    return juce::StringArray::fromLines (file.loadFileAsString().trimEnd()).size();
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 }
 
@@ -125,18 +127,20 @@ TEST_F (LoggerTest, ASimulatedDayOfRowsAtOneSecond)
         }
     };
     runHours (1);
-    const auto afterOneHour = mallinfo2().uordblks;
+    const auto afterOneHour = heapInUse();
     runHours (23);
-    const auto afterADay = mallinfo2().uordblks;
+    const auto afterADay = heapInUse();
+    RecordProperty ("heapGrowthAfterHourOneBytes", (int) ((long long) afterADay - (long long) afterOneHour));
     EXPECT_LT (std::abs ((double) afterADay - (double) afterOneHour), 1024.0 * 1024.0);
     logger->setEnabled (false);
 
     const auto files = finalLogs();
     ASSERT_EQ (files.size(), 1);
-    const auto before = mallinfo2().uordblks;
+    const auto before = heapInUse();
     auto parser = LogInterpreter::openFile (files[0].getFullPathName());
     ASSERT_NE (parser, nullptr);
-    const auto held = mallinfo2().uordblks - before;
+    const auto held = heapInUse() - before;
+    RecordProperty ("parserHeapBytes", (int) held);
     EXPECT_EQ (parser->getNumRows(), 86400);
     EXPECT_LT ((double) held, 16.0 * 1024.0 * 1024.0);
     EXPECT_EQ (parser->getInterval(), 1);

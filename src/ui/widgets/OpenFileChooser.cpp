@@ -1,0 +1,45 @@
+#include "ui/widgets/OpenFileChooser.h"
+
+#include <memory>
+
+namespace
+{
+OpenFileChooser::Chooser& replacementChooser()
+{
+    static OpenFileChooser::Chooser chooser;
+    return chooser;
+}
+
+/** The framework's chooser must outlive its callback. */
+std::unique_ptr<juce::FileChooser>& lastChooser()
+{
+    static std::unique_ptr<juce::FileChooser> chooser;
+    return chooser;
+}
+}
+
+void OpenFileChooser::chooseFile (const juce::String& title, const juce::File& start,
+                                  const juce::String& patterns, OnChosen onChosen)
+{
+    if (replacementChooser())
+    {
+        replacementChooser() (title, start, patterns, std::move (onChosen));
+        return;
+    }
+
+    auto& chooser = lastChooser();
+    chooser = std::make_unique<juce::FileChooser> (title, start, patterns, false);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+                          {
+                              if (onChosen)
+                                  onChosen (finished.getResult());
+                              // Deleted once its own call has returned, not at exit.
+                              juce::MessageManager::callAsync ([] { lastChooser().reset(); });
+                          });
+}
+
+void OpenFileChooser::setChooser (Chooser replacement)
+{
+    replacementChooser() = std::move (replacement);
+}
