@@ -53,7 +53,9 @@ void assessThirtyTwoChannels (benchmark::State& state)
             }
     if (allocationCount.load() != before)
         state.SkipWithError ("assessing allocated");
-    state.counters["core_share_percent"] = benchmark::Counter (100.0 * (double) state.iterations(),
+    // An iteration is one second of audio: the CPU seconds per iteration times 100 is the
+    // percentage of a core (the counter reads CPU time / value).
+    state.counters["core_share_percent"] = benchmark::Counter ((double) state.iterations() / 100.0,
                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -77,7 +79,8 @@ void driverBlock (benchmark::State& state)
         if (queue.front (front))
             queue.pop();
     }
-    state.counters["share_of_block_percent"] = benchmark::Counter (100.0 * 48000.0 / 64.0 * (double) state.iterations(),
+    // The CPU time per block as a percentage of the block's 64 / 48000 s.
+    state.counters["share_of_block_percent"] = benchmark::Counter ((double) state.iterations() * 64.0 / (rate * 100.0),
                                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -22,8 +22,8 @@ void CalibratedChannelAssessor::addToLeq (const double* squaresZ, const double* 
 {
     ChannelAssessor::addToLeq (squaresZ, squaresA, squaresC, count, sampleRate);
     const double* selected = weighting == SPLWeighting::a ? squaresA : weighting == SPLWeighting::c ? squaresC : squaresZ;
-    leq10s.add (selected, count, sampleRate);
-    leqLong.add (selected, count, sampleRate);
+    LeqWindow* const windows[] = { &leq10s, &leqLong };
+    LeqWindow::addToAll (windows, 2, selected, count, sampleRate);
 }
 
 void CalibratedChannelAssessor::updateLeq (ILevelAssessor::Assessment& result) noexcept

@@ -8,8 +8,11 @@ ClipObserver::ClipObserver (int device, int channelIndex, ILevelMonitor::ClipLis
 
 void ClipObserver::trigger()
 {
+    // Once armed, the monitor may deliver this and a restore delete it before we return: no
+    // member is touched after arm().
+    auto& monitorThread = thread;
     if (listener != nullptr && gate.arm())
-        thread.notify();
+        monitorThread.notify();
 }
 
 void ClipObserver::dispatch()

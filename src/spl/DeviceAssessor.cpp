@@ -84,20 +84,24 @@ std::unique_ptr<ChannelAssessor> DeviceAssessor::makeChannelAssessor (int channe
 
 void DeviceAssessor::setChannelAssessed (int channel, bool on)
 {
+    // The source is read before the channel lock is taken: the data manager and the source
+    // call us with their own locks held, and we then take the channel lock.
+    const auto* source = SourceLookup::findSource (deviceId);
+    if (source == nullptr)
+        return;
+    const float offset = SourceLookup::getCalibrationOffset (*source, channel);
+
     juce::BigInteger channels;
     {
         const juce::ScopedLock sl (channelLock);
         if (assessedChannels[channel] == on)
-            return;
-        const auto* source = SourceLookup::findSource (deviceId);
-        if (source == nullptr)
             return;
 
         if (on)
         {
             Entry entry;
             entry.channel = channel;
-            entry.assessor = makeChannelAssessor (channel, SourceLookup::getCalibrationOffset (*source, channel));
+            entry.assessor = makeChannelAssessor (channel, offset);
             const auto place = std::find_if (entries.begin(), entries.end(), [channel] (const Entry& e) { return e.channel > channel; });
             entries.insert (place, std::move (entry));
         }

@@ -1,7 +1,22 @@
 #include "spl/LeqWindow.h"
 
+#include "dsp/DspKit.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+VANTOR_KIT_CLONES
+double sumOf (const double* values, int count) noexcept
+{
+    double sum = 0.0;
+#pragma omp simd reduction(+ : sum)
+    for (int i = 0; i < count; ++i)
+        sum += values[i];
+    return sum;
+}
+}
 
 LeqWindow::LeqWindow (double length) : lengthMs (length), chunks ((size_t) maxChunks, 0.0)
 {
@@ -99,24 +114,35 @@ void LeqWindow::pushChunk() noexcept
 
 void LeqWindow::add (const double* squares, int count, int sampleRate) noexcept
 {
+    LeqWindow* self = this;
+    addToAll (&self, 1, squares, count, sampleRate);
+}
+
+void LeqWindow::addToAll (LeqWindow* const* windows, int windowCount, const double* squares, int count, int sampleRate) noexcept
+{
     if (squares == nullptr || count <= 0 || sampleRate <= 0)
         return;
-    if (sampleRate != rate)
-    {
-        rate = sampleRate;
-        layOut();
-    }
+    for (int w = 0; w < windowCount; ++w)
+        if (sampleRate != windows[w]->rate)
+        {
+            windows[w]->rate = sampleRate;
+            windows[w]->layOut();
+        }
     for (int done = 0; done < count;)
     {
-        const int take = (int) std::min<juce::int64> (chunkLength - partCount, count - done);
-        double sum = 0.0;
-        for (int i = 0; i < take; ++i)
-            sum += squares[done + i];
-        partSum += sum;
-        partCount += take;
-        done += take;
-        if (partCount == chunkLength)
-            pushChunk();
+        auto take = (juce::int64) (count - done);
+        for (int w = 0; w < windowCount; ++w)
+            take = std::min (take, windows[w]->chunkLength - windows[w]->partCount);
+        const double sum = sumOf (squares + done, (int) take);
+        for (int w = 0; w < windowCount; ++w)
+        {
+            auto& window = *windows[w];
+            window.partSum += sum;
+            window.partCount += take;
+            if (window.partCount == window.chunkLength)
+                window.pushChunk();
+        }
+        done += (int) take;
     }
 }
 

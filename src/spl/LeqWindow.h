@@ -34,6 +34,9 @@ public:
 
     /** Adds the squares of count samples taken at that rate (a new rate empties it first). */
     void add (const double* squares, int count, int sampleRate) noexcept;
+    /** add() to several windows at once: each stretch between the windows' chunk ends is summed
+        once for all of them. */
+    static void addToAll (LeqWindow* const* windows, int windowCount, const double* squares, int count, int sampleRate) noexcept;
 
     /** The mean of the squares in the window; 0 when empty. */
     double getMean() const noexcept;

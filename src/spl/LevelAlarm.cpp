@@ -30,8 +30,11 @@ void LevelAlarm::setLevel (int dB) { change (level, dB, levelAttribute); }
 
 void LevelAlarm::trigger()
 {
+    // Once armed, the monitor may deliver this and a restore delete it before we return: no
+    // member is touched after arm().
+    auto& monitorThread = thread;
     if (alarmListener.load() != nullptr && gate.arm())
-        thread.notify();
+        monitorThread.notify();
 }
 
 void LevelAlarm::dispatch()

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "AllocationCounter.h"
+#include "dsp/CFilterA.h"
 #include "spl/CalibratedChannelAssessor.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,67 @@ TEST (ChannelAssessor, FastAndSlowDecayAtTheirStandardRates)
     const auto slow2 = feed (assessor, position, 2 * rate, 480, silence);
     EXPECT_NEAR ((slow1.slowZ - slow2.slowZ) / 2.0, 4.3, 0.1);
     EXPECT_NEAR ((slow1.slowC - slow2.slowC) / 2.0, 4.3, 0.1);
+}
+
+// Fast, Slow, the C peak and the block mean square as their sample-by-sample definition gives
+// them: the weighting filters' own streaming form, then exponential averages of the squares.
+// Block lengths across several filter stretches, and a rate below 4 kHz (C without low-pass).
+TEST (ChannelAssessor, TimeWeightedLevelsFollowTheSampleBySampleDefinition)
+{
+    struct Case { int sampleRate, blockLength; };
+    for (const auto& c : { Case { rate, 64 }, Case { rate, 2500 }, Case { 44100, 1024 }, Case { 3000, 100 } })
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, blocks of " + juce::String (c.blockLength));
+        ChannelAssessor assessor (offset, 0);
+        CFilterC cFilter;
+        CFilterA aFilter;
+        const double fastKeep = 0.125 / (1.0 / c.sampleRate + 0.125), slowKeep = 1.0 / (1.0 / c.sampleRate + 1.0);
+        double fast[3] = {}, slow[3] = {};   // Z, C, A
+        std::vector<float> block ((size_t) c.blockLength);
+        std::vector<double> z, cw, aw;
+        ILevelAssessor::Assessment result;
+        // Loud noise, then a tenth of it: Fast and Slow part ways.
+        const int blocks = 2 * c.sampleRate / c.blockLength;
+        double peakC2 = 0.0, sumZ = 0.0;
+        for (int b = 0, position = 0; b < blocks; ++b)
+        {
+            for (auto& x : block)
+            {
+                x = referenceNoise ((std::uint64_t) position) * (position < c.sampleRate ? 1.0f : 0.1f);
+                ++position;
+            }
+            z.assign (block.begin(), block.end());
+            cw = aw = z;
+            double* cs[] = { cw.data() };
+            double* as[] = { aw.data() };
+            cFilter.process (c.sampleRate, cs, c.blockLength);
+            aFilter.process (c.sampleRate, as, c.blockLength);
+            peakC2 = sumZ = 0.0;
+            for (int i = 0; i < c.blockLength; ++i)
+            {
+                const double squares[] = { z[(size_t) i] * z[(size_t) i], cw[(size_t) i] * cw[(size_t) i], aw[(size_t) i] * aw[(size_t) i] };
+                for (int w = 0; w < 3; ++w)
+                {
+                    fast[w] = (1.0 - fastKeep) * squares[w] + fastKeep * fast[w];
+                    slow[w] = (1.0 - slowKeep) * squares[w] + slowKeep * slow[w];
+                }
+                peakC2 = std::max (peakC2, squares[1]);
+                sumZ += squares[0];
+            }
+            result.reset();
+            assessor.assess (block.data(), c.blockLength, c.sampleRate, result);
+        }
+        auto dB = [] (double meanSquare) { return 10.0 * std::log10 (meanSquare) + offset; };
+        EXPECT_NEAR (result.fastZ, dB (fast[0]), 0.001);
+        EXPECT_NEAR (result.fastC, dB (fast[1]), 0.001);
+        EXPECT_NEAR (result.fastA, dB (fast[2]), 0.001);
+        EXPECT_NEAR (result.slowZ, dB (slow[0]), 0.001);
+        EXPECT_NEAR (result.slowC, dB (slow[1]), 0.001);
+        EXPECT_NEAR (result.slowA, dB (slow[2]), 0.001);
+        EXPECT_NEAR (result.peakC, dB (peakC2), 0.001);
+        EXPECT_NEAR (result.instant, dB (sumZ / c.blockLength), 0.001);
+        EXPECT_GT (result.slowZ - result.fastZ, 3.0);
+    }
 }
 
 TEST (ChannelAssessor, FullScaleSineGivesMinusThreeDecibels)

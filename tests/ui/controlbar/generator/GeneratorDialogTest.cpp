@@ -24,11 +24,12 @@ namespace
 {
 namespace Keys = ConfigKeys::SignalGenerator;
 
-/** Counts the releases of the mouse button over a component. */
+/** Counts the presses and releases of the mouse button over a component. */
 struct ReleaseCounter : juce::MouseListener
 {
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
     void mouseUp (const juce::MouseEvent&) override { ++releases; }
-    int releases = 0;
+    int presses = 0, releases = 0;
 };
 
 class GeneratorDialog : public StartStopTest
@@ -96,7 +97,8 @@ protected:
     }
 
     /** Clicks a control where a user would (toggles on their box, the rest at their centre)
-        and waits until the control has seen the click. */
+        and waits until the control has seen the click. On the loaded test display a click now
+        and then never reaches the window (no press arrives at all); only then is it repeated. */
     void click (const juce::String& id)
     {
         juce::Component::SafePointer<juce::Component> control (&get<juce::Component> (id));
@@ -105,7 +107,11 @@ protected:
                                : control->getLocalBounds().getCentre();
         ReleaseCounter counter;
         control->addMouseListener (&counter, false);
-        ASSERT_TRUE (driver->click (dialog->getLocalPoint (control.getComponent(), point)));
+        for (int attempt = 0; attempt < 3 && counter.presses == 0 && control != nullptr; ++attempt)
+        {
+            ASSERT_TRUE (driver->click (dialog->getLocalPoint (control.getComponent(), point)));
+            runMessageLoopUntil ([&] { return counter.presses > 0 || control == nullptr; }, 3000);
+        }
         EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.releases > 0 || control == nullptr; }));
         if (control != nullptr)
             control->removeMouseListener (&counter);
