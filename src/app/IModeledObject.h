@@ -13,7 +13,8 @@ public:
     IModeledObject() = default;
     virtual ~IModeledObject();
 
-    void setModel (IDataModel* newModel);
+    /** Components that look for their models in the tree they are given override this. */
+    virtual void setModel (IDataModel* newModel);
     void setOwnedModel (IDataModel* newModel);
 
     IDataModel* getModel() const { return model; }

@@ -19,6 +19,10 @@ bool isPlainFileName (const juce::String& name);
     user sees them whatever the file system does. */
 juce::File resolveChildFile (const juce::File& folder, const juce::String& name);
 
+/** True when both paths name one existing file or folder (same device and inode): where the
+    file system ignores letter case "Trace 1" and "trace 1" are one, on Linux two. */
+bool isSameFile (const juce::File& a, const juce::File& b);
+
 /** Writes the text through a temporary sibling that then replaces the target.
     The old file stays untouched when anything fails.
 

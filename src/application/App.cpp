@@ -214,7 +214,7 @@ void App::completeStartup()
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
 
-    mainWindow = std::make_unique<CMainWindow>();
+    mainWindow = std::make_unique<CMainWindow> (appModel.get());
     mainWindow->setVisible (true);
 
     // Remote clients are served once everything they reach exists.

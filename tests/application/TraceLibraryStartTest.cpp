@@ -3,9 +3,41 @@
 
 #include "RunningApp.h"
 
+#include "traces/CTraceFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace
 {
 using namespace vantor::test;
+
+/** A trace file header with that colour, which the data library tints the trace's icon with. */
+void writeTraceHeader (const juce::File& file, juce::Colour colour)
+{
+    TraceFileWriter out;
+    for (auto c : juce::String ("WEXOREF!"))
+        out.writeByte ((uint8_t) c);
+    out.writeFloat (1.0f);
+    out.writeInt32 (CTraceFile::headerSize);
+    CTraceFile::InfoBlock block;
+    block.name = file.getFileNameWithoutExtension();
+    block.red = colour.getFloatRed();
+    block.green = colour.getFloatGreen();
+    block.blue = colour.getFloatBlue();
+    block.write (out);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (out.getBytes().data(), out.getBytes().size());
+}
+
+/** The first screen row (top to bottom) holding a pixel of exactly that colour, -1 for none. */
+int firstRowOf (const juce::Image& screen, juce::Colour colour)
+{
+    for (int y = 0; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
+                return y;
+    return -1;
+}
 
 TEST (Application, MakesTheTraceFoldersAndKeepsTheLibrarySection)
 {
@@ -87,5 +119,53 @@ TEST (Application, RestoresTheLibraryRootAndWritesItsOrderAtQuit)
     ASSERT_NE (section, nullptr);
     EXPECT_EQ (section->getChildElementAllSubText ("PromptSessionFolder", {}), "0");
     EXPECT_EQ (section->getChildElementAllSubText ("TraceSearchPath", {}), library.getFullPathName());
+}
+
+TEST (Application, TheDataBarShowsTheLibraryInTheUsersOrder)
+{
+    ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const auto spectrum = home.getHome().getChildFile ("Lib/Spectrum");
+    // Three traces whose icons the user tells apart by colour, ordered unlike their names.
+    const juce::Colour first (0xff12c456), second (0xff5612c4), third (0xffc45612);
+    writeTraceHeader (spectrum.getChildFile ("a.srf"), third);
+    writeTraceHeader (spectrum.getChildFile ("b.srf"), first);
+    writeTraceHeader (spectrum.getChildFile ("c.srf"), second);
+    dataFolder.getChildFile ("Config").createDirectory();
+    dataFolder.getChildFile ("Config/VantorConfig.xml").replaceWithText (
+        "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion></Info>"
+        "<TraceDirectoryModel><PromptSessionFolder>1</PromptSessionFolder><TraceSearchPath>"
+        + spectrum.getParentDirectory().getFullPathName() + "</TraceSearchPath><SpectrumSessionPath>" + spectrum.getFullPathName()
+        + "/Today</SpectrumSessionPath></TraceDirectoryModel></Vantor-Config></Root>");
+    spectrum.getChildFile ("index.xml").replaceWithText (
+        "<traceTreeScanner><map><mapItem path=\"" + spectrum.getFullPathName() + "\"><traceFolderScanner path=\""
+        + spectrum.getFullPathName() + "\"><index><items><item fileName=\"b.srf\"/><item fileName=\"c.srf\"/>"
+        "<item fileName=\"a.srf\"/></items></index></traceFolderScanner></mapItem></map></traceTreeScanner>");
+
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    const auto shotFile = juce::File (VANTOR_ARTEFACT_DIR).getChildFile ("dataBar.png");
+    juce::File (VANTOR_ARTEFACT_DIR).createDirectory();
+    int rows[3] {};
+    auto shownInOrder = [&]
+    {
+        juce::ChildProcess import;
+        if (! import.start (juce::StringArray { "import", "-window", "root", shotFile.getFullPathName() }))
+            return false;
+        import.waitForProcessToFinish (20000);
+        auto screen = juce::ImageFileFormat::loadFrom (shotFile);
+        if (! screen.isValid())
+            return false;
+        rows[0] = firstRowOf (screen, first);
+        rows[1] = firstRowOf (screen, second);
+        rows[2] = firstRowOf (screen, third);
+        return rows[0] >= 0 && rows[0] < rows[1] && rows[1] < rows[2];
+    };
+    EXPECT_TRUE (waitFor (shownInOrder, 30000)) << rows[0] << " " << rows[1] << " " << rows[2];
+    // One row each, 22 pixels apart.
+    EXPECT_EQ (rows[1] - rows[0], 22);
+    EXPECT_EQ (rows[2] - rows[1], 22);
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (10000), 0);
 }
 }

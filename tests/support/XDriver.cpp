@@ -64,6 +64,12 @@ bool XDriver::click (juce::Point<int> position)
                       "click", "1" });
 }
 
+bool XDriver::doubleClick (juce::Point<int> position)
+{
+    return xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),
+                      "click", "--repeat", "2", "--delay", "60", "1" });
+}
+
 bool XDriver::click (juce::Component& component)
 {
     return click (window.getLocalPoint (&component, component.getLocalBounds().getCentre()));

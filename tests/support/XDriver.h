@@ -28,6 +28,8 @@ public:
     bool type (const juce::String& text);
     /** A left click at that point of the window. */
     bool click (juce::Point<int> positionInWindow);
+    /** Two left clicks at that point, as a user's double click. */
+    bool doubleClick (juce::Point<int> positionInWindow);
     /** A left click at the centre of a component inside the window. */
     bool click (juce::Component& component);
     /** Presses the left button at that point and releases it after holdMs, serving the

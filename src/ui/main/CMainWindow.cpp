@@ -1,6 +1,9 @@
 #include "ui/main/CMainWindow.h"
 
 #include "app/VantorConstants.h"
+#include "ui/library/DataLibrary.h"
+#include "ui/library/TraceDirectoryModel.h"
+#include "ui/widgets/IconFactory.h"
 
 namespace
 {
@@ -16,14 +19,54 @@ public:
         g.drawText (vantor::kProductTitle + "  " + vantor::getVersionText(), getLocalBounds(), juce::Justification::centred);
     }
 };
+
+/** The live view's stand-in: the graph area and the data bar with the spectrum library. */
+class LiveViewStandIn : public juce::Component
+{
+public:
+    static constexpr int dataBarWidth = 300;
+
+    explicit LiveViewStandIn (IDataModel& models)
+    {
+        addAndMakeVisible (graphArea);
+        TraceDirectoryModel* traces = nullptr;
+        if (models.getModel (traces) == IDataModel::ok)
+        {
+            // As the spectrum trace control panel sets its data library up.
+            library.setIconFactory (&icons);
+            library.setModel (traces);
+            library.setModel (&models);
+            library.setLibraryFolder (traces->getTreeRoot (TraceDirectoryModel::spectrumTree).getFullPathName());
+            juce::var session;
+            if (traces->getProperty (ITraceDirectoryModel::spectrumSessionPath, session) == IDataModel::ok)
+                library.setSessionFolder (session.toString());
+            addAndMakeVisible (library);
+        }
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        library.setBounds (area.removeFromRight (dataBarWidth));
+        graphArea.setBounds (area);
+    }
+
+private:
+    EmptyClientArea graphArea;
+    IconFactory icons;
+    DataLibrary library { 1 };
+};
 }
 
-CMainWindow::CMainWindow()
+CMainWindow::CMainWindow (IDataModel* models)
     : juce::DocumentWindow (vantor::kProductTitle, juce::Colour (0xff15191e), juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (false);
     setResizable (true, true);
-    setContentOwned (new EmptyClientArea(), false);
+    if (models != nullptr)
+        setContentOwned (new LiveViewStandIn (*models), false);
+    else
+        setContentOwned (new EmptyClientArea(), false);
     centreWithSize (1200, 760);
 }
 

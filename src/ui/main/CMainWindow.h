@@ -2,12 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class IDataModel;
+
 /** A main window of the application, titled with the product title.
-    Closing it asks the application to quit. */
+    Closing it asks the application to quit.
+
+    Until the live view with its trace control panels is built, the window's client area
+    stands in for it: an empty graph area and, on the right, the data bar with the spectrum
+    data library over the trace library of the model tree it is given. */
 class CMainWindow : public juce::DocumentWindow
 {
 public:
-    CMainWindow();
+    /** models: the application's model tree (none: no data bar). */
+    explicit CMainWindow (IDataModel* models = nullptr);
     ~CMainWindow() override;
 
     void closeButtonPressed() override;

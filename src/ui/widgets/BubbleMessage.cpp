@@ -12,6 +12,7 @@ void showBubbleMessage (juce::Component& component, const juce::String& text, in
     bubble->setAlwaysOnTop (true);
     bubble->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
 
+    bubble->setTitle (text);   // what screen readers say of the bubble
     juce::AttributedString attributed;
     attributed.append (text, juce::Font (14.0f), bubble->findColour (juce::TooltipWindow::textColourId));
     // With deleteSelfAfterUse the framework deletes the bubble once its time is up.
