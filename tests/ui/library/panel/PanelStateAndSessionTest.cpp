@@ -124,10 +124,17 @@ protected:
     void editSessionName (const juce::String& text)
     {
         auto& label = panel->getSessionLabel();
-        ASSERT_TRUE (driver->doubleClick (window->getLocalPoint (&label, juce::Point<int> (80, 11))));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return label.getLabel().getCurrentTextEditor() != nullptr; }));
+        // On a loaded machine two clicks can arrive too far apart to make a double click:
+        // the user would simply double-click again.
+        auto editing = [&] { auto* e = label.getLabel().getCurrentTextEditor(); return e != nullptr && e->hasKeyboardFocus (false); };
+        for (int attempt = 0; attempt < 3 && ! editing(); ++attempt)
+        {
+            ASSERT_TRUE (driver->focus());
+            ASSERT_TRUE (driver->doubleClick (window->getLocalPoint (&label, juce::Point<int> (80, 11))));
+            runMessageLoopUntil (editing, 2000);
+        }
+        ASSERT_TRUE (editing());
         auto* editor = label.getLabel().getCurrentTextEditor();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }));
         ASSERT_TRUE (driver->key ("ctrl+a"));
         ASSERT_TRUE (driver->type (text));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->getText().isNotEmpty() && ! text.startsWith (editor->getText() + "x"); }));
