@@ -167,6 +167,7 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     EXPECT_NEAR (low, -97.0f, 1e-3);
     EXPECT_NEAR (high, -3.0f, 1e-3);
 
+    ASSERT_TRUE (frame (graph)) << "the next frame starts after the last one was swapped onto the screen";
     const auto shot = vantor::test::captureScreen();
     ASSERT_TRUE (shot.isValid());
     vantor::test::saveArtefact (shot, "graph_jack", "graph-zoomed");
@@ -188,8 +189,16 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     // Across two frames two zooms.
     for (int i = 0; i < 2; ++i)
     {
+        // A frame the window asks for itself may apply the step before it is seen pending.
+        float before, unused;
+        spectrumPlot->getVisibleYValues (before, unused);
         ASSERT_TRUE (driver.key ("plus"));
-        ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[1] > 0.05f; }, 10000));
+        ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+        {
+            float now;
+            spectrumPlot->getVisibleYValues (now, unused);
+            return graph.getPendingSteps()[1] > 0.05f || now != before;
+        }, 10000));
         ASSERT_TRUE (frame (graph));
     }
     spectrumPlot->getVisibleYValues (low, high);
@@ -218,6 +227,7 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrum->isShown(); }, 10000));
     EXPECT_TRUE (recorder.messages.contains ("Visibility=" + spectrum->getId() + ";Showing=0;"));
     ASSERT_TRUE (frame (graph));
+    ASSERT_TRUE (frame (graph)) << "the next frame starts after the last one was swapped onto the screen";
     const auto hidden = vantor::test::captureScreen();
     vantor::test::saveArtefact (hidden, "graph_jack", "graph-hidden");
     int spectrumPixels = 0;
