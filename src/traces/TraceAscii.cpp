@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -78,6 +79,14 @@ SpectrumColumns spectrumColumns (CTraceSpectrum& trace, bool addCalibrationOffse
 void reserveLikeFirstRow (std::string& text, size_t headerBytes, size_t rows)
 {
     text.reserve (headerBytes + (text.size() - headerBytes) * rows * 5 / 4);
+}
+
+/** A copy of the trace's curve of that kind as plotted; empty when it has none. */
+std::vector<double> plotCurve (ITrace& trace, int kind)
+{
+    int count = 0;
+    const auto* values = trace.getPlotData (kind, count, false);
+    return values != nullptr ? std::vector<double> (values, values + count) : std::vector<double>();
 }
 
 // Both texts are built in a byte string that grows geometrically: a 32k transfer function
@@ -150,22 +159,28 @@ juce::String responseText (const Traces& traces)
     text += crlf;
     const auto headerBytes = text.size();
 
+    // Each curve is taken once: a response trace works out its whole magnitude curve (weighting,
+    // smoothing) whenever it is asked for one bin of it.
+    std::vector<std::array<std::vector<double>, 3>> curves;
+    for (auto* r : responses)
+        curves.push_back ({ plotCurve (*r, ITrace::magnitudeData), plotCurve (*r, ITrace::phaseData),
+                            plotCurve (*r, ITrace::coherenceData) });
+
     for (int bin = 1; bin < responses.front()->getNumBins(); ++bin)
     {
         appendFixed (text, responses.front()->getXValue (ITrace::magnitudeData, bin), 6);
-        for (auto* r : responses)
+        for (size_t t = 0; t < responses.size(); ++t)
         {
-            if (! r->isBinValid (ITrace::magnitudeData, bin, false))
+            if (! responses[t]->isBinValid (ITrace::magnitudeData, bin, false))
             {
                 text += "\t*\t*\t*";
                 continue;
             }
-            text += '\t';
-            appendFixed (text, r->getValue (ITrace::magnitudeData, bin, false), 2);
-            text += '\t';
-            appendFixed (text, r->getValue (ITrace::phaseData, bin, false), 2);
-            text += '\t';
-            appendFixed (text, r->getValue (ITrace::coherenceData, bin, false), 2);
+            for (const auto& curve : curves[t])
+            {
+                text += '\t';
+                appendFixed (text, (size_t) bin < curve.size() ? curve[(size_t) bin] : 0.0, 2);
+            }
         }
         text += crlf;
         if (bin == 1)
@@ -227,9 +242,12 @@ bool exportAddsCalibrationOffset()
 //==============================================================================
 std::vector<Row> parseRows (const juce::String& text)
 {
+    const auto lines = juce::StringArray::fromLines (text);
     std::vector<Row> rows;
     std::unordered_set<double> seenFrequencies;
-    for (const auto& line : juce::StringArray::fromLines (text))
+    rows.reserve ((size_t) lines.size());
+    seenFrequencies.reserve ((size_t) lines.size());
+    for (const auto& line : lines)
     {
         if (line.startsWith (";") || line.startsWith ("*"))
             continue;
@@ -247,7 +265,10 @@ std::vector<Row> parseRows (const juce::String& text)
         if (seenFrequencies.insert (*frequency).second)
             rows.push_back ({ *frequency, *first, *second });
     }
-    std::stable_sort (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.frequency < b.frequency; });
+    // Files are usually written in rising frequency: they need no sort.
+    const auto byFrequency = [] (const Row& a, const Row& b) { return a.frequency < b.frequency; };
+    if (! std::is_sorted (rows.begin(), rows.end(), byFrequency))
+        std::stable_sort (rows.begin(), rows.end(), byFrequency);
     return rows;
 }
 

@@ -27,12 +27,15 @@ protected:
         return group->findMeasurementByName (name)->getId();
     }
 
-    static bool switchGenerator (bool on)
+    /** Switches the generator and, when on, waits until it plays: the framework's JACK device
+        counts its output as active once the server reports the port connected, on the message
+        thread, possibly a cycle after the switch. */
+    bool switchGenerator (bool on)
     {
         CCommandSignalGenerator command;
         command.switchOnOff = true;
         command.on = on;
-        return command.execute();
+        return command.execute() && (! on || runMessageLoopUntil ([this] { return engine->isRunning(); }, 10000));
     }
 
     bool isRunning (const juce::String& id)
