@@ -21,21 +21,19 @@ function(vantor_add_subsystem target)
     set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
-# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>] [RUN_SERIAL])
+# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>...] [RUN_SERIAL])
 # One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
 # Tests are listed when ctest runs (under the display and JACK server the test command starts).
 # Suites that share one outside resource (the JACK server, the single-instance lock) name it
-# in RESOURCE_LOCK so that CTest never runs two of them at once. RUN_SERIAL runs each test of
+# in RESOURCE_LOCK so that CTest never runs two of them at once; suites that drive windows
+# with X input or read the screen back share "display_input". RUN_SERIAL runs each test of
 # the suite alone: for tests that type into the display's focused window, which any other
 # test's window could take the focus from.
 function(vantor_add_test_suite name)
-    cmake_parse_arguments(ARG "RUN_SERIAL" "RESOURCE_LOCK" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "RUN_SERIAL" "" "LIBS;RESOURCE_LOCK" ${ARGN})
     set(suite_properties)
-    if(ARG_RESOURCE_LOCK)
-        set(suite_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-    endif()
     if(ARG_RUN_SERIAL)
-        list(APPEND suite_properties RUN_SERIAL TRUE)
+        set(suite_properties RUN_SERIAL TRUE)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     set(target vantor_tests_${name})
@@ -52,4 +50,14 @@ function(vantor_add_test_suite name)
         DISCOVERY_TIMEOUT 120
         TEST_PREFIX "${name}."
         PROPERTIES TIMEOUT 300 ${suite_properties})
+    # The locks are set on the listed tests by a file CTest reads after the listing: the
+    # listing's own PROPERTIES cannot carry a list of several resources.
+    if(ARG_RESOURCE_LOCK)
+        set(lock_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
+        file(WRITE "${lock_file}"
+            "if(${target}_TESTS)\n"
+            "    set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lock_file}")
+    endif()
 endfunction()

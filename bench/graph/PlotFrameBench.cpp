@@ -2,10 +2,13 @@
 // render thread, by plot kind, trace count and bin count. A frame should cost what its pixels
 // cost, not its points: 64k bins within 1.3 x the 16k frame at every trace count.
 //
+// The whole graph's frame and the repaint request are in GraphFrameBench.cpp.
+//
 //   Xvfb :99 -screen 0 1600x1000x24 & DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 build-release/bin/vantor_bench_graph
 
-#include "FakeTrace.h"
+#include "GraphBenchSupport.h"
 
+#include "app/ApplicationCommands.h"
 #include "graph/CGraphPlot.h"
 #include "graph/COpenGLText.h"
 
@@ -16,16 +19,13 @@
 
 #include <X11/Xlib.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 using namespace juce::gl;
+using namespace vantor::bench;
 
 namespace
 {
-constexpr int frameWidth = 1600, frameHeight = 1000;
-
 /** A top-level component whose OpenGL context runs the benchmark loops on its render thread. */
 class Canvas : public juce::Component, public juce::OpenGLRenderer
 {
@@ -60,34 +60,6 @@ public:
 };
 
 Canvas* canvas = nullptr;
-
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
-
-/** The same smooth spectrum at any resolution: a falling slope with a +-1 dB ripple. */
-std::shared_ptr<vantor::test::FakeTrace> makeTrace (int index, int bins, bool magnitude)
-{
-    auto trace = std::make_shared<vantor::test::FakeTrace> (juce::String (index) + ":Trace",
-                                                            magnitude ? ITrace::responseKind : ITrace::spectrumKind,
-                                                            juce::Colour::fromHSV ((float) index / 32.0f, 0.8f, 1.0f, 1.0f));
-    const auto f = vantor::test::binFrequencies ((bins - 1) * 2);
-    std::vector<double> values (f.size()), coherence (f.size(), 1.0);
-    for (size_t k = 0; k < f.size(); ++k)
-    {
-        const double hz = juce::jmax (1.0, (double) f[k]);
-        const double ripple = std::sin (std::log10 (hz) * 40.0);
-        values[k] = (magnitude ? 0.0 : -40.0 - 3.0 * std::log2 (hz / 1000.0)) + ripple - 0.5 * (double) index;
-    }
-    trace->setXValues (f);
-    trace->setData (magnitude ? ITrace::magnitudeData : ITrace::levelData, values);
-    if (magnitude)
-        trace->setData (ITrace::coherenceData, coherence);
-    return trace;
-}
 
 void frame (benchmark::State& state)
 {
@@ -169,5 +141,7 @@ int main (int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     canvas = nullptr;
+    // The graphs' command manager listens to the desktop: it goes before the framework.
+    deleteApplicationCommandManager();
     return 0;
 }

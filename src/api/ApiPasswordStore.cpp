@@ -109,7 +109,23 @@ juce::String ApiPasswordStore::protect (const juce::String& password) const
     if (! valid)
         return {};
 
+    // With the key's small public exponent, a short text's value raised to it stays below the
+    // modulus: the stored value would be a plain power of the password, whose root anyone can
+    // take. Random bytes after the terminating zero lift the value to just below the modulus;
+    // reveal() reads up to the zero, so values stored without them still read.
+    constexpr size_t paddedSize = modulusBits / 8 - 2;
+    if (password.isEmpty())
+        return {};
     juce::MemoryBlock bytes (password.toRawUTF8(), password.getNumBytesAsUTF8() + 1);
+    if (bytes.getSize() < paddedSize)
+    {
+        const auto used = bytes.getSize();
+        bytes.setSize (paddedSize);
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        if (! fillFromSystemRandom (data + used, paddedSize - used))
+            return {};
+        data[paddedSize - 1] |= 1;   // the highest byte, never zero
+    }
     juce::BigInteger value;
     value.loadFromMemoryBlock (bytes);
     if (value.isZero() || ! publicKey.applyToValue (value))

@@ -28,7 +28,7 @@ FileDownloader::~FileDownloader()
 
 juce::File FileDownloader::getDownloadFolder()
 {
-    // The base directory specification: a relative XDG_CACHE_HOME is ignored.
+    // As the XDG cache rules have it: a relative XDG_CACHE_HOME is ignored.
     const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
     const auto cache = juce::File::isAbsolutePath (configured)
                            ? juce::File (configured)

@@ -201,6 +201,12 @@ void App::completeStartup()
     SignalGeneratorEngine::getInstance()->loadFromSettings();
     createSignalGeneratorModel();
 
+    // The SPL engine meters and logs the stored channels from now on, for as long as the
+    // program runs; the decimal mark is pushed after its restore, which starts from defaults.
+    splEngine = std::make_unique<SPLEngine>();
+    splEngine->restoreFromXml (ConfigStore::getInstance()->findElement (splEngine->getXmlTag()));
+    pushDecimalComma();
+
     // The tabs and their measurements come back once the engines they use exist (the signal
     // generator and the SPL engine load theirs before this). Each restored tab announces
     // itself; no window controller opens host windows for them yet.
@@ -315,9 +321,29 @@ void App::modelChanged (IDataModel* model)
         && model != findTraceDirectoryModel())
         return;
 
+    if (model == appModel.get())
+        pushDecimalComma();
     std::unique_ptr<juce::XmlElement> section;
     if (model->toXml (section) == IDataModel::ok)
         ConfigStore::getInstance()->replaceSection (std::move (section));
+}
+
+void App::pushDecimalComma()
+{
+    juce::var comma;
+    if (splEngine != nullptr && appModel->getProperty (IAppModel::useCommaAsDecimalMark, comma) == IDataModel::ok)
+        splEngine->getLogger().setDecimalComma ((bool) comma);
+}
+
+void App::storeAndDeleteSplEngine()
+{
+    // Its logs close here (merged into their final files); the channels it reads are the data
+    // manager's sources, so it goes before them.
+    if (splEngine == nullptr)
+        return;
+    ConfigStore::getInstance()->replaceSection (splEngine->createXml());
+    splEngine->restoreFromXml (nullptr);
+    splEngine.reset();
 }
 
 void App::checkForUpdates()
@@ -401,6 +427,8 @@ void App::shutdown()
     appModel->fromXml (nullptr);
 
     CVantorIOMgr::shutdown();
+
+    storeAndDeleteSplEngine();
 
     // Sources and destinations go back into the configuration before the devices close. A
     // manager that was never made (a quit during start-up) has nothing to save.

@@ -6,6 +6,7 @@
 #include "app/IInputMetersModel.h"
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
+#include "spl/SPLEngine.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -93,6 +94,9 @@ private:
     void restoreGraphOptions();
     void createSignalGeneratorModel();
     void storeAndDeleteSignalGeneratorModel();
+    /** Gives the application model's decimal-mark choice to the SPL logs. */
+    void pushDecimalComma();
+    void storeAndDeleteSplEngine();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
@@ -104,6 +108,7 @@ private:
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
+    std::unique_ptr<SPLEngine> splEngine;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;

@@ -6,7 +6,7 @@
 #include <vector>
 
 /** The mean of each bin's last `length` values ("4 FIFO"); fewer while it fills.
-    Memory: length doubles per bin. */
+    Memory: length doubles per bin; a frame costs O(bins) whatever the length. */
 class CAverageFIFO : public IAverage
 {
 public:

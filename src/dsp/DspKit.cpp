@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,6 +129,27 @@ void divide (const double* divisors, double* data, int n) noexcept
 }
 
 VANTOR_KIT_CLONES
+void scaledLog10 (const double* x, double* out, int n, double factor, double zeroLevel) noexcept
+{
+    using detail::Double4;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Double4 v;
+        std::memcpy (&v, x + i, sizeof (v));
+        v = detail::absOf (v);
+        const Double4 zero {};
+        // A zero lane is given 1 so that its (discarded) logarithm stays finite.
+        const Double4 r = v == zero ? zero + zeroLevel : detail::log10Lanes (v == zero ? zero + 1.0 : v) * factor;
+        // Infinity stays infinite and NaN stays NaN, as the C library's logarithm has them.
+        const Double4 checked = v <= 1.7976931348623157e308 ? r : v * factor;
+        std::memcpy (out + i, &checked, sizeof (checked));
+    }
+    for (; i < n; ++i)
+        out[i] = x[i] == 0.0 ? zeroLevel : factor * std::log10 (std::fabs (x[i]));
+}
+
+VANTOR_KIT_CLONES
 void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
 {
     using detail::Double4;
@@ -248,35 +270,95 @@ bool RealFft::forward (const double* samples) noexcept
 }
 
 //==============================================================================
-bool FirDecimator::prepare (const double* newTaps, int newTapCount, int newFactor, int maxLength) noexcept
+bool FirDecimator::prepare (const double* taps, int newTapCount, int newFactor, int newMaxLength) noexcept
 {
-    taps = nullptr;
-    if (newTaps == nullptr || newTapCount <= 0 || newFactor < 1 || maxLength <= 0 || ! scratch.reset (maxLength))
+    maxLength = 0;
+    if (taps == nullptr || newTapCount <= 0 || newFactor < 1 || newMaxLength <= 0 || ! reversedTaps.reset (newTapCount)
+        || ! line.reset (newTapCount - 1 + newMaxLength))
         return false;
-    taps = newTaps;
+    reverse (taps, reversedTaps.get(), newTapCount);
     tapCount = newTapCount;
     factor = newFactor;
+    maxLength = newMaxLength;
+    reset();
     return true;
 }
 
-int FirDecimator::processInPlace (double* data, int length) noexcept
+void FirDecimator::reset() noexcept
 {
-    if (taps == nullptr || data == nullptr || length < 0 || length > scratch.getSize())
+    zero (line.get(), line.getSize());
+}
+
+int FirDecimator::process (const double* input, int count, double* output) noexcept
+{
+    if (maxLength == 0 || input == nullptr || output == nullptr || count < 0 || count > maxLength || count % factor != 0)
         return -1;
-    // Outputs overwrite inputs that later outputs still need: read from a copy.
-    copy (data, scratch.get(), length);
-    const double* x = scratch.get();
-    const int outputs = length / factor;
+    // The block goes behind the held samples first, so that output may overwrite input.
+    const int held = tapCount - 1;
+    copy (input, line.get() + held, count);
+    const int outputs = count / factor;
     for (int m = 0; m < outputs; ++m)
-    {
-        const int newest = m * factor;
-        const int reach = newest + 1 < tapCount ? newest + 1 : tapCount;   // the delay line starts cleared
-        double sum = 0.0;
-        for (int k = 0; k < reach; ++k)
-            sum += taps[k] * x[newest - k];
-        data[m] = sum;
-    }
+        output[m] = dot (reversedTaps.get(), line.get() + m * factor, tapCount);
+    // Keeps the newest tapCount - 1 samples for the next block.
+    std::memmove (line.get(), line.get() + count, (size_t) held * sizeof (double));
     return outputs;
+}
+
+bool SampleHistory::prepare (int newCapacity) noexcept
+{
+    capacity = 0;
+    if (newCapacity <= 0 || ! storage.reset (2 * newCapacity))
+        return false;
+    capacity = newCapacity;
+    clear();
+    return true;
+}
+
+void SampleHistory::clear() noexcept
+{
+    zero (storage.get(), storage.getSize());
+    writeIndex = 0;
+}
+
+void SampleHistory::push (const double* samples, int count) noexcept
+{
+    if (capacity == 0 || count <= 0)
+        return;
+    if (count > capacity)
+    {
+        samples += count - capacity;
+        count = capacity;
+    }
+    const int first = std::min (count, capacity - writeIndex);
+    for (double* half : { storage.get(), storage.get() + capacity })
+    {
+        copy (samples, half + writeIndex, first);
+        copy (samples + first, half, count - first);
+    }
+    writeIndex = (writeIndex + count) % capacity;
+}
+
+VANTOR_KIT_CLONES
+double dot (const double* a, const double* b, int n) noexcept
+{
+    using detail::Double4;
+    Double4 sum0 {}, sum1 {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Double4 a0, a1, b0, b1;
+        std::memcpy (&a0, a + i, sizeof (a0));
+        std::memcpy (&a1, a + i + 4, sizeof (a1));
+        std::memcpy (&b0, b + i, sizeof (b0));
+        std::memcpy (&b1, b + i + 4, sizeof (b1));
+        sum0 += a0 * b0;
+        sum1 += a1 * b1;
+    }
+    const Double4 sum = sum0 + sum1;
+    double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; i < n; ++i)
+        total += a[i] * b[i];
+    return total;
 }
 
 //==============================================================================

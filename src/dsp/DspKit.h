@@ -150,8 +150,36 @@ __attribute__ ((always_inline)) inline V atan2Lanes (V y, V x) noexcept
     a = hasSignBit (x) ? 3.141592653589793116 - a : a;
     return withSignOf (a, y);
 }
+
+// log10 (x) for finite positive normal x, four lanes at a time: x = 2^e m with m folded into
+// [sqrt(1/2), sqrt(2)), ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| <= 0.1716, as its odd
+// series to s^17 (truncation 1e-15 relative). Only bit operations and arithmetic, so every
+// step is a select or a lane operation.
+__attribute__ ((always_inline)) inline Double4 log10Lanes (Double4 x) noexcept
+{
+    const Mask4 bits = (Mask4) x;
+    const Mask4 exponentBits = (bits >> 52) & 0x7ff;
+    Double4 m = (Double4) ((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);   // [1, 2)
+    // The biased exponent as a double: placed in the mantissa of 2^52 and 2^52 taken away.
+    Double4 e = (Double4) (exponentBits | 0x4330000000000000LL) - (4503599627370496.0 + 1023.0);
+    const auto folded = m > 1.4142135623730951;
+    m = folded ? m * 0.5 : m;
+    e = folded ? e + 1.0 : e;
+    const Double4 s = (m - 1.0) / (m + 1.0);
+    const Double4 z = s * s, z2 = z * z, z4 = z2 * z2;
+    const Double4 p0 = 1.0 + z * (1.0 / 3.0), p1 = 1.0 / 5.0 + z * (1.0 / 7.0);
+    const Double4 p2 = 1.0 / 9.0 + z * (1.0 / 11.0), p3 = 1.0 / 13.0 + z * (1.0 / 15.0);
+    const Double4 p = (p0 + p1 * z2) + (p2 + p3 * z2) * z4 + (1.0 / 17.0) * z4 * z4;
+    const Double4 ln = e * 0.6931471805599453094 + 2.0 * s * p;
+    return ln * 0.4342944819032518277;
+}
 }
 #pragma GCC diagnostic pop
+
+/** out[i] = factor * log10 (|x[i]|), or zeroLevel where x[i] is 0; four lanes at a time,
+    within 1e-14 of the C library's. For finite normal numbers (powers, magnitudes); out may be
+    x. */
+void scaledLog10 (const double* x, double* out, int n, double factor, double zeroLevel) noexcept;
 
 /** atan2 (y, x) in radians for finite arguments, within a few units in the last place of the
     C library's and several times faster; signed zeros and quadrants as atan2 (atan2 (0, -0) is
@@ -231,22 +259,47 @@ private:
 };
 
 //============================================================================== multirate
-/** Low-pass FIR filtering with decimation, in place: y[m] = sum h[k] x[m D - k] from a cleared
-    delay line, for m = 0 .. length / D - 1. prepare allocates the scratch for blocks up to
-    maxLength; processInPlace is allocation-free. The taps are not copied: they must outlive
-    the decimator (the static tables of decimationTaps do). */
+/** Low-pass FIR filtering with decimation of a stream that arrives in blocks: y[m] = sum
+    h[k] x[m D - k], the delay line carried from one block to the next (reset() clears it).
+    prepare allocates the delay line for blocks up to maxLength; process is allocation-free. */
 class FirDecimator
 {
 public:
     bool prepare (const double* taps, int tapCount, int factor, int maxLength) noexcept;
-    /** The new length (length / factor), or -1 when not prepared for this length. */
-    int processInPlace (double* data, int length) noexcept;
+    /** Clears the delay line: the stream starts again from silence. */
+    void reset() noexcept;
+    /** Filters the next count samples of the stream (count a multiple of the factor, at most
+        maxLength) into count / factor outputs; output may be input. The number of outputs, or
+        -1 when not prepared for this length. */
+    int process (const double* input, int count, double* output) noexcept;
 
 private:
-    const double* taps = nullptr;
-    int tapCount = 0, factor = 1;
-    AlignedArray<double> scratch;
+    AlignedArray<double> reversedTaps;   // h[tapCount - 1 - j]: a block's outputs are dot products
+    int tapCount = 0, factor = 1, maxLength = 0;
+    AlignedArray<double> line;           // the last tapCount - 1 samples, then the block
 };
+
+/** The newest capacity samples of a stream, readable as one contiguous block (every sample is
+    stored twice, capacity apart); silence before the first samples. prepare allocates; the
+    rest is allocation-free. */
+class SampleHistory
+{
+public:
+    bool prepare (int capacity) noexcept;
+    void clear() noexcept;
+    /** Appends count samples; of more than capacity only the newest are kept. */
+    void push (const double* samples, int count) noexcept;
+    /** The newest count (at most capacity) samples, oldest first. */
+    const double* newest (int count) const noexcept { return storage.get() + writeIndex + capacity - count; }
+    int getCapacity() const noexcept { return capacity; }
+
+private:
+    AlignedArray<double> storage;
+    int capacity = 0, writeIndex = 0;
+};
+
+/** The sum of a[i] b[i]; four lanes at a time. */
+double dot (const double* a, const double* b, int n) noexcept;
 
 //============================================================================== random
 /** A Mersenne Twister MT19937 stream of uniform doubles. Not shared between threads. */

@@ -201,12 +201,25 @@ void CDataSetResponse::setBinMask (int bin, bool averaged, bool value) noexcept
 {
     if (bin < 0 || bin >= binCount)
         return;
+    if (uint8_t* mask = getMaskBuffer (averaged))
+        mask[bin] = value ? 1 : 0;
+}
+
+uint8_t* CDataSetResponse::getMaskBuffer (bool averaged) noexcept
+{
     auto& mask = averaged ? averagedMask : thresholdMask;
     if (! mask)
     {
         if (! mask.reset (binCount))
-            return;
+            return nullptr;
         std::fill (mask.get(), mask.get() + binCount, (uint8_t) 1);
     }
-    mask[bin] = value ? 1 : 0;
+    return mask.get();
+}
+
+void CDataSetResponse::releaseAveraged() noexcept
+{
+    for (const auto slot : { averagedMagnitudeDb, averagedWindowedMagnitudeDb, averagedRe, averagedIm, averagedWindowedRe, averagedWindowedIm })
+        arrays[slot].release();
+    averagedMask.release();
 }

@@ -66,6 +66,12 @@ public:
     bool getBinMask (int bin, bool averaged) const noexcept;
     /** The first set of a mask makes it with every bin 1. Bins outside the range are ignored. */
     void setBinMask (int bin, bool averaged, bool value) noexcept;
+    /** For filling: the threshold or averaged mask, binCount bytes, made with every bin 1 on
+        first use; null when memory ran out. */
+    uint8_t* getMaskBuffer (bool averaged) noexcept;
+    /** Drops the averaged arrays and mask, so that a record filled again without averaging
+        reads as one that never had them. */
+    void releaseAveraged() noexcept;
 
     float magnitudeFloor = -500.0f;
     float delayMs = 0.0f;   // the measurement delay the frame was aligned with

@@ -21,6 +21,21 @@ bool isUsableGxx (double g) noexcept
     return g > 0.0 && std::isfinite (g);
 }
 
+// 10 log10 of the powers in place, the zero power at the 24-bit floor as powerToDecibels
+// gives it; bins flagged in noValue become the no-value marker.
+void toDecibels (double* values, const uint8_t* noValue, int n) noexcept
+{
+    static const double zeroLevel = []
+    {
+        double zero = 0.0;
+        powerToDecibels (&zero, 1);
+        return zero;
+    }();
+    vantor::kit::scaledLog10 (values, values, n, 10.0, zeroLevel);
+    for (int k = 0; k < n; ++k)
+        values[k] = noValue[k] != 0 ? noValueMarker : values[k];
+}
+
 // Applies a correction to a dB array; bins holding the no-value marker keep it.
 void applyKeepingMarkers (IWeighting& correction, double* values, double* scratch, int n)
 {
@@ -84,6 +99,7 @@ void CMathModuleResponse::setAverager (std::unique_ptr<IAverage> averager)
     const juce::ScopedLock sl (lock);
     for (auto& slot : averagers)
         slot = averager != nullptr ? averager->clone() : nullptr;
+    averagingName = averager != nullptr ? averager->getName() : juce::String();
 }
 
 bool CMathModuleResponse::isRunning()
@@ -266,13 +282,20 @@ void CMathModuleResponse::releaseFrameBuffers()
     for (auto& array : work)
         array.release();
     scratch.release();
-    skipped.release();
+    noValue.release();
+    for (auto& transform : transforms)
+        transform.reset();
+    for (auto& spare : dataSets)
+        spare.reset();
     scratchFrame.release();
     stageRe.release();
     stageIm.release();
     frequencies.release();
     thresholdBins.release();
     mtwStages.clear();
+    for (auto& block : mtwBlock)
+        block.release();
+    mtwPrimed = false;
     frameSize = binCount = 0;
     preparedFftSize = 0;
     preparedRate = 0.0f;
@@ -281,7 +304,7 @@ void CMathModuleResponse::releaseFrameBuffers()
 bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
 {
     bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
-              && thresholdBins.reset (bins) && scratch.reset (bins) && skipped.reset (bins);
+              && thresholdBins.reset (bins) && scratch.reset (bins) && noValue.reset (bins);
     for (auto& array : spectrum)
         ok = ok && array.reset (n);
     for (auto& array : work)
@@ -297,7 +320,10 @@ bool CMathModuleResponse::prepareSingleFft (int n, float rate)
 {
     releaseFrameBuffers();
     const int bins = (int) ((double) n * 0.5 + 1.0);
-    if (n < 2 || ! (rate > 0.0f) || ! fft.initIppSpec (n, true) || ! allocateFrameBuffers (n, bins))
+    for (auto& transform : transforms)
+        transform.reset (new (std::nothrow) vantor::kit::RealFft (n));
+    if (n < 2 || ! (rate > 0.0f) || transforms[0] == nullptr || ! transforms[0]->isValid() || transforms[1] == nullptr
+        || ! transforms[1]->isValid() || ! allocateFrameBuffers (n, bins))
     {
         releaseFrameBuffers();
         return false;
@@ -411,17 +437,33 @@ bool CMathModuleResponse::prepareMtw (float rate)
         releaseFrameBuffers();
         return false;
     }
+    // New input is filtered in blocks of whole multiples of the chain's decimation, about
+    // 4096 samples at most (a first frame fills the histories with several).
+    mtwGranularity = 1;
+    for (auto& stage : mtwStages)
+        mtwGranularity *= std::max (1, stage->window.decimation);
+    const int block = mtwGranularity * std::max (1, 4096 / mtwGranularity);
+    bool ready = mtwBlock[0].reset (block) && mtwBlock[1].reset (block);
+    int inputLength = block;   // the most samples one block brings to a stage
     for (auto& stage : mtwStages)
     {
+        const int decimation = stage->window.decimation;
         int tapCount = 0;
-        const double* taps = stage->window.decimation > 1 ? decimationTaps (stage->window.decimation, tapCount) : nullptr;
+        const double* taps = decimation > 1 ? decimationTaps (decimation, tapCount) : nullptr;
         stage->fft = std::make_unique<CFFT>();
-        if (stage->length < 1 || ! stage->fft->initDftiDescriptor (stage->length, true)
-            || (stage->window.decimation > 1 && (taps == nullptr || ! stage->decimator.prepare (taps, tapCount, stage->window.decimation, n))))
+        ready = ready && stage->length >= 1 && stage->fft->initDftiDescriptor (stage->length, true);
+        for (int side = 0; side < 2; ++side)
         {
-            releaseFrameBuffers();
-            return false;
+            ready = ready && (decimation <= 1 || (taps != nullptr && stage->decimators[side].prepare (taps, tapCount, decimation, inputLength)));
+            ready = ready && stage->histories[side].prepare (std::max (1, stage->length));
         }
+        if (decimation > 1)
+            inputLength /= decimation;
+    }
+    if (! ready)
+    {
+        releaseFrameBuffers();
+        return false;
     }
     frequencies[0] = 0.0f;
     std::copy (collected.begin(), collected.end(), frequencies.get() + 1);
@@ -430,44 +472,87 @@ bool CMathModuleResponse::prepareMtw (float rate)
     return true;
 }
 
-// Module thread: the windowed, transformed and merged spectra of both frames. False when a
-// stage fails or its bins fall outside the merged spectrum.
+// Module thread: filters the new samples of both inputs, up to referenceEnd (whole multiples
+// of the chain's decimation), through every stage into its history, so that a period costs
+// what its new samples cost. A new delay, a gap of more than a frame or a clock that went back
+// starts the histories again from silence with the last frame's samples. False when the rings
+// no longer hold the samples or a faulty block is still within the frame.
+bool CMathModuleResponse::advanceMtw (int64_t referenceEnd, int d)
+{
+    const int64_t granularity = mtwGranularity;
+    if (! mtwPrimed || d != mtwDelay || referenceEnd < mtwPosition || referenceEnd - mtwPosition > frameSize)
+    {
+        for (auto& stage : mtwStages)
+            for (int side = 0; side < 2; ++side)
+            {
+                stage->decimators[side].reset();
+                stage->histories[side].clear();
+            }
+        mtwPosition = referenceEnd - frameSize / granularity * granularity;
+        mtwDroppedUntil = mtwPosition;
+        mtwDelay = d;
+        mtwPrimed = true;
+    }
+    CSampleRing* rings[2] = { referenceRing.get(), measurementRing.get() };
+    const int64_t offsets[2] = { 0, d };   // the measurement's position of a reference sample
+    bool* faults[2] = { &lastReferenceFault, &lastMeasurementFault };
+    while (referenceEnd - mtwPosition >= granularity)
+    {
+        const int count = (int) std::min ((int64_t) mtwBlock[0].getSize(), (referenceEnd - mtwPosition) / granularity * granularity);
+        for (int side = 0; side < 2; ++side)
+        {
+            double* block = mtwBlock[side].get();
+            if (! rings[side]->copyFrom (mtwPosition + offsets[side], block, count))
+            {
+                mtwPrimed = false;
+                return false;
+            }
+            if (isFrameDropped (block, count, side == 0 ? referenceName : measurementName, side == 0 ? referenceChannel : measurementChannel,
+                                *faults[side]))
+                mtwDroppedUntil = mtwPosition + count + frameSize;
+            const double* input = block;
+            int length = count;
+            for (auto& stage : mtwStages)
+            {
+                if (stage->window.decimation > 1)
+                {
+                    length = stage->decimators[side].process (input, length, block);
+                    if (length < 0)
+                    {
+                        mtwPrimed = false;
+                        return false;
+                    }
+                    input = block;
+                }
+                stage->histories[side].push (input, length);
+            }
+        }
+        mtwPosition += count;
+    }
+    return mtwPosition >= mtwDroppedUntil;
+}
+
+// Module thread: the windowed, transformed and merged spectra of both inputs' histories. False
+// when a stage fails or its bins fall outside the merged spectrum.
 bool CMathModuleResponse::mtwSpectra()
 {
-    double* frames[2] = { referenceFrame.get(), measurementFrame.get() };
-    int length = frameSize;
     int top = binCount;   // the merged spectra fill from the top, the first stage highest
     for (auto& stagePointer : mtwStages)
     {
         auto& stage = *stagePointer;
-        const int decimation = stage.window.decimation;
-        if (decimation > 1)
-        {
-            int decimated = 0;
-            for (auto* frame : frames)
-            {
-                decimated = stage.decimator.processInPlace (frame, length);
-                if (decimated < 0)
-                    return false;
-                vantor::kit::zero (frame + decimated, length - decimated);
-            }
-            length = decimated;
-        }
         if (stage.dataWindow.getType() != window.getType())
         {
             stage.dataWindow.setType (window.getType());
             stage.dataWindow.release();
         }
         const int n = stage.length;
-        const int count = std::min (n, length);
         top -= stage.usedBins;
         if (top < 0 || n > frameSize)
             return false;
         for (int side = 0; side < 2; ++side)
         {
             double* block = scratchFrame.get();
-            vantor::kit::zero (block, n);
-            vantor::kit::copy (frames[side] + length - count, block, count);
+            vantor::kit::copy (stage.histories[side].newest (n), block, n);
             stage.dataWindow.apply (block, n);
             double* re = stageRe.get();
             double* im = stageIm.get();
@@ -593,6 +678,7 @@ void CMathModuleResponse::computeFrame()
         else
             prepareSingleFft (frameLength, rate);
         preparedFftSize = fftSize;
+        fftSizeLabel = fftSizeToString (fftSize);
         preparedRate = rate;
         changed = true;
         thresholdChanged = true;
@@ -623,16 +709,6 @@ void CMathModuleResponse::computeFrame()
     if (referenceRing->getSize() < capacity || measurementRing->getSize() < capacity)
         return;
 
-    std::shared_ptr<CDataSetResponse> set;
-    try
-    {
-        set = std::make_shared<CDataSetResponse> (referenceName, referenceChannel, measurementName, measurementChannel, binCount);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return;
-    }
-
     if (! delayTracking)
         tracker.reset();
     else if (tracker == nullptr)
@@ -653,146 +729,171 @@ void CMathModuleResponse::computeFrame()
     // Both rings receive the same pairs, so equal positions hold samples of the same instant;
     // the measurement ring is written last, so its newest position is held by both.
     const int64_t end = measurementRing->getWritePosition();
-    if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
-        || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n)
-        || sampleRate.load() != rate)
-        return;
+    if (mtw)
+    {
+        if (! advanceMtw (end - std::max (d, 0), d) || sampleRate.load() != rate)
+            return;
+    }
+    else
+    {
+        if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
+            || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n) || sampleRate.load() != rate)
+            return;
+        const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
+        const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
+        if (referenceDropped || measurementDropped)
+            return;
+    }
 
-    const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
-    const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
-    if (referenceDropped || measurementDropped)
+    // Every array of the record exists after its first frame; a record no reader holds any
+    // more is filled again, so a frame allocates nothing.
+    const auto set = acquireDataSet();
+    if (set == nullptr)
+        return;
+    double* R[2] = { set->getSpectrumBuffer (true, false), set->getSpectrumBuffer (true, true) };
+    double* M[2] = { set->getSpectrumBuffer (false, false), set->getSpectrumBuffer (false, true) };
+    double* hRe = set->getRealBuffer (false, false);
+    double* hIm = set->getImagBuffer (false, false);
+    double* magnitude = set->getMagnitudeBuffer (false, false);
+    double* coherence = set->getCoherenceBuffer();
+    uint8_t* thresholdMask = set->getMaskBuffer (false);
+    float* setFrequencies = set->getFrequencies();
+    if (R[0] == nullptr || R[1] == nullptr || M[0] == nullptr || M[1] == nullptr || hRe == nullptr || hIm == nullptr
+        || magnitude == nullptr || coherence == nullptr || thresholdMask == nullptr || setFrequencies == nullptr)
         return;
 
     if (mtw)
     {
         if (! mtwSpectra())
             return;
+        for (int s = 0; s < 2; ++s)
+        {
+            vantor::kit::copy (spectrum[s == 0 ? rRe : mRe].get(), s == 0 ? R[0] : M[0], binCount);
+            vantor::kit::copy (spectrum[s == 0 ? rIm : mIm].get(), s == 0 ? R[1] : M[1], binCount);
+        }
     }
     else
     {
         window.apply (referenceFrame.get(), n);
         window.apply (measurementFrame.get(), n);
-        if (! fft.forward (referenceFrame.get(), spectrum[rRe].get(), spectrum[rIm].get(), n, false, false)
-            || ! fft.forward (measurementFrame.get(), spectrum[mRe].get(), spectrum[mIm].get(), n, false, false))
+        if (! transforms[0]->forward (referenceFrame.get()) || ! transforms[1]->forward (measurementFrame.get()))
             return;
-    }
-
-    double* hRe = set->getRealBuffer (false, false);
-    double* hIm = set->getImagBuffer (false, false);
-    double* magnitude = set->getMagnitudeBuffer (false, false);
-    double* coherence = set->getCoherenceBuffer();
-    float* setFrequencies = set->getFrequencies();
-    const int spectrumSlots[4][2] = { { 1, 0 }, { 1, 1 }, { 0, 0 }, { 0, 1 } };
-    for (int s = 0; s < 4; ++s)
-    {
-        double* out = set->getSpectrumBuffer (spectrumSlots[s][0] == 1, spectrumSlots[s][1] == 1);
-        if (out == nullptr)
-            return;
-        vantor::kit::copy (spectrum[s].get(), out, binCount);
-    }
-    if (hRe == nullptr || hIm == nullptr || magnitude == nullptr || coherence == nullptr || setFrequencies == nullptr)
-        return;
-
-    const double* R[2] = { spectrum[rRe].get(), spectrum[rIm].get() };
-    const double* M[2] = { spectrum[mRe].get(), spectrum[mIm].get() };
-    for (int k = 0; k < binCount; ++k)
-    {
-        const double g = k >= 1 ? R[0][k] * R[0][k] + R[1][k] * R[1][k] : 0.0;
-        work[gxyRe][k] = k >= 1 ? R[0][k] * M[0][k] + R[1][k] * M[1][k] : 0.0;
-        work[gxyIm][k] = k >= 1 ? R[0][k] * M[1][k] - R[1][k] * M[0][k] : 0.0;
-        work[gxx][k] = g;
-        work[gyy][k] = k >= 1 ? M[0][k] * M[0][k] + M[1][k] * M[1][k] : 0.0;
-        // Kept out of the averages: below the threshold, or no reference energy at all.
-        skipped[k] = k >= 1 && (! (thresholdBins[k] <= g) || ! isUsableGxx (g));
-        if (k >= 1)
-            set->setBinMask (k, false, thresholdBins[k] <= g);
-        if (k == 0)
-            hRe[k] = hIm[k] = magnitude[k] = 0.0;
-        else if (isUsableGxx (g))
+        const double* r = transforms[0]->getSpectrum();
+        const double* m = transforms[1]->getSpectrum();
+        for (int k = 0; k < binCount; ++k)
         {
-            hRe[k] = work[gxyRe][k] / g;
-            hIm[k] = work[gxyIm][k] / g;
-            magnitude[k] = hRe[k] * hRe[k] + hIm[k] * hIm[k];
+            R[0][k] = r[2 * k];
+            R[1][k] = r[2 * k + 1];
+            M[0][k] = m[2 * k];
+            M[1][k] = m[2 * k + 1];
         }
-        else
-            hRe[k] = hIm[k] = magnitude[k] = noValueMarker;   // no reference energy: no transfer function
     }
-    // powerToDecibels would turn the marker into a level: convert the valid bins only.
-    for (int k = 0; k < binCount; ++k)
-        if (magnitude[k] != noValueMarker)
-            powerToDecibels (magnitude + k, 1);
+
+    // One pass for the spectra's products, the threshold, H and |H|^2. A bin without usable
+    // reference energy (Gxx 0 or not finite: a silent or band-limited reference) carries the
+    // no-value marker in H and its magnitude; it and a bin below the threshold are left out of
+    // every average (the marker in their averager inputs).
+    double* products[4] = { work[gxyRe].get(), work[gxyIm].get(), work[gxx].get(), work[gyy].get() };
+    hRe[0] = hIm[0] = 0.0;
+    magnitude[0] = 0.0;
+    for (int p = 0; p < 4; ++p)
+        products[p][0] = noValueMarker;
+    noValue[0] = 0;
+    for (int k = 1; k < binCount; ++k)
+    {
+        const double rr = R[0][k], ri = R[1][k], mr = M[0][k], mi = M[1][k];
+        const double g = rr * rr + ri * ri;
+        const double cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
+        const bool usable = isUsableGxx (g);
+        const bool passes = thresholdBins[k] <= g;
+        const bool kept = passes && usable;
+        thresholdMask[k] = passes ? 1 : 0;
+        noValue[k] = usable ? 0 : 1;
+        products[gxyRe][k] = kept ? cRe : noValueMarker;
+        products[gxyIm][k] = kept ? cIm : noValueMarker;
+        products[gxx][k] = kept ? g : noValueMarker;
+        products[gyy][k] = kept ? gy : noValueMarker;
+        const double inverse = usable ? 1.0 / g : 0.0;
+        const double re = cRe * inverse, im = cIm * inverse;
+        hRe[k] = usable ? re : noValueMarker;
+        hIm[k] = usable ? im : noValueMarker;
+        magnitude[k] = usable ? re * re + im * im : 1.0;   // the marker is put back after the dB
+    }
+    toDecibels (magnitude, noValue.get(), binCount);
 
     if (averaging)
     {
-        set->averagingName = averagers[0]->getName();
-        // A bin below the threshold or without reference energy is left out of every average.
-        const auto feed = [this, &set] (int slot, const double* values)
-        {
-            for (int k = 0; k < binCount; ++k)
-                scratch[k] = skipped[k] ? noValueMarker : values[k];
-            averagers[slot]->addFrame (scratch.get(), binCount, frequencies.get());
-        };
-        feed (avgGxyRe, work[gxyRe].get());
-        feed (avgGxyIm, work[gxyIm].get());
-        feed (avgGxx, work[gxx].get());
-        feed (avgGyy, work[gyy].get());
+        set->averagingName = averagingName;
+        for (int p = 0; p < 4; ++p)
+            averagers[avgGxyRe + p]->addFrame (products[p], binCount, frequencies.get());
 
         double* averagedRe = set->getRealBuffer (true, false);
         double* averagedIm = set->getImagBuffer (true, false);
         double* averagedMagnitude = set->getMagnitudeBuffer (true, false);
+        uint8_t* averagedMask = set->getMaskBuffer (true);
         const double* sRe = averagers[avgGxyRe]->getResult();
         const double* sIm = averagers[avgGxyIm]->getResult();
         const double* sXx = averagers[avgGxx]->getResult();
         const double* sYy = averagers[avgGyy]->getResult();
-        if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr
+        if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr || averagedMask == nullptr
             || sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
             return;
         // The averaged H is the ratio of the averaged spectra: a frame with little reference
         // energy in a bin then weighs little, where a mean of per-frame ratios would let it
         // dominate (1 / |X| has heavy tails), and uncorrelated noise on the measurement
-        // averages out of the cross spectrum instead of biasing the magnitude.
+        // averages out of the cross spectrum instead of biasing the magnitude. This thread
+        // alone writes the averagers' results.
         averagedRe[0] = averagedIm[0] = averagedMagnitude[0] = 0.0;
+        coherence[0] = 0.0;
+        uint8_t* missing = noValue.get();   // reused: per bin, no averaged H
+        missing[0] = 0;
         for (int k = 1; k < binCount; ++k)
         {
-            // this thread alone writes the results
-            const bool has = sRe[k] != noValueMarker && isUsableGxx (sXx[k]);
-            averagedRe[k] = has ? sRe[k] / sXx[k] : noValueMarker;
-            averagedIm[k] = has ? sIm[k] / sXx[k] : noValueMarker;
-            averagedMagnitude[k] = has ? averagedRe[k] * averagedRe[k] + averagedIm[k] * averagedIm[k] : noValueMarker;
-            if (has)
-                powerToDecibels (averagedMagnitude + k, 1);
+            const bool has = sRe[k] != noValueMarker;
+            const bool ratio = has && isUsableGxx (sXx[k]);
+            const double inverse = ratio ? 1.0 / sXx[k] : 0.0;
+            const double re = sRe[k] * inverse, im = sIm[k] * inverse;
+            averagedMask[k] = has ? 1 : 0;
+            missing[k] = ratio ? 0 : 1;
+            averagedRe[k] = ratio ? re : noValueMarker;
+            averagedIm[k] = ratio ? im : noValueMarker;
+            averagedMagnitude[k] = ratio ? re * re + im * im : 1.0;
+            const double cross = sRe[k] * sRe[k] + sIm[k] * sIm[k];
+            const double product = has ? sXx[k] * sYy[k] : 0.0;
+            const double gamma = product != 0.0 ? std::sqrt (cross / product) : 0.0;
+            coherence[k] = gamma >= 0.0 && gamma <= 1.0 ? gamma : (gamma > 1.0 && std::isfinite (gamma) ? 1.0 : 0.0);
         }
         if (dbMagnitudeAveraging)
         {
-            feed (avgDb, magnitude);
+            // The bins this frame adds to the averages are those whose Gxx went in.
+            scratch[0] = noValueMarker;
+            for (int k = 1; k < binCount; ++k)
+                scratch[k] = products[gxx][k] != noValueMarker ? magnitude[k] : noValueMarker;
+            averagers[avgDb]->addFrame (scratch.get(), binCount, frequencies.get());
             if (averagers[avgDb]->getResult() == nullptr)
                 return;
             vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
         }
-
-        coherence[0] = 0.0;
-        for (int k = 1; k < binCount; ++k)
-        {
-            const bool has = sRe[k] != noValueMarker;
-            set->setBinMask (k, true, has);
-            const double product = has ? sXx[k] * sYy[k] : 0.0;
-            const double gamma = product != 0.0 ? std::sqrt ((sRe[k] * sRe[k] + sIm[k] * sIm[k]) / product) : 0.0;
-            coherence[k] = std::isfinite (gamma) ? std::clamp (gamma, 0.0, 1.0) : 0.0;
-        }
+        else
+            toDecibels (averagedMagnitude, missing, binCount);
     }
     else
+    {
+        set->releaseAveraged();
+        set->averagingName = noAveragingName;
         vantor::kit::set (1.0, coherence, binCount);
+    }
 
     set->binWidth = mtw ? 0.0f : rate / (float) n;
     set->fftSize = fftSize;
-    set->fftSizeLabel = fftSizeToString (fftSize);
+    set->fftSizeLabel = fftSizeLabel;
     set->value = thresholdDb;
     set->delayMs = delayMs;
     set->bitDepth = bitDepth.load();
     set->sampleRate = rate;
     set->time = nowMs();
     set->windowType = window.getType();
-    std::copy (frequencies.get(), frequencies.get() + binCount, setFrequencies);
+    vantor::kit::copy (frequencies.get(), setFrequencies, binCount);
 
     for (auto* correction : { measurementCorrection.get(), referenceCorrection.get() })
     {
@@ -804,6 +905,31 @@ void CMathModuleResponse::computeFrame()
     }
 
     const juce::ScopedLock dl (dataSetLock);
-    dataSet = std::move (set);
+    dataSet = set;
     taken = false;
+}
+
+// Module thread, under the lock: a record that no reader holds (or a new one when every
+// spare is still read, or the bin count changed).
+std::shared_ptr<CDataSetResponse> CMathModuleResponse::acquireDataSet()
+{
+    for (auto& spare : dataSets)
+        if (spare != nullptr && spare.use_count() == 1 && spare->getBinCount() == binCount)
+            return spare;
+    std::shared_ptr<CDataSetResponse> fresh;
+    try
+    {
+        fresh = std::make_shared<CDataSetResponse> (referenceName, referenceChannel, measurementName, measurementChannel, binCount);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    for (auto& spare : dataSets)
+        if (spare == nullptr || spare.use_count() == 1 || spare->getBinCount() != binCount)
+        {
+            spare = fresh;
+            break;
+        }
+    return fresh;
 }

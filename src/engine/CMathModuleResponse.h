@@ -149,7 +149,10 @@ private:
         float lastHz = 0.0f;     // highest frequency used
         std::unique_ptr<CFFT> fft;
         CDataWindow dataWindow;
-        vantor::kit::FirDecimator decimator;
+        // Reference, measurement: the decimation into this stage's rate (its factor > 1) and
+        // the newest window of samples at that rate.
+        vantor::kit::FirDecimator decimators[2];
+        vantor::kit::SampleHistory histories[2];
     };
 
     /** Which bins of its FFT each range uses. */
@@ -167,6 +170,8 @@ private:
     bool prepareSingleFft (int n, float rate);
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
+    std::shared_ptr<CDataSetResponse> acquireDataSet();
+    bool advanceMtw (int64_t referenceEnd, int d);
     bool mtwSpectra();
     void rebuildThreshold();
     bool trackDelay (int& d, int capacity, float rate);
@@ -179,9 +184,14 @@ private:
     juce::CriticalSection dataSetLock;   // the published set and the taken flag
     std::shared_ptr<CDataSetResponse> dataSet;
     bool taken = false;
+    // Records the module fills in turn; one that only this array holds is filled again.
+    std::shared_ptr<CDataSetResponse> dataSets[3];
 
     bool dbMagnitudeAveraging = true;
     std::unique_ptr<IAverage> averagers[averagerCount];
+    juce::String averagingName;                      // the averagers' name, kept so a frame makes no text
+    const juce::String noAveragingName { "None" };
+    juce::String fftSizeLabel;                       // of the size the frame is set up for
     std::unique_ptr<CSampleRing> referenceRing, measurementRing;
     std::unique_ptr<CInputSignalSync> sync;
     int liveIrAveraging = 0;
@@ -190,7 +200,7 @@ private:
     bool delayTracking = false;
     int trackSensitivity = 10;
     float trackTetherMs = 5.0f;
-    CFFT fft;
+    std::unique_ptr<vantor::kit::RealFft> transforms[2];   // reference, measurement (single-FFT mode)
     float thresholdDb = -58.0f;
     bool thresholdChanged = true;
     vantor::kit::AlignedArray<double> thresholdBins;
@@ -200,6 +210,15 @@ private:
     std::vector<MTWWindow> mtwWindows;
     bool mtwChanged = false;
     std::vector<std::unique_ptr<MTWStage>> mtwStages;
+    // Module thread: the stages' histories are filtered up to this reference-ring position
+    // (the measurement's is mtwDelay later), in whole multiples of mtwGranularity (the
+    // product of the decimations); a new delay or a gap starts them again from silence.
+    int mtwGranularity = 1;
+    int64_t mtwPosition = 0;
+    int64_t mtwDroppedUntil = 0;   // a faulty block stays in the histories until then
+    int mtwDelay = 0;
+    bool mtwPrimed = false;
+    vantor::kit::AlignedArray<double> mtwBlock[2];   // a block of new input, then each stage's output
 
     // Module thread, under the lock: what the last frame was set up for.
     int preparedFftSize = 0;
@@ -212,7 +231,7 @@ private:
     vantor::kit::AlignedArray<float> frequencies;
     // Frames, spectra and per-bin work arrays, kept between frames.
     vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
-    vantor::kit::AlignedArray<uint8_t> skipped;   // per bin: left out of this frame's averages
+    vantor::kit::AlignedArray<uint8_t> noValue;   // per bin: H (or the averaged H) has no value
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     bool lastReferenceFault = false, lastMeasurementFault = false;

@@ -235,7 +235,17 @@ void IMathModule::stopModuleThread (juce::Thread& thread)
 
 bool IMathModule::waitForNextPeriod (juce::Thread& thread)
 {
-    clock->waitForPeriod (thread, periodMs);
+    // A fixed schedule (each deadline one period after the last), so that the frame's own work
+    // does not lengthen the period. A thread more than a period behind (or a clock that jumped)
+    // starts a new schedule. A frame that catches up still waits minimumGapMs after the last
+    // one ended, so that two published frames are never closer than that.
+    const int minimumGapMs = periodMs - 2;
+    const auto now = clock->nowMs();
+    if (nextDeadlineMs == 0 || now > nextDeadlineMs + periodMs || now < nextDeadlineMs - periodMs)
+        nextDeadlineMs = now;
+    nextDeadlineMs += periodMs;
+    const auto wait = juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) periodMs, nextDeadlineMs - now);
+    clock->waitForPeriod (thread, (int) wait);
     return ! thread.threadShouldExit();
 }
 

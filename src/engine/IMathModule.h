@@ -133,7 +133,8 @@ protected:
     bool startModuleThread (juce::Thread& thread);
     /** Asks the thread to exit and waits until it has; the caller must not hold the lock. */
     void stopModuleThread (juce::Thread& thread);
-    /** Module thread: waits one period; false when the thread should exit. */
+    /** Module thread: waits until the next frame is due (one period after the last one);
+        false when the thread should exit. */
     bool waitForNextPeriod (juce::Thread& thread);
     juce::int64 nowMs() const { return clock->nowMs(); }
 
@@ -147,7 +148,8 @@ protected:
     int frameLength = 0;
     float delayMs = 0.0f;
     bool dirty = true;             // set by every delay change
-    const int periodMs = 42;       // sleep of the module thread between frames
+    const int periodMs = 42;       // the module thread's frame period
+    juce::int64 nextDeadlineMs = 0;   // module thread: when the next frame is due
     juce::CriticalSection lock;    // settings, averagers and the computation of a frame
     std::atomic<int> bitDepth { 0 };
     std::atomic<float> sampleRate { 0.0f };

@@ -317,7 +317,13 @@ private:
     void applyColour (const CColorF& colour) const;
     void applyColour (int colourId) const;
     float levelOffsetFor (ITrace& trace) const;
-    float normalY (float value) const { return toNormal (yAxis, value); }
+    float normalY (float value) const
+    {
+        // Called for every point of every curve: the linear axis inline, as toNormal computes it.
+        if (yAxis.logarithmic || ! (yAxis.low < yAxis.high))
+            return toNormal (yAxis, value);
+        return (juce::jlimit (yAxis.low, yAxis.high, value) - yAxis.low) / (yAxis.high - yAxis.low);
+    }
     /** The x positions of a trace's points on the x axis, cached per trace while the axis,
         the points' count and their first and last value stay. */
     const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count);

@@ -14,30 +14,6 @@ void PlotLine::begin (float pixelWidth)
     pending = false;
 }
 
-bool PlotLine::add (int index, float x, float y, Point& emitted)
-{
-    if (! pending)
-    {
-        pending = true;
-        maxY = minY = y;
-        maxIndex = index;
-    }
-    else
-    {
-        if (y > maxY)
-        {
-            maxY = y;
-            maxIndex = index;
-        }
-        if (y < minY)
-            minY = y;
-    }
-    pendingX = x;
-    if (anyEmitted && x <= lastEmittedX + pixel)
-        return false;
-    return emit (emitted);
-}
-
 bool PlotLine::flush (Point& emitted)
 {
     return pending && emit (emitted);

@@ -51,3 +51,28 @@ private:
     float pendingX = 0.0f, maxY = 0.0f, minY = 0.0f;
     int maxIndex = -1;
 };
+
+// Called for every point of a curve: inline.
+inline bool PlotLine::add (int index, float x, float y, Point& emitted)
+{
+    if (! pending)
+    {
+        pending = true;
+        maxY = minY = y;
+        maxIndex = index;
+    }
+    else
+    {
+        if (y > maxY)
+        {
+            maxY = y;
+            maxIndex = index;
+        }
+        if (y < minY)
+            minY = y;
+    }
+    pendingX = x;
+    if (anyEmitted && x <= lastEmittedX + pixel)
+        return false;
+    return emit (emitted);
+}

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** The program's logging interface (the level ledger): which channels are logged, the log
     settings, notes, and parsers that read logs back for the SPL history. Device ids are the
     data manager's source ids, channels device input channels. */
@@ -57,4 +59,58 @@ public:
         virtual void removeListener (Listener* listener) = 0;
         virtual juce::String getFileName() const = 0;
     };
+
+    /** Told of logging changes: on the caller's thread; channelLoggingChanged with the ledger's
+        device lock held. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void loggingChanged (bool on) {}
+        virtual void channelLoggingChanged (int deviceId, int channel, bool on) {}
+    };
+
+    /** Walks the logged (device id, channel) pairs; holds the ledger's device lock while it lives. */
+    class LoggingIterator
+    {
+    public:
+        virtual ~LoggingIterator() = default;
+        /** Moves to the next device; false past the last. */
+        virtual bool nextDevice() = 0;
+        virtual int getDeviceId() const = 0;
+        /** Moves to the next logged channel of the current device; false when none is left. */
+        virtual bool nextChannel() = 0;
+        virtual int getChannel() const = 0;
+    };
+
+    virtual ~ISPLLogger() = default;
+    virtual bool isLogging() const = 0;
+    virtual void setLogging (bool on) = 0;
+    virtual bool isChannelLogging (int deviceId, int channel) const = 0;
+    virtual void setChannelLogging (int deviceId, int channel, bool on) = 0;
+    /** Whether the channel was logged on a device that was not connected at the last restore. */
+    virtual bool wasChannelLogging (int deviceId, int channel) const = 0;
+    virtual std::unique_ptr<LoggingIterator> createLoggingIterator() = 0;
+    virtual void setDecimalComma (bool on) = 0;
+    virtual bool getDecimalComma() const = 0;
+    /** Seconds between rows. */
+    virtual void setInterval (int seconds) = 0;
+    virtual int getInterval() const = 0;
+    virtual void setRootPath (const juce::String& path) = 0;
+    virtual juce::String getRootPath() const = 0;
+    virtual void setOperator (const juce::String& text) = 0;
+    virtual juce::String getOperator() const = 0;
+    virtual void setCompany (const juce::String& text) = 0;
+    virtual juce::String getCompany() const = 0;
+    virtual void setVenue (const juce::String& text) = 0;
+    virtual juce::String getVenue() const = 0;
+    virtual void addNote (int deviceId, int channel, juce::Time time, const juce::String& text) = 0;
+    /** Each listener at most once. */
+    virtual void addListener (Listener* listener) = 0;
+    virtual void removeListener (Listener* listener) = 0;
+    /** The live parser of the channel's open log; null when it has none. */
+    virtual ILogParser* getLiveParser (int deviceId, int channel) = 0;
+    /** A parser of a log file (or of an open log by its data side file); null when none. */
+    virtual ILogParser* openLogParser (const juce::String& path) = 0;
+    virtual void releaseLogParser (ILogParser* parser) = 0;
 };

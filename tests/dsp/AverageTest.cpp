@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -135,5 +137,55 @@ TEST (Average, MarkerBinsAreLeftOutAndReported)
         average->addFrame (three, 3, nullptr);
         EXPECT_EQ (average->getResultCount(), 3);
         EXPECT_EQ (average->getResult()[2], 9.0);
+    }
+}
+
+// The FIFO average keeps running sums: over many frames, with bins that skip frames and values
+// of either sign over nine decades, it stays the plain mean of each bin's held values.
+TEST (Average, FifoRunningMeanStaysThePlainMean)
+{
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    constexpr int bins = 37, frames = 400;
+    for (const int index : { 0, 1, 2, 3 })
+    {
+        for (const bool mixedSigns : { false, true })
+        {
+            auto fifo = createAverage (index);
+            const int length = 2 << index;
+            std::vector<std::vector<double>> held (bins);
+            std::vector<double> frame (bins);
+            for (int f = 0; f < frames; ++f)
+            {
+                for (int b = 0; b < bins; ++b)
+                {
+                    const double magnitude = std::pow (10.0, 9.0 * unit (generator) - 6.0);
+                    frame[(size_t) b] = (b + f) % 5 == 0 ? noValueMarker : (mixedSigns && unit (generator) < 0.5 ? -magnitude : magnitude);
+                    if (frame[(size_t) b] != noValueMarker)
+                    {
+                        held[(size_t) b].insert (held[(size_t) b].begin(), frame[(size_t) b]);
+                        if ((int) held[(size_t) b].size() > length)
+                            held[(size_t) b].pop_back();
+                    }
+                }
+                fifo->addFrame (frame.data(), bins, nullptr);
+                for (int b = 0; b < bins; ++b)
+                {
+                    double sum = 0.0, scale = 0.0;
+                    for (const double v : held[(size_t) b])
+                    {
+                        sum += v;
+                        scale += std::abs (v);
+                    }
+                    const double n = (double) held[(size_t) b].size();
+                    if (n == 0)
+                    {
+                        ASSERT_EQ (fifo->getResult()[b], noValueMarker) << "a bin that never had a value";
+                        continue;
+                    }
+                    ASSERT_NEAR (fifo->getResult()[b], sum / n, 1e-12 * scale / n) << length << " FIFO, frame " << f << ", bin " << b;
+                }
+            }
+        }
     }
 }

@@ -97,6 +97,12 @@ juce::Image XDriver::screenshot (const juce::File& artefactFolder, const juce::S
     return juce::ImageFileFormat::loadFrom (file);
 }
 
+bool isTopModalShowing()
+{
+    auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr;
+}
+
 bool canDriveDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr && juce::File ("/usr/bin/xdotool").existsAsFile();

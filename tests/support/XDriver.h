@@ -47,6 +47,10 @@ private:
     juce::Component& window;
 };
 
+/** True when the topmost modal component (an opened list or menu, a dialog) is on the screen,
+    so that keys sent now reach it. */
+bool isTopModalShowing();
+
 /** True when this test program can drive the display (DISPLAY set and xdotool installed). */
 bool canDriveDisplay();
 }

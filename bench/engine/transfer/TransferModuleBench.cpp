@@ -6,11 +6,18 @@
 //   the default windows) with 16-frame averaging of H, the spectra and the dB magnitude, the
 //   coherence, and with tracking = 1 the live impulse response (8192 points) of the delay
 //   tracking. "share_of_period" is that time over 42 ms.
-// - TransferPeriodAt48k/16384: everything one module costs per period at 48000 Hz: 2016
-//   samples of both inputs (four blocks of 504) and one 16k frame with tracking.
-//   "modules_per_core" is 42 ms over that time.
+// - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
+//   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
+//   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
 // - BareTransforms/n: the frame's two real FFTW transforms of n points alone; a frame's cost
 //   over this is its overhead factor.
+// - BareMtwTransforms: the transforms the multi-time-window mode runs per frame (two of each
+//   window's length).
+//
+// Every allocation is counted (operator new, the C allocator and its aligned forms): after the
+// first frames have set the module up, a frame or an input block that allocates fails the
+// benchmark ("allocs_per_frame").
+#include "../../support/AllocationCounting.h"
 #include "../../support/CpuPerIteration.h"
 #include "SteppedClock.h"
 
@@ -90,21 +97,31 @@ struct Rig
 void TransferFrame (benchmark::State& state)
 {
     Rig rig ((int) state.range (0), state.range (1) != 0);
+    rig.frame();   // the spare data sets are made by the first frames
+    rig.frame();
     CpuPerIteration timer (rig.module);
+    const long allocationsBefore = allocationCount.load();
     for (auto _ : state)
         if (! rig.frame())
             state.SkipWithError ("the module published no frame");
     const double seconds = timer.seconds (state);
+    const long allocations = allocationCount.load() - allocationsBefore;
     state.counters["cpu_us"] = seconds * 1e6;
     state.counters["share_of_period"] = seconds / periodSeconds;
+    state.counters["allocs_per_frame"] = (double) allocations / (double) state.iterations();
+    if (allocations != 0)
+        state.SkipWithError ("a frame allocated");
 }
 BENCHMARK (TransferFrame)->Args ({ 16384, 0 })->Args ({ 16384, 1 })->Args ({ 65536, 0 })->Args ({ 65536, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
 
 void TransferPeriodAt48k (benchmark::State& state)
 {
-    Rig rig ((int) state.range (0), true);
+    Rig rig ((int) state.range (0), state.range (1) != 0);
+    rig.frame();
+    rig.frame();
     CpuPerIteration timer (rig.module);
     int offset = 0;
+    const long allocationsBefore = allocationCount.load();
     for (auto _ : state)
     {
         rig.push (offset, offset + samplesPerPeriod);
@@ -113,10 +130,14 @@ void TransferPeriodAt48k (benchmark::State& state)
             state.SkipWithError ("the module published no frame");
     }
     const double seconds = timer.seconds (state);
+    const long allocations = allocationCount.load() - allocationsBefore;
     state.counters["cpu_us"] = seconds * 1e6;
     state.counters["modules_per_core"] = periodSeconds / seconds;
+    state.counters["allocs_per_frame"] = (double) allocations / (double) state.iterations();
+    if (allocations != 0)
+        state.SkipWithError ("a frame or an input block allocated");
 }
-BENCHMARK (TransferPeriodAt48k)->Arg (16384)->Unit (benchmark::kMillisecond);
+BENCHMARK (TransferPeriodAt48k)->Args ({ 16384, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
 
 void BareTransforms (benchmark::State& state)
 {
@@ -133,6 +154,28 @@ void BareTransforms (benchmark::State& state)
     }
 }
 BENCHMARK (BareTransforms)->Arg (16384)->Arg (65536)->Unit (benchmark::kMillisecond);
+
+void BareMtwTransforms (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CFFT>> transforms;
+    std::vector<vantor::kit::AlignedArray<double>> re, im, input;
+    for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
+    {
+        const int n = (int) window.fftLength;
+        transforms.push_back (std::make_unique<CFFT>());
+        transforms.back()->initDftiDescriptor (n, true);
+        re.emplace_back (n);
+        im.emplace_back (n);
+        input.emplace_back (n);
+        const auto samples = noise (n);
+        std::copy (samples.begin(), samples.end(), input.back().get());
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < transforms.size(); ++i)
+            for (int side = 0; side < 2; ++side)
+                transforms[i]->transformAnySize (true, input[i].get(), nullptr, re[i].get(), im[i].get(), input[i].getSize(), false, false);
+}
+BENCHMARK (BareMtwTransforms)->Unit (benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

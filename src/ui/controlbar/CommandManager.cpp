@@ -1,5 +1,6 @@
 #include "ui/controlbar/CommandManager.h"
 
+#include "app/ApplicationCommands.h"
 #include "app/SingletonHolder.h"
 #include "ui/controlbar/CommandInvoker.h"
 
@@ -13,7 +14,7 @@ CommandManager::CommandManager() = default;
 CommandManager::~CommandManager()
 {
     // The framework's manager leaves the desktop's focus listeners first.
-    applicationCommands.reset();
+    deleteApplicationCommandManager();
 }
 
 bool CommandManager::execute (ICommand* command)
@@ -33,10 +34,7 @@ void CommandManager::post (std::unique_ptr<ICommand> command)
 
 juce::ApplicationCommandManager& CommandManager::getApplicationCommandManager()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (applicationCommands == nullptr)
-        applicationCommands = std::make_unique<juce::ApplicationCommandManager>();
-    return *applicationCommands;
+    return ::getApplicationCommandManager();
 }
 
 void CommandManager::deleteInstance()

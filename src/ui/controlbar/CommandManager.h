@@ -29,7 +29,8 @@ public:
         deletes it, whatever its result. Returns at once; callable from any thread. */
     void post (std::unique_ptr<ICommand> command);
 
-    /** The framework's command manager, made on the first call. Message thread only. */
+    /** The framework's command manager (the application's, see app/ApplicationCommands.h),
+        made on the first call. Message thread only. */
     juce::ApplicationCommandManager& getApplicationCommandManager();
 
     /** Deletes the framework's command manager, then the holder (shutdown). A later
@@ -37,8 +38,6 @@ public:
     static void deleteInstance();
 
 private:
-    std::unique_ptr<juce::ApplicationCommandManager> applicationCommands;
-
     JUCE_DECLARE_NON_COPYABLE (CommandManager)
 };
 

@@ -306,6 +306,7 @@ TEST_F (ApiServerTest, AStoredPasswordNeedsTheKeysThatWroteIt)
     const auto text = keys.protect ("secret");
     EXPECT_EQ (ApiPasswordStore (home.getHome().getChildFile ("one")).reveal (text), "secret");
     EXPECT_NE (otherKeys.reveal (text), "secret");
+    EXPECT_NE (keys.protect ("secret"), text) << "random filling: the same password is never stored alike";
     EXPECT_EQ (keys.reveal ("not base 64 at all"), "");
     EXPECT_EQ (keys.protect (""), "");
 }

@@ -16,18 +16,25 @@ const CMathModuleResponse::MTWWindow defaultWindows[] = {
     { 3, 512.0f, 280.0f, 559.0f },    { 0, 1024.0f, 140.0f, 279.0f },  { 2, 1024.0f, 10.0f, 139.0f },
 };
 
+/** Sets a module up for the multi-time window with the default windows and 2 FIFO averaging,
+    its frames stepped by clock. */
+void useDefaultWindows (CMathModuleResponse& module, std::shared_ptr<SteppedClock> clock)
+{
+    module.setClock (std::move (clock));
+    module.clearFaultDetection();
+    for (const auto& window : defaultWindows)
+        EXPECT_TRUE (module.addMTWWindow (window));
+    module.setFFTSize (1);
+    module.setAverager (createAverage (0));
+}
+
 /** A multi-time-window module with the default windows, fed directly at the given rate with
     the same white noise on both inputs; returns the data set of one frame (or null). */
 std::shared_ptr<CDataSetResponse> frameAt (float rate)
 {
     auto clock = std::make_shared<SteppedClock>();
     CMathModuleResponse module ("TF", "Device", 0, "Device", 1, 1024);
-    module.setClock (clock);
-    module.clearFaultDetection();
-    for (const auto& window : defaultWindows)
-        EXPECT_TRUE (module.addMTWWindow (window));
-    module.setFFTSize (1);
-    module.setAverager (createAverage (0));
+    useDefaultWindows (module, clock);
     module.setRunning (true);
     EXPECT_FALSE (module.addMTWWindow (defaultWindows[0]));   // not while running
 
@@ -85,4 +92,71 @@ TEST (MultiTimeWindow, MergedSpectrumAtSupportedRatesOnly)
         for (int k = 1; k < n; ++k)
             ASSERT_NEAR (magnitude[k], 0.0, 1e-6) << k << " at " << f[k] << " Hz";
     }
+}
+
+// Fed period by period (2016 samples, as at 48 kHz), each frame filters only the new samples
+// into the windows' histories. A measurement that is the reference halved and 96 samples
+// (2 ms) later reads -6.02 dB at every bin of every frame, also after the delay was changed
+// and set back (the histories start again from the ring).
+TEST (MultiTimeWindow, PeriodByPeriodFramesKeepTheResponse)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    CMathModuleResponse module ("TF", "Device", 0, "Device", 1, 1024);
+    useDefaultWindows (module, clock);
+    module.setDelay (2.0f);
+    module.setRunning (true);
+
+    constexpr float rate = 48000.0f;
+    constexpr int delay = 96, period = 2016, periods = 30, start = 48000 + 48 * 1024 + 1024;
+    // Noise with a 100 Hz and a 5 kHz tone, which the last frame shows in their windows.
+    auto noise = whiteNoise (start + periods * period + delay, 0.5, 9);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] += (float) (std::sin (2 * M_PI * 100.0 * (double) i / rate) + std::sin (2 * M_PI * 5000.0 * (double) i / rate));
+    std::vector<float> reference (noise.begin() + delay, noise.end()), measurement;
+    for (size_t i = 0; i + delay < noise.size(); ++i)
+        measurement.push_back (0.5f * noise[i]);
+    const auto push = [&] (int from, int to)
+    {
+        for (int at = from; at < to; at += 504)
+            module.pushSamples (reference.data() + at, measurement.data() + at, std::min (504, to - at), rate, 24);
+    };
+    push (0, 512);
+    module.getDataSet();
+    ASSERT_TRUE (clock->step (42));
+    push (512, start);
+
+    const double halfDb = 20.0 * std::log10 (0.5);
+    for (int p = 0; p < periods; ++p)
+    {
+        SCOPED_TRACE (p);
+        push (start + p * period, start + (p + 1) * period);
+        const bool changed = p == 12;
+        if (changed)
+            module.setDelay (0.0f);
+        if (p == 13)
+            module.setDelay (2.0f);
+        module.getDataSet();
+        ASSERT_TRUE (clock->step (42));
+        const auto set = module.getDataSet();
+        ASSERT_NE (set, nullptr);
+        if (changed)
+            continue;
+        const double* magnitude = set->getMagnitude (false, false);
+        const float* f = set->getFrequencies();
+        for (int k = 1; k < set->getBinCount(); ++k)
+            ASSERT_NEAR (magnitude[k], halfDb, 1e-6) << k << " at " << f[k] << " Hz";
+        if (p + 1 < periods)
+            continue;
+        const double* re = set->getSpectrumBuffer (true, false);
+        const double* im = set->getSpectrumBuffer (true, true);
+        for (const double tone : { 100.0, 5000.0 })
+        {
+            int peak = 1;
+            for (int k = 1; k < set->getBinCount(); ++k)
+                if (std::abs (f[k] - tone) < 0.5 * tone && re[k] * re[k] + im[k] * im[k] > re[peak] * re[peak] + im[peak] * im[peak])
+                    peak = k;
+            EXPECT_NEAR (f[peak], tone, 0.03 * tone) << tone;
+        }
+    }
+    module.setRunning (false);
 }

@@ -8,20 +8,39 @@ using namespace juce::gl;
 
 namespace vantor::test
 {
-GraphTestWindow::GraphTestWindow (const juce::String& windowTitle, std::unique_ptr<juce::Component> ownedContent, int w, int h)
-    : title (windowTitle), content (std::move (ownedContent))
+/** The top-level component: named by the title (the X window's name), its content filling it. */
+class GraphTestWindow::Holder : public juce::Component
 {
-    content->setName (title);
-    content->setBounds (0, 0, w, h);
-    content->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    content->setVisible (true);
+public:
+    void resized() override
+    {
+        if (auto* content = getChildComponent (0))
+            content->setBounds (getLocalBounds());
+    }
+};
+
+GraphTestWindow::GraphTestWindow (const juce::String& windowTitle, std::unique_ptr<juce::Component> ownedContent, int w, int h)
+    : title (windowTitle), holder (std::make_unique<Holder>()), content (std::move (ownedContent))
+{
+    // The content keeps its own name (a graph is found by it); the window carries the title.
+    holder->setName (title);
+    holder->addAndMakeVisible (*content);
+    holder->setBounds (0, 0, w, h);
+    holder->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    holder->setVisible (true);
     runMessageLoopUntil ([this] { return content->isShowing(); }, 5000);
+}
+
+juce::Component& GraphTestWindow::getWindow()
+{
+    return *holder;
 }
 
 GraphTestWindow::~GraphTestWindow()
 {
-    content->removeFromDesktop();
+    holder->removeFromDesktop();
     content.reset();
+    holder.reset();
 }
 
 //==============================================================================
@@ -167,6 +186,18 @@ juce::File saveArtefact (const juce::Image& image, const juce::String& suite, co
     return file;
 }
 
+juce::Image captureScreen()
+{
+    const auto file = juce::File::createTempFile (".png");
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
+        || ! process.waitForProcessToFinish (30000) || process.getExitCode() != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
 juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray command { "xdotool" };
@@ -174,10 +205,15 @@ juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
     juce::ChildProcess process;
     if (! process.start (command))
         return {};
-    const auto output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (timeoutMs) || process.getExitCode() != 0)
+    // Its few lines of output fit the pipe: wait for the end (serving the windows) before
+    // reading, so that a search that never succeeds is ended at the deadline.
+    if (! runMessageLoopUntil ([&] { return ! process.isRunning(); }, timeoutMs))
+    {
+        process.kill();
         return {};
-    return output.trim();
+    }
+    const auto output = process.readAllProcessOutput();
+    return process.getExitCode() == 0 ? output.trim() : juce::String();
 }
 
 juce::String findWindow (const juce::String& title)

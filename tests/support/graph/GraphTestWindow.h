@@ -11,7 +11,7 @@
 namespace vantor::test
 {
 /** A top-level window (no window manager: the X window itself, named by its title) holding
-    one content component; 1600 x 1000 at the screen's top left by default. */
+    one content component that fills it; 1600 x 1000 at the screen's top left by default. */
 class GraphTestWindow
 {
 public:
@@ -19,10 +19,14 @@ public:
     ~GraphTestWindow();
 
     juce::Component& getContent() { return *content; }
+    /** The top-level component (the one with the X window). */
+    juce::Component& getWindow();
     juce::String getTitle() const { return title; }
 
 private:
+    class Holder;
     juce::String title;
+    std::unique_ptr<Holder> holder;
     std::unique_ptr<juce::Component> content;
 };
 
@@ -82,6 +86,9 @@ private:
 
 /** Saves the image as "<name>.png" in build/artefacts/<suite>/; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& suite, const juce::String& name);
+
+/** The whole screen as the X server shows it (ImageMagick's import of the root window). */
+juce::Image captureScreen();
 
 /** Runs xdotool with the arguments (no shell) and returns its output; empty when it failed or
     ran over the time. */

@@ -6,7 +6,7 @@
 #include "XDriver.h"
 
 #include "ui/controlbar/CommandManager.h"
-#include "ui/controlbar/SerializedApplicationCommandTarget.h"
+#include "app/SerializedApplicationCommandTarget.h"
 
 using namespace vantor::test;
 

@@ -309,7 +309,7 @@ TEST_F (GeneratorBlock, FileWithNoStoredFileAndTheChooserCancelledKeepsTheStored
     // The list opens; Up goes to its last item, "File", and Return takes it.
     ASSERT_TRUE (driver->focus());
     ASSERT_TRUE (driver->click (block.getTypeCombo()));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return isTopModalShowing(); }));
     ASSERT_TRUE (driver->key ("Up"));
     ASSERT_TRUE (driver->key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return asked.size() == 1; }));

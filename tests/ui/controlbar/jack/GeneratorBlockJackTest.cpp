@@ -110,7 +110,7 @@ TEST_F (GeneratorBlockOnJack, TheBlockSwitchesTheNoiseOnAndItsLevelMovesTheLoopb
     XDriver driver (window);
     ASSERT_TRUE (driver.focus());
     ASSERT_TRUE (driver.click (block.getTypeCombo()));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return isTopModalShowing(); }));
     ASSERT_TRUE (driver.key ("Up"));
     ASSERT_TRUE (driver.key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return model->getName() == "Pink Noise"; }));

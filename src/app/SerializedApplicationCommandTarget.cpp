@@ -1,4 +1,4 @@
-#include "ui/controlbar/SerializedApplicationCommandTarget.h"
+#include "app/SerializedApplicationCommandTarget.h"
 
 void SerializedApplicationCommandTarget::setNextCommandTarget (juce::ApplicationCommandTarget* next)
 {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FakeTrace.h"
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace vantor::bench
+{
+constexpr int frameWidth = 1600, frameHeight = 1000;
+
+/** CPU seconds of the calling thread (the render thread's own work, not the wait for it). */
+inline double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+/** The same smooth spectrum at any resolution: a falling slope with a +-1 dB ripple; a
+    transfer function lies around 0 dB with full coherence. */
+inline std::shared_ptr<vantor::test::FakeTrace> makeTrace (int index, int bins, bool magnitude)
+{
+    auto trace = std::make_shared<vantor::test::FakeTrace> (juce::String (index) + (magnitude ? ":ResponseTrace" : ":SpectrumTrace"),
+                                                            magnitude ? ITrace::responseKind : ITrace::spectrumKind,
+                                                            juce::Colour::fromHSV ((float) index / 32.0f, 0.8f, 1.0f, 1.0f));
+    const auto f = vantor::test::binFrequencies ((bins - 1) * 2);
+    std::vector<double> values (f.size()), coherence (f.size(), 1.0);
+    for (size_t k = 0; k < f.size(); ++k)
+    {
+        const double hz = juce::jmax (1.0, (double) f[k]);
+        const double ripple = std::sin (std::log10 (hz) * 40.0);
+        values[k] = (magnitude ? 0.0 : -40.0 - 3.0 * std::log2 (hz / 1000.0)) + ripple - 0.5 * (double) index;
+    }
+    trace->setXValues (f);
+    trace->setData (magnitude ? ITrace::magnitudeData : ITrace::levelData, values);
+    if (magnitude)
+        trace->setData (ITrace::coherenceData, coherence);
+    return trace;
+}
+}

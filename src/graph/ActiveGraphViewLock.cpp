@@ -1,0 +1,6 @@
+#include "graph/ActiveGraphViewLock.h"
+
+ActiveGraphViewLock::ActiveGraphViewLock (CGraph& graph)
+    : ScopedPlotLookup (graph, "ActiveView")
+{
+}

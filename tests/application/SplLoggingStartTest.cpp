@@ -1,0 +1,124 @@
+// The program logs the stored channels from start-up on: a configuration with a calibrated,
+// logged JACK input and logging on, a sine on that input, five seconds, a quit.
+
+#include "JackPorts.h"
+#include "RunningApp.h"
+
+#include "spl/SPLEngine.h"
+
+namespace
+{
+using namespace vantor::test;
+
+/** The first port jack_lsp lists that matches both texts; empty when none does. */
+juce::String findJackPort (const juce::String& start, const juce::String& part)
+{
+    juce::ChildProcess lsp;
+    if (! lsp.start (juce::StringArray { "jack_lsp" }))
+        return {};
+    for (const auto& port : juce::StringArray::fromLines (lsp.readAllProcessOutput()))
+        if (port.startsWith (start) && port.contains (part))
+            return port.trim();
+    return {};
+}
+
+juce::String jackPorts()
+{
+    juce::ChildProcess lsp;
+    return lsp.start (juce::StringArray { "jack_lsp" }) ? lsp.readAllProcessOutput() : juce::String();
+}
+
+/** The "splEngine" section of a calibrated JACK input 1, logged once a second with logging on.
+    Made with the engine itself where no device exists, so its device entry is kept verbatim. */
+std::unique_ptr<juce::XmlElement> seededEngine (int deviceId)
+{
+    SPLEngine engine;
+    engine.getLogger().setInterval (1);
+    engine.getLogger().setLogging (true);
+    auto section = engine.createXml();
+    auto* ledger = section->getChildByName ("levelLedger");
+    auto* devices = new juce::XmlElement ("devices");
+    auto* device = devices->createNewChildElement ("device");
+    device->setAttribute ("id", deviceId);
+    device->createNewChildElement ("loggingChannels")->setAttribute ("indices", "1");
+    ledger->insertChildElement (devices, 1);
+    return section;
+}
+
+TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
+{
+    ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const auto logs = dataFolder.getChildFile ("Logs");
+    const int deviceId = juce::String ("JACK: system").hashCode();
+    const auto engine = seededEngine (deviceId);
+    ASSERT_TRUE (engine->getChildByName ("levelLedger")->getChildByName ("levelLogger") != nullptr);
+    const auto seeded = engine->toString();
+
+    dataFolder.getChildFile ("Config").createDirectory();
+    dataFolder.getChildFile ("Config/VantorConfig.xml").replaceWithText (
+        "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion></Info>"
+        "<Sources><Source1><Name>Desk</Name><Desc/><Device>JACK: system</Device><SampleRate>48000</SampleRate>"
+        "<BitDepth>24</BitDepth><Ignore>0</Ignore><Channels>"
+        "<Channel1><Name>Mic</Name><Index>0</Index><Offset>94.00</Offset><Ignored>0</Ignored></Channel1>"
+        "<Channel2><Name>In 2</Name><Index>1</Index><Offset>0.00</Offset><Ignored>0</Ignored></Channel2>"
+        "</Channels></Source1></Sources>"
+        + engine->toString (juce::XmlElement::TextFormat().withoutHeader())
+        + "</Vantor-Config></Root>");
+
+    juce::ChildProcess sine;
+    ASSERT_TRUE (sine.start (juce::StringArray { "jack_simple_client" }));
+    const struct StopSine { juce::ChildProcess& p; ~StopSine() { p.kill(); } } stopSine { sine };
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    // The device is opened for the logged channel once start-up has scanned the devices (the
+    // scan's own short-lived client has ports of the same name): wire until it holds.
+    juce::String ourInput, sineOutput;
+    ASSERT_TRUE (waitFor ([&] {
+        ourInput = findJackPort ("", ":in_1");
+        sineOutput = findJackPort ("jack_simple_client:", "output1");
+        if (ourInput.isEmpty() || ourInput.startsWith ("system:") || sineOutput.isEmpty())
+            return false;
+        runJackTool ("jack_disconnect", "system:capture_1", ourInput);
+        return runJackTool ("jack_connect", sineOutput, ourInput);
+    }, 30000)) << "the sine was not wired to our input: " << jackPorts();
+    ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
+        << "no log opened";
+
+    juce::Thread::sleep (5000);   // the logging run itself: five rows at one a second
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (20000), 0);
+
+    // The folder also holds the program's own device list ("devices.txt").
+    juce::StringArray names;
+    juce::Array<juce::File> splLogs;
+    for (const auto& f : logs.findChildFiles (juce::File::findFiles, false, "*.txt"))
+    {
+        names.add (f.getFileName());
+        if (f.getFileName() != "devices.txt")
+            splLogs.add (f);
+    }
+    ASSERT_EQ (splLogs.size(), 1) << "side files left or no final log: " << names.joinIntoString (", ");
+    const auto& log = splLogs.getReference (0);
+    EXPECT_TRUE (log.getFileName().endsWith (".Desk.Mic.txt")) << log.getFileName();
+    const auto lines = juce::StringArray::fromLines (log.loadFileAsString());
+    EXPECT_TRUE (lines.contains ("Input Channel:\tMic"));
+    EXPECT_TRUE (lines.contains ("Input Device:\tDesk"));
+    int header = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith ("Time\tPeak C Max"))
+            header = i;
+    ASSERT_GE (header, 0);
+    int rows = 0;
+    for (int i = header + 1; i < lines.size(); ++i)
+        rows += lines[i].trim().isNotEmpty() ? 1 : 0;
+    EXPECT_GE (rows, 4);
+    EXPECT_LE (rows, 6);
+
+    const auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
+    ASSERT_NE (document, nullptr);
+    const auto* written = document->getChildByName ("Vantor-Config")->getChildByName ("splEngine");
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->toString(), seeded);
+}
+}

@@ -1,0 +1,247 @@
+// A real graph component in a top-level window showing the data manager's live traces of the
+// generator through the loopback, driven by keys and clicks sent with xdotool.
+
+#include "GeneratorLoopbackFixture.h"
+#include "GraphTestWindow.h"
+#include "TestSupport.h"
+#include "XDriver.h"
+
+#include "app/ApplicationCommands.h"
+#include "app/CLookAndFeel.h"
+#include "app/ChangeMessageHub.h"
+#include "app/ColorSchemeController.h"
+#include "data/CMeasurementLive.h"
+#include "graph/CGraph.h"
+#include "graph/CGraphMgr.h"
+
+using vantor::test::GraphTestWindow;
+
+namespace
+{
+const juce::Colour spectrumColour { 40, 255, 120 };
+const juce::Colour responseColour { 255, 200, 0 };
+
+struct Recorder : IChangeMessageListener
+{
+    Recorder() { ChangeMessageHub::getInstance()->addListener (this); }
+    ~Recorder() override { ChangeMessageHub::getInstance()->removeListener (this); }
+    void changeMessageReceived (const CChangeMsg& message) override
+    {
+        juce::String text;
+        for (const auto& [key, value] : message.getProperties())
+            text << key << "=" << value << ";";
+        messages.add (text);
+    }
+    juce::StringArray messages;
+};
+}
+
+class GraphJack : public GeneratorLoopbackFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
+        GeneratorLoopbackFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        // A test that stopped early leaves its measurements and the generator running: the
+        // device's callbacks must end before the generator and the manager go.
+        if (engine != nullptr)
+        {
+            manager().stopAllMeasurements();
+            engine->turnOff();
+        }
+        CGraphMgr::deleteInstance();
+        deleteApplicationCommandManager();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        GeneratorLoopbackFixture::TearDown();
+    }
+
+    std::shared_ptr<ITrace> start (int kind, const juce::String& name, juce::Colour colour, juce::String& id)
+    {
+        auto& dm = manager();
+        const bool spectrum = kind == 0;
+        if (! dm.createMeasurement ("Tab", kind, 16384, name, generatorSource, loopbackChannel,
+                                    spectrum ? juce::String() : generatorSource, spectrum ? juce::String() : loopbackChannel))
+            return nullptr;
+        id = dm.findGroup ("Tab")->findMeasurementByName (name)->getId();
+        if (auto* live = dynamic_cast<CMeasurementLive*> (dm.findGroup ("Tab")->findMeasurementById (id)); live != nullptr && ! spectrum)
+            live->setMagnitudeThreshold (-150.0f);
+        if (dm.startMeasurement (id) != "")
+            return nullptr;
+        auto trace = dm.createLiveTrace (id, "Live " + name, spectrum ? ITrace::spectrumKind : ITrace::responseKind, true, false);
+        if (trace != nullptr)
+        {
+            CColorF c;
+            c.setFromColour (colour);
+            trace->setColour (c);
+        }
+        return trace;
+    }
+
+    static std::unique_ptr<CGraphPlot> plot (const juce::String& name, int kind)
+    {
+        auto p = std::make_unique<CGraphPlot> (name);
+        p->setPlotKind (kind);
+        p->setHeightShare (0.5f);
+        p->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
+        p->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
+        p->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
+        return p;
+    }
+
+    bool frame (CGraph& graph)
+    {
+        const int before = graph.getFrameCount();
+        graph.repaintGraph();
+        return vantor::test::runMessageLoopUntil ([&] { return graph.getFrameCount() > before; }, 20000);
+    }
+
+    /** Screen row (y down) of a level in a plot of a graph at the screen's top left. */
+    static int rowOf (const CGraph& graph, const CGraphPlot& p, float value)
+    {
+        const auto visible = p.getVisibleY();
+        const float y = p.innerBottom() + (p.toNormalY (value) - visible.getStart()) / visible.getLength() * p.innerHeight();
+        return juce::roundToInt ((float) graph.getHeight() - y);
+    }
+
+    CLookAndFeel lookAndFeel;
+    ColorSchemeController schemes { lookAndFeel };
+    std::unique_ptr<GraphTestWindow> window;
+};
+
+TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGraph)
+{
+    namespace Keys = ConfigKeys::SignalGenerator;
+    vantor::test::storeGeneratorSettings ({ { Keys::type, "2" }, { Keys::level, "0" }, { Keys::level1, "-10" }, { Keys::freq1, "1000" } });
+    engine->loadFromSettings();
+    manager().setBandingScale (1, nullptr);
+    ASSERT_TRUE (engine->turnOn());
+    juce::String spectrumId, responseId;
+    auto spectrum = start (0, "Sine", spectrumColour, spectrumId);
+    auto response = start (1, "Loop", responseColour, responseId);
+    ASSERT_NE (spectrum, nullptr);
+    ASSERT_NE (response, nullptr);
+
+    window = std::make_unique<GraphTestWindow> ("Graph keys", std::make_unique<CGraph> ("GraphLive"));
+    auto& graph = static_cast<CGraph&> (window->getContent());
+    auto view = std::make_unique<CGraphView> ("ViewLive");
+    view->addPlot (plot ("Spectrum1", 0));
+    view->addPlot (plot ("Magnitude1", 2));
+    view->setPlotKindAt (0, 0);
+    view->setPlotKindAt (2, 1);
+    auto* viewPointer = view.get();
+    ASSERT_TRUE (graph.addView (std::move (view)));
+    ASSERT_TRUE (CGraphMgr::getInstance()->addGraph (&graph));
+    Recorder recorder;
+    ASSERT_TRUE (graph.addTrace ("ViewLive", spectrum));
+    ASSERT_TRUE (graph.addTrace ("ViewLive", response));
+    auto* spectrumPlot = viewPointer->findPlot ("Spectrum1");
+    auto* magnitudePlot = viewPointer->findPlot ("Magnitude1");
+    ASSERT_TRUE (frame (graph));
+
+    vantor::test::XDriver driver (window->getWindow());
+    ASSERT_TRUE (driver.focus());
+
+    // A click activates the plot under it.
+    magnitudePlot->setActive (true);
+    const int clickX = (int) (spectrumPlot->innerLeft() + spectrumPlot->innerWidth() / 3);
+    const int clickY = graph.getHeight() - (int) (spectrumPlot->innerBottom() + spectrumPlot->innerHeight() / 2);
+    ASSERT_TRUE (driver.click ({ clickX, clickY }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrumPlot->isActive(); }, 10000));
+
+    // Two "+" before one frame: one zoom by the 3 dB step.
+    ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "plus", "plus" }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[1] > 0.15f; }, 10000));
+    ASSERT_TRUE (frame (graph));
+    float low, high;
+    spectrumPlot->getVisibleYValues (low, high);
+    EXPECT_NEAR (low, -97.0f, 1e-3);
+    EXPECT_NEAR (high, -3.0f, 1e-3);
+
+    ASSERT_TRUE (frame (graph)) << "the next frame starts after the last one was swapped onto the screen";
+    const auto shot = vantor::test::captureScreen();
+    ASSERT_TRUE (shot.isValid());
+    vantor::test::saveArtefact (shot, "graph_jack", "graph-zoomed");
+    EXPECT_EQ (shot.getPixelAt (graph.getWidth() / 2, 17).withAlpha (1.0f),
+               lookAndFeel.findColour (0x401).withAlpha (1.0f))
+        << "the readout strip in the colour scheme's colour";
+    const auto peak = spectrumPlot->getPeakRecord();
+    ASSERT_TRUE (peak.isSet());
+    int topRow = shot.getHeight();
+    for (int x = (int) spectrumPlot->innerLeft(); x < (int) (spectrumPlot->innerLeft() + spectrumPlot->innerWidth()); ++x)
+        for (int y = graph.getHeight() - (int) (spectrumPlot->innerBottom() + spectrumPlot->innerHeight()); y < topRow; ++y)
+            if (vantor::test::isTracePixel (shot.getPixelAt (x, y), spectrumColour))
+            {
+                topRow = y;
+                break;
+            }
+    EXPECT_NEAR (topRow, rowOf (graph, *spectrumPlot, peak.yValue), 2) << "the peak where the zoomed range puts it";
+
+    // Across two frames two zooms.
+    for (int i = 0; i < 2; ++i)
+    {
+        // A frame the window asks for itself may apply the step before it is seen pending.
+        float before, unused;
+        spectrumPlot->getVisibleYValues (before, unused);
+        ASSERT_TRUE (driver.key ("plus"));
+        ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+        {
+            float now;
+            spectrumPlot->getVisibleYValues (now, unused);
+            return graph.getPendingSteps()[1] > 0.05f || now != before;
+        }, 10000));
+        ASSERT_TRUE (frame (graph));
+    }
+    spectrumPlot->getVisibleYValues (low, high);
+    EXPECT_NEAR (low, -91.0f, 1e-3);
+    EXPECT_NEAR (high, -9.0f, 1e-3);
+
+    // Up scrolls by the 3 dB step.
+    ASSERT_TRUE (driver.key ("Up"));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[3] > 0.05f; }, 10000));
+    ASSERT_TRUE (frame (graph));
+    spectrumPlot->getVisibleYValues (low, high);
+    EXPECT_NEAR (low, -88.0f, 1e-3);
+
+    // Ctrl+Up raises the front trace by the dB step.
+    ASSERT_TRUE (driver.key ("ctrl+Up"));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrum->getDbOffset() == 1.0f; }, 10000));
+
+    // The data manager's recolouring reaches the graph's trace.
+    manager().setMeasurementColourById (spectrumId, juce::Colours::orange);
+    EXPECT_EQ (graph.findTrace (spectrum->getId())->getColour().toPixelARGB(), juce::Colours::orange);
+    EXPECT_TRUE (recorder.messages.contains ("Colour=" + spectrum->getId() + ";"));
+
+    // "h" hides the live front trace.
+    recorder.messages.clear();
+    ASSERT_TRUE (driver.key ("h"));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrum->isShown(); }, 10000));
+    EXPECT_TRUE (recorder.messages.contains ("Visibility=" + spectrum->getId() + ";Showing=0;"));
+    ASSERT_TRUE (frame (graph));
+    ASSERT_TRUE (frame (graph)) << "the next frame starts after the last one was swapped onto the screen";
+    const auto hidden = vantor::test::captureScreen();
+    vantor::test::saveArtefact (hidden, "graph_jack", "graph-hidden");
+    int spectrumPixels = 0;
+    for (int x = (int) spectrumPlot->innerLeft(); x < (int) (spectrumPlot->innerLeft() + spectrumPlot->innerWidth()); x += 2)
+        for (int y = 40; y < graph.getHeight() / 2; ++y)
+            spectrumPixels += vantor::test::isTracePixel (hidden.getPixelAt (x, y), spectrumColour) ? 1 : 0;
+    EXPECT_EQ (spectrumPixels, 0) << "the hidden trace is gone from the screen";
+
+    // Stopping the measurement takes its trace out of the graph.
+    recorder.messages.clear();
+    manager().stopMeasurementById (responseId);
+    EXPECT_FALSE (graph.getTraceNames().contains (response->getId()));
+    EXPECT_TRUE (recorder.messages.contains ("ZOrder=;"));
+
+    manager().stopMeasurementById (spectrumId);
+    engine->turnOff();
+}
