@@ -253,6 +253,12 @@ CDataMgr::AnalysisSettings CDataMgr::getAnalysisSettings() const
     return settings;
 }
 
+int CDataMgr::getSampleRate() const
+{
+    const juce::ScopedLock sl (lock);
+    return settings.sampleRate;
+}
+
 int CDataMgr::getDefaultAveraging (bool spectrum) const
 {
     const juce::ScopedLock sl (lock);

@@ -118,6 +118,8 @@ public:
         and clamps; the global format reaches every source and destination. */
     void loadAnalysisSettings();
     AnalysisSettings getAnalysisSettings() const;
+    /** The global sample rate in Hz; 0 while none is set. */
+    int getSampleRate() const;
 
     /** The menu id of the global spectrum (true) or transfer-function averaging; 1 without. */
     int getDefaultAveraging (bool spectrum) const;

@@ -240,6 +240,18 @@ void CMeasurementLive::removeListener (IDelayListener* listener)
         mathModule->removeSettingsListener (listener);
 }
 
+bool CMeasurementLive::hasListener (const IDelayListener* listener) const
+{
+    const juce::ScopedLock sl (lock);
+    return std::find (delayListeners.begin(), delayListeners.end(), listener) != delayListeners.end();
+}
+
+bool CMeasurementLive::hasLevelListener (const ISoundLevelListener* listener) const
+{
+    const juce::ScopedLock sl (lock);
+    return std::find (levelListeners.begin(), levelListeners.end(), listener) != levelListeners.end();
+}
+
 void CMeasurementLive::setMicCorrection (const CWeighting* curve, bool measurementSide, bool referenceSide)
 {
     const juce::ScopedLock sl (lock);

@@ -93,6 +93,10 @@ public:
     /** Delay listeners, handed to a transfer-function module. */
     void addListener (IDelayListener* listener);
     void removeListener (IDelayListener* listener);
+    /** Whether the listener is on the delay list or the level list (owners check that their
+        removal took). */
+    bool hasListener (const IDelayListener* listener) const;
+    bool hasLevelListener (const ISoundLevelListener* listener) const;
 
     /** Copies of the curve for the chosen sides (null clears them); the module gets copies
         (a spectrum module only the measurement side's). */
