@@ -52,6 +52,16 @@ struct ConfigurationRecorder : ConfigurableComponent::Listener
     juce::Array<juce::StringPairArray> requests;
 };
 
+/** A spectrum fed by a peer: the row shows no meter for it. */
+struct RemoteSpectrum : CMeasurementLive
+{
+    explicit RemoteSpectrum (const juce::String& id) : CMeasurementLive (0, "Remote", 0, 0)
+    {
+        remoteFed = true;
+        setId (id);
+    }
+};
+
 /** The graph on the left, two lists of rows beside it (as two control panels would hold). */
 class RowBench : public juce::Component
 {
@@ -241,6 +251,9 @@ TEST_F (MeasurementRow, EachModeBuildsItsControlsAndOneRowIsActiveAcrossTwoLists
     auto& spectrumAverage = addRow (0, 2, spectrumAverageId);
     auto& otherPair = addRow (1, 1, otherPairId);
     auto& responseAverage = addRow (1, 3, responseAverageId);
+    const auto remoteId = manager().makeMeasurementId (0);
+    ASSERT_TRUE (group->addMeasurement (std::make_unique<RemoteSpectrum> (remoteId)));
+    auto& remote = addRow (1, 0, remoteId);
 
     // Heights as built, and the children where a user finds them.
     EXPECT_EQ (spectrum.getBounds().getHeight(), 40);
@@ -248,6 +261,9 @@ TEST_F (MeasurementRow, EachModeBuildsItsControlsAndOneRowIsActiveAcrossTwoLists
     EXPECT_EQ (otherPair.getHeight(), 54);
     EXPECT_EQ (spectrumAverage.getHeight(), 30);
     EXPECT_EQ (responseAverage.getHeight(), 30);
+    EXPECT_EQ (remote.getHeight(), 30);
+    EXPECT_EQ (ConfigurableComponent::findFirstChildByName (&remote, "MeterMea"), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Label&> (child (remote, "LblMeas")).getText(), "Remote");
     EXPECT_EQ (spectrum.getWidth(), CMeasurementCtrl::rowWidth);
     EXPECT_EQ (spectrum.getName(), spectrumId);
 
@@ -511,6 +527,14 @@ TEST_F (MeasurementRow, ADelayFromAnotherThreadShowsAtTheNextTickAndAStoppedRowK
     EXPECT_EQ (field.getText(), "0.00") << "nothing is drawn on the reporting thread";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "3.25"; }, 2000));
 
+    // A change message handed to the row on another thread is re-posted, not handled there.
+    live (id)->setName ("Renamed");
+    auto& label = dynamic_cast<juce::Label&> (child (row, "LblMeas"));
+    std::thread messenger ([&row] { row.changeMessageReceived (CChangeMsg (CChangeMsg::kindMeasurement)); });
+    messenger.join();
+    EXPECT_EQ (label.getText(), "Pair");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return label.getText() == "Renamed"; }, 2000));
+
     // Late levels of the row's channels while it is stopped.
     auto& meterMea = meter (row, "MeterMea");
     auto& meterRef = meter (row, "MeterRef");
@@ -567,6 +591,43 @@ TEST_F (MeasurementRow, RowsRebuiltWhileLevelsAndDelaysArriveLeaveTheListsFirst)
     done = true;
     tracker.join();
     EXPECT_TRUE (manager().getRunningMeasurementIds().contains (pairId));
+}
+
+TEST (TextEditorExOnScreen, ADragSelectsOnlyWhileTheTextCanBeChanged)
+{
+    if (std::getenv ("DISPLAY") == nullptr || ! vantor::test::canDriveDisplay())
+        GTEST_SKIP() << "needs the display and xdotool that scripts/test.sh provides";
+    GraphTestWindow window ("Text editor", std::make_unique<TextEditorEx> ("TxtDelay"), 200, 40);
+    auto& editor = static_cast<TextEditorEx&> (window.getContent());
+    editor.setFont (juce::Font (14.0f));
+    editor.setText ("1234.56", false);
+
+    XDriver driver (window.getWindow());
+    ASSERT_TRUE (driver.focus());
+    struct Case { bool readOnly, enabled, selects; };
+    for (const auto& c : { Case { false, true, true }, Case { true, true, false }, Case { false, false, false } })
+    {
+        editor.setReadOnly (c.readOnly);
+        editor.setEnabled (c.enabled);
+        editor.setHighlightedRegion ({});
+        // Along the text line, from its start past its end.
+        const auto id = driver.getWindowId();
+        ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, "4", "8", "mousedown", "1", "sleep", "0.1",
+                                         "mousemove", "--window", id, "60", "8", "sleep", "0.1",
+                                         "mousemove", "--window", id, "120", "8", "sleep", "0.1", "mouseup", "1" }));
+        runMessageLoopUntil ([&] { return ! editor.getHighlightedRegion().isEmpty(); }, c.selects ? 5000 : 300);
+        EXPECT_EQ (! editor.getHighlightedRegion().isEmpty(), c.selects) << c.readOnly << c.enabled;
+    }
+
+    // A new font reaches only new text; a new look-and-feel gives it to all the text.
+    const int narrow = editor.getTextIndexAt (40, 10);
+    editor.setFont (juce::Font (20.0f));
+    EXPECT_EQ (editor.getTextIndexAt (40, 10), narrow);
+    CLookAndFeel other;
+    editor.setLookAndFeel (&other);
+    EXPECT_LT (editor.getTextIndexAt (40, 10), narrow) << "wider characters: fewer of them left of x = 40";
+    EXPECT_EQ (editor.getText(), "1234.56");
+    editor.setLookAndFeel (nullptr);
 }
 
 TEST (MeasurementRowText, DelaysAreWrittenAndReadWithADotWhateverTheLocale)
