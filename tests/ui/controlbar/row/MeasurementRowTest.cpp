@@ -553,43 +553,83 @@ TEST_F (MeasurementRow, ADelayFromAnotherThreadShowsAtTheNextTickAndAStoppedRowK
     EXPECT_EQ (meterRef.getLevel(), meterRef.getBottom());
 }
 
-TEST_F (MeasurementRow, RowsRebuiltWhileLevelsAndDelaysArriveLeaveTheListsFirst)
+/** The rows' threads alone: no window and no graph, whose render thread shares the
+    framework's fonts with the message thread and would be reported too. */
+class MeasurementRowThreads : public GeneratorLoopbackFixture
 {
-    const auto spectrumId = add (0, "Spec");
-    const auto pairId = add (1, "Pair");
-    ASSERT_TRUE (switchGenerator (true));
+protected:
+    void TearDown() override
+    {
+        if (engine != nullptr)
+        {
+            manager().stopAllMeasurements();
+            engine->turnOff();
+        }
+        CommandManager::deleteInstance();
+        GeneratorLoopbackFixture::TearDown();
+    }
+
+    CMeasurementLive* live (const juce::String& id)
+    {
+        return dynamic_cast<CMeasurementLive*> (group->findMeasurementById (id));
+    }
+};
+
+TEST_F (MeasurementRowThreads, RowsRebuiltWhileLevelsAndDelaysArriveLeaveTheListsFirst)
+{
+    ASSERT_TRUE (manager().createMeasurement ("Tab", 0, 4096, "Spec", generatorSource, loopbackChannel, {}, {}));
+    ASSERT_TRUE (manager().createMeasurement ("Tab", 1, 16384, "Pair", generatorSource, loopbackChannel, generatorSource, loopbackChannel));
+    const auto spectrumId = group->findMeasurementByName ("Spec")->getId();
+    const auto pairId = group->findMeasurementByName ("Pair")->getId();
+    CCommandSignalGenerator generator;
+    generator.switchOnOff = true;
+    generator.on = true;
+    ASSERT_TRUE (generator.execute());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return engine->isRunning(); }, 10000));
     ASSERT_TRUE (manager().startMeasurement (spectrumId).isEmpty());
     ASSERT_TRUE (manager().startMeasurement (pairId).isEmpty());
 
+    // The level threads of both measurements report on their own; this one tracks delays.
     std::atomic<bool> done { false };
-    std::thread tracker ([&] {
+    auto* pair = live (pairId);
+    std::thread tracker ([&done, pair] {
         float delay = 0.0f;
         while (! done)
         {
-            live (pairId)->setDelay (delay);
+            pair->setDelay (delay);
             delay = delay < 5.0f ? delay + 0.01f : 0.0f;
         }
     });
+    // Ends the tracker also when a check below fails.
+    const std::unique_ptr<std::thread, std::function<void (std::thread*)>> joiner (&tracker, [&done] (std::thread* t) {
+        done = true;
+        t->join();
+    });
 
+    const juce::Uuid tab (group->getUuidString());
+    juce::Component list;
     for (int rebuild = 0; rebuild < 200; ++rebuild)
     {
-        auto* spectrumRow = new CMeasurementCtrl (0, juce::Uuid (group->getUuidString()), spectrumId, &bench->graph);
-        auto* pairRow = new CMeasurementCtrl (1, juce::Uuid (group->getUuidString()), pairId, &bench->graph);
-        bench->lists[0].addAndMakeVisible (spectrumRow);
-        bench->lists[0].addAndMakeVisible (pairRow);
+        auto spectrumRow = std::make_unique<CMeasurementCtrl> (0, tab, spectrumId, nullptr);
+        auto pairRow = std::make_unique<CMeasurementCtrl> (1, tab, pairId, nullptr);
+        list.addAndMakeVisible (*spectrumRow);
+        list.addAndMakeVisible (*pairRow);
         spectrumRow->refresh();
         pairRow->refresh();
-        ASSERT_TRUE (live (pairId)->hasListener (pairRow));
-        ASSERT_TRUE (live (spectrumId)->hasLevelListener (spectrumRow));
-        runMessageLoopUntil ([] { return false; }, rebuild % 20 == 0 ? 50 : 2);
-        delete spectrumRow;
-        delete pairRow;
-        ASSERT_FALSE (live (pairId)->hasListener (pairRow));
-        ASSERT_FALSE (live (pairId)->hasLevelListener (pairRow));
-        ASSERT_FALSE (live (spectrumId)->hasLevelListener (spectrumRow));
+        ASSERT_TRUE (spectrumRow->isRunning() && pairRow->isRunning());
+        ASSERT_TRUE (live (pairId)->hasListener (pairRow.get()));
+        ASSERT_TRUE (live (spectrumId)->hasLevelListener (spectrumRow.get()));
+        runMessageLoopUntil ([] { return false; }, rebuild % 20 == 0 ? 60 : 2);
+        // The listener identities, kept to look for after the rows are gone.
+        const IDelayListener* pairDelay = pairRow.get();
+        const ISoundLevelListener* pairLevels = pairRow.get();
+        const ISoundLevelListener* spectrumLevels = spectrumRow.get();
+        spectrumRow.reset();
+        pairRow.reset();
+        ASSERT_FALSE (live (pairId)->hasListener (pairDelay));
+        ASSERT_FALSE (live (pairId)->hasLevelListener (pairLevels));
+        ASSERT_FALSE (live (spectrumId)->hasLevelListener (spectrumLevels));
     }
-    done = true;
-    tracker.join();
     EXPECT_TRUE (manager().getRunningMeasurementIds().contains (pairId));
 }
 
