@@ -18,7 +18,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <unordered_set>
 
 namespace TraceAscii
 {
@@ -240,36 +239,71 @@ bool exportAddsCalibrationOffset()
 }
 
 //==============================================================================
-std::vector<Row> parseRows (const juce::String& text)
+namespace
 {
-    const auto lines = juce::StringArray::fromLines (text);
+/** The rows of the UTF-8 text from next up to end. The text is walked in place, a field at a
+    time: a String per line and per field made a long import spend most of its time allocating. */
+std::vector<Row> parseRows (const char* next, const char* const end)
+{
     std::vector<Row> rows;
-    std::unordered_set<double> seenFrequencies;
-    rows.reserve ((size_t) lines.size());
-    seenFrequencies.reserve ((size_t) lines.size());
-    for (const auto& line : lines)
+    rows.reserve ((size_t) std::count_if (next, end, [] (char c) { return c == '\n' || c == '\r'; }) + 1);
+    while (next != end)
     {
-        if (line.startsWith (";") || line.startsWith ("*"))
+        // A line ends at "\r\n", "\n" or "\r".
+        const char* const line = next;
+        const char* lineEnd = std::find_if (line, end, [] (char c) { return c == '\n' || c == '\r'; });
+        next = lineEnd;
+        if (next != end && *next++ == '\r' && next != end && *next == '\n')
+            ++next;
+        if (line == lineEnd || *line == ';' || *line == '*')
             continue;
-        juce::StringArray tokens;
-        tokens.addTokens (line, "\t,", {});
-        if (tokens.size() < 2 || tokens[0].trim().isEmpty() || tokens[1].trim().isEmpty())
+
+        // Fields are separated by tabs and commas; a missing third field reads as 0.
+        std::array<std::pair<const char*, const char*>, 3> fields {};
+        size_t count = 0;
+        for (const char* field = line;; ++count)
+        {
+            const char* const fieldEnd = std::find_if (field, lineEnd, [] (char c) { return c == '\t' || c == ','; });
+            if (count < fields.size())
+                fields[count] = { field, fieldEnd };
+            if (fieldEnd == lineEnd)
+                break;
+            field = fieldEnd + 1;
+        }
+        const auto blank = [] (std::pair<const char*, const char*> field)
+        {
+            for (juce::CharPointer_UTF8 c (field.first); c.getAddress() < field.second;)
+                if (! juce::CharacterFunctions::isWhitespace (c.getAndAdvance()))
+                    return false;
+            return true;
+        };
+        if (count < 1 || blank (fields[0]) || blank (fields[1]))
             continue;
 
         // A number beyond range ("1e400") would become an infinite level: the row is refused.
-        const auto frequency = vantor::Numbers::parseFiniteLeadingDouble (tokens[0]);
-        const auto first = vantor::Numbers::parseFiniteLeadingDouble (tokens[1]);
-        const auto second = vantor::Numbers::parseFiniteLeadingDouble (tokens[2]);
+        const auto frequency = vantor::Numbers::parseFiniteLeadingDouble (fields[0].first, fields[0].second);
+        const auto first = vantor::Numbers::parseFiniteLeadingDouble (fields[1].first, fields[1].second);
+        const auto second = vantor::Numbers::parseFiniteLeadingDouble (fields[2].first, fields[2].second);
         if (! frequency || ! first || ! second || *frequency < 0.0)
             continue;
-        if (seenFrequencies.insert (*frequency).second)
-            rows.push_back ({ *frequency, *first, *second });
+        rows.push_back ({ *frequency, *first, *second });
     }
-    // Files are usually written in rising frequency: they need no sort.
+
+    // Files are usually written in rising frequency: they need no sort. The sort keeps the
+    // file's order among equal frequencies, so that the first row of a repeated one is kept.
     const auto byFrequency = [] (const Row& a, const Row& b) { return a.frequency < b.frequency; };
     if (! std::is_sorted (rows.begin(), rows.end(), byFrequency))
         std::stable_sort (rows.begin(), rows.end(), byFrequency);
+    rows.erase (std::unique (rows.begin(), rows.end(), [] (const Row& a, const Row& b) { return a.frequency == b.frequency; }),
+                rows.end());
     return rows;
+}
+}
+
+std::vector<Row> parseRows (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return parseRows (utf8, utf8 + text.getNumBytesAsUTF8());
 }
 
 std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum, int fftSize, int sampleRate, bool linear,
@@ -281,10 +315,15 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
                                               : fftSize >= 2 && fftSize <= 32768;
     if (! sizeAccepted || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
         return nullptr;
-    juce::String text;
-    if (! vantor::OutsideText::readFile (file, maximumImportBytes, text))
+    // A UTF-8 file (the usual one) is read where it lies; other bytes are Latin-1 text.
+    juce::MemoryBlock bytes;
+    if (! vantor::OutsideText::readBytes (file, maximumImportBytes, bytes))
         return nullptr;
-    const auto rows = parseRows (text);
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const auto rows = vantor::OutsideText::findUtf8Text (bytes.getData(), bytes.getSize(), begin, end)
+                          ? parseRows (begin, end)
+                          : parseRows (vantor::OutsideText::fromUtf8OrLatin1 (bytes.getData(), bytes.getSize()));
     if (rows.empty())
         return nullptr;
 
@@ -299,6 +338,9 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
     const int n = (int) grid.size();
     if (n < 2)
         return nullptr;
+    x.reserve (rows.size());
+    first.reserve (rows.size());
+    second.reserve (rows.size());
     for (const auto& row : rows)
     {
         x.push_back (row.frequency);
