@@ -254,8 +254,10 @@ struct Columns
     its time allocating and copying. */
 Columns parseColumns (const char* next, const char* const end)
 {
+    // Room for a row a line, but no more than one per 8 bytes of text (a usual row has 20 or
+    // more), so that a file of empty lines does not reserve 24 bytes for each of its bytes.
     const auto isLineBreak = [] (char c) { return c == '\n' || c == '\r'; };
-    const auto lines = (size_t) std::count_if (next, end, isLineBreak) + 1;
+    const auto lines = std::min ((size_t) std::count_if (next, end, isLineBreak) + 1, (size_t) (end - next) / 8 + 1);
     Columns c;
     c.frequency.reserve (lines);
     c.first.reserve (lines);
