@@ -16,8 +16,8 @@ struct Rows
     double* sums;
     double* absoluteSums;
     double* drifts;
-    int* newest;
-    int* sizes;
+    uint16_t* newest;
+    uint16_t* sizes;
     int bins, capacity;
 };
 
@@ -43,7 +43,7 @@ __attribute__ ((always_inline)) inline bool needsResum (double drift, double abs
 
 __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, double value, double* means) noexcept
 {
-    const int next = h.newest[b] + 1 < h.capacity ? h.newest[b] + 1 : 0;
+    const int next = h.newest[b] + 1 < h.capacity ? h.newest[b] + 1 : 0;   // the oldest once full
     double& slot = h.slots[(size_t) next * (size_t) h.bins + (size_t) b];
     double sum = h.sums[b], absoluteSum = h.absoluteSums[b];
     if (h.sizes[b] < h.capacity)
@@ -56,7 +56,7 @@ __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, doubl
     slot = value;
     sum += value;
     absoluteSum += std::fabs (value);
-    h.newest[b] = next;
+    h.newest[b] = (uint16_t) next;
     h.sums[b] = sum;
     h.absoluteSums[b] = absoluteSum;
     h.drifts[b] += std::fabs (sum) + absoluteSum;
@@ -78,16 +78,19 @@ void pushRows (const Rows& h, const double* values, double* means) noexcept
     double* const sums = h.sums;
     double* const absoluteSums = h.absoluteSums;
     double* const drifts = h.drifts;
-    int* const newest = h.newest;
-    int* const sizes = h.sizes;
+    uint16_t* const newest = h.newest;
+    uint16_t* const sizes = h.sizes;
     const size_t bins = (size_t) h.bins;
     const int capacity = h.capacity;
     int b = 0;
     for (; b + 4 <= h.bins; b += 4)
     {
         const int row = newest[b], size = sizes[b];
-        const bool together = ((newest[b + 1] ^ row) | (newest[b + 2] ^ row) | (newest[b + 3] ^ row) | (sizes[b + 1] ^ size)
-                               | (sizes[b + 2] ^ size) | (sizes[b + 3] ^ size)) == 0;
+        // The four bins' rows and sizes, two bytes each, against the first bin's in every lane.
+        uint64_t rows4, sizes4;
+        std::memcpy (&rows4, newest + b, sizeof (rows4));
+        std::memcpy (&sizes4, sizes + b, sizeof (sizes4));
+        const bool together = rows4 == (uint64_t) row * 0x0001000100010001ull && sizes4 == (uint64_t) size * 0x0001000100010001ull;
         Double4 v;
         std::memcpy (&v, values + b, sizeof (v));
         const Mask4 marked = v == noValueMarker;
@@ -121,11 +124,10 @@ void pushRows (const Rows& h, const double* values, double* means) noexcept
         std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
         std::memcpy (drifts + b, &drift, sizeof (drift));
         std::memcpy (means + b, &mean, sizeof (mean));
-        for (int j = b; j < b + 4; ++j)
-        {
-            newest[j] = next;
-            sizes[j] = grown;
-        }
+        rows4 = (uint64_t) next * 0x0001000100010001ull;
+        sizes4 = (uint64_t) grown * 0x0001000100010001ull;
+        std::memcpy (newest + b, &rows4, sizeof (rows4));
+        std::memcpy (sizes + b, &sizes4, sizeof (sizes4));
         const Mask4 over = drift * 0x1p-53 > 1e-13 * absoluteSum;
         if ((over[0] | over[1] | over[2] | over[3]) != 0)
             for (int j = 0; j < 4; ++j)
@@ -144,7 +146,7 @@ void pushRows (const Rows& h, const double* values, double* means) noexcept
 bool CBufferFIFO::prepare (int bins, int capacityToUse)
 {
     release();
-    if (bins < 1 || capacityToUse < 1)
+    if (bins < 1 || capacityToUse < 1 || capacityToUse > 65535)
         return false;
     const bool ok = slots.reset (bins * capacityToUse) && sums.reset (bins) && absoluteSums.reset (bins) && drifts.reset (bins)
                     && newest.reset (bins) && sizes.reset (bins);
@@ -175,7 +177,7 @@ void CBufferFIFO::clear() noexcept
     vantor::kit::zero (drifts.get(), binCount);
     for (int b = 0; b < binCount; ++b)
     {
-        newest[b] = -1;
+        newest[b] = (uint16_t) (capacity - 1);   // the first value goes to row 0
         sizes[b] = 0;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "dsp/DspKit.h"
 
+#include <cstdint>
+
 /** The first-in-first-out histories of every bin of a FIFO average: each bin holds its last
     capacity values (a bin skips a frame whose value is the no-value marker, so bins may hold
     different numbers of values), with its running sum so that a mean costs O(1) per value.
@@ -19,7 +21,7 @@ class CBufferFIFO
 {
 public:
     /** Empty histories of capacity values for bins bins; false (and nothing held) when either is
-        below 1 or memory ran out. */
+        below 1, the capacity above 65535 or memory ran out. */
     bool prepare (int bins, int capacity);
     void release() noexcept;
     void clear() noexcept;
@@ -36,6 +38,7 @@ private:
     vantor::kit::AlignedArray<double> slots;   // capacity rows of binCount values
     vantor::kit::AlignedArray<double> sums, absoluteSums;
     vantor::kit::AlignedArray<double> drifts;   // bounds on the rounding the running sums gathered, in units of 2^-53
-    vantor::kit::AlignedArray<int> newest;   // the row of each bin's newest value (-1: none)
-    vantor::kit::AlignedArray<int> sizes;
+    // Per bin, the row of its newest value (capacity - 1 while empty) and how many it holds:
+    // two bytes each, as every frame reads and writes them.
+    vantor::kit::AlignedArray<uint16_t> newest, sizes;
 };
