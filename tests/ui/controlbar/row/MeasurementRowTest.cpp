@@ -422,12 +422,14 @@ TEST_F (MeasurementRow, TheDelayFieldTakesATypedDelayAndTheStepButtonsAddSamples
     // Escape puts back what the measurement has; the field keeps at most 7 characters.
     ASSERT_TRUE (driver->click (field));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (driver->key ("ctrl+a"));
     ASSERT_TRUE (driver->type ("3x"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "3"; }));
     ASSERT_TRUE (driver->key ("Escape"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "12.50"; }));
     ASSERT_TRUE (driver->click (field));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (driver->key ("ctrl+a"));
     ASSERT_TRUE (driver->type ("12345678"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "1234567"; }));
     screenshot ("DelayFieldTyped");
