@@ -13,6 +13,7 @@
 #include "audio/ui/CCalibrationDlg.h"
 #include "spl/SPLEngine.h"
 #include "traces/MicrophoneList.h"
+#include "ui/configurator/CNewMicDlg.h"
 #include "ui/widgets/CMeterCtrl.h"
 
 using namespace vantor::test;
@@ -341,4 +342,25 @@ TEST_F (CalibrationDialog, AnotherJackDeviceOpenIsReportedAndTheDialogStaysUsabl
     EXPECT_EQ (boxes->alerts.size(), 1);
     delete dialog.getComponent();
     devices->removeDeviceListener ("JACK: Other", keeperId);
+}
+
+TEST_F (CalibrationDialog, SaveMicStoresTheSensitivityUnderANewName)
+{
+    open ("Desk IO", "In 1");
+    enter ("TxtSens", "31.6");
+    dynamic_cast<juce::Button&> (control ("Save Mic")).triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<CNewMicDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+    auto* newMic = dynamic_cast<CNewMicDlg*> (juce::Component::getCurrentlyModalComponent());
+    EXPECT_EQ (newMic->getSensitivityEditor().getText(), "31.60");
+    EXPECT_FALSE (newMic->getOkButton().isEnabled());   // no name yet
+    newMic->getNameEditor().setText ("  Room Mic ", true);
+    ASSERT_TRUE (runMessageLoopUntil ([newMic] { return newMic->getOkButton().isEnabled(); }));
+    newMic->getOkButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return box ("CboMic").getText() == "Room Mic"; }));
+
+    auto* list = MicrophoneList::getInstance();
+    ASSERT_TRUE (list->contains ("Room Mic"));
+    EXPECT_FLOAT_EQ (list->getSensitivity (list->indexOf ("Room Mic")), 31.6f);
+    EXPECT_FALSE (editor ("TxtSens").isEnabled());   // a chosen microphone gives the sensitivity
+    EXPECT_EQ (editor ("TxtSens").getText(), "31.60");
 }
