@@ -167,6 +167,9 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
 
         applyDataProjection();
         drawSelectionLines();
+        if (zoomDragging)
+            drawZoomBox (cursorX, cursorY);
+        dragPickedTrace (cursorY, traces);
 
         glDisable (GL_SCISSOR_TEST);
         if (isLiveImpulseKind (kind))
@@ -208,6 +211,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
     int remaining = 0;
     for (const auto& trace : traces)
         remaining += drawable (trace.get()) ? 1 : 0;
+    pickBeforeTraces();
 
     // Back to front, so that the front trace lies on top.
     for (auto it = traces.rbegin(); it != traces.rend(); ++it)
@@ -250,6 +254,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
             }
         }
         cursorWanted = false;
+        pickAfterTrace (*trace);
     }
 
     glDepthMask (GL_TRUE);
