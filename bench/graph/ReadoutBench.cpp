@@ -48,15 +48,22 @@ void readoutFrame (benchmark::State& state)
         {
             glClear (GL_COLOR_BUFFER_BIT);
             view->draw (mouseX, mouseY);
-            // The draw built the readout; building it once more times what that costs.
-            const double start = threadSeconds();
+            glFinish();
+            // The strip without items was painted before the readout existed: what the items
+            // add is their building (the draw built them; once more times it) and their texts.
+            CGraphReadout::Items none;
+            double start = threadSeconds();
+            readout.paint (none);
+            glFinish();
+            const double emptyStrip = threadSeconds() - start;
+            start = threadSeconds();
             view->buildReadout (mouseX, mouseY);
             auto built = view->takeReadoutItems();
             items = (int) built.size();
             readout.paint (built);
             glFinish();
             if (measureReadout)
-                readoutCpu += threadSeconds() - start;
+                readoutCpu += juce::jmax (0.0, threadSeconds() - start - emptyStrip);
         };
         frame (false);
         const double start = threadSeconds();
@@ -69,6 +76,8 @@ void readoutFrame (benchmark::State& state)
     state.counters["render_thread_ms"] = benchmark::Counter (cpu * 1000.0 / frames);
     state.counters["readout_pct"] = benchmark::Counter (cpu > 0.0 ? 100.0 * readoutCpu / cpu : 0.0);
     state.counters["items"] = benchmark::Counter (items);
+    // Still armed at the end: every measured frame read the pixel before and after each trace.
+    state.counters["armed"] = benchmark::Counter (plot->isPickingArmed() ? 1.0 : 0.0);
     state.SetLabel (std::string (armed ? "picking armed, " : "") + std::to_string (traceCount) + " + "
                     + std::to_string (traceCount) + " traces of " + std::to_string (bins / 1024) + "k bins");
 }

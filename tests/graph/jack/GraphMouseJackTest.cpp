@@ -271,6 +271,18 @@ TEST_F (GraphMouseJack, RightDragZoomsLinkedPlotsCtrlClickLocksAndADragMovesTheC
     EXPECT_EQ (live->getDbOffset(), 0.0f);
     screen (graph, "mouse-dragged");
 
+    // Shift-click aligns the visible transfer functions at 0 dB at the cursor frequency.
+    ASSERT_TRUE (moveTo (id, pointIn (magnitude, 1000.0f, 10.0f)));
+    frame (graph);
+    ASSERT_TRUE (XDriver::xdotool ({ "keydown", "shift", "click", "1", "keyup", "shift" }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return std::abs (copy->getDbOffset()) < 0.1f; }, 10000))
+        << "the copy reads 0 dB at 1 kHz again: " << copy->getDbOffset();
+    EXPECT_LT (std::abs (live->getDbOffset()), 0.1f);
+
+    // Ctrl with the right button clears the locked cursors of both plots.
+    ASSERT_TRUE (XDriver::xdotool ({ "keydown", "ctrl", "click", "3", "keyup", "ctrl" }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! magnitude.isSnapping() && ! phase.isSnapping(); }, 10000));
+
     magnitude.removePlotListener (&events);
     manager().stopMeasurementById (responseId);
     engine->turnOff();
