@@ -381,6 +381,7 @@ void CGraph::mouseExit (const juce::MouseEvent& event)
 
 void CGraph::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 {
+    bool cancelled = false;
     {
         const juce::ScopedLock sl (lock);
         // Any modifier change without Ctrl cancels a zoom drag (Shift, say).
@@ -389,9 +390,13 @@ void CGraph::modifierKeysChanged (const juce::ModifierKeys& modifiers)
             if (auto* view = getActiveView (true))
                 view->finishDrag (false);
             rightDrag = false;
+            cancelled = true;
         }
     }
-    repaintGraph();
+    // Only a cancelled drag changes the picture: Shift for "+" must not draw a frame between
+    // two key presses that are meant to be one step.
+    if (cancelled)
+        repaintGraph();
     juce::Component::modifierKeysChanged (modifiers);
 }
 

@@ -42,24 +42,36 @@ protected:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    /** A graph with one magnitude plot showing the trace; the window at the screen's top left. */
-    CGraphPlot& open (const juce::String& title, std::shared_ptr<ITrace> trace)
+    /** A graph with one magnitude (or phase) plot showing the trace; the window at the
+        screen's top left. */
+    CGraphPlot& open (const juce::String& title, std::shared_ptr<ITrace> trace, int kind = CGraphPlot::magnitudeKind)
     {
         window = std::make_unique<GraphTestWindow> (title, std::make_unique<CGraph> ("GraphMouse"));
         auto view = std::make_unique<CGraphView> ("ViewLive");
-        auto plot = std::make_unique<CGraphPlot> ("Magnitude1");
-        plot->setPlotKind (CGraphPlot::magnitudeKind);
+        const juce::String plotName = kind == CGraphPlot::phaseKind ? "Phase1" : "Magnitude1";
+        auto plot = std::make_unique<CGraphPlot> (plotName);
+        plot->setPlotKind (kind);
         plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
         plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
         view->addPlot (std::move (plot));
-        view->setPlotKindAt (2, 0);
+        view->setPlotKindAt (kind, 0);
         viewPointer = view.get();
         graph().addView (std::move (view));
         graph().addTrace ("ViewLive", trace);
         driver = std::make_unique<XDriver> (window->getWindow());
         EXPECT_TRUE (driver->focus());
         EXPECT_TRUE (frame());
-        return *viewPointer->findPlot ("Magnitude1");
+        return *viewPointer->findPlot (plotName);
+    }
+
+    /** The first row of the column (y down) showing the trace colour; -1 for none. */
+    int traceRow (int column)
+    {
+        const auto shot = vantor::test::captureScreen();
+        for (int y = 40; y < graph().getHeight(); ++y)
+            if (vantor::test::isTracePixel (shot.getPixelAt (column, y), traceColour))
+                return y;
+        return -1;
     }
 
     CGraph& graph() { return static_cast<CGraph&> (window->getContent()); }
@@ -157,13 +169,8 @@ TEST_F (GraphMouse, PressOnEmptyAreaPicksNothingAndStaysArmedUntilReleased)
     ASSERT_TRUE (moveTo ({ 5, empty.y }));
     ASSERT_TRUE (frame());
     ASSERT_TRUE (frame());
-    const auto shot = vantor::test::captureScreen();
-    vantor::test::saveArtefact (shot, "graph", "pick-empty-area");
     const int x = empty.x + 7;   // beside the 1 kHz grid line
-    int row = -1;
-    for (int y = 40; y < graph().getHeight() && row < 0; ++y)
-        if (vantor::test::isTracePixel (shot.getPixelAt (x, y), traceColour))
-            row = y;
+    const int row = traceRow (x);
     ASSERT_GE (row, 0);
     ASSERT_TRUE (moveTo ({ x, row + 1 }));
     ASSERT_TRUE (XDriver::xdotool ({ "mousedown", "1" }));
@@ -210,4 +217,33 @@ TEST_F (GraphMouse, CursorTakesThePointAtOrRightOfItAndTheLockedCursorStopsAtThe
     EXPECT_EQ (stepTo (1), 3) << "nothing after the last point";
     const auto shot = vantor::test::captureScreen();
     vantor::test::saveArtefact (shot, "graph", "locked-cursor-stepped");
+}
+
+TEST_F (GraphMouse, PhaseDragMovesTheOffsetInWholeFiveDegreeSteps)
+{
+    auto trace = std::make_shared<FakeTrace> ("T1", ITrace::responseKind, traceColour);
+    trace->setXValues ({ 20.0f, 200.0f, 2000.0f, 20000.0f });
+    trace->setData (ITrace::phaseData, std::vector<double> (4, 0.0));
+    auto& plot = open ("Graph phase drag", trace, CGraphPlot::phaseKind);
+    // Ten pixels a degree: 70 pixels are 7 degrees.
+    const float span = plot.innerHeight() / 10.0f;
+    viewPointer->setPlotYRange ("Phase1", -span / 2.0f, span / 2.0f);
+    ASSERT_TRUE (moveTo ({ 5, 500 }));
+    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame());
+    const int x = pointAt (plot, plot.toNormalX (1100.0f), 0.5f).x;
+    const int row = traceRow (x);
+    ASSERT_GE (row, 0);
+    ASSERT_TRUE (moveTo ({ x, row + 1 }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousedown", "1" }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return plot.getPickedTrace() == "T1"; }, 10000));
+    ASSERT_TRUE (moveTo ({ x, row + 1 - 70 }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return plot.getPhaseOffset() != 0.0f; }, 10000));
+    EXPECT_EQ (plot.getPhaseOffset(), 5.0f) << "7 degrees move 5";
+    ASSERT_TRUE (moveTo ({ x, row + 1 - 100 }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (frame());
+    EXPECT_EQ (plot.getPhaseOffset(), 5.0f) << "3 degrees move nothing";
+    ASSERT_TRUE (XDriver::xdotool ({ "mouseup", "1" }));
+    EXPECT_EQ (trace->getDbOffset(), 0.0f) << "a phase drag leaves the level";
 }
