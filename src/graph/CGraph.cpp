@@ -341,9 +341,10 @@ void CGraph::lookAndFeelChanged()
 }
 
 //==============================================================================
-void CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
+bool CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
 {
     const juce::ScopedLock sl (lock);
+    const float oldX = mouseX, oldY = mouseY;
     const auto p = event.getPosition();
     if (inside && p.x >= 0 && p.y >= 0 && p.x < getWidth() && p.y < getHeight())
     {
@@ -359,11 +360,22 @@ void CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
     {
         mouseX = mouseY = -1.0f;
     }
+    return mouseX != oldX || mouseY != oldY;
 }
 
-// The readout, the crosshair and a drag follow the mouse at once.
-void CGraph::mouseMove (const juce::MouseEvent& event) { storeMouse (event, true); repaintGraph(); }
-void CGraph::mouseDrag (const juce::MouseEvent& event) { storeMouse (event, true); repaintGraph(); }
+// The readout, the crosshair and a drag follow the mouse at once; the framework's own moves
+// on a modifier key (same place) draw nothing.
+void CGraph::mouseMove (const juce::MouseEvent& event)
+{
+    if (storeMouse (event, true))
+        repaintGraph();
+}
+
+void CGraph::mouseDrag (const juce::MouseEvent& event)
+{
+    if (storeMouse (event, true))
+        repaintGraph();
+}
 
 void CGraph::mouseExit (const juce::MouseEvent& event)
 {

@@ -164,7 +164,8 @@ private:
     void sendZOrder (const juce::String& traceId);
     juce::Uuid getDropTargetPlot (const SourceDetails&);
     void updateDropIndicator (const juce::Uuid& plotId);
-    void storeMouse (const juce::MouseEvent&, bool inside);
+    /** True when the stored position changed. */
+    bool storeMouse (const juce::MouseEvent&, bool inside);
     void joinRegistry (CGraphMgr* registry);
     void leaveRegistry (CGraphMgr* registry);
 

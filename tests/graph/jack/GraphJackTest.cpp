@@ -45,6 +45,9 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     const int clickY = graph.getHeight() - (int) (spectrumPlot->innerBottom() + spectrumPlot->innerHeight() / 2);
     ASSERT_TRUE (driver.click ({ clickX, clickY }));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrumPlot->isActive(); }, 10000));
+    // The release draws a frame of its own: it must come before the keys below.
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrumPlot->isMouseDown(); }, 10000));
+    ASSERT_TRUE (frame (graph));
 
     // Two "+" before one frame: one zoom by the 3 dB step.
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "plus", "plus" }));
