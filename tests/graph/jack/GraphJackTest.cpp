@@ -1,77 +1,10 @@
 // A real graph component in a top-level window showing the data manager's live traces of the
 // generator through the loopback, driven by keys and clicks sent with xdotool.
 
-#include "LiveGraphFixture.h"
-#include "TestSupport.h"
-#include "XDriver.h"
-
-#include "app/ApplicationCommands.h"
-#include "app/ChangeMessageHub.h"
-#include "graph/CGraph.h"
-#include "graph/CGraphMgr.h"
+#include "GraphJackFixture.h"
 
 using vantor::test::GraphTestWindow;
-
-namespace
-{
-const juce::Colour spectrumColour { 40, 255, 120 };
-const juce::Colour responseColour { 255, 200, 0 };
-
-struct Recorder : IChangeMessageListener
-{
-    Recorder() { ChangeMessageHub::getInstance()->addListener (this); }
-    ~Recorder() override { ChangeMessageHub::getInstance()->removeListener (this); }
-    void changeMessageReceived (const CChangeMsg& message) override
-    {
-        juce::String text;
-        for (const auto& [key, value] : message.getProperties())
-            text << key << "=" << value << ";";
-        messages.add (text);
-    }
-    juce::StringArray messages;
-};
-}
-
-class GraphJack : public LiveGraphFixture
-{
-protected:
-    void TearDown() override
-    {
-        window.reset();
-        // A test that stopped early leaves its measurements and the generator running: the
-        // device's callbacks must end before the generator and the manager go.
-        if (engine != nullptr)
-        {
-            manager().stopAllMeasurements();
-            engine->turnOff();
-        }
-        CGraphMgr::deleteInstance();
-        deleteApplicationCommandManager();
-        LiveGraphFixture::TearDown();
-    }
-
-    std::shared_ptr<ITrace> start (int kind, const juce::String& name, juce::Colour colour, juce::String& id)
-    {
-        id = createLoopbackMeasurement (kind, 16384, name);
-        return id.isEmpty() ? nullptr : startLiveTrace (id, kind, "Live " + name, colour);
-    }
-
-    static std::unique_ptr<CGraphPlot> plot (const juce::String& name, int kind)
-    {
-        auto p = std::make_unique<CGraphPlot> (name);
-        p->setPlotKind (kind);
-        p->setHeightShare (0.5f);
-        addStrips (*p);
-        return p;
-    }
-
-    bool frame (CGraph& graph)
-    {
-        const int before = graph.getFrameCount();
-        graph.repaintGraph();
-        return vantor::test::runMessageLoopUntil ([&] { return graph.getFrameCount() > before; }, 20000);
-    }
-};
+using namespace graph_jack;
 
 TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGraph)
 {
@@ -112,6 +45,9 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     const int clickY = graph.getHeight() - (int) (spectrumPlot->innerBottom() + spectrumPlot->innerHeight() / 2);
     ASSERT_TRUE (driver.click ({ clickX, clickY }));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrumPlot->isActive(); }, 10000));
+    // The release draws a frame of its own: it must come before the keys below.
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrumPlot->isMouseDown(); }, 10000));
+    ASSERT_TRUE (frame (graph));
 
     // Two "+" before one frame: one zoom by the 3 dB step.
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "plus", "plus" }));
