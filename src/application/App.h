@@ -7,6 +7,7 @@
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
 #include "spl/SPLEngine.h"
+#include "spl/ui/SPLHistoryController.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -50,6 +51,10 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override;
+
+    /** Closes the SPL history window when it is open; otherwise opens it centred on the main
+        window, or on the main display when there is none. */
+    void toggleSPLHistoryWindow();
 
 private:
     using AppProxy = TimerProxy<App>;
@@ -97,6 +102,7 @@ private:
     /** Gives the application model's decimal-mark choice to the SPL logs. */
     void pushDecimalComma();
     void storeAndDeleteSplEngine();
+    void storeAndDeleteSplHistory();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
@@ -109,6 +115,8 @@ private:
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<SPLEngine> splEngine;
+    // Made on the engine at start-up; goes before it at shutdown.
+    std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;
