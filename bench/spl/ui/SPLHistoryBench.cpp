@@ -20,34 +20,40 @@ namespace
 constexpr int frameWidth = 1600, frameHeight = 1000, sourceCount = 13;
 constexpr juce::int64 start = 1796000000000;   // a day in 2026, ms
 
-/** CPU seconds of the calling thread (the render thread's own work, not the wait for it). */
-double threadSeconds()
+/** CPU seconds of the calling thread, or of the whole process (the render thread and the
+    software renderer's own rasteriser threads; the message thread waits meanwhile). */
+double cpuSeconds (clockid_t clock)
 {
     timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime (clock, &t);
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
 }
 
-/** Thirteen metrics of one log, a row a second: each a slow walk around its own level with
-    the second-to-second spread of a real room (Fast metrics spread most, Leq least). */
-std::vector<std::unique_ptr<DataSource>> makeSources (int points)
+constexpr int weekRows = 600000;   // a week of one-second rows, near enough
+
+/** Thirteen metrics of one week-long log of that many rows (a row a second for 600,000, every
+    ten minutes for 1,000), over one slow walk of the room's level: the Fast maxima spread most
+    from row to row, the Slow ones less, the Leq values hardly at all (a moving average). Logs of
+    any length show the same week, so a frame draws the same picture. */
+std::vector<std::unique_ptr<DataSource>> makeSources (int points, bool rowSpread = true)
 {
     std::vector<std::unique_ptr<DataSource>> sources;
     std::mt19937 random (11);
-    std::normal_distribution<float> step (0.0f, 0.05f);
+    std::normal_distribution<float> step (0.0f, 0.05f), unit (0.0f, 1.0f);
+    std::vector<float> room ((size_t) weekRows);
+    float walk = 60.0f;
+    for (auto& level : room)
+        level = walk = juce::jlimit (40.0f, 85.0f, walk + step (random));
+    const int stride = weekRows / points;
     for (int s = 0; s < sourceCount; ++s)
     {
         auto source = std::make_unique<DataSource>();
         source->setMetricId (2 << s);
-        source->setInterval (1);
+        source->setInterval (stride);
         source->setColour (juce::Colour::fromHSV ((float) s / (float) sourceCount, 0.8f, 1.0f, 1.0f));
-        std::normal_distribution<float> spread (0.0f, s < 7 ? 4.0f : 0.7f);
-        float walk = 55.0f + (float) s;
+        const float spread = ! rowSpread ? 0.0f : s < 4 ? 1.5f : s < 7 ? 0.8f : 0.02f;
         for (int i = 0; i < points; ++i)
-        {
-            walk = juce::jlimit (40.0f, 90.0f, walk + step (random));
-            source->addPoint (start + (juce::int64) i * 1000, juce::jmax (0.0f, walk + spread (random)), false);
-        }
+            source->addPoint (start + (juce::int64) i * stride * 1000, room[(size_t) (i * stride)] + (float) s + spread * unit (random), false);
         sources.push_back (std::move (source));
     }
     return sources;
@@ -91,30 +97,34 @@ Host* host = nullptr;
 void frame (benchmark::State& state)
 {
     const int points = (int) state.range (0);
-    const auto data = makeSources (points);
-    host->show (data, start + (juce::int64) points * 1000);
+    const bool rowSpread = state.range (1) != 0;
+    const auto data = makeSources (points, rowSpread);
+    host->show (data, start + (juce::int64) weekRows * 1000);
 
-    double cpu = 0.0;
+    double cpu = 0.0, processCpu = 0.0;
     host->plot.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
         // The first frame uploads the lines; the measured ones draw them.
         host->plot.renderOpenGL();
         juce::gl::glFinish();
-        const double begin = threadSeconds();
+        const double begin = cpuSeconds (CLOCK_THREAD_CPUTIME_ID), processBegin = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
         for (auto _ : state)
         {
             host->plot.renderOpenGL();
             juce::gl::glFinish();
         }
-        cpu = threadSeconds() - begin;
+        cpu = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - begin;
+        processCpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processBegin;
     }, true);
 
     int vertices = 0;
     for (int i = 0; i < sourceCount; ++i)
         vertices = std::max (vertices, host->plot.getNumLineVertices (i));
-    state.counters["render_thread_ms"] = benchmark::Counter (cpu * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations()));
+    const auto frames = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["render_thread_ms"] = benchmark::Counter (cpu * 1000.0 / frames);
+    state.counters["all_threads_ms"] = benchmark::Counter (processCpu * 1000.0 / frames);
     state.counters["vertices_per_column"] = (double) vertices / (double) host->plot.getNumColumns();
-    state.SetLabel ("13 sources of " + std::to_string (points) + " points");
+    state.SetLabel ("13 sources of " + std::to_string (points) + " points" + (rowSpread ? "" : ", no spread from row to row"));
     for (const auto& source : data)
         host->sources.remove (source.get());
 }
@@ -155,7 +165,7 @@ void refillAfterViewChange (benchmark::State& state)
 }
 }
 
-BENCHMARK (frame)->Arg (1000)->Arg (600000)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (frame)->ArgsProduct ({ { 1000, 60000, 600000 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
 BENCHMARK (appendRow)->Unit (benchmark::kMicrosecond);
 BENCHMARK (refillAfterViewChange)->Unit (benchmark::kMillisecond);
 
