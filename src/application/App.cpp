@@ -1,7 +1,6 @@
 #include "App.h"
 
 #include "api/CAPIMgr.h"
-#include "app/ApplicationCommands.h"
 #include "app/CColorPool.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
@@ -177,6 +176,8 @@ void App::completeStartup()
 
     // Every device is probed once here; from now on devices are opened by name.
     CDAMgr::getInstance()->scanDevices();
+    CDAMgr::getInstance()->addListener (this);
+    listeningToDevices = true;
 
     // The I/O-interface manager opens its pipe link to the I/O service.
     CVantorIOMgr::getInstance()->setGainReportHandler (postGainReport);
@@ -208,10 +209,14 @@ void App::completeStartup()
     splEngine->restoreFromXml (ConfigStore::getInstance()->findElement (splEngine->getXmlTag()));
     pushDecimalComma();
 
+    // The icons of the SPL windows.
+    iconFactory = std::make_unique<IconFactory>();
+
     // The SPL history window's placement and content state; it reopens when it was open.
     splHistory = std::make_unique<SPLHistory::Controller> (splEngine.get());
     splHistory->setModel (appModel.get());
-    splHistory->setCommandManager (&getApplicationCommandManager());
+    splHistory->setIconFactory (iconFactory.get());
+    splHistory->setCommandManager (&getCommandManager().getApplicationCommandManager());
     if (auto* section = ConfigStore::getInstance()->findElement (splHistory->getXmlTag()))
         splHistory->restoreFromXml (section);
 
@@ -230,6 +235,10 @@ void App::completeStartup()
 
     mainWindow = std::make_unique<CMainWindow> (appModel.get());
     mainWindow->setVisible (true);
+
+    // The meter tiles pick from the sources the data manager has now; their settings come
+    // back once the windows exist.
+    createMeterController();
 
     // Remote clients are served once everything they reach exists.
     apiManager->loadSettingsAndStart();
@@ -375,6 +384,37 @@ void App::toggleSPLHistoryWindow()
         splHistory->openWindow (display->userArea.getCentre());
 }
 
+void App::createMeterController()
+{
+    meterController = std::make_unique<BroadbandMeter::Controller> (*splEngine);
+    meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
+    meterController->refreshDevices();
+    meterController->setIconFactory (iconFactory.get());
+    meterController->restoreFromXml (ConfigStore::getInstance()->findElement (meterController->getXmlTag()));
+}
+
+void App::storeAndDeleteMeterController()
+{
+    // Its window closes and it stops following change messages and the generator; it works
+    // on the SPL engine, so it goes before the engine does.
+    if (meterController == nullptr)
+        return;
+    ConfigStore::getInstance()->replaceSection (meterController->createXml());
+    meterController->restoreFromXml (nullptr);
+    meterController->clearDevices();
+    meterController->shutdown();
+    meterController.reset();
+}
+
+void App::deviceRemoved (const juce::String& fullName)
+{
+    if (splEngine == nullptr)
+        return;
+    if (auto* dataManager = CDataMgr::getInstanceIfExists())
+        if (auto* source = dataManager->findSourceByDeviceName (fullName))
+            splEngine->removeDevice (source->getSourceId());
+}
+
 void App::checkForUpdates()
 {
     if (updater == nullptr)
@@ -428,6 +468,8 @@ void App::shutdown()
     // choice stays as the user left it.
     apiManager->shutdown();
 
+    storeAndDeleteMeterController();
+
     // Every change already replaced these models' sections in the configuration: they are
     // detached first, so that resetting them writes nothing.
     if (auto* inputMeters = findInputMetersModel())
@@ -461,6 +503,10 @@ void App::shutdown()
     CVantorIOMgr::shutdown();
 
     storeAndDeleteSplEngine();
+    // Only a manager that was made has this listener (a quit during start-up made none).
+    if (listeningToDevices)
+        CDAMgr::getInstance()->removeListener (this);
+    listeningToDevices = false;
 
     // Sources and destinations go back into the configuration before the devices close. A
     // manager that was never made (a quit during start-up) has nothing to save.

@@ -6,8 +6,11 @@
 #include "app/IInputMetersModel.h"
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
+#include "audio/CDAMgr.h"
 #include "spl/SPLEngine.h"
 #include "spl/ui/SPLHistoryController.h"
+#include "spl/ui/BroadbandMeterController.h"
+#include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -35,6 +38,7 @@ class UpdateController;
     configuration file. The trace directory model (a child of the application model) watches
     the trace library from construction; at shutdown it writes its index files. */
 class App : public juce::JUCEApplication,
+            private CDAMgr::Listener,
             private IColorSchemeController::Listener,
             private IDataModel::Listener,
             private IUpdateController::Listener
@@ -89,6 +93,9 @@ private:
     void removeQuitSignalHandler();
 
     void colorSchemeChanged (const juce::String& schemeName) override;
+    /** A device that disappears leaves the SPL engine's assessment and logging. */
+    void deviceAdded (const juce::String&) override {}
+    void deviceRemoved (const juce::String& fullName) override;
     void modelChanged (IDataModel* model) override;
 
     /** "Check For Updates...": the updater is made on first use and kept. */
@@ -103,6 +110,9 @@ private:
     void pushDecimalComma();
     void storeAndDeleteSplEngine();
     void storeAndDeleteSplHistory();
+    /** Makes the SPL meter controller on the engine, with its devices, command manager and icons. */
+    void createMeterController();
+    void storeAndDeleteMeterController();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;
@@ -111,12 +121,15 @@ private:
     GlobalSignalGeneratorModel* signalGeneratorModel = nullptr;
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
+    bool listeningToDevices = false;
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<SPLEngine> splEngine;
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
+    std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
+    std::unique_ptr<IconFactory> iconFactory;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;

@@ -154,6 +154,8 @@ public:
     SourceRecord* findSourceByName (const juce::String& name) const;
     SourceRecord* findSourceByDeviceName (const juce::String& deviceName) const;
     SourceRecord* findSourceById (int sourceId) const;
+    /** Every source, in source order (ignored ones too). */
+    std::vector<SourceRecord*> getSourceList() const;
     /** What a measurement reads of one of its sources: names, device, format and the name of
         the channel at that device channel index; empty texts and 0 when the source is gone. */
     struct SourceView

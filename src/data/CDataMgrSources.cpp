@@ -403,6 +403,15 @@ SourceRecord* CDataMgr::findSourceById (int sourceId) const
     return nullptr;
 }
 
+std::vector<SourceRecord*> CDataMgr::getSourceList() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<SourceRecord*> list;
+    for (const auto& source : sources)
+        list.push_back (source.get());
+    return list;
+}
+
 CDataMgr::SourceView CDataMgr::describeSource (int sourceId, int deviceChannelIndex) const
 {
     const juce::ScopedLock sl (lock);

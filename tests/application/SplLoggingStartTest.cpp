@@ -45,6 +45,18 @@ std::unique_ptr<juce::XmlElement> seededEngine (int deviceId)
     return section;
 }
 
+/** The "broadbandMeter" section of one meter tile on that input. The program has no SPL meter
+    window yet: "visible" stays as stored. */
+juce::String seededMeters (int deviceId)
+{
+    return "<broadbandMeter><windowBounds>120 80 150 200</windowBounds><visible>1</visible>"
+           "<numberOfMetersWide>1</numberOfMetersWide><numberOfMetersHigh>1</numberOfMetersHigh>"
+           "<alwaysOnTop>0</alwaysOnTop><displayMam>1</displayMam><redLimit>104</redLimit>"
+           "<yellowLimit>100</yellowLimit><greenLimit>80</greenLimit><meters><meter><deviceId>"
+           + juce::String (deviceId) + "</deviceId><channelIndex>0</channelIndex><name>Mic</name>"
+           "<splMetricId>512</splMetricId></meter></meters></broadbandMeter>";
+}
+
 TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
 {
     ScopedFreshHome home;
@@ -64,6 +76,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
         "<Channel2><Name>In 2</Name><Index>1</Index><Offset>0.00</Offset><Ignored>0</Ignored></Channel2>"
         "</Channels></Source1></Sources>"
         + engine->toString (juce::XmlElement::TextFormat().withoutHeader())
+        + seededMeters (deviceId)
         + "</Vantor-Config></Root>");
 
     juce::ChildProcess sine;
@@ -120,5 +133,8 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     const auto* written = document->getChildByName ("Vantor-Config")->getChildByName ("splEngine");
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->toString(), seeded);
+    const auto* meters = document->getChildByName ("Vantor-Config")->getChildByName ("broadbandMeter");
+    ASSERT_NE (meters, nullptr);
+    EXPECT_EQ (meters->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), seededMeters (deviceId));
 }
 }

@@ -166,5 +166,25 @@ TEST_F (EngineTest, UserLeqTimeNotifiesOnlyOnChangeAndNamesLaterRecords)
     EXPECT_EQ (engine.createMetric (SPLMetricId::laeqT)->getName(), "LAeq 20");
     engine.removeListener (&counter);
 }
+
+TEST_F (EngineTest, ARemovedDeviceLeavesAssessmentAndLogging)
+{
+    logger().setChannelLogging (deviceId, 0, true);
+    logger().setLogging (true);
+    ASSERT_TRUE (isAssessed (0));
+    auto* callback = CDAMgr::getInstance()->getCallback (deviceName);
+    ASSERT_EQ (callback->getListenerIds().size(), 1);
+    deliverConstant (10);
+    engine.getLedger().getLevelLogger().runPasses();
+
+    engine.removeDevice (deviceId);
+
+    EXPECT_EQ (engine.getAssessor().findDevice (deviceId), nullptr);
+    EXPECT_EQ (callback->getListenerIds().size(), 0);
+    const auto logs = home.getHome().getChildFile ("logs").findChildFiles (juce::File::findFiles, false, "*.txt");
+    ASSERT_EQ (logs.size(), 1);   // the final log alone, no side files
+    EXPECT_TRUE (logs[0].loadFileAsString().endsWith ("\r\nDevice Removed\r\n"));
+    logger().setLogging (false);
+}
 }
 }

@@ -76,7 +76,7 @@ double scannerThreadsCpuSeconds()
 /** Counts what a watched folder reports. */
 struct CountingMonitor : ITraceDirectoryModel::DirectoryMonitor
 {
-    void fileAdded (const juce::String& name) override { ++added; lastAdded = name; }
+    void fileAdded (const juce::String& name, bool) override { ++added; lastAdded = name; }
     void fileRemoved (const juce::String&) override {}
     void fileRenamed (const juce::String&, const juce::String&) override {}
     void orderChanged() override {}

@@ -188,7 +188,7 @@ void DataLibrary::addPath (const juce::String& path)
     juce::File file (path);
     for (auto* tree : { &libraryTree, &sessionTree })
         if (auto* folder = tree->findItemForFile (file.getParentDirectory().getFullPathName()))
-            return folder->fileAdded (file.getFileName());
+            return folder->fileAdded (file.getFileName(), file.isDirectory());
 }
 
 void DataLibrary::setLibraryFolder (const juce::String& path) { libraryTree.setRootFolder (path); }
@@ -208,7 +208,7 @@ void DataLibrary::addSessionItem (const juce::String& name)
     deselectAll();
     sessionTree.selectWhenAdded (name);
     if (auto* root = sessionTree.findItemForFile (getSessionFolder()))
-        root->fileAdded (name);
+        root->fileAdded (name, juce::File (getSessionFolder()).getChildFile (name).isDirectory());
 }
 
 juce::String DataLibrary::getSelectedFolder()

@@ -26,13 +26,14 @@ public:
     };
 
     /** Told what appears in, disappears from or is renamed in one watched folder; names are
-        file or folder names without a path. Called on the message thread, with no lock of
+        file or folder names without a path; an added entry comes with its kind as the folder
+        listing saw it. Called on the message thread, with no lock of
         the scanner held: a monitor may call the model back. */
     class DirectoryMonitor
     {
     public:
         virtual ~DirectoryMonitor() = default;
-        virtual void fileAdded (const juce::String& name) = 0;
+        virtual void fileAdded (const juce::String& name, bool isFolder) = 0;
         virtual void fileRemoved (const juce::String& name) = 0;
         virtual void fileRenamed (const juce::String& newName, const juce::String& oldName) = 0;
         /** The user's order of the folder changed: sort again with a comparator. */

@@ -205,7 +205,7 @@ void TraceDirectoryModel::TraceFolderScanner::acceptFile (const juce::String& na
         return;
 
     known.push_back ({ name, isFolder });
-    knownNames.insert (name);
+    knownKinds.emplace (name, isFolder);
     added.add (name);
     scheduleReports();
 }
@@ -229,12 +229,12 @@ void TraceDirectoryModel::TraceFolderScanner::forgetFile (const juce::String& na
 
 bool TraceDirectoryModel::TraceFolderScanner::isKnown (const juce::String& name) const
 {
-    return knownNames.count (name) != 0;
+    return knownKinds.count (name) != 0;
 }
 
 void TraceDirectoryModel::TraceFolderScanner::removeKnownAt (int position)
 {
-    knownNames.erase (known[(size_t) position].name);
+    knownKinds.erase (known[(size_t) position].name);
     known.erase (known.begin() + position);
 
     // The verification pass goes on with the item that moved into the freed place.
@@ -252,9 +252,9 @@ void TraceDirectoryModel::TraceFolderScanner::renameKnown (int position, const j
     }
     else
     {
-        knownNames.erase (oldName);
+        knownKinds.erase (oldName);
         known[(size_t) position].name = newName;
-        knownNames.insert (newName);
+        knownKinds.emplace (newName, known[(size_t) position].isFolder);
         renamed.emplace_back (newName, oldName);
     }
     scheduleReports();
@@ -288,20 +288,21 @@ void TraceDirectoryModel::TraceFolderScanner::addDirectoryMonitor (ITraceDirecto
 
     // Items still waiting in the added list reach every monitor, this one included, with the
     // next delivery.
-    juce::StringArray replay;
+    std::vector<KnownItem> replay;
     {
         const juce::ScopedLock sl (lock);
+        replay.reserve (known.size());
         for (const auto& item : known)
             if (! added.contains (item.name))
-                replay.add (item.name);
+                replay.push_back (item);
     }
 
     const juce::WeakReference<TraceFolderScanner> self (this);
-    for (const auto& name : replay)
+    for (const auto& item : replay)
     {
         if (self == nullptr || ! monitors.contains (monitor))
             return;
-        monitor->fileAdded (name);
+        monitor->fileAdded (item.name, item.isFolder);
     }
 }
 
@@ -424,18 +425,28 @@ void TraceDirectoryModel::TraceFolderScanner::timerCallback (int timerId)
 
 void TraceDirectoryModel::TraceFolderScanner::deliverReports()
 {
-    juce::StringArray addedNow, removedNow;
+    std::vector<KnownItem> addedNow;
+    juce::StringArray removedNow;
     std::vector<std::pair<juce::String, juce::String>> renamedNow;
     {
         const juce::ScopedLock sl (lock);
         reportsScheduled = false;
-        addedNow.swapWith (added);
+        addedNow.reserve ((size_t) added.size());
+        for (const auto& name : added)
+        {
+            // An item forgotten again before this delivery is asked on disk: the kind is
+            // what the monitors build their rows from.
+            auto kind = knownKinds.find (name);
+            addedNow.push_back ({ name, kind != knownKinds.end() ? kind->second
+                                                                 : juce::File (folder).getChildFile (name).isDirectory() });
+        }
+        added.clear();
         removedNow.swapWith (removed);
         renamedNow.swap (renamed);
     }
 
-    for (const auto& name : addedNow)
-        if (! forEachMonitor ([&] (auto& monitor) { monitor.fileAdded (name); }))
+    for (const auto& item : addedNow)
+        if (! forEachMonitor ([&] (auto& monitor) { monitor.fileAdded (item.name, item.isFolder); }))
             return;
     for (const auto& name : removedNow)
         if (! forEachMonitor ([&] (auto& monitor) { monitor.fileRemoved (name); }))

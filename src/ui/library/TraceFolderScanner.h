@@ -8,7 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,7 +146,8 @@ private:
     std::shared_ptr<TraceFolderIndex> index;
     const juce::CriticalSection& lock;
     std::vector<KnownItem> known;
-    std::unordered_set<juce::String, TraceFolderIndex::NameHash, TraceFolderIndex::NameEqual> knownNames;
+    // name -> is a folder: the kind the listing gave, so a tree row needs no stat of its own
+    std::unordered_map<juce::String, bool, TraceFolderIndex::NameHash, TraceFolderIndex::NameEqual> knownKinds;
     juce::StringArray added, removed, pendingDeletions, held;
     std::vector<std::pair<juce::String, juce::String>> renamed;   // (new name, old name)
     bool reportsScheduled = false;

@@ -230,8 +230,20 @@ void TraceTreeView::toggleStaticTrace (TraceTreeViewItem& item)
 
 bool TraceTreeView::isNotSessionFolder (const juce::String& path)
 {
-    // Exact: on Linux two paths that differ in letter case are two folders.
-    return sessionFolder.isEmpty() || juce::File (path) != juce::File (sessionFolder);
+    // Exact: on Linux two paths that differ in letter case are two folders. Asked for every
+    // row a folder fills: a path that does not even end in the session folder's name is
+    // answered without parsing either path.
+    if (sessionFolder.isEmpty())
+        return true;
+    if (! path.endsWithChar ('/') && ! path.endsWith (sessionFolderName))
+        return true;
+    return juce::File (path) != juce::File (sessionFolder);
+}
+
+void TraceTreeView::setSessionFolder (const juce::String& folder)
+{
+    sessionFolder = folder;
+    sessionFolderName = juce::File (folder).getFileName();
 }
 
 bool TraceTreeView::isStaticTraceShown (const juce::String& path)
@@ -259,7 +271,7 @@ juce::StringArray TraceTreeView::getFileExtensions()
 }
 
 //==============================================================================
-void TraceTreeView::fileAdded (const juce::String& name)
+void TraceTreeView::fileAdded (const juce::String& name, bool)
 {
     if (name.isNotEmpty() && name == pendingSelectName)
         startTimer (1);

@@ -57,7 +57,7 @@ public:
     void setModel (IDataModel* model) override;
     void setIcons (IIconFactory& factory);
     /** Leaves this folder out of the tree (the library tree leaves out the session folder). */
-    void setSessionFolder (const juce::String& folder) { sessionFolder = folder; }
+    void setSessionFolder (const juce::String& folder);
     /** An empty root shows a "No Data" row. */
     void setShowPlaceholder (bool show) { showPlaceholder = show; }
 
@@ -112,7 +112,7 @@ public:
     juce::StringArray getFileExtensions() override;
 
     // ITraceDirectoryModel::DirectoryMonitor (of the root folder)
-    void fileAdded (const juce::String& name) override;
+    void fileAdded (const juce::String& name, bool isFolder) override;
     void fileRemoved (const juce::String& name) override;
     void fileRenamed (const juce::String&, const juce::String&) override {}
     void orderChanged() override {}
@@ -151,6 +151,7 @@ private:
     Listener* listener = nullptr;
     juce::String rootFolder;
     juce::String sessionFolder;
+    juce::String sessionFolderName;   // its last path element, to answer most rows quickly
     juce::TextEditor renameEditor;
     ITraceDirectoryModel* directoryModel = nullptr;
     IViewModel* viewModel = nullptr;

@@ -7,9 +7,13 @@
 
 namespace
 {
+// Row paths grow from the tree's root, which is absolute and normalised, and a listed name
+// holds no separator: a child's path is a plain join, without parsing a path per row.
 juce::String joinPath (const juce::String& folder, const juce::String& name)
 {
-    return juce::File (folder).getChildFile (name).getFullPathName();
+    if (folder.endsWithChar ('/') || name.containsChar ('/') || name == "." || name == "..")
+        return juce::File (folder).getChildFile (name).getFullPathName();
+    return folder + "/" + name;
 }
 
 /** Orders trace rows as the folder's user order says; other rows compare equal. */
@@ -29,9 +33,13 @@ struct OrderComparator
 }
 
 TraceTreeViewItem::TraceTreeViewItem (TraceTreeViewItemHost& hostToUse, const juce::String& itemPath)
-    : host (hostToUse)
+    : TraceTreeViewItem (hostToUse, itemPath, juce::File (itemPath).isDirectory())
 {
-    isFolder = juce::File (itemPath).isDirectory();
+}
+
+TraceTreeViewItem::TraceTreeViewItem (TraceTreeViewItemHost& hostToUse, const juce::String& itemPath, bool itemIsFolder)
+    : host (hostToUse), isFolder (itemIsFolder)
+{
     takePath (itemPath);
 }
 
@@ -50,8 +58,8 @@ TraceTreeViewItem::~TraceTreeViewItem()
 void TraceTreeViewItem::takePath (const juce::String& newPath)
 {
     path = newPath;
-    fileName = juce::File (path).getFileName();
-    itemWidth = TreeRowText::getRowWidth (fileName);
+    fileName = path.substring (path.lastIndexOfChar ('/') + 1);
+    itemWidth = -1;   // measured when the tree first lays the row out
     if (! isFolder)
         isShown = host.isStaticTraceShown (path);
 }
@@ -70,20 +78,29 @@ void TraceTreeViewItem::setModel (IDataModel* model)
 
 int TraceTreeViewItem::getItemHeight() const { return TreeRowText::rowHeight; }
 
+int TraceTreeViewItem::getItemWidth() const
+{
+    if (itemWidth < 0)
+        itemWidth = TreeRowText::getRowWidth (fileName);
+    return itemWidth;
+}
+
 juce::String TraceTreeViewItem::getFolderPath() const
 {
     return isFolder ? path : juce::File (path).getParentDirectory().getFullPathName();
 }
 
 //==============================================================================
-void TraceTreeViewItem::fileAdded (const juce::String& name)
+void TraceTreeViewItem::fileAdded (const juce::String& name, bool childIsFolder)
 {
+    if (childrenByName.count (name) != 0)
+        return;
     auto childPath = joinPath (path, name);
-    if (! host.isNotSessionFolder (childPath) || childrenByName.count (name) != 0)
+    if (! host.isNotSessionFolder (childPath))
         return;
 
     removePlaceholder();
-    auto* child = new TraceTreeViewItem (host, childPath);
+    auto* child = new TraceTreeViewItem (host, childPath, childIsFolder);
     adopt (child, -1);
     child->setModel (directoryModel);
     // A scanner delivers its reports in one go: sort once after the whole delivery.

@@ -43,7 +43,10 @@ public:
 
     static constexpr int iconWidth = 32;   // clicks left of this are on the icon
 
+    /** Asks the disk whether the path is a folder. */
     TraceTreeViewItem (TraceTreeViewItemHost& host, const juce::String& path);
+    /** For an entry whose kind a folder listing told already. */
+    TraceTreeViewItem (TraceTreeViewItemHost& host, const juce::String& path, bool isFolder);
     ~TraceTreeViewItem() override;
 
     /** Takes the first trace directory model it is given; a folder then watches its folder. */
@@ -71,7 +74,7 @@ public:
     // juce::TreeViewItem
     bool mightContainSubItems() override { return isFolder; }
     juce::String getUniqueName() const override { return path; }
-    int getItemWidth() const override { return itemWidth; }
+    int getItemWidth() const override;
     int getItemHeight() const override;
     bool canBeSelected() const override { return true; }
     juce::var getDragSourceDescription() override { return path; }
@@ -82,7 +85,7 @@ public:
     void paintItem (juce::Graphics& g, int width, int height) override;
 
     // ITraceDirectoryModel::DirectoryMonitor
-    void fileAdded (const juce::String& name) override;
+    void fileAdded (const juce::String& name, bool isFolder) override;
     void fileRemoved (const juce::String& name) override;
     void fileRenamed (const juce::String& newName, const juce::String& oldName) override;
     void orderChanged() override;
@@ -97,7 +100,7 @@ private:
 
     TraceTreeViewItemHost& host;
     juce::String path, fileName;
-    int itemWidth = 0;
+    mutable int itemWidth = -1;   // text width of the name, measured on first use
     bool isFolder = false;
     bool isShown = false;
     ITraceDirectoryModel* directoryModel = nullptr;

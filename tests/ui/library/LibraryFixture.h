@@ -9,7 +9,12 @@
 class RecordingMonitor : public ITraceDirectoryModel::DirectoryMonitor
 {
 public:
-    void fileAdded (const juce::String& name) override                               { events.add ("added:" + name); }
+    void fileAdded (const juce::String& name, bool isFolder) override
+    {
+        events.add ("added:" + name);
+        if (isFolder)
+            addedFolders.add (name);
+    }
     void fileRemoved (const juce::String& name) override                             { events.add ("removed:" + name); }
     void fileRenamed (const juce::String& newName, const juce::String& oldName) override { events.add ("renamed:" + newName + "<" + oldName); }
     void orderChanged() override                                                     { events.add ("order"); }
@@ -23,6 +28,7 @@ public:
     }
 
     juce::StringArray events;
+    juce::StringArray addedFolders;   // the added names reported as folders
 };
 
 /** A trace library in a fresh temporary folder ("<temp>/Lib") with the model pointed at it. */

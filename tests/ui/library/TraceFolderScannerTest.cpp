@@ -63,6 +63,7 @@ TEST_F (WatchedFolder, ReportsEachNewTraceOnceAndOnlyItsOwnKind)
     EXPECT_FALSE (monitor.events.contains ("added:b.trf"));
     EXPECT_FALSE (monitor.events.contains ("added:.x.srf"));
     EXPECT_EQ (monitor.events.size(), 4) << monitor.events.joinIntoString (" ");
+    EXPECT_EQ (monitor.addedFolders.joinIntoString (" "), "Sub");   // each entry comes with its kind
 
     // New items join the end of the user's order.
     EXPECT_EQ (indexNames (spectrum)[0], "first.srf");
@@ -72,14 +73,18 @@ TEST_F (WatchedFolder, ReportsEachNewTraceOnceAndOnlyItsOwnKind)
 TEST_F (WatchedFolder, AMonitorAddedLaterHearsTheKnownItemsAtOnce)
 {
     touch (spectrum.getChildFile ("a.srf"));
+    spectrum.getChildFile ("Sub.srf").createDirectory();
     watch (spectrum);
     ASSERT_TRUE (waitForEvent ("added:a.srf"));
+    ASSERT_TRUE (waitForEvent ("added:Sub.srf"));
 
     RecordingMonitor late;
     model.addDirectoryMonitor (spectrum.getFullPathName(), &late);
-    EXPECT_EQ (late.events.joinIntoString (" "), "added:a.srf");
+    EXPECT_EQ (late.events.size(), 2);
+    EXPECT_TRUE (late.events.contains ("added:a.srf"));
+    EXPECT_EQ (late.addedFolders.joinIntoString (" "), "Sub.srf");   // a folder named like a trace
     vantor::test::runMessageLoopFor (700);
-    EXPECT_EQ (late.events.size(), 1);
+    EXPECT_EQ (late.events.size(), 2);
     model.removeDirectoryMonitor (spectrum.getFullPathName(), &late);
 }
 
@@ -178,9 +183,9 @@ TEST_F (WatchedFolder, AMonitorThatRemovesItselfInsideACallbackHearsNothingMore)
     struct OneShot : RecordingMonitor
     {
         OneShot (TraceDirectoryModel& m, const juce::String& f) : model (m), folder (f) {}
-        void fileAdded (const juce::String& name) override
+        void fileAdded (const juce::String& name, bool isFolder) override
         {
-            RecordingMonitor::fileAdded (name);
+            RecordingMonitor::fileAdded (name, isFolder);
             model.removeDirectoryMonitor (folder, this);
         }
         TraceDirectoryModel& model;
