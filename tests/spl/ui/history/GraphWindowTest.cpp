@@ -93,12 +93,21 @@ TEST (GraphWindow, DrawsALogsLevelsWhereTheyBelongAndFollowsTheMouse)
 
     XDriver driver (host.getWindow());
     juce::Image shot;
+    auto showsPoint = [&] (int index)
+    {
+        const auto p = pixelOf (index);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (isSourcePixel (shot.getPixelAt (p.x + dx, p.y + dy), colour))
+                    return true;
+        return false;
+    };
     ASSERT_TRUE (runMessageLoopUntil ([&]
     {
         shot = driver.screenshot (artefacts, "graph-laeq");
-        const auto p = pixelOf (20);
-        return shot.isValid() && isSourcePixel (shot.getPixelAt (p.x, p.y), colour);
-    }, 30000)) << "the line never showed: screenshot " << (shot.isValid() ? "taken" : "failed") << ", pixel "
+        return shot.isValid() && showsPoint (20);
+    }, 30000)) << (shot.isValid() ? saveArtefact (shot, "spl_ui", "graph-laeq-never-shown").getFullPathName() : juce::String())
+                << " the line never showed: screenshot " << (shot.isValid() ? "taken" : "failed") << ", pixel "
                 << (shot.isValid() ? shot.getPixelAt (pixelOf (20).x, pixelOf (20).y).toDisplayString (false) : juce::String())
                 << ", context " << (plot.hasContext() ? "made" : "missing");
 
@@ -108,12 +117,7 @@ TEST (GraphWindow, DrawsALogsLevelsWhereTheyBelongAndFollowsTheMouse)
     {
         if (source.hasOverloadAt (source.getTime (i)) || source.hasLeqResetAt (source.getTime (i)))
             continue;
-        const auto p = pixelOf (i);
-        bool found = false;
-        for (int dy = -2; dy <= 2 && ! found; ++dy)
-            for (int dx = -1; dx <= 1 && ! found; ++dx)
-                found = isSourcePixel (shot.getPixelAt (p.x + dx, p.y + dy), colour);
-        EXPECT_TRUE (found) << "point " << i << " at " << p.x << ", " << p.y;
+        EXPECT_TRUE (showsPoint (i)) << "point " << i << " at " << pixelOf (i).x << ", " << pixelOf (i).y;
     }
     // Nothing of the source's colour far from its line: the column of point 10 holds it only
     // near the point's row.

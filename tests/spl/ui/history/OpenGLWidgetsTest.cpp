@@ -5,6 +5,7 @@
 
 #include "spl/ui/OpenGLLabel.h"
 #include "spl/ui/OpenGLPath.h"
+#include "spl/ui/OpenGLSlider.h"
 #include "spl/ui/OpenGLTextButton.h"
 
 using namespace vantor::test;
@@ -40,8 +41,8 @@ int countLit (const juce::Image& image)
 
 TEST (OpenGLLabel, Label100By15RendersInto128By16AndMapsItsTextPixelForPixel)
 {
+    OpenGL::Label label;   // outlives the canvas, which closes it
     CanvasWindow host (256, 128);
-    OpenGL::Label label;
     label.setSize (100, 15);
     label.setText ("Level 94 dB");
     label.setJustification (juce::Justification::centredLeft);
@@ -74,7 +75,7 @@ TEST (OpenGLLabel, Label100By15RendersInto128By16AndMapsItsTextPixelForPixel)
     const auto frame = host.canvas.capture();
     ASSERT_TRUE (frame.isValid());
     saveArtefact (frame, "spl_ui", "label-100x15");
-    host.canvas.setObjects ({});
+    host.canvas.setAfterRender ({});
 
     EXPECT_EQ (textureWidth, 128);
     EXPECT_EQ (textureHeight, 16);
@@ -117,8 +118,8 @@ TEST (OpenGLLabel, Label100By15RendersInto128By16AndMapsItsTextPixelForPixel)
 
 TEST (OpenGLLabel, UnchangedCornersUploadNothingAndAHiddenLabelKeepsItsChanges)
 {
-    CanvasWindow host (256, 128);
     OpenGL::Label label;
+    CanvasWindow host (256, 128);
     label.setSize (50, 17);
     label.setText ("85.5");
     label.setBounds (0.1f, 0.9f, 0.3f, 0.7f);
@@ -146,7 +147,6 @@ TEST (OpenGLLabel, UnchangedCornersUploadNothingAndAHiddenLabelKeepsItsChanges)
     label.setVisible (true);
     EXPECT_GT (countLit (host.canvas.capture()), 0);
     EXPECT_FALSE (label.isTextureDirty());
-    host.canvas.setObjects ({});
 }
 
 TEST (OpenGLLabel, ClosingItsContextFreesEverythingAndTheNextContextDrawsAgain)
@@ -169,14 +169,12 @@ TEST (OpenGLLabel, ClosingItsContextFreesEverythingAndTheNextContextDrawsAgain)
     second.canvas.setObjects ({ &label });
     EXPECT_GT (countLit (second.canvas.capture()), 0);
     EXPECT_EQ (label.getGeometryUploads(), 2);
-    second.canvas.setObjects ({});
-    second.canvas.capture();
 }
 
 TEST (OpenGLPath, OneVertexOrOnlyMovesDrawNothing)
 {
-    CanvasWindow host (200, 100);
     OpenGL::Path single, moves;
+    CanvasWindow host (200, 100);
     single.setColour (juce::Colours::white);
     single.lineTo (0.5f, 0.5f);
     moves.setColour (juce::Colours::white);
@@ -190,15 +188,14 @@ TEST (OpenGLPath, OneVertexOrOnlyMovesDrawNothing)
     const auto frame = host.canvas.capture();
     ASSERT_TRUE (frame.isValid());
     EXPECT_EQ (countLit (frame), 0);
-    host.canvas.setObjects ({});
 }
 
 TEST (OpenGLPath, LinesAndEllipsesLandWhereTheModelMatrixMapsThem)
 {
     // The model matrix maps the square 0..1 onto the 200 x 100 viewport: x = 200 u, y = 100 v
     // (from the bottom). Coordinates at pixel centres rasterise without ambiguity.
-    CanvasWindow host (200, 100);
     OpenGL::Path path;
+    CanvasWindow host (200, 100);
     path.setColour (juce::Colours::white);
     path.startNewSubPath (40.5f / 200.0f, 20.5f / 100.0f);   // horizontal: row 20 from the bottom
     path.lineTo (120.5f / 200.0f, 20.5f / 100.0f);
@@ -210,7 +207,6 @@ TEST (OpenGLPath, LinesAndEllipsesLandWhereTheModelMatrixMapsThem)
     const auto frame = host.canvas.capture();
     ASSERT_TRUE (frame.isValid());
     saveArtefact (frame, "spl_ui", "path-lines-ellipse");
-    host.canvas.setObjects ({});
 
     const int horizontalRow = 99 - 20;   // image rows count from the top
     for (int x = 42; x <= 118; ++x)
@@ -258,6 +254,29 @@ TEST (OpenGLPath, TruncateKeepsTheLinesAmongTheKeptVertices)
     EXPECT_TRUE (path.isEmpty());
     path.lineTo (0.3f, 0.3f);
     EXPECT_FALSE (path.isEmpty());
+}
+
+TEST (OpenGLSlider, DrawsTheLookAndFeelsPointerInsideItsQuadOnly)
+{
+    // The framework's default look-and-feel derives from LookAndFeel_V2: its glass pointer.
+    OpenGL::Slider slider;
+    CanvasWindow host (128, 64);
+    host.canvas.setShaderSetter ([&] (OpenGL::IShader* shader) { slider.setShader (shader); });
+    host.canvas.setObjects ({ &slider });
+    EXPECT_EQ (countLit (host.canvas.capture()), 0);   // no bounds yet: nothing
+
+    // 16 x 16 pixels from (40, 20), y down.
+    slider.setBounds (40.0f / 128.0f, 1.0f - 20.0f / 64.0f, 56.0f / 128.0f, 1.0f - 36.0f / 64.0f);
+    const auto frame = host.canvas.capture();
+    ASSERT_TRUE (frame.isValid());
+    saveArtefact (frame, "spl_ui", "slider-pointer");
+    int inside = 0, outside = 0;
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x)
+            if (! isBlack (frame.getPixelAt (x, y)))
+                (x >= 40 && x < 56 && y >= 20 && y < 36 ? inside : outside) += 1;
+    EXPECT_GT (inside, 40);
+    EXPECT_EQ (outside, 0);
 }
 
 namespace
