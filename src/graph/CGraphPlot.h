@@ -21,6 +21,7 @@ class COpenGLText;
 class ITargetCurve;
 class ITrace;
 class CTraceSpectrum;
+class IBands;
 
 /** One plot of a graph view: a rectangle of the OpenGL surface with its kind (what it shows),
     its horizontal and vertical axes, its zoom state, its display options and the axis-label
@@ -291,6 +292,7 @@ private:
     void drawTraces (const TraceList& traces, bool withCursor);
     void drawSpectrum (ITrace& trace, bool front);
     void drawBands (CTraceSpectrum& spectrum, bool front);
+    void drawBandLine (const IBands& bands, float offset, const CColorF& colour, float width);
     void drawPeakHold (ITrace& trace);
     void drawMagnitude (ITrace& trace, bool front);
     void drawCoherence (ITrace& trace);
@@ -325,8 +327,9 @@ private:
         return (juce::jlimit (yAxis.low, yAxis.high, value) - yAxis.low) / (yAxis.high - yAxis.low);
     }
     /** The x positions of a trace's points on the x axis, cached per trace while the axis,
-        the points' count and their first and last value stay. */
-    const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count);
+        the points' count and their first and last value stay; ascending tells whether they
+        never decrease (what PlotLine::addCurve needs). */
+    const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending = nullptr);
     void strokeLine (const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
     /** Readouts, peak and snapping of an emitted point of the front trace. */
     void trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast);
@@ -404,6 +407,7 @@ private:
     {
         int count = 0;
         float first = 0.0f, last = 0.0f, middle = 0.0f;
+        bool ascending = false;
         std::vector<float> positions;
     };
     std::unordered_map<juce::String, XCache> xCaches;

@@ -35,6 +35,9 @@ CColorF contrastingShade (const CColorF& colour)
 
 bool isLiveImpulseKind (int kind) { return kind >= 4 && kind <= 6; }
 
+/** A band's level in dB (its value is a power) with the trace's level offset. */
+float bandLevel (const CBandOctave& band, float offset) { return 10.0f * (float) log10AbsDouble (band.value) + offset; }
+
 /** Bands per octave of a spectrum banding index (3 octave .. 8 1/48 octave); 0 for none. */
 int bandsPerOctaveOfIndex (int index)
 {
@@ -86,20 +89,27 @@ float CGraphPlot::levelOffsetFor (ITrace& trace) const
     return trace.getDbOffset() + (calibrated ? trace.getCalibrationOffset() : 0.0f);
 }
 
-const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float* xValues, int count)
+const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending)
 {
     auto& cache = xCaches[traceId];
     const float middle = xValues[count / 2];
     if (cache.count != count || cache.first != xValues[0] || cache.last != xValues[count - 1] || cache.middle != middle)
     {
         cache.positions.resize ((size_t) count);
+        cache.ascending = true;
         for (int i = 0; i < count; ++i)
+        {
             cache.positions[(size_t) i] = toNormal (xAxis, xValues[i]);
+            if (i > 0 && ! (cache.positions[(size_t) i] >= cache.positions[(size_t) i - 1]))
+                cache.ascending = false;
+        }
         cache.count = count;
         cache.first = xValues[0];
         cache.last = xValues[count - 1];
         cache.middle = middle;
     }
+    if (ascending != nullptr)
+        *ascending = cache.ascending;
     return cache.positions.data();
 }
 
@@ -349,12 +359,12 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
     const float* xs = trace.getArray (ITrace::levelData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    const float* nx = normalisedXOf (traceId, xs, count);
+    bool ascending = false;
+    const float* nx = normalisedXOf (traceId, xs, count, &ascending);
     const bool track = front && ! shaded;
 
     line.begin (pixelWidthInUnits());
-    PlotLine::Point point;
-    const auto emitted = [&] (bool isLast)
+    const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! track)
             return;
@@ -366,12 +376,9 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], level, isLast);
     };
-    // Bin 0 (0 Hz) is never drawn.
-    for (int i = 1; i < count; ++i)
-        if (line.add (i, nx[i], normalY ((float) values[i] + offset), point))
-            emitted (i == count - 1);
-    if (line.flush (point))
-        emitted (true);
+    PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
+    curve.wantIndex = track;
+    line.addCurve (curve, [this, offset] (double value) { return normalY ((float) value + offset); }, emitted);
     strokeLine (shaded ? contrastingShade (trace.getColour()) : trace.getColour(), width);
 }
 
@@ -384,16 +391,10 @@ void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
     const float offset = levelOffsetFor (spectrum);
     const auto colour = spectrum.getColour();
     const float bottom = visibleY.getStart();
-    const auto levelOf = [offset] (const CBandOctave& band) { return 10.0f * (float) log10AbsDouble (band.value) + offset; };
 
     if (appliedOptions.test (bandLineOption))
     {
-        line.begin (0.0f);
-        for (int i = 0; i < bands->size(); ++i)
-            if (const auto* band = bands->getBand (i))
-                line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
-                                normalY (levelOf (*band)));
-        strokeLine (colour, (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+        drawBandLine (*bands, offset, colour, (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
     }
     else
     {
@@ -403,7 +404,7 @@ void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
             if (const auto* band = bands->getBand (i))
             {
                 const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
-                const float top = normalY (levelOf (*band));
+                const float top = normalY (bandLevel (*band, offset));
                 glVertex2f (left, bottom);
                 glVertex2f (right, bottom);
                 glVertex2f (right, top);
@@ -420,7 +421,7 @@ void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
                 if (const auto* band = bands->getBand (i))
                 {
                     const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
-                    const float top = normalY (levelOf (*band));
+                    const float top = normalY (bandLevel (*band, offset));
                     glVertex2f (left, bottom);  glVertex2f (left, top);
                     glVertex2f (left, top);     glVertex2f (right, top);
                     glVertex2f (right, top);    glVertex2f (right, bottom);
@@ -438,15 +439,26 @@ void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
         if (const auto* band = bands->getBand (peakIndex))
         {
             const float centre = (toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f;
-            setPeak (traceId, peakIndex, centre, normalY (levelOf (*band)), (float) band->exactCentre, levelOf (*band));
+            setPeak (traceId, peakIndex, centre, normalY (bandLevel (*band, offset)), (float) band->exactCentre, bandLevel (*band, offset));
         }
     for (int i = 0; i < bands->size() && cursorWanted && ! cursorWalkDone; ++i)
         if (const auto* band = bands->getBand (i))
         {
-            PlotLine::Point point { i, toNormal (xAxis, (float) band->upper), normalY (levelOf (*band)) };
+            PlotLine::Point point { i, toNormal (xAxis, (float) band->upper), normalY (bandLevel (*band, offset)) };
             // A band is "at or right of the cursor" while the cursor lies left of its upper edge.
-            trackEmitted (point, traceId, (float) band->exactCentre, levelOf (*band), i == bands->size() - 1);
+            trackEmitted (point, traceId, (float) band->exactCentre, bandLevel (*band, offset), i == bands->size() - 1);
         }
+}
+
+void CGraphPlot::drawBandLine (const IBands& bands, float offset, const CColorF& colour, float width)
+{
+    // A line through the bands' centres.
+    line.begin (0.0f);
+    for (int i = 0; i < bands.size(); ++i)
+        if (const auto* band = bands.getBand (i))
+            line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
+                            normalY (bandLevel (*band, offset)));
+    strokeLine (colour, width);
 }
 
 void CGraphPlot::drawPeakHold (ITrace& trace)
@@ -459,15 +471,9 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
         const auto* bands = spectrum->getPeakBands (false);
         if (bands == nullptr)
             return;
-        const auto levelOf = [offset] (const CBandOctave& band) { return 10.0f * (float) log10AbsDouble (band.value) + offset; };
         if (appliedOptions.test (bandLineOption))
         {
-            line.begin (0.0f);
-            for (int i = 0; i < bands->size(); ++i)
-                if (const auto* band = bands->getBand (i))
-                    line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
-                                    normalY (levelOf (*band)));
-            strokeLine (colour, (float) backgroundWidth * displayScale);
+            drawBandLine (*bands, offset, colour, (float) backgroundWidth * displayScale);
             return;
         }
         const float boxHeight = 5.0f * pixelHeightInUnits();
@@ -475,7 +481,7 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
             if (const auto* band = bands->getBand (i))
             {
                 const float left = toNormal (xAxis, (float) band->lower), right = toNormal (xAxis, (float) band->upper);
-                const float top = normalY (levelOf (*band)), bottom = top - boxHeight;
+                const float top = normalY (bandLevel (*band, offset)), bottom = top - boxHeight;
                 applyColour (colour);
                 glBegin (GL_QUADS);
                 glVertex2f (left, bottom); glVertex2f (right, bottom); glVertex2f (right, top); glVertex2f (left, top);
@@ -500,12 +506,11 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
     const float* xs = trace.getArray (ITrace::peakData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    const float* nx = normalisedXOf (trace.getId(), xs, count);
+    bool ascending = false;
+    const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
     line.begin (pixelWidthInUnits());
-    PlotLine::Point point;
-    for (int i = 1; i < count; ++i)
-        line.add (i, nx[i], normalY ((float) values[i] + offset), point);
-    line.flush (point);
+    line.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (double value) { return normalY ((float) value + offset); },
+                   [] (const PlotLine::Point&, bool) {});
     strokeLine (colour, (float) backgroundWidth * displayScale);
 }
 
@@ -526,11 +531,12 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     const bool masked = response != nullptr && (int) mask.size() == count;
     const float offset = trace.getDbOffset();
     const float sign = trace.isInverted() ? -1.0f : 1.0f;
-    const float* nx = normalisedXOf (traceId, xs, count);
+    bool ascending = false;
+    const float* nx = normalisedXOf (traceId, xs, count, &ascending);
+    const auto toY = [this, offset, sign] (double value) { return normalY (offset + sign * (float) value); };
 
     line.begin (pixelWidthInUnits());
-    PlotLine::Point point;
-    const auto emitted = [&] (bool isLast)
+    const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
             return;
@@ -542,21 +548,12 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], level, isLast);
     };
-    for (int i = 1; i < count; ++i)
-    {
-        if (masked && mask[(size_t) i] == 0)
-        {
-            // A blanked bin ends the strip; the next kept bin starts a new one.
-            if (line.flush (point))
-                emitted (false);
-            line.breakStrip();
-            continue;
-        }
-        if (line.add (i, nx[i], normalY (offset + sign * (float) values[i]), point))
-            emitted (i == count - 1);
-    }
-    if (line.flush (point))
-        emitted (true);
+    // A blanked bin ends the strip; the next kept bin starts a new one.
+    PlotLine::Curve curve { nx, values, 1, count, ascending };
+    curve.mask = masked ? mask.data() : nullptr;
+    curve.falling = sign < 0.0f;
+    curve.wantIndex = front;
+    line.addCurve (curve, toY, emitted);
     strokeLine (trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 
     if (front && appliedOptions.test (rawPointsOption) && trace.hasData (ITrace::magnitudeData))
@@ -566,11 +563,13 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
             return;
         if (response != nullptr)
             response->getBlankingMask (mask, ITrace::magnitudeData, true);
+        // Blanked raw points are left out without breaking the columns.
+        curve.values = raw;
+        curve.mask = masked && (int) mask.size() == count ? mask.data() : nullptr;
+        curve.breakAtBlanked = false;
+        curve.wantIndex = false;
         line.begin (pixelWidthInUnits());
-        for (int i = 1; i < count; ++i)
-            if (! masked || mask[(size_t) i] != 0)
-                line.add (i, nx[i], normalY (offset + sign * (float) raw[i]), point);
-        line.flush (point);
+        line.addCurve (curve, toY, [] (const PlotLine::Point&, bool) {});
         strokeLine (trace.getColour(), 2.0f * displayScale, GL_POINTS);
     }
 }
@@ -586,7 +585,8 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     if (response != nullptr)
         response->getBlankingMask (mask, ITrace::coherenceData, false);
     const bool masked = response != nullptr && (int) mask.size() == count;
-    const float* nx = normalisedXOf (trace.getId(), xs, count);
+    bool ascending = false;
+    const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
 
     // The top band of the data area, y from 0 to 100 % coherence.
     const float s = displayScale;
@@ -598,19 +598,10 @@ void CGraphPlot::drawCoherence (ITrace& trace)
 
     const float range = coherenceHigh - coherenceLow;
     line.begin (pixelWidthInUnits());
-    PlotLine::Point point;
-    for (int i = 1; i < count; ++i)
-    {
-        if (masked && mask[(size_t) i] == 0)
-        {
-            line.flush (point);
-            line.breakStrip();
-            continue;
-        }
-        const float c = juce::jlimit (coherenceLow, coherenceHigh, (float) values[i]);
-        line.add (i, nx[i], (c - coherenceLow) / range * 100.0f, point);
-    }
-    line.flush (point);
+    PlotLine::Curve curve { nx, values, 1, count, ascending };
+    curve.mask = masked ? mask.data() : nullptr;
+    line.addCurve (curve, [this, range] (double value) { return (juce::jlimit (coherenceLow, coherenceHigh, (float) value) - coherenceLow) / range * 100.0f; },
+                   [] (const PlotLine::Point&, bool) {});
     strokeLine ({ 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * s);
     applyDataProjection();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 /** A curve of many points reduced to what a screen can show: within each pixel column only
@@ -21,10 +25,33 @@ public:
         float y = 0.0f;
     };
 
+    /** A curve for addCurve: points first .. count - 1 of x and values. */
+    struct Curve
+    {
+        const float* x = nullptr;
+        const double* values = nullptr;
+        int first = 0, count = 0;
+        bool ascending = false;              // x never decreases (else point by point)
+        const unsigned char* mask = nullptr; // a point whose entry is 0 is left out; null: none
+        bool breakAtBlanked = true;          // a left-out point ends the strip (else the column goes on)
+        bool falling = false;                // y falls as the value rises
+        bool wantIndex = false;              // emitted points carry the index of their maximum (else of their last point)
+    };
+
     /** Starts a new curve with the width of one pixel in x units. */
     void begin (float pixelWidth);
     /** Adds a point; true when a column was emitted, its maximum in emitted. */
     bool add (int index, float x, float y, Point& emitted);
+    /** Adds a curve whose y = toY (value) is monotonic in the value, exactly as add() would
+        point by point (with flush() and breakStrip() at every left-out point when
+        breakAtBlanked), but a pixel column at a time: a galloping search in x finds where a
+        column ends, and its highest and lowest y are those of its highest and lowest value. A
+        column so costs a vectorised min/max and two conversions instead of a conversion and two
+        comparisons per point; with wantIndex the first point of its maximum is looked up too
+        (readouts need it). onEmitted (point, isLast) for every column emitted, isLast when it
+        is the last point's column; what is pending at the end is flushed. */
+    template <typename ToY, typename OnEmitted>
+    void addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted);
     /** Emits what is pending (true when something was). */
     bool flush (Point& emitted);
     /** Ends the current strip; the next point starts a new one. */
@@ -36,10 +63,19 @@ public:
     void draw (unsigned int mode) const;
 
     int getVertexCount() const { return (int) vertices.size() / 2; }
+    /** x, y pairs of every strip, and the first vertex of each strip. */
+    const std::vector<float>& getVertices() const { return vertices; }
+    const std::vector<int>& getStripStarts() const { return stripStarts; }
     bool isEmpty() const { return vertices.empty(); }
 
 private:
     bool emit (Point& emitted);
+    /** First index in [from, end) whose x lies beyond limit; end when none. */
+    static int firstBeyond (const float* x, int from, int end, float limit);
+    /** addCurve for the points first .. end - 1, none left out; onEmitted (point, index of the
+        column's last point); the column open at end stays pending. */
+    template <typename ToY, typename OnEmitted>
+    void addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmitted&& onEmitted);
 
     std::vector<float> vertices;     // x, y pairs
     std::vector<int> stripStarts;    // first vertex of every strip
@@ -75,4 +111,102 @@ inline bool PlotLine::add (int index, float x, float y, Point& emitted)
     if (anyEmitted && x <= lastEmittedX + pixel)
         return false;
     return emit (emitted);
+}
+
+inline int PlotLine::firstBeyond (const float* x, int from, int end, float limit)
+{
+    // Galloping: a column mostly holds a few points, so probe 1, 2, 4, ... ahead, then search
+    // the last gap. x[from .. low) lie within the limit, x[high] (when high < end) beyond it.
+    int low = from, high = from, step = 1;
+    while (high < end && ! (limit < x[high]))
+    {
+        low = high + 1;
+        high = low + step;
+        step *= 2;
+    }
+    high = std::min (high, end);
+    return (int) (std::upper_bound (x + low, x + high, limit) - x);
+}
+
+template <typename ToY, typename OnEmitted>
+void PlotLine::addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted)
+{
+    const int count = curve.count;
+    const auto column = [&] (const Point& point, int last) { onEmitted (point, last == count - 1); };
+    Point point;
+    for (int i = curve.first; i < count;)
+    {
+        const auto* blanked = curve.mask != nullptr
+                                ? static_cast<const unsigned char*> (std::memchr (curve.mask + i, 0, (size_t) (count - i)))
+                                : nullptr;
+        const int end = blanked != nullptr ? (int) (blanked - curve.mask) : count;
+        addRun (curve, i, end, toY, column);
+        if (end < count && curve.breakAtBlanked)
+        {
+            if (flush (point))
+                onEmitted (point, false);
+            breakStrip();
+        }
+        i = end + 1;
+    }
+    if (flush (point))
+        onEmitted (point, true);
+}
+
+template <typename ToY, typename OnEmitted>
+void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmitted&& onEmitted)
+{
+    const float* x = curve.x;
+    const double* values = curve.values;
+    const bool falling = curve.falling;
+    Point emitted;
+    if (! curve.ascending)
+    {
+        for (int i = first; i < end; ++i)
+            if (add (i, x[i], toY (values[i]), emitted))
+                onEmitted (emitted, i);
+        return;
+    }
+
+    for (int start = first; start < end;)
+    {
+        // The first point of a strip is a column of its own; later ones end at the first point
+        // more than a pixel right of the last emitted one.
+        const int beyond = anyEmitted ? firstBeyond (x, start, end, lastEmittedX + pixel) : start;
+        const int last = std::min (beyond, end - 1);
+        const int n = last - start + 1;
+        double low = values[start], high = low;
+        if (n > 1)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (values + start, n);
+            low = falling ? range.getEnd() : range.getStart();
+            high = falling ? range.getStart() : range.getEnd();
+        }
+        const float columnMax = toY (high), columnMin = toY (low);
+        int columnMaxIndex = last;
+        if (curve.wantIndex)
+            for (int i = start; i < last; ++i)
+                if (toY (values[i]) == columnMax)
+                {
+                    columnMaxIndex = i;
+                    break;
+                }
+
+        // Joins the points added before (pending), as add() does: an equal maximum keeps the
+        // earlier index.
+        if (! pending || columnMax > maxY)
+        {
+            maxY = columnMax;
+            maxIndex = columnMaxIndex;
+        }
+        if (! pending || columnMin < minY)
+            minY = columnMin;
+        pending = true;
+        pendingX = x[last];
+        if (beyond == end)
+            return;
+        emit (emitted);
+        onEmitted (emitted, last);
+        start = last + 1;
+    }
 }

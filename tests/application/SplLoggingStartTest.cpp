@@ -102,9 +102,13 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
         << "no log opened";
 
-    juce::Thread::sleep (5000);   // the logging run itself: five rows at one a second
+    // The logging run itself, one row a second; rows go on until the program has quit, which
+    // takes seconds of its own on a busy machine.
+    const auto logOpened = juce::Time::getMillisecondCounter();
+    juce::Thread::sleep (5000);
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
+    const auto loggedSeconds = (int) ((juce::Time::getMillisecondCounter() - logOpened + 999) / 1000);
 
     // The folder also holds the program's own device list ("devices.txt").
     juce::StringArray names;
@@ -130,7 +134,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     for (int i = header + 1; i < lines.size(); ++i)
         rows += lines[i].trim().isNotEmpty() ? 1 : 0;
     EXPECT_GE (rows, 4);
-    EXPECT_LE (rows, 6);
+    EXPECT_LE (rows, loggedSeconds + 1) << "more than one row a second over " << loggedSeconds << " s";
 
     const auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
     ASSERT_NE (document, nullptr);

@@ -1,0 +1,196 @@
+// The column reduction of a curve (PlotLine::addCurve) against the plain point-by-point path
+// (add, flush and breakStrip per point): same vertices, same strips, same emitted readout
+// points, for the curves plots draw.
+
+#include "graph/PlotLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+struct Emitted
+{
+    int index;
+    float x, y;
+    bool isLast;
+    bool operator== (const Emitted& o) const { return index == o.index && x == o.x && y == o.y && isLast == o.isLast; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Emitted& e)
+{
+    return out << "{" << e.index << ", " << e.x << ", " << e.y << (e.isLast ? ", last}" : "}");
+}
+
+using ToY = std::function<float (double)>;
+
+/** The reference: every point through add(); a blanked one flushes and breaks the strip (or
+    is only skipped). */
+std::vector<Emitted> pointByPoint (PlotLine& line, const PlotLine::Curve& c, const ToY& toY)
+{
+    std::vector<Emitted> out;
+    PlotLine::Point p;
+    for (int i = c.first; i < c.count; ++i)
+    {
+        if (c.mask != nullptr && c.mask[i] == 0)
+        {
+            if (c.breakAtBlanked)
+            {
+                if (line.flush (p))
+                    out.push_back ({ p.index, p.x, p.y, false });
+                line.breakStrip();
+            }
+            continue;
+        }
+        if (line.add (i, c.x[i], toY (c.values[i]), p))
+            out.push_back ({ p.index, p.x, p.y, i == c.count - 1 });
+    }
+    if (line.flush (p))
+        out.push_back ({ p.index, p.x, p.y, true });
+    return out;
+}
+
+std::vector<Emitted> byColumns (PlotLine& line, const PlotLine::Curve& c, const ToY& toY)
+{
+    std::vector<Emitted> out;
+    line.addCurve (c, toY, [&] (const PlotLine::Point& p, bool isLast) { out.push_back ({ p.index, p.x, p.y, isLast }); });
+    return out;
+}
+
+/** Bins of a 16k FFT at 48 kHz on a 20 Hz .. 20 kHz log axis of 1540 pixels: the lowest and
+    the highest bins all sit on the axis ends (clamped), as the plot's x positions do. */
+std::vector<float> logAxisPositions (int count)
+{
+    std::vector<float> x ((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        const double hz = juce::jlimit (20.0, 20000.0, juce::jmax (1.0, k * 48000.0 / ((count - 1) * 2.0)));
+        x[(size_t) k] = (float) ((std::log10 (hz) - std::log10 (20.0)) / 3.0);
+    }
+    return x;
+}
+
+/** A falling spectrum with ripple and noise in dB; some values above 0 dB, some below -100. */
+std::vector<double> noisySpectrum (int count)
+{
+    juce::Random random (12345);
+    std::vector<double> v ((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        const double hz = juce::jmax (1.0, k * 48000.0 / ((count - 1) * 2.0));
+        v[(size_t) k] = 20.0 - 12.0 * std::log2 (hz / 20.0) + std::sin (std::log10 (hz) * 40.0) + 6.0 * random.nextDouble();
+    }
+    return v;
+}
+
+// The plot's level mapping: offset, then clamped to the -100 .. 0 dB axis (rising), and the
+// inverted magnitude's (falling).
+const ToY rising = [] (double v) { return (juce::jlimit (-100.0f, 0.0f, (float) v + 3.0f) + 100.0f) / 100.0f; };
+const ToY falling = [] (double v) { return (juce::jlimit (-100.0f, 0.0f, 3.0f - (float) v) + 100.0f) / 100.0f; };
+}
+
+TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
+{
+    constexpr int n = 8193;
+    const auto x = logAxisPositions (n);
+    const auto noisy = noisySpectrum (n);
+    const std::vector<double> flat ((size_t) n, -50.0);
+    std::vector<double> inverted (noisy.size());
+    for (size_t k = 0; k < noisy.size(); ++k)
+        inverted[k] = 50.0 + noisy[k];
+
+    // Blanked: scattered points, a run of 200, and the last point.
+    std::vector<unsigned char> mask ((size_t) n, 1);
+    juce::Random random (7);
+    for (int k = 1; k < n; ++k)
+        if (random.nextInt (50) == 0)
+            mask[(size_t) k] = 0;
+    std::fill (mask.begin() + 3000, mask.begin() + 3200, 0);
+    mask[(size_t) n - 1] = 0;
+
+    // x that steps back once (a trace file need not be sorted): point by point.
+    auto unsorted = x;
+    std::swap (unsorted[5000], unsorted[5001]);
+    std::swap (unsorted[4000], unsorted[6000]);
+
+    const float pixel = 1.0f / 1540.0f;
+    struct Case
+    {
+        const char* name;
+        const std::vector<float>& x;
+        const std::vector<double>& values;
+        float pixel;
+        const unsigned char* mask;
+        bool breakAtBlanked;
+        bool falling;
+        bool wantIndex;
+    };
+    const Case cases[] = {
+        { "noisy spectrum, clamped levels and x", x, noisy, pixel, nullptr, true, false, true },
+        { "inverted magnitude (y falls as the value rises)", x, inverted, pixel, nullptr, true, true, true },
+        { "blanked points break the strip", x, noisy, pixel, mask.data(), true, false, true },
+        { "blanked raw points are skipped", x, noisy, pixel, mask.data(), false, true, true },
+        { "flat curve: one vertex a column", x, flat, pixel, nullptr, true, false, true },
+        { "x stepping back", unsorted, noisy, pixel, mask.data(), true, false, true },
+        { "one column for the whole curve", x, noisy, 2.0f, nullptr, true, false, true },
+        { "no pixel width: equal x share a column", x, noisy, 0.0f, nullptr, true, false, true },
+        { "without indexes", x, noisy, pixel, mask.data(), true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        bool ascending = true;
+        for (size_t k = 1; k < c.x.size(); ++k)
+            ascending = ascending && c.x[k] >= c.x[k - 1];
+        PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, ascending };
+        curve.mask = c.mask;
+        curve.breakAtBlanked = c.breakAtBlanked;
+        curve.falling = c.falling;
+        curve.wantIndex = c.wantIndex;
+        const auto& toY = c.falling ? falling : rising;
+
+        PlotLine reference, columns;
+        reference.begin (c.pixel);
+        columns.begin (c.pixel);
+        auto expected = pointByPoint (reference, curve, toY);
+        auto got = byColumns (columns, curve, toY);
+
+        EXPECT_EQ (columns.getVertices(), reference.getVertices());
+        EXPECT_EQ (columns.getStripStarts(), reference.getStripStarts());
+        if (! c.wantIndex)
+            for (auto* list : { &expected, &got })
+                for (auto& e : *list)
+                    e.index = -1;
+        EXPECT_EQ (got, expected);
+        EXPECT_LE (columns.getVertexCount(), 2 * (int) expected.size());
+    }
+}
+
+TEST (PlotLine, ColumnsJoinWhatWasAddedPointByPointBefore)
+{
+    // A column left pending by add() goes on in addCurve; an equal maximum keeps the earlier point.
+    const std::vector<float> x { 0.0f, 0.1f, 0.2f, 0.25f, 0.3f, 0.6f, 0.65f, 0.9f };
+    const std::vector<double> v { 5.0, 1.0, 9.0, 9.0, 2.0, 4.0, 8.0, 3.0 };
+    const ToY same = [] (double value) { return (float) value; };
+
+    PlotLine reference, columns;
+    reference.begin (0.5f);
+    columns.begin (0.5f);
+    PlotLine::Point p;
+    EXPECT_TRUE (reference.add (0, x[0], 5.0f, p));
+    EXPECT_TRUE (columns.add (0, x[0], 5.0f, p));
+    EXPECT_FALSE (reference.add (1, x[1], 1.0f, p));
+    EXPECT_FALSE (columns.add (1, x[1], 1.0f, p));
+
+    PlotLine::Curve curve { x.data(), v.data(), 2, (int) x.size(), true };
+    curve.wantIndex = true;
+    const auto expected = pointByPoint (reference, curve, same);
+    const auto got = byColumns (columns, curve, same);
+    EXPECT_EQ (columns.getVertices(), reference.getVertices());
+    EXPECT_EQ (got, expected);
+    ASSERT_FALSE (got.empty());
+    EXPECT_EQ (got.front().index, 2);   // 9 at points 2 and 3: the first
+}
