@@ -77,11 +77,14 @@ int parseLeadingInt (const juce::String& text)
 
 std::optional<double> parseFiniteLeadingDouble (const juce::String& text)
 {
+    const auto* utf8 = text.toRawUTF8();
+    return parseFiniteLeadingDouble (utf8, utf8 + text.getNumBytesAsUTF8());
+}
+
+std::optional<double> parseFiniteLeadingDouble (const char* first, const char* const last)
+{
     // from_chars reads the C locale's form whatever the process locale, and reports a
     // number beyond range instead of overflowing on a long exponent.
-    const auto utf8 = text.toStdString();
-    const char* first = utf8.data();
-    const char* const last = first + utf8.size();
     while (first != last && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (uint8_t) *first))
         ++first;
     bool negative = false;

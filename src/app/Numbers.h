@@ -37,6 +37,10 @@ double parseLeadingDouble (const juce::String& text);
     finite ("1e400", "inf", "nan"), so that the caller can refuse it; 0 when there is none. */
 std::optional<double> parseFiniteLeadingDouble (const juce::String& text);
 
+/** The same for the UTF-8 bytes from first up to last, for readers that walk a long text
+    without making a String of each field. */
+std::optional<double> parseFiniteLeadingDouble (const char* first, const char* last);
+
 /** A byte count written as plain decimal digits (surrounding white space allowed); -1 for
     anything else, an empty text or a count beyond 2^62. */
 juce::int64 parseByteCount (const juce::String& text);

@@ -1,9 +1,23 @@
 #include "app/OutsideText.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vantor::OutsideText
 {
+namespace
+{
+/** Steps over a leading UTF-8 byte-order mark. */
+void skipByteOrderMark (const char*& bytes, size_t& numBytes)
+{
+    if (numBytes >= 3 && (uint8_t) bytes[0] == 0xef && (uint8_t) bytes[1] == 0xbb && (uint8_t) bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+}
+}
+
 bool isValidUtf8 (const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
@@ -43,21 +57,27 @@ bool isValidUtf8 (const void* data, size_t numBytes)
     return true;
 }
 
-juce::String fromUtf8OrLatin1 (const void* data, size_t numBytes)
+bool findUtf8Text (const void* data, size_t numBytes, const char*& begin, const char*& end)
 {
     const auto* bytes = static_cast<const char*> (data);
-    if (numBytes >= 3 && (uint8_t) bytes[0] == 0xef && (uint8_t) bytes[1] == 0xbb && (uint8_t) bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
-    if (numBytes == 0)
-        return {};
+    skipByteOrderMark (bytes, numBytes);
+    if (! isValidUtf8 (bytes, numBytes))
+        return false;
+    begin = bytes;
+    end = std::find (bytes, bytes + numBytes, '\0');
+    return true;
+}
 
-    if (isValidUtf8 (bytes, numBytes))
-        return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
+juce::String fromUtf8OrLatin1 (const void* data, size_t numBytes)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (findUtf8Text (data, numBytes, begin, end))
+        return begin == end ? juce::String() : juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (end));
 
     // Every byte is one Latin-1 character; the text ends at a zero byte as it does in UTF-8.
+    const auto* bytes = static_cast<const char*> (data);
+    skipByteOrderMark (bytes, numBytes);
     std::vector<juce::juce_wchar> characters (numBytes + 1, 0);
     for (size_t i = 0; i < numBytes; ++i)
         characters[i] = (juce::juce_wchar) (uint8_t) bytes[i];
@@ -76,18 +96,29 @@ juce::String fromCodePoints (const juce::juce_wchar* codePoints, size_t maxChara
     return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
-bool readFile (const juce::File& file, juce::int64 maximumBytes, juce::String& out)
+bool readBytes (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out)
 {
-    out.clear();
+    out.reset();
     if (! file.existsAsFile() || file.getSize() > maximumBytes)
         return false;
 
-    juce::MemoryBlock bytes;
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return false;
     // Read with a bound: the file may have grown since its size was asked.
-    if (stream.readIntoMemoryBlock (bytes, (ssize_t) maximumBytes + 1) > (size_t) maximumBytes)
+    if (stream.readIntoMemoryBlock (out, (ssize_t) maximumBytes + 1) > (size_t) maximumBytes)
+    {
+        out.reset();
+        return false;
+    }
+    return true;
+}
+
+bool readFile (const juce::File& file, juce::int64 maximumBytes, juce::String& out)
+{
+    out.clear();
+    juce::MemoryBlock bytes;
+    if (! readBytes (file, maximumBytes, bytes))
         return false;
     out = fromUtf8OrLatin1 (bytes.getData(), bytes.getSize());
     return true;

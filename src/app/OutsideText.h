@@ -23,7 +23,16 @@ juce::String fromUtf8OrLatin1 (const void* data, size_t numBytes);
     scalar value (a surrogate, or above U+10FFFF) becomes U+FFFD. */
 juce::String fromCodePoints (const juce::juce_wchar* codePoints, size_t maxCharacters);
 
-/** A whole file read the same way; false (and out empty) when it cannot be read or is larger
-    than maximumBytes. */
+/** Where the bytes' text lies when it is valid UTF-8: after a leading byte-order mark and up
+    to the first zero byte, as fromUtf8OrLatin1 would read it; false when it is not. Lets a
+    reader walk a long text in place instead of copying it into a String. */
+bool findUtf8Text (const void* data, size_t numBytes, const char*& begin, const char*& end);
+
+/** A whole file's bytes; false (and out empty) when it cannot be read or is larger than
+    maximumBytes. */
+bool readBytes (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out);
+
+/** A whole file read as fromUtf8OrLatin1 reads bytes; false (and out empty) when it cannot be
+    read or is larger than maximumBytes. */
 bool readFile (const juce::File& file, juce::int64 maximumBytes, juce::String& out);
 }

@@ -27,16 +27,19 @@ juce::int64 CSignalGeneratorFile::decodedLength (const juce::AudioFormatReader& 
     const double fileRate = reader.sampleRate;
     const int numChannels = (int) reader.numChannels;
     const juce::int64 fileLength = reader.lengthInSamples;
-    // A rate of 0 would make the length below infinite; fewer than 8 bits a sample make a frame
-    // of 0 bytes, by which the framework's AIFF reader divides.
+    // A rate of 0 would make the length below infinite. The framework's WAV and AIFF readers
+    // decode 8, 16, 24 and 32 bits a sample only: with fewer a frame has 0 bytes, by which the
+    // AIFF reader divides; a frame beyond their 5760-byte block (a header's 65296 bits) never
+    // fits it and their read loop never ends; other depths are read as nothing.
+    const auto bits = reader.bitsPerSample;
     if (! (fileRate > 0.0) || sampleRate <= 0 || numChannels <= 0 || numChannels > maximumChannels || fileLength <= 0
-        || reader.bitsPerSample < 8)
+        || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return -1;
 
     // Headers may claim more than the file holds: check the claim before allocating for it.
     if (reader.input != nullptr)
     {
-        const juce::int64 bytesPerFrame = (juce::int64) numChannels * juce::jmax (1, ((int) reader.bitsPerSample + 7) / 8);
+        const juce::int64 bytesPerFrame = (juce::int64) numChannels * (bits / 8);
         if (fileLength > reader.input->getTotalLength() / bytesPerFrame)
             return -1;
     }

@@ -30,8 +30,9 @@ public:
 
     /** Decodes the file at an absolute path for sampleRate (Hz). False, with nothing to play,
         when the file is missing, unreadable, empty, reports no sample rate, claims more
-        samples than it holds, has more channels than maximumChannels or would decode into
-        more than maximumDecodedSamples; callers then show invalidFileAlertKey. */
+        samples than it holds, has more channels than maximumChannels, samples of other than
+        8, 16, 24 or 32 bits, or would decode into more than maximumDecodedSamples; callers then
+        show invalidFileAlertKey. */
     bool load (const juce::String& path, int sampleRate);
 
     /** With the flag set, each channel plays at 1 / |its peak| times the gain (a silent
@@ -55,7 +56,7 @@ public:
                         std::vector<float>& peaks);
 
     /** The length in samples per channel that decode would make, or -1 when decode would
-        refuse the reader for its rate, channels or length. */
+        refuse the reader for its rate, channels, bit depth or length. */
     static juce::int64 decodedLength (const juce::AudioFormatReader& reader, int sampleRate);
 
 private:

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <string>
-#include <unordered_set>
 
 namespace TraceAscii
 {
@@ -240,35 +240,113 @@ bool exportAddsCalibrationOffset()
 }
 
 //==============================================================================
-std::vector<Row> parseRows (const juce::String& text)
+namespace
 {
-    const auto lines = juce::StringArray::fromLines (text);
-    std::vector<Row> rows;
-    std::unordered_set<double> seenFrequencies;
-    rows.reserve ((size_t) lines.size());
-    seenFrequencies.reserve ((size_t) lines.size());
-    for (const auto& line : lines)
+/** Usable rows as three columns, the form the interpolation takes. */
+struct Columns
+{
+    std::vector<double> frequency, first, second;
+};
+
+/** The rows of the UTF-8 text from next up to end, sorted by rising frequency, the first of a
+    repeated frequency kept. The text is walked in place, a field at a time, into columns: a
+    String per line and per field and a copy of every row made a long import spend most of
+    its time allocating and copying. */
+Columns parseColumns (const char* next, const char* const end)
+{
+    // Room for a row a line, but no more than one per 8 bytes of text (a usual row has 20 or
+    // more), so that a file of empty lines does not reserve 24 bytes for each of its bytes.
+    const auto isLineBreak = [] (char c) { return c == '\n' || c == '\r'; };
+    const auto lines = std::min ((size_t) std::count_if (next, end, isLineBreak) + 1, (size_t) (end - next) / 8 + 1);
+    Columns c;
+    c.frequency.reserve (lines);
+    c.first.reserve (lines);
+    c.second.reserve (lines);
+    while (next != end)
     {
-        if (line.startsWith (";") || line.startsWith ("*"))
+        // A line ends at "\r\n", "\n" or "\r".
+        const char* const line = next;
+        const char* lineEnd = std::find_if (line, end, isLineBreak);
+        next = lineEnd;
+        if (next != end && *next++ == '\r' && next != end && *next == '\n')
+            ++next;
+        if (line == lineEnd || *line == ';' || *line == '*')
             continue;
-        juce::StringArray tokens;
-        tokens.addTokens (line, "\t,", {});
-        if (tokens.size() < 2 || tokens[0].trim().isEmpty() || tokens[1].trim().isEmpty())
+
+        // Fields are separated by tabs and commas; a missing third field reads as 0.
+        std::array<std::pair<const char*, const char*>, 3> fields {};
+        size_t count = 0;
+        for (const char* field = line;; ++count)
+        {
+            const char* const fieldEnd = std::find_if (field, lineEnd, [] (char ch) { return ch == '\t' || ch == ','; });
+            if (count < fields.size())
+                fields[count] = { field, fieldEnd };
+            if (fieldEnd == lineEnd)
+                break;
+            field = fieldEnd + 1;
+        }
+        const auto blank = [] (std::pair<const char*, const char*> field)
+        {
+            for (juce::CharPointer_UTF8 ch (field.first); ch.getAddress() < field.second;)
+                if (! juce::CharacterFunctions::isWhitespace (ch.getAndAdvance()))
+                    return false;
+            return true;
+        };
+        if (count < 1 || blank (fields[0]) || blank (fields[1]))
             continue;
 
         // A number beyond range ("1e400") would become an infinite level: the row is refused.
-        const auto frequency = vantor::Numbers::parseFiniteLeadingDouble (tokens[0]);
-        const auto first = vantor::Numbers::parseFiniteLeadingDouble (tokens[1]);
-        const auto second = vantor::Numbers::parseFiniteLeadingDouble (tokens[2]);
+        const auto frequency = vantor::Numbers::parseFiniteLeadingDouble (fields[0].first, fields[0].second);
+        const auto first = vantor::Numbers::parseFiniteLeadingDouble (fields[1].first, fields[1].second);
+        const auto second = vantor::Numbers::parseFiniteLeadingDouble (fields[2].first, fields[2].second);
         if (! frequency || ! first || ! second || *frequency < 0.0)
             continue;
-        if (seenFrequencies.insert (*frequency).second)
-            rows.push_back ({ *frequency, *first, *second });
+        c.frequency.push_back (*frequency);
+        c.first.push_back (*first);
+        c.second.push_back (*second);
     }
-    // Files are usually written in rising frequency: they need no sort.
-    const auto byFrequency = [] (const Row& a, const Row& b) { return a.frequency < b.frequency; };
-    if (! std::is_sorted (rows.begin(), rows.end(), byFrequency))
-        std::stable_sort (rows.begin(), rows.end(), byFrequency);
+
+    // Files are usually written in rising frequency: they need no sort. The sort keeps the
+    // file's order among equal frequencies, so that the first row of a repeated one is kept.
+    const auto n = c.frequency.size();
+    if (! std::is_sorted (c.frequency.begin(), c.frequency.end()))
+    {
+        std::vector<size_t> order (n);
+        std::iota (order.begin(), order.end(), size_t (0));
+        std::stable_sort (order.begin(), order.end(), [&c] (size_t a, size_t b) { return c.frequency[a] < c.frequency[b]; });
+        const auto inOrder = [&order] (const std::vector<double>& column)
+        {
+            std::vector<double> sorted;
+            sorted.reserve (column.size());
+            for (const auto i : order)
+                sorted.push_back (column[i]);
+            return sorted;
+        };
+        c = { inOrder (c.frequency), inOrder (c.first), inOrder (c.second) };
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (kept > 0 && c.frequency[i] == c.frequency[kept - 1])
+            continue;
+        c.frequency[kept] = c.frequency[i];
+        c.first[kept] = c.first[i];
+        c.second[kept] = c.second[i];
+        ++kept;
+    }
+    for (auto* column : { &c.frequency, &c.first, &c.second })
+        column->resize (kept);
+    return c;
+}
+}
+
+std::vector<Row> parseRows (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto c = parseColumns (utf8, utf8 + text.getNumBytesAsUTF8());
+    std::vector<Row> rows;
+    for (size_t i = 0; i < c.frequency.size(); ++i)
+        rows.push_back ({ c.frequency[i], c.first[i], c.second[i] });
     return rows;
 }
 
@@ -281,15 +359,31 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
                                               : fftSize >= 2 && fftSize <= 32768;
     if (! sizeAccepted || sampleRate < 1 || sampleRate > 96000 || ! file.existsAsFile())
         return nullptr;
-    juce::String text;
-    if (! vantor::OutsideText::readFile (file, maximumImportBytes, text))
+    // A UTF-8 file (the usual one) is read where it lies; other bytes are Latin-1 text.
+    juce::MemoryBlock bytes;
+    if (! vantor::OutsideText::readBytes (file, maximumImportBytes, bytes))
         return nullptr;
-    const auto rows = parseRows (text);
-    if (rows.empty())
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    Columns rows;
+    if (vantor::OutsideText::findUtf8Text (bytes.getData(), bytes.getSize(), begin, end))
+    {
+        rows = parseColumns (begin, end);
+    }
+    else
+    {
+        const auto latin1 = vantor::OutsideText::fromUtf8OrLatin1 (bytes.getData(), bytes.getSize());
+        rows = parseColumns (latin1.toRawUTF8(), latin1.toRawUTF8() + latin1.getNumBytesAsUTF8());
+    }
+    bytes.reset();
+    if (rows.frequency.empty())
         return nullptr;
+    const auto& x = rows.frequency;
+    const auto& first = rows.first;
+    const auto& second = rows.second;
 
     // The grid the measurements make: the merged axis of the fixed ranges, or uniform bins.
-    std::vector<double> grid, x, first, second;
+    std::vector<double> grid;
     if (multiTimeWindow)
         for (const auto f : CMathModuleResponse::getMTWAxis (CMathModuleResponse::getStandardMTWWindows(), (float) sampleRate))
             grid.push_back ((double) f);
@@ -299,12 +393,6 @@ std::shared_ptr<ITrace> importAsciiTrace (const juce::File& file, bool spectrum,
     const int n = (int) grid.size();
     if (n < 2)
         return nullptr;
-    for (const auto& row : rows)
-    {
-        x.push_back (row.frequency);
-        first.push_back (row.first);
-        second.push_back (row.second);
-    }
     // Bins beyond the rows keep the nearest row's value.
     std::vector<double> values ((size_t) n), phases ((size_t) n);
     for (int i = 0; i < n; ++i)

@@ -56,13 +56,13 @@ std::vector<float> looped (const std::vector<float>& data, int n, float g)
 class ClaimingReader : public juce::AudioFormatReader
 {
 public:
-    ClaimingReader (double rate, int channels, juce::int64 length, size_t streamBytes)
+    ClaimingReader (double rate, int channels, juce::int64 length, size_t streamBytes, unsigned int bits = 32)
         : juce::AudioFormatReader (new juce::MemoryInputStream (juce::MemoryBlock (streamBytes), true), "Claims")
     {
         sampleRate = rate;
         numChannels = (unsigned int) channels;
         lengthInSamples = length;
-        bitsPerSample = 32;
+        bitsPerSample = bits;
         usesFloatingPointData = true;
     }
 
@@ -244,6 +244,7 @@ TEST (FileDecoding, AReaderWithoutARateOrClaimingMoreThanItsStreamHoldsIsRefused
         juce::int64 length;
         size_t streamBytes;
         bool decoded;
+        unsigned int bits = 32;
     };
     const Case cases[] = {
         { "honest", 48000.0, 2, 10, 80, true },
@@ -254,12 +255,17 @@ TEST (FileDecoding, AReaderWithoutARateOrClaimingMoreThanItsStreamHoldsIsRefused
         { "a billion frames in 80 bytes", 48000.0, 2, 1'000'000'000, 80, false },
         { "4000 frames at 1 Hz: 768 MB at the device rate", 1.0, 1, 4000, 16000, false },
         { "more channels than a file may have", 48000.0, CSignalGeneratorFile::maximumChannels + 1, 10, 4000, false },
+        { "8 bits", 48000.0, 2, 10, 20, true, 8 },
+        { "24 bits", 48000.0, 2, 10, 60, true, 24 },
+        { "12 bits: no decoder for them", 48000.0, 2, 10, 80, false, 12 },
+        { "64 bits: no decoder for them", 48000.0, 2, 10, 160, false, 64 },
+        { "a header's 0xff10 read as a negative depth", 48000.0, 1, 10, 80, false, (unsigned int) -240 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ClaimingReader reader (c.rate, c.channels, c.length, c.streamBytes);
+        ClaimingReader reader (c.rate, c.channels, c.length, c.streamBytes, c.bits);
         Channels channels { { 9.0f } };
         std::vector<float> peaks { 9.0f };
         EXPECT_EQ (CSignalGeneratorFile::decode (reader, 48000, channels, peaks), c.decoded);
@@ -314,8 +320,12 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     // framework's reader divides.
     const auto empty = testDataFile (VANTOR_TEST_DATA_DIR, "zero-bits.aiff");
     ASSERT_TRUE (empty.existsAsFile());
+    // An AIFF whose samples have 65296 bits (0xff10, also found by the fuzzer): a frame larger
+    // than the framework's read block, whose read loop then never advances.
+    const auto wide = testDataFile (VANTOR_TEST_DATA_DIR, "huge-sample-size.aiff");
+    ASSERT_TRUE (wide.existsAsFile());
 
-    for (const auto& file : { slow, huge, empty })
+    for (const auto& file : { slow, huge, empty, wide })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;

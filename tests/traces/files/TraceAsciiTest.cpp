@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace vantor::test;
 
@@ -125,6 +128,62 @@ TEST (TraceAscii, ImportedRowsWithNumbersBeyondRangeAreRefused)
     EXPECT_EQ (rows[0].first, 0.0);
     EXPECT_EQ (rows[1].frequency, 80.0);
     EXPECT_EQ (rows[1].first, 4.0);
+}
+
+TEST (TraceAscii, RowsSplitAtEveryLineBreakAndAtTabsAndCommas)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        std::vector<std::array<double, 3>> rows;
+    };
+    const Case cases[] = {
+        { "bare carriage returns", "100,1\r200,2\r", { { 100, 1, 0 }, { 200, 2, 0 } } },
+        { "mixed line ends and an empty line", "100\t1\t5\r\n200,2,6\n\n300,3", { { 100, 1, 5 }, { 200, 2, 6 }, { 300, 3, 0 } } },
+        { "blank first or second fields", " \t1\n100, \n200,\t2\n300,3", { { 300, 3, 0 } } },
+        { "space around numbers, words after them", "  100 , 2 ,3 dB\n200,-4.5e1x,7", { { 100, 2, 3 }, { 200, -45, 7 } } },
+        { "a word for a number reads as 0", "100,level,phase", { { 100, 0, 0 } } },
+        { "a single field", "100\n200", {} },
+        { "nothing", "", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto rows = TraceAscii::parseRows (c.text);
+        ASSERT_EQ (rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ ((std::array<double, 3> { rows[i].frequency, rows[i].first, rows[i].second }), c.rows[i]) << i;
+    }
+}
+
+TEST (TraceAscii, ImportReadsUtf8WithOrWithoutAMarkLatin1AndStopsAtAZeroByte)
+{
+    ScopedFreshHome home;
+    const std::string rows = "0,-10\r\n8000,-20\r\n16000,-30\r\n24000,-40\r\n";
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "plain", rows },
+        { "byte-order mark", "\xef\xbb\xbf" + rows },
+        { "Latin-1 comment", "; 20 \xb0" "C\r\n" + rows },
+        { "zero byte ends the text", rows + std::string (1, '\0') + "12000,50\r\n" },
+    };
+    std::vector<double> expected;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = home.getHome().getChildFile ("rows.txt");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto trace = TraceAscii::importAsciiTrace (file, true, 8, 48000, true, {});
+        ASSERT_NE (trace, nullptr);
+        std::vector<double> levels;
+        for (int bin = 1; bin < trace->getNumBins(); ++bin)
+            levels.push_back (trace->getValue (ITrace::levelData, bin, true));
+        if (expected.empty())
+            expected = levels;
+        EXPECT_EQ (levels, expected);
+    }
+    EXPECT_NEAR (expected.at (0), -17.5, 1e-6);   // 6000 Hz, between 0 and 8000 Hz
 }
 
 TEST (TraceAscii, ExportThenImportRoundTripsOnTheGrid)
