@@ -34,23 +34,30 @@ std::vector<float> noiseBlock (int length, unsigned seed)
 void assessThirtyTwoChannels (benchmark::State& state)
 {
     const int length = (int) state.range (0);
+    // As the device assessor does: all channels of a block at once.
     std::vector<std::unique_ptr<ChannelAssessor>> assessors;
     std::vector<std::vector<float>> blocks;
+    std::vector<ILevelAssessor::Assessment> results ((size_t) channels);
+    std::vector<ChannelAssessor*> assessorPointers;
+    std::vector<const float*> blockPointers;
+    std::vector<ILevelAssessor::Assessment*> resultPointers;
     for (int c = 0; c < channels; ++c)
     {
         assessors.push_back (std::make_unique<ChannelAssessor> (94.0f, c));
         blocks.push_back (noiseBlock (length, (unsigned) c + 1));
+        assessorPointers.push_back (assessors.back().get());
+        blockPointers.push_back (blocks.back().data());
+        resultPointers.push_back (&results[(size_t) c]);
     }
-    ILevelAssessor::Assessment result;
     const long before = allocationCount.load();
     for (auto _ : state)
         for (int done = 0; done < rate; done += length)
-            for (int c = 0; c < channels; ++c)
-            {
+        {
+            for (auto& result : results)
                 result.reset();
-                assessors[(size_t) c]->assess (blocks[(size_t) c].data(), length, rate, result);
-                benchmark::DoNotOptimize (result.leq1A);
-            }
+            ChannelAssessor::assessAll (assessorPointers.data(), blockPointers.data(), resultPointers.data(), channels, length, rate);
+            benchmark::DoNotOptimize (results.back().leq1A);
+        }
     if (allocationCount.load() != before)
         state.SkipWithError ("assessing allocated");
     // An iteration is one second of audio: the CPU seconds per iteration times 100 is the

@@ -17,21 +17,24 @@ void CalibratedChannelAssessor::setLongLeqTime (int minutes)
     leqLong.setLength (minutes * 60000.0);
 }
 
-void CalibratedChannelAssessor::addToLeq (const double* squaresZ, const double* squaresA, const double* squaresC,
-                                          int count, int sampleRate) noexcept
+void CalibratedChannelAssessor::addToLeq (const Squares& squares, int sampleRate) noexcept
 {
-    ChannelAssessor::addToLeq (squaresZ, squaresA, squaresC, count, sampleRate);
-    const double* selected = weighting == SPLWeighting::a ? squaresA : weighting == SPLWeighting::c ? squaresC : squaresZ;
+    ChannelAssessor::addToLeq (squares, sampleRate);
     LeqWindow* const windows[] = { &leq10s, &leqLong };
-    LeqWindow::addToAll (windows, 2, selected, count, sampleRate);
+    if (weighting == SPLWeighting::a)
+        LeqWindow::addToAll (windows, 2, squares.a, squares.stride, squares.count, sampleRate);
+    else if (weighting == SPLWeighting::c)
+        LeqWindow::addToAll (windows, 2, squares.c, squares.stride, squares.count, sampleRate);
+    else
+        LeqWindow::addToAll (windows, 2, squares.z, squares.stride, squares.count, sampleRate);
 }
 
-void CalibratedChannelAssessor::updateLeq (ILevelAssessor::Assessment& result) noexcept
+void CalibratedChannelAssessor::updateLeq (ILevelAssessor::Assessment& result, Levels& levels) noexcept
 {
-    ChannelAssessor::updateLeq (result);
+    ChannelAssessor::updateLeq (result, levels);
     if (auto* calibrated = dynamic_cast<ILevelAssessor::CalibratedAssessment*> (&result))
     {
-        calibrated->leq10s = level (leq10s.getMean());
-        calibrated->leqLong = level (leqLong.getMean());
+        levels.add (leq10s.getMean(), calibrated->leq10s);
+        levels.add (leqLong.getMean(), calibrated->leqLong);
     }
 }

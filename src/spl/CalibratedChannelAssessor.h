@@ -18,8 +18,8 @@ public:
     SPLWeighting getWeighting() const noexcept { return weighting; }
 
 protected:
-    void addToLeq (const double* squaresZ, const double* squaresA, const double* squaresC, int count, int sampleRate) noexcept override;
-    void updateLeq (ILevelAssessor::Assessment& result) noexcept override;
+    void addToLeq (const Squares& squares, int sampleRate) noexcept override;
+    void updateLeq (ILevelAssessor::Assessment& result, Levels& levels) noexcept override;
 
 private:
     LeqWindow leq10s { 10000.0 }, leqLong { 600000.0 };

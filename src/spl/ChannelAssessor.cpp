@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The loops of one block are built for plain x86-64 and for processors with AVX2 and FMA
@@ -14,6 +16,68 @@
 #else
  #define VANTOR_ASSESSOR_CLONES
 #endif
+
+namespace
+{
+// The values of the channels of a group, side by side, and their bits.
+typedef double Lanes __attribute__ ((vector_size (4 * sizeof (double))));
+typedef std::uint64_t Bits __attribute__ ((vector_size (4 * sizeof (std::uint64_t))));
+
+inline void loadLanes (Lanes& lanes, const double* values) noexcept
+{
+    std::memcpy (&lanes, values, sizeof lanes);
+}
+
+inline void storeLanes (double* values, const Lanes& lanes) noexcept
+{
+    std::memcpy (values, &lanes, sizeof lanes);
+}
+}
+
+void ChannelAssessor::Levels::add (double meanSquare, float& target) noexcept
+{
+    jassert (count < capacity);
+    meanSquares[count] = meanSquare;
+    targets[count++] = &target;
+}
+
+// ln x four at a time without branches: within 2e-13 of the maths library's (1e-12 dB), and a
+// whole assessment's levels cost what a few calls of it cost. x = m 2^e with m in
+// [sqrt(1/2), sqrt(2)); ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, whose odd
+// series ends at s^15 (the rest is below 2e-14). A subnormal x is scaled by 2^54 first.
+VANTOR_ASSESSOR_CLONES void ChannelAssessor::Levels::write (float offset) noexcept
+{
+    const Lanes none {};
+    const Lanes smallest = none + std::numeric_limits<double>::min(), one = none + 1.0;
+    const Lanes twoTo52 = none + 4503599627370496.0, twoTo54 = none + 18014398509481984.0;
+    const Lanes normalBias = none + 1023.0, subnormalBias = none + 1077.0, sqrt2 = none + 1.41421356237309504880;
+    constexpr double ln2 = 0.69314718055994530942, log10OfE = 0.43429448190325182765;
+
+    for (int i = count; i % 4 != 0; ++i)
+        meanSquares[i] = 1.0;
+    for (int first = 0; first < count; first += 4)
+    {
+        Lanes x;
+        loadLanes (x, meanSquares + first);
+        x = (Lanes) ((Bits) x & 0x7fffffffffffffffull);
+        x = x == none ? smallest : x;
+        const auto subnormal = x < smallest;
+        x = subnormal ? x * twoTo54 : x;
+        const auto bits = (Bits) x;
+        // The biased exponent read as the low bits of 2^52's mantissa.
+        Lanes exponent = (Lanes) ((bits >> 52) | 0x4330000000000000ull) - twoTo52 - (subnormal ? subnormalBias : normalBias);
+        Lanes m = (Lanes) ((bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+        const auto high = m > sqrt2;
+        m = high ? m * 0.5 : m;
+        exponent = high ? exponent + one : exponent;
+        const Lanes s = (m - one) / (m + one), s2 = s * s;
+        const Lanes series = s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13 + s2 * (1.0 / 15)))))));
+        const Lanes ln = exponent * ln2 + (2.0 * s + 2.0 * s * series);
+        for (int l = 0; l < 4 && first + l < count; ++l)
+            *targets[first + l] = 10.0f * (float) (ln[l] * log10OfE) + offset;
+    }
+    count = 0;
+}
 
 void ChannelAssessor::Section::takeCoefficients (const CIIRFilter& design) noexcept
 {
@@ -27,7 +91,6 @@ void ChannelAssessor::Section::takeCoefficients (const CIIRFilter& design) noexc
 ChannelAssessor::ChannelAssessor (float calibrationOffsetDb, int channelIndex)
     : offset (calibrationOffsetDb),
       channel (channelIndex),
-      scratch ((size_t) (3 * stretch), 0.0),
       fastPowers ((size_t) stretch + 1, 0.0),
       slowPowers ((size_t) stretch + 1, 0.0)
 {
@@ -74,71 +137,109 @@ void ChannelAssessor::setSampleRate (int sampleRate) noexcept
     aSection.takeCoefficients (aDesign.getSection());
 }
 
-float ChannelAssessor::level (double meanSquare) const noexcept
-{
-    // log10 through the natural logarithm, which the maths library computes faster; zero
-    // becomes the smallest normal double, as everywhere.
-    constexpr double log10OfE = 0.43429448190325182765;
-    const double x = meanSquare == 0.0 ? std::numeric_limits<double>::min() : std::abs (meanSquare);
-    return 10.0f * (float) (std::log (x) * log10OfE) + offset;
-}
-
-// The C and A sections in one pass: the recurrences of the three sections do not wait on each
-// other, so the processor overlaps them. Each state update puts the newest state last
-// ((x - a2 w2) - a1 w1): one sample waits on the previous one for a multiply and a subtraction.
+// The C and A sections of four channels at once, each value a vector of the channels' values
+// (plain x86-64 computes it as two halves). Each section's state update puts the newest state
+// last ((x - a2 w2) - a1 w1): one sample waits on the previous one for a multiply and a
+// subtraction, time in which the other channels' and sections' arithmetic goes on. Every
+// channel of one rate has the same coefficients: the first channel's are taken for all.
 template <bool withLowPass>
-VANTOR_ASSESSOR_CLONES void ChannelAssessor::weight (Section& high, Section& low, Section& extra, const float* samples,
-                                                double* c, double* a, int count) noexcept
+VANTOR_ASSESSOR_CLONES void ChannelAssessor::weigh (ChannelAssessor* const* group, const float* const* samples, int count,
+                                                   GroupSquares& squares) noexcept
 {
-    auto h = high, l = low, e = extra;
-    auto run = [] (Section& s, double x) noexcept
+    static_assert (sizeof (Lanes) == lanes * sizeof (double));
+    struct LaneSection
     {
-        const double w = (x - s.a2 * s.w2) - s.a1 * s.w1;
-        const double y = s.b0 * w + (s.b1 * s.w1 + s.b2 * s.w2);
+        Lanes b0, b1, b2, a1, a2, w1, w2;
+    };
+    auto load = [group] (Section ChannelAssessor::*member, LaneSection& s) noexcept
+    {
+        const Section& first = group[0]->*member;
+        s.b0 = first.b0 + Lanes {};
+        s.b1 = first.b1 + Lanes {};
+        s.b2 = first.b2 + Lanes {};
+        s.a1 = first.a1 + Lanes {};
+        s.a2 = first.a2 + Lanes {};
+        for (int l = 0; l < lanes; ++l)
+        {
+            s.w1[l] = (group[l]->*member).w1;
+            s.w2[l] = (group[l]->*member).w2;
+        }
+    };
+    // A missing channel's lane repeats the last channel, so its copy leaves the same values.
+    auto store = [group] (Section ChannelAssessor::*member, const LaneSection& s) noexcept
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            (group[l]->*member).w1 = s.w1[l];
+            (group[l]->*member).w2 = s.w2[l];
+        }
+    };
+    auto run = [] (LaneSection& s, const Lanes& x, Lanes& y) noexcept
+    {
+        const Lanes w = (x - s.a2 * s.w2) - s.a1 * s.w1;
+        y = s.b0 * w + (s.b1 * s.w1 + s.b2 * s.w2);
         s.w2 = s.w1;
         s.w1 = w;
-        return y;
     };
+
+    LaneSection high, low, extra;
+    load (&ChannelAssessor::cHighPass, high);
+    if constexpr (withLowPass)
+        load (&ChannelAssessor::cLowPass, low);
+    load (&ChannelAssessor::aSection, extra);
     for (int i = 0; i < count; ++i)
     {
-        double y = run (h, samples[i]);
+        const Lanes x = { samples[0][i], samples[1][i], samples[2][i], samples[3][i] };
+        Lanes highOut, weightedC, weightedA;
+        run (high, x, highOut);
         if constexpr (withLowPass)
-            y = run (l, y);
-        c[i] = y;
-        a[i] = run (e, y);
+            run (low, highOut, weightedC);
+        else
+            weightedC = highOut;
+        run (extra, weightedC, weightedA);
+        storeLanes (squares.z + (i + 1) * lanes, x * x);
+        storeLanes (squares.c + (i + 1) * lanes, weightedC * weightedC);
+        storeLanes (squares.a + (i + 1) * lanes, weightedA * weightedA);
     }
-    high = h;
-    low = l;
-    extra = e;
+    store (&ChannelAssessor::cHighPass, high);
+    if constexpr (withLowPass)
+        store (&ChannelAssessor::cLowPass, low);
+    store (&ChannelAssessor::aSection, extra);
 }
 
-// Squares the three signals in place (z from the samples) and sums them. Fast and Slow are
-// exponential averages of the squares, read only at the end of a block: after n squares s_i,
-// v = keep^n v + take sum keep^(n-1-i) s_i, a dot product with the powers that vectorises
-// (sample by sample, each update would wait on the one before).
-VANTOR_ASSESSOR_CLONES ChannelAssessor::StretchSums ChannelAssessor::square (const float* samples, double* z, double* c, double* a,
-                                                                        const double* fastWeights, const double* slowWeights,
-                                                                        int count) noexcept
+// Fast and Slow are exponential averages of the squares, read only at the end of a block:
+// after n squares s_i, v = keep^n v + take sum keep^(n-1-i) s_i, a dot product with the powers
+// of keep (fastWeights[i] is keep^(n-1-i)). The squares become their running sums on the way.
+VANTOR_ASSESSOR_CLONES void ChannelAssessor::sum (const double* fastWeights, const double* slowWeights, int count,
+                                                 GroupSquares& squares, StretchSums* sums) noexcept
 {
-    double sum = 0.0, peak = 0.0, fz = 0.0, sz = 0.0, fc = 0.0, sc = 0.0, fa = 0.0, sa = 0.0;
-#pragma omp simd reduction(+ : sum, fz, sz, fc, sc, fa, sa) reduction(max : peak)
-    for (int i = 0; i < count; ++i)
+    Lanes runningZ {}, runningC {}, runningA {}, peakC2 {}, fastZ {}, slowZ {}, fastC {}, slowC {}, fastA {}, slowA {};
+    storeLanes (squares.z, runningZ);
+    storeLanes (squares.c, runningC);
+    storeLanes (squares.a, runningA);
+    for (int i = 1; i <= count; ++i)
     {
-        const double x = samples[i];
-        const double z2 = x * x, c2 = c[i] * c[i], a2 = a[i] * a[i];
-        z[i] = z2;
-        c[i] = c2;
-        a[i] = a2;
-        sum += z2;
-        peak = std::max (peak, c2);
-        fz += fastWeights[i] * z2;
-        sz += slowWeights[i] * z2;
-        fc += fastWeights[i] * c2;
-        sc += slowWeights[i] * c2;
-        fa += fastWeights[i] * a2;
-        sa += slowWeights[i] * a2;
+        Lanes z2, c2, a2;
+        loadLanes (z2, squares.z + i * lanes);
+        loadLanes (c2, squares.c + i * lanes);
+        loadLanes (a2, squares.a + i * lanes);
+        const double fast = fastWeights[i - 1], slow = slowWeights[i - 1];
+        fastZ += fast * z2;
+        slowZ += slow * z2;
+        fastC += fast * c2;
+        slowC += slow * c2;
+        fastA += fast * a2;
+        slowA += slow * a2;
+        peakC2 = c2 > peakC2 ? c2 : peakC2;
+        runningZ += z2;
+        runningC += c2;
+        runningA += a2;
+        storeLanes (squares.z + i * lanes, runningZ);
+        storeLanes (squares.c + i * lanes, runningC);
+        storeLanes (squares.a + i * lanes, runningA);
     }
-    return { sum, peak, fz, sz, fc, sc, fa, sa };
+    for (int l = 0; l < lanes; ++l)
+        sums[l] = { runningZ[l], peakC2[l], fastZ[l], slowZ[l], fastC[l], slowC[l], fastA[l], slowA[l] };
 }
 
 // The largest magnitude, and whether three samples in a row of one sign reach full scale (their
@@ -164,71 +265,117 @@ VANTOR_ASSESSOR_CLONES bool ChannelAssessor::peakAndClip (const float* samples, 
 void ChannelAssessor::assess (const float* samples, int count, int sampleRate, ILevelAssessor::Assessment& result) noexcept
 {
     // Assessor thread.
-    if (samples == nullptr || count <= 0 || sampleRate <= 0)
+    if (samples == nullptr)
         return;
-    if (sampleRate != rate)
-        setSampleRate (sampleRate);
-
-    double peak = 0.0;
-    const bool clipped = peakAndClip (samples, count, peak);
-    double* z = scratch.data();
-    double* c = z + stretch;
-    double* a = c + stretch;
-    double peakC2 = 0.0, sumZ = 0.0;
-    for (int done = 0; done < count; done += stretch)
-    {
-        const int n = std::min (stretch, count - done);
-        if (useLowPass)
-            weight<true> (cHighPass, cLowPass, aSection, samples + done, c, a, n);
-        else
-            weight<false> (cHighPass, cLowPass, aSection, samples + done, c, a, n);
-        const auto sums = square (samples + done, z, c, a, fastPowers.data() + stretch - n + 1, slowPowers.data() + stretch - n + 1, n);
-        const double fastKeepN = fastPowers[(size_t) (stretch - n)], slowKeepN = slowPowers[(size_t) (stretch - n)];
-        fastZ = fastKeepN * fastZ + fastTake * sums.fastZ;
-        slowZ = slowKeepN * slowZ + slowTake * sums.slowZ;
-        fastC = fastKeepN * fastC + fastTake * sums.fastC;
-        slowC = slowKeepN * slowC + slowTake * sums.slowC;
-        fastA = fastKeepN * fastA + fastTake * sums.fastA;
-        slowA = slowKeepN * slowA + slowTake * sums.slowA;
-        sumZ += sums.z;
-        peakC2 = std::max (peakC2, sums.peakC2);
-        addToLeq (z, a, c, n, sampleRate);
-    }
-
-    result.clipped = result.clipped || clipped;
-    amplitudeToDecibels (&peak, 1);
-    result.peak = (float) peak;
-    result.fastZ = level (fastZ);
-    result.slowZ = level (slowZ);
-    result.fastC = level (fastC);
-    result.slowC = level (slowC);
-    result.fastA = level (fastA);
-    result.slowA = level (slowA);
-    result.peakC = level (peakC2);
-    result.instant = level (sumZ / count);
-    updateLeq (result);
-    result.time = juce::Time::currentTimeMillis();
+    ChannelAssessor* const self = this;
+    ILevelAssessor::Assessment* const results = &result;
+    assessAll (&self, &samples, &results, 1, count, sampleRate);
 }
 
-void ChannelAssessor::addToLeq (const double* squaresZ, const double* squaresA, const double* squaresC, int count, int sampleRate) noexcept
+void ChannelAssessor::assessAll (ChannelAssessor* const* assessors, const float* const* samples,
+                                 ILevelAssessor::Assessment* const* results, int channelCount, int count, int sampleRate) noexcept
 {
-    // Leq 1 and Leq T of one weighting sum the same squares.
+    // Assessor thread.
+    if (count <= 0 || sampleRate <= 0)
+        return;
+    const auto time = juce::Time::currentTimeMillis();   // one time for the block's channels
+    GroupSquares squares;
+    for (int first = 0; first < channelCount; first += lanes)
+    {
+        const int used = std::min (lanes, channelCount - first);
+        ChannelAssessor* group[lanes];
+        const float* input[lanes];
+        for (int l = 0; l < lanes; ++l)
+        {
+            const int k = first + std::min (l, used - 1);
+            group[l] = assessors[k];
+            input[l] = samples[k];
+        }
+        for (int l = 0; l < used; ++l)
+            group[l]->begin (input[l], count, sampleRate);
+        for (int done = 0; done < count; done += stretch)
+        {
+            const int n = std::min (stretch, count - done);
+            const float* part[lanes];
+            for (int l = 0; l < lanes; ++l)
+                part[l] = input[l] + done;
+            if (group[0]->useLowPass)
+                weigh<true> (group, part, n, squares);
+            else
+                weigh<false> (group, part, n, squares);
+            StretchSums sums[lanes];
+            const auto& lead = *group[0];
+            sum (lead.fastPowers.data() + stretch - n + 1, lead.slowPowers.data() + stretch - n + 1, n, squares, sums);
+            for (int l = 0; l < used; ++l)
+                group[l]->takeStretch (sums[l], { squares.z + l, squares.a + l, squares.c + l, lanes, n });
+        }
+        for (int l = 0; l < used; ++l)
+            group[l]->finish (count, time, *results[first + l]);
+    }
+}
+
+void ChannelAssessor::begin (const float* samples, int count, int sampleRate) noexcept
+{
+    if (sampleRate != rate)
+        setSampleRate (sampleRate);
+    blockClipped = peakAndClip (samples, count, blockPeak);
+    blockPeakC2 = blockSumZ = 0.0;
+}
+
+void ChannelAssessor::takeStretch (const StretchSums& sums, const Squares& squares) noexcept
+{
+    const int n = squares.count;
+    const double fastKeepN = fastPowers[(size_t) (stretch - n)], slowKeepN = slowPowers[(size_t) (stretch - n)];
+    fastZ = fastKeepN * fastZ + fastTake * sums.fastZ;
+    slowZ = slowKeepN * slowZ + slowTake * sums.slowZ;
+    fastC = fastKeepN * fastC + fastTake * sums.fastC;
+    slowC = slowKeepN * slowC + slowTake * sums.slowC;
+    fastA = fastKeepN * fastA + fastTake * sums.fastA;
+    slowA = slowKeepN * slowA + slowTake * sums.slowA;
+    blockSumZ += sums.z;
+    blockPeakC2 = std::max (blockPeakC2, sums.peakC2);
+    addToLeq (squares, rate);
+}
+
+void ChannelAssessor::finish (int count, juce::int64 time, ILevelAssessor::Assessment& result) noexcept
+{
+    result.clipped = result.clipped || blockClipped;
+    double peak = blockPeak;
+    amplitudeToDecibels (&peak, 1);
+    result.peak = (float) peak;
+    Levels levels;
+    levels.add (fastZ, result.fastZ);
+    levels.add (slowZ, result.slowZ);
+    levels.add (fastC, result.fastC);
+    levels.add (slowC, result.slowC);
+    levels.add (fastA, result.fastA);
+    levels.add (slowA, result.slowA);
+    levels.add (blockPeakC2, result.peakC);
+    levels.add (blockSumZ / count, result.instant);
+    updateLeq (result, levels);
+    levels.write (offset);
+    result.time = time;
+}
+
+void ChannelAssessor::addToLeq (const Squares& squares, int sampleRate) noexcept
+{
+    // Leq 1 and Leq T of one weighting take the same squares.
     LeqWindow* const z[] = { &leq1Z, &leqTZ };
     LeqWindow* const c[] = { &leq1C, &leqTC };
     LeqWindow* const a[] = { &leq1A, &leqTA };
-    LeqWindow::addToAll (z, 2, squaresZ, count, sampleRate);
-    LeqWindow::addToAll (c, 2, squaresC, count, sampleRate);
-    LeqWindow::addToAll (a, 2, squaresA, count, sampleRate);
+    LeqWindow::addToAll (z, 2, squares.z, squares.stride, squares.count, sampleRate);
+    LeqWindow::addToAll (c, 2, squares.c, squares.stride, squares.count, sampleRate);
+    LeqWindow::addToAll (a, 2, squares.a, squares.stride, squares.count, sampleRate);
 }
 
-void ChannelAssessor::updateLeq (ILevelAssessor::Assessment& result) noexcept
+void ChannelAssessor::updateLeq (ILevelAssessor::Assessment& result, Levels& levels) noexcept
 {
-    result.leq1Z = level (leq1Z.getMean());
-    result.leqTZ = level (leqTZ.getMean());
-    result.leq1C = level (leq1C.getMean());
-    result.leqTC = level (leqTC.getMean());
-    result.leq1A = level (leq1A.getMean());
-    result.leqTA = level (leqTA.getMean());
+    levels.add (leq1Z.getMean(), result.leq1Z);
+    levels.add (leqTZ.getMean(), result.leqTZ);
+    levels.add (leq1C.getMean(), result.leq1C);
+    levels.add (leqTC.getMean(), result.leqTC);
+    levels.add (leq1A.getMean(), result.leq1A);
+    levels.add (leqTA.getMean(), result.leqTA);
     result.leq1Fill = leq1Z.getFillPercent();
     result.leqTFill = leqTZ.getFillPercent();
 }

@@ -22,10 +22,6 @@ DeviceAssessor::DeviceAssessor (int id, ILevelAssessor::Listener* assessmentList
         deviceName = source->getDeviceName();
         calibrated = source->isCalibratedDevice();
     }
-    if (calibrated)
-        result = std::make_unique<ILevelAssessor::CalibratedAssessment>();
-    else
-        result = std::make_unique<ILevelAssessor::Assessment>();
     if (deviceName.isNotEmpty() && ! CDAMgr::getInstance()->addDeviceListener (deviceName, this, listenerId))
         listenerId = -1;
 }
@@ -102,8 +98,15 @@ void DeviceAssessor::setChannelAssessed (int channel, bool on)
             Entry entry;
             entry.channel = channel;
             entry.assessor = makeChannelAssessor (channel, offset);
+            if (calibrated)
+                entry.result = std::make_unique<ILevelAssessor::CalibratedAssessment>();
+            else
+                entry.result = std::make_unique<ILevelAssessor::Assessment>();
             const auto place = std::find_if (entries.begin(), entries.end(), [channel] (const Entry& e) { return e.channel > channel; });
             entries.insert (place, std::move (entry));
+            blockAssessors.reserve (entries.size());
+            blockSamples.reserve (entries.size());
+            blockResults.reserve (entries.size());
         }
         else
         {
@@ -289,18 +292,26 @@ void DeviceAssessor::drain()
     CSoundLevelQueue::Block block;
     while (! threadShouldExit() && queue->front (block))
     {
+        blockAssessors.clear();
+        blockSamples.clear();
+        blockResults.clear();
         for (auto& entry : entries)
         {
             if (entry.position < 0 || entry.position >= block.getNumChannels())
                 continue;
-            const float* samples = block.findChannel (entry.position);
-            if (samples == nullptr)
-                continue;
-            result->reset();
-            entry.assessor->assess (samples, block.getNumSamples(), block.getSampleRate(), *result);
-            if (listener != nullptr)
-                listener->assessed (deviceId, entry.channel, *result);
+            if (const float* samples = block.findChannel (entry.position))
+            {
+                entry.result->reset();
+                blockAssessors.push_back (entry.assessor.get());
+                blockSamples.push_back (samples);
+                blockResults.push_back (entry.result.get());
+            }
         }
+        ChannelAssessor::assessAll (blockAssessors.data(), blockSamples.data(), blockResults.data(), (int) blockAssessors.size(),
+                                    block.getNumSamples(), block.getSampleRate());
+        if (listener != nullptr)
+            for (size_t i = 0; i < blockResults.size(); ++i)
+                listener->assessed (deviceId, blockAssessors[i]->getChannelIndex(), *blockResults[i]);
         queue->pop();
     }
 }

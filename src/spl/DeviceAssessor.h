@@ -73,6 +73,7 @@ private:
         int channel = -1;
         int position = -1;   // in the device's blocks; -1 while the channel is not active
         std::unique_ptr<ChannelAssessor> assessor;
+        std::unique_ptr<ILevelAssessor::Assessment> result;   // calibrated for a calibrated device
     };
 
     void run() override;
@@ -85,10 +86,14 @@ private:
     juce::String deviceName;
     bool calibrated = false;
     int listenerId = -1;
-    std::unique_ptr<ILevelAssessor::Assessment> result;
 
     juce::CriticalSection channelLock;
     std::vector<Entry> entries;   // ascending channel
+    // One block's active channels, handed to the channel assessors together; room for every
+    // entry is kept, so that the thread never allocates.
+    std::vector<ChannelAssessor*> blockAssessors;
+    std::vector<const float*> blockSamples;
+    std::vector<ILevelAssessor::Assessment*> blockResults;
     juce::BigInteger assessedChannels;
     ILevelAssessor::Listener* listener;
     int userLeqTime = 10, calibratedLeqTime = 10;

@@ -1,22 +1,7 @@
 #include "spl/LeqWindow.h"
 
-#include "dsp/DspKit.h"
-
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-VANTOR_KIT_CLONES
-double sumOf (const double* values, int count) noexcept
-{
-    double sum = 0.0;
-#pragma omp simd reduction(+ : sum)
-    for (int i = 0; i < count; ++i)
-        sum += values[i];
-    return sum;
-}
-}
 
 LeqWindow::LeqWindow (double length) : lengthMs (length), chunks ((size_t) maxChunks, 0.0)
 {
@@ -114,13 +99,24 @@ void LeqWindow::pushChunk() noexcept
 
 void LeqWindow::add (const double* squares, int count, int sampleRate) noexcept
 {
+    if (squares == nullptr)
+        return;
     LeqWindow* self = this;
-    addToAll (&self, 1, squares, count, sampleRate);
+    constexpr int piece = 256;
+    double runningSums[piece + 1] = {};
+    for (int done = 0; done < count; done += piece)
+    {
+        const int n = std::min (piece, count - done);
+        for (int i = 0; i < n; ++i)
+            runningSums[i + 1] = runningSums[i] + squares[done + i];
+        addToAll (&self, 1, runningSums, 1, n, sampleRate);
+    }
 }
 
-void LeqWindow::addToAll (LeqWindow* const* windows, int windowCount, const double* squares, int count, int sampleRate) noexcept
+void LeqWindow::addToAll (LeqWindow* const* windows, int windowCount, const double* runningSums, int stride, int count,
+                          int sampleRate) noexcept
 {
-    if (squares == nullptr || count <= 0 || sampleRate <= 0)
+    if (runningSums == nullptr || count <= 0 || sampleRate <= 0)
         return;
     for (int w = 0; w < windowCount; ++w)
         if (sampleRate != windows[w]->rate)
@@ -133,7 +129,7 @@ void LeqWindow::addToAll (LeqWindow* const* windows, int windowCount, const doub
         auto take = (juce::int64) (count - done);
         for (int w = 0; w < windowCount; ++w)
             take = std::min (take, windows[w]->chunkLength - windows[w]->partCount);
-        const double sum = sumOf (squares + done, (int) take);
+        const double sum = runningSums[(done + take) * stride] - runningSums[(juce::int64) done * stride];
         for (int w = 0; w < windowCount; ++w)
         {
             auto& window = *windows[w];

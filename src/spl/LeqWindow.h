@@ -34,9 +34,10 @@ public:
 
     /** Adds the squares of count samples taken at that rate (a new rate empties it first). */
     void add (const double* squares, int count, int sampleRate) noexcept;
-    /** add() to several windows at once: each stretch between the windows' chunk ends is summed
-        once for all of them. */
-    static void addToAll (LeqWindow* const* windows, int windowCount, const double* squares, int count, int sampleRate) noexcept;
+    /** add() to several windows at once, of squares given as running sums: count + 1 values
+        stride apart, the i-th the sum of the first i squares. */
+    static void addToAll (LeqWindow* const* windows, int windowCount, const double* runningSums, int stride, int count,
+                          int sampleRate) noexcept;
 
     /** The mean of the squares in the window; 0 when empty. */
     double getMean() const noexcept;

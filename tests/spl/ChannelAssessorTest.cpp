@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace vantor::test;
 
@@ -157,6 +158,87 @@ TEST (ChannelAssessor, TimeWeightedLevelsFollowTheSampleBySampleDefinition)
         EXPECT_NEAR (result.peakC, dB (peakC2), 0.001);
         EXPECT_NEAR (result.instant, dB (sumZ / c.blockLength), 0.001);
         EXPECT_GT (result.slowZ - result.fastZ, 3.0);
+    }
+}
+
+// The device assessor hands all channels of a block over at once (their filters run side by
+// side, four at a time): every channel must read as if it were assessed alone. Six channels
+// (a full group and one of two), each its own signal, blocks within and across the filters'
+// stretches, and a rate where C has no low-pass.
+TEST (ChannelAssessor, ChannelsAssessedTogetherReadAsEachAlone)
+{
+    constexpr int channels = 6;
+    struct Case { int sampleRate, blockLength; };
+    for (const auto& c : { Case { rate, 64 }, Case { 44100, 700 }, Case { 3000, 100 } })
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, blocks of " + juce::String (c.blockLength));
+        std::vector<std::unique_ptr<ChannelAssessor>> together, alone;
+        std::vector<std::vector<float>> blocks ((size_t) channels, std::vector<float> ((size_t) c.blockLength));
+        std::vector<ILevelAssessor::Assessment> results ((size_t) channels), own ((size_t) channels);
+        std::vector<ChannelAssessor*> assessors;
+        std::vector<const float*> samples;
+        std::vector<ILevelAssessor::Assessment*> resultPointers;
+        for (int k = 0; k < channels; ++k)
+        {
+            together.push_back (std::make_unique<ChannelAssessor> (offset - (float) k, k));
+            alone.push_back (std::make_unique<ChannelAssessor> (offset - (float) k, k));
+            assessors.push_back (together.back().get());
+            samples.push_back (blocks[(size_t) k].data());
+            resultPointers.push_back (&results[(size_t) k]);
+        }
+        for (int b = 0, position = 0; b < c.sampleRate / c.blockLength; ++b, position += c.blockLength)
+        {
+            for (int k = 0; k < channels; ++k)
+                for (int i = 0; i < c.blockLength; ++i)
+                {
+                    const auto at = (std::uint64_t) (position + i);
+                    blocks[(size_t) k][(size_t) i] = k % 2 == 0 ? referenceNoise (at * 7 + (std::uint64_t) k) / (float) (k + 1)
+                                                                : (float) std::sin (0.01 * (k + 1) * (double) at) * 0.3f;
+                }
+            for (int k = 0; k < channels; ++k)
+            {
+                results[(size_t) k].reset();
+                own[(size_t) k].reset();
+                alone[(size_t) k]->assess (blocks[(size_t) k].data(), c.blockLength, c.sampleRate, own[(size_t) k]);
+            }
+            ChannelAssessor::assessAll (assessors.data(), samples.data(), resultPointers.data(), channels, c.blockLength, c.sampleRate);
+        }
+        for (int k = 0; k < channels; ++k)
+        {
+            SCOPED_TRACE ("channel " + juce::String (k));
+            const auto& a = results[(size_t) k];
+            const auto& b = own[(size_t) k];
+            for (auto field : { &ILevelAssessor::Assessment::peak, &ILevelAssessor::Assessment::instant, &ILevelAssessor::Assessment::fastZ,
+                                &ILevelAssessor::Assessment::slowZ, &ILevelAssessor::Assessment::fastC, &ILevelAssessor::Assessment::slowC,
+                                &ILevelAssessor::Assessment::fastA, &ILevelAssessor::Assessment::slowA, &ILevelAssessor::Assessment::peakC,
+                                &ILevelAssessor::Assessment::leq1Z, &ILevelAssessor::Assessment::leq1C, &ILevelAssessor::Assessment::leq1A,
+                                &ILevelAssessor::Assessment::leqTZ, &ILevelAssessor::Assessment::leqTC, &ILevelAssessor::Assessment::leqTA })
+                EXPECT_NEAR (a.*field, b.*field, 0.0001);
+            EXPECT_EQ (a.leq1Fill, b.leq1Fill);
+            EXPECT_EQ (a.time, results[0].time);   // one time for the block
+        }
+        // The channels differ, so a lane mixed up with another would show.
+        EXPECT_GT (std::abs (results[0].leq1A - results[2].leq1A), 1.0f);
+    }
+}
+
+// Levels over the range a float signal can have, to the steps between the logarithm's own
+// cases (the mean square's mantissa on either side of the square root of 2).
+TEST (ChannelAssessor, ConstantSignalsReadTwentyLogTheirAmplitude)
+{
+    for (float amplitude : { 1.0f, 0.75f, 0.2973f, 0.2974f, 1.0e-3f, 1.0e-10f, 1.0e-20f, 1.2e-38f, 1.0e-44f })
+    {
+        SCOPED_TRACE (amplitude);
+        ChannelAssessor assessor (offset, 0);
+        std::int64_t position = 0;
+        // Three seconds: Fast has settled to within e^-24 of the mean square.
+        const auto result = feed (assessor, position, 3 * rate, 480, [amplitude] (std::int64_t i) { return i % 2 == 0 ? amplitude : -amplitude; });
+        const double expected = 20.0 * std::log10 ((double) amplitude) + offset;
+        const double tolerance = 2.0e-7 * std::abs (expected) + 1.0e-4;   // the result is a float
+        EXPECT_NEAR (result.instant, expected, tolerance);
+        EXPECT_NEAR (result.leq1Z, expected, tolerance);
+        EXPECT_NEAR (result.fastZ, expected, tolerance);
+        EXPECT_NEAR (result.peak, 20.0 * std::log10 ((double) amplitude), tolerance);
     }
 }
 
