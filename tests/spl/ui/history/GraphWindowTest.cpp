@@ -68,13 +68,14 @@ TEST (GraphWindow, DrawsALogsLevelsWhereTheyBelongAndFollowsTheMouse)
     const auto colour = source.getColour();
     EXPECT_EQ (colour, juce::Colour (0xff961987));
 
-    GraphTestWindow host ("SPL history graph", std::make_unique<GraphComponent>(), 1000, 500);
-    // Room above the window for the marker bubble, which points down at the plot's top edge.
-    host.getWindow().setTopLeftPosition (0, 200);
+    // Laid out before it shows (the window stays where it opens): a top border with room for
+    // the marker bubble, which points down at the plot's top edge from above.
+    auto content = std::make_unique<GraphComponent>();
+    content->setBorder ({ 80, 60, 40, 20 });
+    GraphTestWindow host ("SPL history graph", std::move (content), 1000, 560);
     auto& graph = static_cast<GraphComponent&> (host.getContent());
     GraphEvents events;
     graph.setListener (&events);
-    graph.setBorder ({ 20, 60, 40, 20 });
     graph.addSource (&source);
     // Half a second of margin either side, 40 to 80 dB.
     const TimeRange view { source.getEarliestTime() - 500, source.getLatestTime() + 500 };
