@@ -24,8 +24,7 @@ void CAverageFIFO::reset()
 {
     const juce::ScopedLock sl (lock);
     IAverage::reset();
-    for (auto& f : fifos)
-        f.clear();
+    history.clear();
 }
 
 void CAverageFIFO::addFrame (const double* values, int n, const float*)
@@ -33,21 +32,7 @@ void CAverageFIFO::addFrame (const double* values, int n, const float*)
     const juce::ScopedLock sl (lock);
     if (values == nullptr || n < 1 || ! ensureResult (n))
         return;
-    if ((int) fifos.size() != n)
-    {
-        fifos.clear();
-        if (! storage.reset (n * length))
-            return;
-        fifos.resize ((size_t) n);
-        for (int b = 0; b < n; ++b)
-            fifos[(size_t) b].attach (storage.get() + (size_t) b * (size_t) length, length);
-    }
-    for (int b = 0; b < n; ++b)
-    {
-        if (values[b] == noValueMarker)
-            continue;
-        auto& f = fifos[(size_t) b];
-        f.push (values[b]);
-        result[b] = f.mean();
-    }
+    if (history.getBinCount() != n && ! history.prepare (n, length))
+        return;
+    history.push (values, result.get());
 }

@@ -3,8 +3,6 @@
 #include "dsp/CBufferFIFO.h"
 #include "dsp/IAverage.h"
 
-#include <vector>
-
 /** The mean of each bin's last `length` values ("4 FIFO"); fewer while it fills.
     Memory: length doubles per bin; a frame costs O(bins) whatever the length. */
 class CAverageFIFO : public IAverage
@@ -20,6 +18,5 @@ public:
 
 private:
     int length;
-    vantor::kit::AlignedArray<double> storage;
-    std::vector<CBufferFIFO> fifos;
+    CBufferFIFO history;
 };

@@ -1,71 +1,44 @@
 #pragma once
 
-#include <cmath>
+#include "dsp/DspKit.h"
 
-/** The first-in-first-out history of one bin of a FIFO average: up to capacity values, kept
-    in a ring over storage that the averager owns (one block for all bins), with their running
-    sum so that the mean costs O(1) per value. Each push may round the running sum by half a
-    unit in the last place of its result; once the rounding it may have gathered exceeds 1e-13
-    of the sum of |values| held (a large value left, or many pushes), the values are summed
-    again exactly. No allocation. */
+#include <cstdint>
+
+/** The first-in-first-out histories of every bin of a FIFO average: each bin holds its last
+    capacity values (a bin skips a frame whose value is the no-value marker, so bins may hold
+    different numbers of values), with its running sum so that a mean costs O(1) per value.
+
+    Storage is one row of all bins per ring slot: a bin's k-th value lies in row k mod capacity,
+    so bins that advanced together read and write contiguous memory, four at a time, and a frame
+    touches two rows instead of every bin's whole history. A bin that skipped frames lags its
+    neighbours and is handled on its own.
+
+    Each push may round the running sum by half a unit in the last place of its result; once the
+    rounding a bin may have gathered exceeds 1e-13 of the sum of |values| it holds (a large value
+    left, or many pushes), its values are summed again exactly, newest first. The results are
+    those of a per-bin running sum bit for bit. Allocates only in prepare. */
 class CBufferFIFO
 {
 public:
-    void attach (double* storage, int capacityToUse) noexcept
-    {
-        slots = storage;
-        capacity = capacityToUse;
-        clear();
-    }
+    /** Empty histories of capacity values for bins bins; false (and nothing held) when either is
+        below 1, the capacity above 65535 or memory ran out. */
+    bool prepare (int bins, int capacity);
+    void release() noexcept;
+    void clear() noexcept;
 
-    void clear() noexcept
-    {
-        newest = -1;
-        size = 0;
-        sum = absoluteSum = drift = 0.0;
-    }
+    int getBinCount() const noexcept { return binCount; }
 
-    /** Adds a value, dropping the oldest once capacity values are held. */
-    void push (double value) noexcept
-    {
-        newest = newest + 1 < capacity ? newest + 1 : 0;
-        if (size < capacity)
-            ++size;
-        else
-        {
-            sum -= slots[newest];
-            absoluteSum -= std::fabs (slots[newest]);
-        }
-        slots[newest] = value;
-        sum += value;
-        absoluteSum += std::fabs (value);
-        drift += std::fabs (sum) + absoluteSum;   // in units of 2^-53
-        if (drift * 0x1p-53 > 1e-13 * absoluteSum)
-            resum();
-    }
-
-    /** Sums the values held again, newest first (as a plain mean would). */
-    void resum() noexcept
-    {
-        double exact = 0.0, absolute = 0.0;
-        for (int k = 0, slot = newest; k < size; ++k, slot = slot > 0 ? slot - 1 : capacity - 1)
-        {
-            exact += slots[slot];
-            absolute += std::fabs (slots[slot]);
-        }
-        sum = exact;
-        absoluteSum = absolute;
-        drift = size * absolute;
-    }
-
-    /** The arithmetic mean of the values held. */
-    double mean() const noexcept { return sum / size; }
-
-    int getSize() const noexcept { return size; }
+    /** Pushes values[b] into bin b's history, dropping its oldest value once capacity values are
+        held, and writes the mean of the values it holds to means[b]; a bin whose value is the
+        no-value marker keeps its history and its means[b]. Both arrays hold getBinCount() values. */
+    void push (const double* values, double* means) noexcept;
 
 private:
-    double* slots = nullptr;
-    int capacity = 0, newest = -1, size = 0;
-    double sum = 0.0, absoluteSum = 0.0;
-    double drift = 0.0;   // a bound on the rounding the running sums gathered, in units of 2^-53
+    int binCount = 0, capacity = 0;
+    vantor::kit::AlignedArray<double> slots;   // capacity rows of binCount values
+    vantor::kit::AlignedArray<double> sums, absoluteSums;
+    vantor::kit::AlignedArray<double> drifts;   // bounds on the rounding the running sums gathered, in units of 2^-53
+    // Per bin, the row of its newest value (capacity - 1 while empty) and how many it holds:
+    // two bytes each, as every frame reads and writes them.
+    vantor::kit::AlignedArray<uint16_t> newest, sizes;
 };

@@ -23,7 +23,11 @@ constexpr size_t alignment = 64;
 // set-up (made under the process-wide lock) short. Plans of a size already measured come
 // from the process's accumulated wisdom at once.
 constexpr double planningTimeLimitSeconds = 0.25;
-constexpr unsigned planFlags = FFTW_MEASURE;
+// FFTW's buffered algorithms take a scratch block from the heap on every execution (most
+// lengths other than small powers of two choose one, e.g. 360, 750, 900 or 8192 complex
+// points); without them an execution never allocates, so a transform may run on the
+// real-time path.
+constexpr unsigned planFlags = FFTW_MEASURE | FFTW_NO_BUFFERING;
 
 void destroyPlan (void* plan) noexcept
 {

@@ -3,6 +3,8 @@
 #include "dsp/NumericHelpers.h"
 
 #include <cmath>
+#include <new>
+#include <tuple>
 
 CMathModuleImpulseResponse::CMathModuleImpulseResponse (const juce::String& moduleName, const juce::String& refName, int refChannel,
                                                         const juce::String& measName, int measChannel)
@@ -95,7 +97,9 @@ bool CMathModuleImpulseResponse::prepareArrays()
         return true;
     length = frameLength;
     blocksPushed = false;
-    bool ok = fft.initDftiDescriptor (length, true) && fft.initDftiDescriptor (length, false);
+    realForward.reset (new (std::nothrow) vantor::kit::RealFft (length));
+    bool ok = realForward != nullptr && realForward->isValid() && fft.initDftiDescriptor (length, true)
+              && fft.initDftiDescriptor (length, false);
     for (auto& array : arrays)
     {
         ok = array.reset (length) && ok;
@@ -106,6 +110,7 @@ bool CMathModuleImpulseResponse::prepareArrays()
     {
         for (auto& array : arrays)
             array.release();
+        realForward.reset();
         length = 0;
     }
     return ok;
@@ -216,9 +221,18 @@ bool CMathModuleImpulseResponse::computeImpulse()
     vantor::kit::copy (arrays[measurementBlock].get(), arrays[averagedEnvelopeWork].get(), length);
     window.apply (arrays[envelopeWork].get(), length);
     window.apply (arrays[averagedEnvelopeWork].get(), length);
-    if (! fft.transformAnySize (true, arrays[envelopeWork].get(), nullptr, rRe, rIm, length, false, false)
-        || ! fft.transformAnySize (true, arrays[averagedEnvelopeWork].get(), nullptr, mRe, mIm, length, false, false))
-        return done (false);
+    // Real blocks: the bins up to n/2 are all the pass below reads.
+    for (const auto& [block, re, im] : { std::tuple (arrays[envelopeWork].get(), rRe, rIm), std::tuple (arrays[averagedEnvelopeWork].get(), mRe, mIm) })
+    {
+        if (! realForward->forward (block))
+            return done (false);
+        const double* pairs = realForward->getSpectrum();
+        for (int k = 0; k < binCount; ++k)
+        {
+            re[k] = pairs[2 * k];
+            im[k] = pairs[2 * k + 1];
+        }
+    }
 
     double* hRe = arrays[impulse].get();
     double* hIm = arrays[impulseQuadrature].get();

@@ -17,7 +17,7 @@
     Bins where Gxx is 0 or not finite get H = 0, so a silent or band-limited reference never
     puts Inf or NaN into the impulse or the peak search.
 
-    Cost: per compute two forward transforms of the frame length, one inverse (two more each
+    Cost: per compute two real-input forward transforms of the frame length, one inverse (two more each
     for the envelopes and for the averaged impulse) and a few passes over the bins; 18 arrays
     of the frame length, reallocated only when the length changes.
 
@@ -97,6 +97,7 @@ private:
     bool computeInstantaneous = true;
     bool computing = false;
     CFFT fft;
+    std::unique_ptr<vantor::kit::RealFft> realForward;   // the two blocks' transforms
     bool computeEnvelopes = false;
     bool peakOnEnvelope = false;
     float thresholdDb = 0.0f;

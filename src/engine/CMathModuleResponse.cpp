@@ -1,5 +1,7 @@
 #include "engine/CMathModuleResponse.h"
 
+#include "engine/ResponseBins.h"
+
 #include "dsp/DecimationTaps.h"
 #include "dsp/FftSizeLabels.h"
 #include "dsp/NumericHelpers.h"
@@ -15,11 +17,6 @@ const double trackingFloor = std::pow (10.0, -48.0 / 20.0);
 
 enum Spectrum { rRe, rIm, mRe, mIm };
 enum Work { gxyRe, gxyIm, gxx, gyy };
-
-bool isUsableGxx (double g) noexcept
-{
-    return g > 0.0 && std::isfinite (g);
-}
 
 // 10 log10 of the powers in place, the zero power at the 24-bit floor as powerToDecibels
 // gives it; bins flagged in noValue become the no-value marker.
@@ -799,26 +796,9 @@ void CMathModuleResponse::computeFrame()
     for (int p = 0; p < 4; ++p)
         products[p][0] = noValueMarker;
     noValue[0] = 0;
-    for (int k = 1; k < binCount; ++k)
-    {
-        const double rr = R[0][k], ri = R[1][k], mr = M[0][k], mi = M[1][k];
-        const double g = rr * rr + ri * ri;
-        const double cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
-        const bool usable = isUsableGxx (g);
-        const bool passes = thresholdBins[k] <= g;
-        const bool kept = passes && usable;
-        thresholdMask[k] = passes ? 1 : 0;
-        noValue[k] = usable ? 0 : 1;
-        products[gxyRe][k] = kept ? cRe : noValueMarker;
-        products[gxyIm][k] = kept ? cIm : noValueMarker;
-        products[gxx][k] = kept ? g : noValueMarker;
-        products[gyy][k] = kept ? gy : noValueMarker;
-        const double inverse = usable ? 1.0 / g : 0.0;
-        const double re = cRe * inverse, im = cIm * inverse;
-        hRe[k] = usable ? re : noValueMarker;
-        hIm[k] = usable ? im : noValueMarker;
-        magnitude[k] = usable ? re * re + im * im : 1.0;   // the marker is put back after the dB
-    }
+    vantor::responseBins::frame ({ R[0], R[1], M[0], M[1], thresholdBins.get(), products[gxyRe], products[gxyIm], products[gxx],
+                                   products[gyy], hRe, hIm, magnitude, thresholdMask, noValue.get() },
+                                 binCount);
     toDecibels (magnitude, noValue.get(), binCount);
 
     if (averaging)
@@ -847,22 +827,8 @@ void CMathModuleResponse::computeFrame()
         coherence[0] = 0.0;
         uint8_t* missing = noValue.get();   // reused: per bin, no averaged H
         missing[0] = 0;
-        for (int k = 1; k < binCount; ++k)
-        {
-            const bool has = sRe[k] != noValueMarker;
-            const bool ratio = has && isUsableGxx (sXx[k]);
-            const double inverse = ratio ? 1.0 / sXx[k] : 0.0;
-            const double re = sRe[k] * inverse, im = sIm[k] * inverse;
-            averagedMask[k] = has ? 1 : 0;
-            missing[k] = ratio ? 0 : 1;
-            averagedRe[k] = ratio ? re : noValueMarker;
-            averagedIm[k] = ratio ? im : noValueMarker;
-            averagedMagnitude[k] = ratio ? re * re + im * im : 1.0;
-            const double cross = sRe[k] * sRe[k] + sIm[k] * sIm[k];
-            const double product = has ? sXx[k] * sYy[k] : 0.0;
-            const double gamma = product != 0.0 ? std::sqrt (cross / product) : 0.0;
-            coherence[k] = gamma >= 0.0 && gamma <= 1.0 ? gamma : (gamma > 1.0 && std::isfinite (gamma) ? 1.0 : 0.0);
-        }
+        vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, averagedRe, averagedIm, averagedMagnitude, coherence, averagedMask, missing },
+                                        binCount);
         if (dbMagnitudeAveraging)
         {
             // The bins this frame adds to the averages are those whose Gxx went in.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -141,16 +142,25 @@ TEST (Average, MarkerBinsAreLeftOutAndReported)
 }
 
 // The FIFO average keeps running sums: over many frames, with bins that skip frames and values
-// of either sign over nine decades, it stays the plain mean of each bin's held values.
+// of either sign over nine decades, it stays the plain mean of each bin's held values. Bins
+// skip one by one (each a frame of its own), in bands of neighbours (whole bands, and bands
+// across the groups of four bins that advance together), or only the first bin.
 TEST (Average, FifoRunningMeanStaysThePlainMean)
 {
     std::mt19937 generator (7);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
     constexpr int bins = 37, frames = 400;
+    const std::function<bool (int, int)> skipPatterns[] = {
+        [] (int b, int f) { return (b + f) % 5 == 0; },
+        [] (int b, int f) { return (b / 8 + f) % 5 == 0 || (b >= 13 && b < 19 && f % 7 < 2); },
+        [] (int b, int) { return b == 0; },
+    };
     for (const int index : { 0, 1, 2, 3 })
     {
-        for (const bool mixedSigns : { false, true })
+        for (int pattern = 0; pattern < 6; ++pattern)
         {
+            const auto& skips = skipPatterns[pattern / 2];
+            const bool mixedSigns = pattern % 2 != 0;
             auto fifo = createAverage (index);
             const int length = 2 << index;
             std::vector<std::vector<double>> held (bins);
@@ -160,7 +170,7 @@ TEST (Average, FifoRunningMeanStaysThePlainMean)
                 for (int b = 0; b < bins; ++b)
                 {
                     const double magnitude = std::pow (10.0, 9.0 * unit (generator) - 6.0);
-                    frame[(size_t) b] = (b + f) % 5 == 0 ? noValueMarker : (mixedSigns && unit (generator) < 0.5 ? -magnitude : magnitude);
+                    frame[(size_t) b] = skips (b, f) ? noValueMarker : (mixedSigns && unit (generator) < 0.5 ? -magnitude : magnitude);
                     if (frame[(size_t) b] != noValueMarker)
                     {
                         held[(size_t) b].insert (held[(size_t) b].begin(), frame[(size_t) b]);
@@ -183,8 +193,39 @@ TEST (Average, FifoRunningMeanStaysThePlainMean)
                         ASSERT_EQ (fifo->getResult()[b], noValueMarker) << "a bin that never had a value";
                         continue;
                     }
-                    ASSERT_NEAR (fifo->getResult()[b], sum / n, 1e-12 * scale / n) << length << " FIFO, frame " << f << ", bin " << b;
+                    ASSERT_NEAR (fifo->getResult()[b], sum / n, 1e-12 * scale / n) << length << " FIFO, pattern " << pattern << ", frame " << f << ", bin " << b;
                 }
+            }
+        }
+    }
+}
+
+// Neighbouring bins that advance together are pushed four at a time; the same values give the
+// same results, bit for bit, as bins pushed one by one (here every group of four holds a bin
+// that skipped the first frame, so its neighbours are pushed alone).
+TEST (Average, FifoBinsPushedTogetherEqualBinsPushedAlone)
+{
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    constexpr int bins = 43, frames = 300;
+    for (const int index : { 0, 3 })
+    {
+        auto together = createAverage (index), alone = createAverage (index);
+        std::vector<double> frame (bins), skipping (bins);
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int b = 0; b < bins; ++b)
+                frame[(size_t) b] = unit (generator) * std::pow (10.0, 6.0 * unit (generator));
+            skipping = frame;
+            for (int b = 0; f == 0 && b < bins; b += 4)
+                skipping[(size_t) b] = noValueMarker;
+            together->addFrame (frame.data(), bins, nullptr);
+            alone->addFrame (skipping.data(), bins, nullptr);
+            for (int b = 0; b < bins; ++b)
+            {
+                if (b % 4 == 0)
+                    continue;
+                ASSERT_EQ (together->getResult()[b], alone->getResult()[b]) << "frame " << f << ", bin " << b;
             }
         }
     }

@@ -1,0 +1,152 @@
+#include "engine/ResponseBins.h"
+
+#include "dsp/DspKit.h"
+#include "dsp/NumericHelpers.h"
+
+#include <cmath>
+#include <cstring>
+
+// The four-lane loops are built for AVX2 and for plain x86-64; their vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace vantor::responseBins
+{
+namespace
+{
+using kit::detail::Double4;
+using kit::detail::Mask4;
+
+__attribute__ ((always_inline)) inline Double4 load (const double* p) noexcept
+{
+    Double4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+__attribute__ ((always_inline)) inline void store (double* p, Double4 v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+__attribute__ ((always_inline)) inline void storeFlags (uint8_t* p, Mask4 m) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+        p[j] = m[j] != 0 ? 1 : 0;
+}
+
+// Positive and finite (NaN fails both compares).
+__attribute__ ((always_inline)) inline Mask4 usableLanes (Double4 g) noexcept
+{
+    return (g > 0.0) & (g <= 1.7976931348623157e308);
+}
+
+__attribute__ ((always_inline)) inline bool usable (double g) noexcept
+{
+    return g > 0.0 && std::isfinite (g);
+}
+
+// The scalar form of one bin, for the bins after the last group of four.
+void frameBin (const FramePass& p, int k) noexcept
+{
+    const double rr = p.referenceRe[k], ri = p.referenceIm[k], mr = p.measurementRe[k], mi = p.measurementIm[k];
+    const double g = rr * rr + ri * ri;
+    const double cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
+    const bool isUsable = usable (g);
+    const bool passes = p.threshold[k] <= g;
+    const bool kept = passes && isUsable;
+    p.thresholdMask[k] = passes ? 1 : 0;
+    p.noValue[k] = isUsable ? 0 : 1;
+    p.gxyRe[k] = kept ? cRe : noValueMarker;
+    p.gxyIm[k] = kept ? cIm : noValueMarker;
+    p.gxx[k] = kept ? g : noValueMarker;
+    p.gyy[k] = kept ? gy : noValueMarker;
+    const double inverse = isUsable ? 1.0 / g : 0.0;
+    const double re = cRe * inverse, im = cIm * inverse;
+    p.hRe[k] = isUsable ? re : noValueMarker;
+    p.hIm[k] = isUsable ? im : noValueMarker;
+    p.magnitudeSquared[k] = isUsable ? re * re + im * im : 1.0;
+}
+
+double coherenceOf (double cross, double product) noexcept
+{
+    const double gamma = product != 0.0 ? std::sqrt (cross / product) : 0.0;
+    return gamma >= 0.0 && gamma <= 1.0 ? gamma : (gamma > 1.0 && std::isfinite (gamma) ? 1.0 : 0.0);
+}
+
+void averagedBin (const AveragedPass& p, int k) noexcept
+{
+    const bool has = p.gxyRe[k] != noValueMarker;
+    const bool ratio = has && usable (p.gxx[k]);
+    const double inverse = ratio ? 1.0 / p.gxx[k] : 0.0;
+    const double re = p.gxyRe[k] * inverse, im = p.gxyIm[k] * inverse;
+    p.averagedMask[k] = has ? 1 : 0;
+    p.missing[k] = ratio ? 0 : 1;
+    p.hRe[k] = ratio ? re : noValueMarker;
+    p.hIm[k] = ratio ? im : noValueMarker;
+    p.magnitudeSquared[k] = ratio ? re * re + im * im : 1.0;
+    const double cross = p.gxyRe[k] * p.gxyRe[k] + p.gxyIm[k] * p.gxyIm[k];
+    p.coherence[k] = coherenceOf (cross, has ? p.gxx[k] * p.gyy[k] : 0.0);
+}
+}
+
+VANTOR_KIT_CLONES
+void frame (const FramePass& p, int bins) noexcept
+{
+    const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0;
+    int k = 1;
+    for (; k + 4 <= bins; k += 4)
+    {
+        const Double4 rr = load (p.referenceRe + k), ri = load (p.referenceIm + k);
+        const Double4 mr = load (p.measurementRe + k), mi = load (p.measurementIm + k);
+        const Double4 g = rr * rr + ri * ri;
+        const Double4 cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
+        const Mask4 isUsable = usableLanes (g);
+        const Mask4 passes = load (p.threshold + k) <= g;
+        const Mask4 kept = passes & isUsable;
+        storeFlags (p.thresholdMask + k, passes);
+        storeFlags (p.noValue + k, ~isUsable);
+        store (p.gxyRe + k, kept ? cRe : marker);
+        store (p.gxyIm + k, kept ? cIm : marker);
+        store (p.gxx + k, kept ? g : marker);
+        store (p.gyy + k, kept ? gy : marker);
+        const Double4 inverse = isUsable ? one / (isUsable ? g : one) : Double4 {};
+        const Double4 re = cRe * inverse, im = cIm * inverse;
+        store (p.hRe + k, isUsable ? re : marker);
+        store (p.hIm + k, isUsable ? im : marker);
+        store (p.magnitudeSquared + k, isUsable ? re * re + im * im : one);
+    }
+    for (; k < bins; ++k)
+        frameBin (p, k);
+}
+
+VANTOR_KIT_CLONES
+void averaged (const AveragedPass& p, int bins) noexcept
+{
+    const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0, zero {};
+    int k = 1;
+    for (; k + 4 <= bins; k += 4)
+    {
+        const Double4 sRe = load (p.gxyRe + k), sIm = load (p.gxyIm + k), sXx = load (p.gxx + k), sYy = load (p.gyy + k);
+        const Mask4 has = sRe != marker;
+        const Mask4 ratio = has & usableLanes (sXx);
+        const Double4 inverse = ratio ? one / (ratio ? sXx : one) : zero;
+        const Double4 re = sRe * inverse, im = sIm * inverse;
+        storeFlags (p.averagedMask + k, has);
+        storeFlags (p.missing + k, ~ratio);
+        store (p.hRe + k, ratio ? re : marker);
+        store (p.hIm + k, ratio ? im : marker);
+        store (p.magnitudeSquared + k, ratio ? re * re + im * im : one);
+        const Double4 cross = sRe * sRe + sIm * sIm;
+        const Double4 product = has ? sXx * sYy : zero;
+        const Mask4 defined = product != zero;
+        const Double4 quotient = defined ? cross / (defined ? product : one) : zero;
+        // Square roots lane by lane: the compiler joins them into one vector instruction.
+        const Double4 gamma = { std::sqrt (quotient[0]), std::sqrt (quotient[1]), std::sqrt (quotient[2]), std::sqrt (quotient[3]) };
+        const Mask4 inRange = (gamma >= zero) & (gamma <= one);
+        const Mask4 above = (gamma > one) & (gamma <= 1.7976931348623157e308);
+        store (p.coherence + k, inRange ? gamma : (above ? one : zero));
+    }
+    for (; k < bins; ++k)
+        averagedBin (p, k);
+}
+}
