@@ -5,8 +5,6 @@
 
 #include "GraphBenchSupport.h"
 
-#include "graph/CGraph.h"
-
 #include <juce_opengl/juce_opengl.h>
 
 #include <benchmark/benchmark.h>
@@ -16,53 +14,6 @@ using namespace vantor::bench;
 
 namespace
 {
-std::unique_ptr<CGraphPlot> makePlot (const juce::String& name, int kind)
-{
-    auto plot = std::make_unique<CGraphPlot> (name);
-    plot->setPlotKind (kind);
-    plot->setHeightShare (0.5f);
-    plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
-    plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
-    plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
-    return plot;
-}
-
-/** A graph on the desktop with "Spectrum1" above "Magnitude1", each drawing that many traces,
-    whose context has made its fonts. Message thread. */
-class GraphOnScreen
-{
-public:
-    GraphOnScreen (int traceCount, int bins)
-    {
-        auto view = std::make_unique<CGraphView> ("ViewLive");
-        view->addPlot (makePlot ("Spectrum1", CGraphPlot::spectrumKind));
-        view->addPlot (makePlot ("Magnitude1", CGraphPlot::magnitudeKind));
-        view->setPlotKindAt (CGraphPlot::spectrumKind, 0);
-        view->setPlotKindAt (CGraphPlot::magnitudeKind, 1);
-        graph.addView (std::move (view));
-        for (int i = 0; i < traceCount; ++i)
-        {
-            graph.addTrace ("ViewLive", makeTrace (i, bins, false));
-            graph.addTrace ("ViewLive", makeTrace (i, bins, true));
-        }
-        graph.setBounds (0, 0, frameWidth, frameHeight);
-        graph.addToDesktop (0);
-        graph.setVisible (true);
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (! isReady() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    ~GraphOnScreen()
-    {
-        graph.removeFromDesktop();
-    }
-
-    bool isReady() const { return graph.getFontHeights()[0] > 0.0f; }
-
-    CGraph graph { "GraphLive" };
-};
-
 void graphFrame (benchmark::State& state)
 {
     const int traceCount = (int) state.range (0);

@@ -2,6 +2,7 @@
 
 #include "graph/CGraphMgr.h"
 #include "graph/GraphColours.h"
+#include "graph/PlotNotifications.h"
 #include "app/ChangeMessageHub.h"
 #include "app/IFileDragAndDropSource.h"
 #include "app/IGraphModel.h"
@@ -340,9 +341,10 @@ void CGraph::lookAndFeelChanged()
 }
 
 //==============================================================================
-void CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
+bool CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
 {
     const juce::ScopedLock sl (lock);
+    const float oldX = mouseX, oldY = mouseY;
     const auto p = event.getPosition();
     if (inside && p.x >= 0 && p.y >= 0 && p.x < getWidth() && p.y < getHeight())
     {
@@ -358,16 +360,56 @@ void CGraph::storeMouse (const juce::MouseEvent& event, bool inside)
     {
         mouseX = mouseY = -1.0f;
     }
+    return mouseX != oldX || mouseY != oldY;
 }
 
-void CGraph::mouseMove (const juce::MouseEvent& event) { storeMouse (event, true); }
-void CGraph::mouseDrag (const juce::MouseEvent& event) { storeMouse (event, true); }
+// The readout, the crosshair and a drag follow the mouse at once; the framework's own moves
+// on a modifier key (same place) draw nothing.
+void CGraph::mouseMove (const juce::MouseEvent& event)
+{
+    if (storeMouse (event, true))
+        repaintGraph();
+}
+
+void CGraph::mouseDrag (const juce::MouseEvent& event)
+{
+    if (storeMouse (event, true))
+        repaintGraph();
+}
 
 void CGraph::mouseExit (const juce::MouseEvent& event)
 {
     storeMouse (event, false);
-    const juce::ScopedLock sl (lock);
-    rightDrag = false;
+    {
+        const juce::ScopedLock sl (lock);
+        // Leaving the graph cancels a zoom drag.
+        if (rightDrag)
+            if (auto* view = getActiveView (true))
+                view->finishDrag (false);
+        rightDrag = false;
+    }
+    repaintGraph();
+}
+
+void CGraph::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    bool cancelled = false;
+    {
+        const juce::ScopedLock sl (lock);
+        // Any modifier change without Ctrl cancels a zoom drag (Shift, say).
+        if (rightDrag && ! modifiers.isCtrlDown())
+        {
+            if (auto* view = getActiveView (true))
+                view->finishDrag (false);
+            rightDrag = false;
+            cancelled = true;
+        }
+    }
+    // Only a cancelled drag changes the picture: Shift for "+" must not draw a frame between
+    // two key presses that are meant to be one step.
+    if (cancelled)
+        repaintGraph();
+    juce::Component::modifierKeysChanged (modifiers);
 }
 
 void CGraph::mouseDown (const juce::MouseEvent& event)
@@ -376,24 +418,64 @@ void CGraph::mouseDown (const juce::MouseEvent& event)
     {
         const juce::ScopedLock sl (lock);
         buttonHeld = true;
-        const float x = (float) event.getPosition().x;
-        const float y = (float) (getHeight() - event.getPosition().y);
+        const auto p = event.getPosition();
+        const float x = (float) p.x;
+        const float y = (float) (getHeight() - p.y);
         for (const auto& view : views)
             view->deactivatePlots();
         for (const auto& view : views)
             if (view->activatePlotAt (x, y))
                 break;
-        rightDrag = event.mods.isRightButtonDown() && ! event.mods.isCtrlDown();
+        if (auto* view = getActiveView (true))
+        {
+            const auto& mods = event.mods;
+            if (mods.isLeftButtonDown())
+            {
+                if (mods.isCtrlDown())
+                    view->lockCursorAt (x, y);
+                else if (mods.isShiftDown())
+                    view->alignTracesAtCursor();
+                else
+                    view->click (x, y, true);
+            }
+            else if (mods.isRightButtonDown())
+            {
+                if (mods.isCtrlDown())
+                {
+                    view->clearLockedCursors();
+                }
+                else
+                {
+                    rightDrag = true;
+                    view->mouseDown (x, y);
+                }
+            }
+        }
     }
     repaintGraph();
 }
 
 void CGraph::mouseUp (const juce::MouseEvent& event)
 {
-    const juce::ScopedLock sl (lock);
-    buttonHeld = false;
-    rightDrag = false;
-    storeMouse (event, true);
+    {
+        const juce::ScopedLock sl (lock);
+        buttonHeld = false;
+        storeMouse (event, true);
+        const auto p = event.getPosition();
+        const float x = (float) p.x;
+        const float y = (float) (getHeight() - p.y);
+        if (auto* view = getActiveView (true))
+        {
+            if (rightDrag)
+                view->finishDrag (true, x, y);
+            else if (event.mods.isLeftButtonDown())
+                view->click (x, y, false);
+            else if (event.mods.isRightButtonDown())
+                view->rightClickAt (x, y);
+        }
+        rightDrag = false;
+    }
+    repaintGraph();
 }
 
 //==============================================================================
@@ -428,6 +510,13 @@ void CGraph::openGLContextClosing()
 
 void CGraph::renderOpenGL()
 {
+    renderFrame();
+    // Plot-listener calls of the frame go to the message thread once its locks are released.
+    PlotNotifications::post();
+}
+
+void CGraph::renderFrame()
+{
     // Render thread: everything under the graph's lock; the component itself is not touched.
     const juce::ScopedLock sl (lock);
     glShadeModel (GL_FLAT);
@@ -460,7 +549,10 @@ void CGraph::renderOpenGL()
         view->draw (mouseX * renderScale, mouseY * renderScale);
     }
 
-    readout.paint();
+    CGraphReadout::Items items;
+    if (auto* view = getActiveView (true))
+        items = view->takeReadoutItems();
+    readout.paint (items);
 
     const float w = (float) componentWidth * renderScale, h = (float) componentHeight * renderScale;
     GLTransform border;

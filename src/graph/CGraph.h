@@ -25,8 +25,13 @@ class CGraphMgr;
     axes, with Ctrl+Alt x; cursor keys scroll; Ctrl+Up/Down move the front trace by the dB step;
     H hides the front trace; Ctrl+Shift+H hides all; M cycles the preferred plot). Zoom and
     scroll are only accumulated here and applied to the active plot by the next frame, so any
-    number of presses between two frames costs one zoom and one scroll. A mouse press activates
-    the plot under it. Trace files (".srf", ".trf", any letter case) dropped on a plot go to
+    number of presses between two frames costs one zoom and one scroll.
+
+    Mouse: a press activates the plot under it; a left click reaches that plot (a press on a
+    trace picks it for dragging its level, a press on an axis area resets the zoom), with Ctrl
+    it locks the cursor, with Shift it aligns the transfer functions at the cursor; a right
+    drag zooms to the box drawn, and leaving the graph or a modifier change without Ctrl
+    cancels it; a right click with Ctrl clears the locked cursors. Trace files (".srf", ".trf", any letter case) dropped on a plot go to
     the listener.
 
     Threads: the message thread (mouse, keys, drops, trace operations) and the render thread
@@ -126,6 +131,7 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -154,10 +160,12 @@ public:
 private:
     friend class CGraphMgr;
     void layoutViews();
+    void renderFrame();
     void sendZOrder (const juce::String& traceId);
     juce::Uuid getDropTargetPlot (const SourceDetails&);
     void updateDropIndicator (const juce::Uuid& plotId);
-    void storeMouse (const juce::MouseEvent&, bool inside);
+    /** True when the stored position changed. */
+    bool storeMouse (const juce::MouseEvent&, bool inside);
     void joinRegistry (CGraphMgr* registry);
     void leaveRegistry (CGraphMgr* registry);
 

@@ -2,7 +2,10 @@
 
 #include "graph/AxisTicks.h"
 #include "graph/GraphColours.h"
+#include "graph/PlotNotifications.h"
 #include "dsp/NumericHelpers.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cmath>
 
@@ -26,6 +29,9 @@ CGraphPlot::CGraphPlot (const juce::String& plotName)
 {
     readColours();
     resetAxes();
+    // The weak-reference master is made here, on the owner's thread, not lazily by a drawing
+    // thread that queues a notification.
+    juce::WeakReference<CGraphPlot> { this };
 }
 
 CGraphPlot::~CGraphPlot()
@@ -866,9 +872,36 @@ void CGraphPlot::removePlotListener (IPlotListener* listener)
 
 void CGraphPlot::notifyPlotListeners (int reason)
 {
+    queueOrCall (PlotNotifications::plotChanged, reason, {}, 0.0f);
+}
+
+void CGraphPlot::queueOrCall (int type, int reason, const juce::String& traceId, float offsetDb)
+{
     const juce::ScopedLock sl (lock);
-    for (auto* listener : listeners)
-        listener->plotChanged (*this, reason);
+    if (listeners.isEmpty())
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        deliverNotification (type, reason, traceId, offsetDb);
+    else
+        PlotNotifications::queue (*this, type, reason, traceId, offsetDb);
+}
+
+void CGraphPlot::deliverNotification (int type, int reason, const juce::String& traceId, float offsetDb)
+{
+    juce::Array<IPlotListener*> current;
+    {
+        const juce::ScopedLock sl (lock);
+        current = listeners;
+    }
+    for (auto* listener : current)
+    {
+        if (type == PlotNotifications::tracePicked)
+            listener->tracePicked (*this, traceId);
+        else if (type == PlotNotifications::traceOffsetDragged)
+            listener->traceOffsetDragged (*this, traceId, offsetDb);
+        else
+            listener->plotChanged (*this, reason);
+    }
 }
 
 void CGraphPlot::setActive (bool on)

@@ -158,6 +158,8 @@ public:
     void setMasterScale (int type);
     /** 1 seconds, 0 decibels (kind 13). */
     void setHistogramMetric (int metric);
+    int getHistogramMetric() const;
+    int getMasterScale() const;
 
     //==============================================================================
     /** Value <-> normalised position on an axis; values are clamped to the limits first,
@@ -213,7 +215,11 @@ public:
     //==============================================================================
     void addPlotListener (IPlotListener* listener);
     void removePlotListener (IPlotListener* listener);
+    /** Tells the listeners at once on the message thread; on a drawing thread the call is
+        queued and posted to the message thread after the frame (PlotNotifications). */
     void notifyPlotListeners (int reason);
+    /** Calls the listeners (message thread): a queued notification arriving. */
+    void deliverNotification (int type, int reason, const juce::String& traceId, float offsetDb);
     /** One plot in the process is active; activating notifies (reason 0). */
     void setActive (bool on);
     bool isActive() const;
@@ -227,6 +233,48 @@ public:
     void render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
                  const CurveList* targetCurves);
 
+    //==============================================================================
+    // Mouse: positions are the graph's OpenGL pixels (y up, without the display scale).
+
+    /** Records the button state; a press stores the position and arms colour picking (the
+        next frame picks the first trace whose drawing changes the pixel under the cursor), a
+        release clears both. */
+    void setMouseDown (float x, float y, bool down);
+    bool isMouseDown() const;
+    bool isPickingArmed() const;
+    /** The trace picked by colour and not yet released (empty when none). */
+    juce::String getPickedTrace() const;
+
+    /** A zoom drag on the active plot that allows it: dragging false ends it. finish false
+        starts it pressed at (x, y) (the rectangle cleared); finish true takes (x, y) as the
+        rectangle's end and zooms each allowed axis to it when the rectangle spans at least
+        0.1 % of the bounds there (in selection mode it sets the selection). Tells the
+        listeners; true when the plot changed (selection mode: the selection is not the whole). */
+    bool mouseDragZoom (float x, float y, bool dragging, bool finish);
+    bool isZoomDragging() const;
+    bool allowsDragZoom() const;
+    bool allowsYZoom() const;
+    bool isSelectionMode() const;
+    /** Shows the x values low..high (ignored unless low < high; live impulse plots shift them
+        by half the span); selection mode sets the selection. True when something changed. */
+    bool setVisibleXValues (float low, float high);
+    /** Normalised visible intervals set directly (linked plots follow a drag zoom). */
+    void setVisibleX (juce::Range<float> interval);
+    void setVisibleY (juce::Range<float> interval);
+    void setSelection (juce::Range<float> interval);
+
+    /** The trace's dB offset becomes offsetDb and the listeners hear trace-offset-dragged. */
+    void setTraceOffset (ITrace& trace, float offsetDb);
+    /** The wrapped-phase offset (degrees). */
+    void setPhaseOffset (float degrees);
+    /** The time step as set (0 automatic), for linked time plots. */
+    float getTimeStepSetting() const;
+
+    /** How far a drag of e units moves a picked trace: the sign of e times the ceiling of
+        |e|, so any movement counts at least one and exactly 1.0 counts one (dB); on a phase
+        plot that less its remainder modulo 5 (whole multiples of 5 degrees). */
+    static int dragChange (float e, bool phase);
+
     /** The follow-trace flag: the cursor readout takes the trace's y (on) or its own. */
     void setFollowTrace (bool on);
     /** The snapped record's y from the trace (on) or from the target. */
@@ -234,6 +282,8 @@ public:
     /** Turns snapping on towards that point (not on kinds 1, 7, 11); false when it stays off. */
     bool setSnapPoint (float xValue, float yValue);
     bool isSnapping() const;
+    /** Snapping off, the snapped records cleared. */
+    void clearSnapPoint();
     /** For each drawn point of the front trace in ascending x: fills the cursor record with the
         first point at or right of the cursor (the last when the cursor lies beyond it) and
         returns true when the walk may stop. */
@@ -336,6 +386,16 @@ private:
     void setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
     void computeWindowPositions (CursorRecord& record) const;
     void cursorToValues (float cursorX, float cursorY);
+    // Mouse work of a frame (render thread, under the lock).
+    void readPickPixel (float* rgb) const;
+    void pickBeforeTraces();
+    void pickAfterTrace (const ITrace& trace);
+    void dragPickedTrace (float windowY, const TraceList* traces);
+    void drawZoomBox (float windowX, float windowY);
+    /** The zoom rectangle's corner for a window point (display-scaled pixels), clamped to the
+        visible intervals. */
+    juce::Point<float> zoomCorner (float windowX, float windowY);
+    void queueOrCall (int type, int reason, const juce::String& traceId, float offsetDb);
 
     mutable juce::CriticalSection lock;
     const juce::Uuid uuid;
@@ -396,6 +456,13 @@ private:
     float snapXValue = 0.0f, snapYValue = 0.0f, snapNormalY = 0.0f;
     std::vector<float> drawnXValues;
     bool mouseHeld = false, zoomDragging = false;
+    float pressX = 0.0f, pressY = 0.0f;             // graph pixels
+    bool pickArmed = false, pickReady = false, traceDragging = false;
+    juce::String pickedTrace;
+    float pickPixel[3] {};
+    float previousDragY = 0.0f;                     // window pixels
+    juce::Point<float> zoomStart, zoomEnd;          // normalised
+    bool zoomRectSet = false;
     float highestLevel = -99999.0f;
 
     // Per-frame drawing state.
@@ -429,5 +496,6 @@ private:
 
     static std::atomic<CGraphPlot*> activePlot;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CGraphPlot)
     JUCE_DECLARE_NON_COPYABLE (CGraphPlot)
 };

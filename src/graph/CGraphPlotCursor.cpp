@@ -21,6 +21,14 @@ bool CGraphPlot::setSnapPoint (float xValue, float yValue)
     return true;
 }
 
+void CGraphPlot::clearSnapPoint()
+{
+    const juce::ScopedLock sl (lock);
+    snapping = false;
+    snappedRecord.clear();
+    previousSnappedRecord.clear();
+}
+
 bool CGraphPlot::snapCursor (float x, float y, const juce::String& traceId, float xValue, float yValue, int index, bool isLast)
 {
     const juce::ScopedLock sl (lock);

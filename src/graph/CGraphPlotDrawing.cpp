@@ -177,6 +177,9 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
 
         applyDataProjection();
         drawSelectionLines();
+        if (zoomDragging)
+            drawZoomBox (cursorX, cursorY);
+        dragPickedTrace (cursorY, traces);
 
         glDisable (GL_SCISSOR_TEST);
         if (isLiveImpulseKind (kind))
@@ -218,6 +221,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
     int remaining = 0;
     for (const auto& trace : traces)
         remaining += drawable (trace.get()) ? 1 : 0;
+    pickBeforeTraces();
 
     // Back to front, so that the front trace lies on top.
     for (auto it = traces.rbegin(); it != traces.rend(); ++it)
@@ -260,6 +264,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
             }
         }
         cursorWanted = false;
+        pickAfterTrace (*trace);
     }
 
     glDepthMask (GL_TRUE);

@@ -68,14 +68,29 @@ bool eraseFrom (CGraphView::TraceList& list, const juce::String& traceId)
 CGraphView::CGraphView (const juce::String& viewName)
     : name (viewName)
 {
+    ChangeMessageHub::getInstance()->addListener (this);
+    readSpeedOfSound();
     applyColours();
 }
 
 CGraphView::~CGraphView()
 {
+    ChangeMessageHub::getInstance()->removeListener (this);
     const juce::ScopedLock sl (lock);
     shownPlots.clear();
     plots.clear();
+}
+
+void CGraphView::changeMessageReceived (const CChangeMsg& message)
+{
+    if (message.getKind() != 2)
+        return;
+    for (const auto& [key, value] : message.getProperties())
+        if (key.equalsIgnoreCase ("Config"))
+        {
+            readSpeedOfSound();
+            return;
+        }
 }
 
 int CGraphView::getMode() const { const juce::ScopedLock sl (lock); return mode; }
@@ -94,6 +109,7 @@ int CGraphView::addPlot (std::unique_ptr<CGraphPlot> plot)
     plot->setLineWidth (backgroundThickness, false);
     plot->setDisplayScale (displayScale);
     acceptedKinds |= kindFlagsOf (plot->getKind());
+    links.push_back ({ plot.get(), {} });
     plots.push_back (std::move (plot));
     pruneTraces();
     return (int) plots.size() - 1;
@@ -103,6 +119,7 @@ void CGraphView::clearPlots()
 {
     const juce::ScopedLock sl (lock);
     shownPlots.clear();
+    links.clear();
     plots.clear();
     acceptedKinds = 0;
 }
@@ -811,35 +828,6 @@ void CGraphView::clearTargetCurves() { const juce::ScopedLock sl (lock); targetC
 void CGraphView::setTargetCurvesShown (bool on) { const juce::ScopedLock sl (lock); targetCurvesShown = on; }
 
 //==============================================================================
-void CGraphView::zoomPlot (const juce::String& plotName, float zoomX, float zoomY)
-{
-    const juce::ScopedLock sl (lock);
-    if (auto* plot = findPlot (plotName))
-    {
-        plot->zoomX (zoomX);
-        plot->zoomY (zoomY);
-    }
-}
-
-void CGraphView::scrollPlot (const juce::String& plotName, float scrollX, float scrollY)
-{
-    const juce::ScopedLock sl (lock);
-    if (auto* plot = findPlot (plotName))
-    {
-        plot->scrollX (scrollX);
-        plot->scrollY (scrollY);
-    }
-}
-
-void CGraphView::offsetFrontTrace (float stepDb)
-{
-    auto* plot = getActivePlot();
-    if (plot == nullptr)
-        return;
-    if (auto trace = getFrontTraceOfPlot (*plot))
-        trace->setDbOffset (trace->getDbOffset() + stepDb);
-}
-
 CursorRecord CGraphView::findCursorRecord (int plotKind, int recordType, const juce::String& traceId) const
 {
     const juce::ScopedLock sl (lock);
@@ -957,10 +945,15 @@ void CGraphView::draw (float mouseX, float mouseY)
         {
             mouseInPlot = true;
             drawCrosshair (*plot, plot->getCursorRecord());
+            if (const auto* record = linksOf (*plot))
+                for (const auto& entry : record->entries)
+                    if (entry.cursorLink && isShownPlot (entry.target))
+                        drawCrosshair (*entry.target, entry.target->getCursorRecord());
         }
     }
     if (! mouseInPlot)
         cursorRecords.clear();
+    buildReadout (mouseX, mouseY);
 }
 
 void CGraphView::drawCrosshair (CGraphPlot& plot, const CursorRecord& record)

@@ -2,10 +2,13 @@
 
 #include "graph/CGraphPlot.h"
 #include "graph/CursorRecord.h"
+#include "graph/ReadoutItem.h"
+#include "app/ChangeMessageHub.h"
 #include "traces/CColorF.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,13 +28,16 @@ class ITrace;
     takes the view's lock (re-entrant), except those the graph calls under its own lock (named
     below). Lock order: graph, view, plot, trace. Change messages are sent while the lock is
     held: listeners that call back into the view run on the same thread. */
-class CGraphView
+class CGraphView : public IChangeMessageListener
 {
 public:
     using TraceList = std::vector<std::shared_ptr<ITrace>>;
 
     explicit CGraphView (const juce::String& name);
-    ~CGraphView();
+    ~CGraphView() override;
+
+    /** A configuration change (kind 2, "Config") reads the speed of sound again. */
+    void changeMessageReceived (const CChangeMsg& message) override;
 
     juce::String getName() const { return name; }
     juce::CriticalSection& getLock() const { return lock; }
@@ -108,11 +114,80 @@ public:
     void setTargetCurvesShown (bool on);
 
     //==============================================================================
+    /** One directed link: the target follows the source. */
+    struct LinkEntry
+    {
+        CGraphPlot* target = nullptr;
+        bool xLink = true;
+        bool yLink = false;
+        bool follow = true;      // named ranges and drag-zoom results carry over
+        bool cursorLink = false; // the target draws its crosshair while the mouse is over the source
+    };
+
+    /** Appends a link (x and follow on) from source to target; false unless both exist and differ. */
+    bool linkPlots (const juce::String& sourceName, const juce::String& targetName, bool yLink, bool cursorLink);
+    /** The plot's links (a copy), empty when it has none. */
+    std::vector<LinkEntry> findLinks (const CGraphPlot& plot) const;
+
+    /** Navigation of a named plot and the plots linked to it (time plots first take the
+        source's time axis). */
     void zoomPlot (const juce::String& plotName, float zoomX, float zoomY);
     void scrollPlot (const juce::String& plotName, float scrollX, float scrollY);
-    /** The active plot's front trace's dB offset moves by step (the graph's lock, no view lock). */
+    void zoomPlotTo (const juce::String& plotName, float low, float high);
+    void setPlotXRange (const juce::String& plotName, float low, float high);
+    void setPlotYRange (const juce::String& plotName, float low, float high);
+    void setPlotDefaultXRange (const juce::String& plotName, float low, float high);
+    void setPlotDefaultYRange (const juce::String& plotName, float low, float high);
+    void setPlotLevelGridStep (int step, const juce::String& plotName);
+    void setTimeWindow (const juce::String& plotName, float step, float span);
+    void setPlotFrequencyScale (int scale, const juce::String& plotName);
+
+    /** Mouse, positions in the graph's GL pixels: a zoom drag starts in the active plot. */
+    void mouseDown (float x, float y);
+    /** Ends the zoom drag of the active plot; applied, its linked plots follow (the graph's
+        lock, no view lock). (x, y): where the button was released. */
+    void finishDrag (bool apply, float x = -1.0f, float y = -1.0f);
+    /** A press on an axis-label area resets the plot and its followers; otherwise the plot
+        under the point is told of the button state. */
+    void click (float x, float y, bool down);
+    /** A right click without drag: finds the plot under it and changes nothing. */
+    void rightClickAt (float x, float y);
+
+    /** All plots (shown or not) of the kind's family (2 with 3; 8, 9 and 12), sorted by kind. */
+    std::vector<CGraphPlot*> getPlotsOfFamily (int kind) const;
+    /** Locks the cursor of the plot under the point at its cursor record. */
+    void lockCursorAt (float x, float y);
+    /** Locks the active plot's cursor at its peak. */
+    void snapPeak();
+    /** Snaps every plot of the family to the record's point, each at its own kind's value. */
+    void syncSnappedPoint (CGraphPlot& plot, const CursorRecord& record);
+    void clearLockedCursors();
+    /** Moves the locked cursor to the next (1) or previous (-1) drawn point of the front trace. */
+    void stepSnappedPoint (int n);
+
+    /** Offsets the visible transfer functions so that each reads 0 dB at the cursor frequency
+        after 1/1-octave smoothing. */
+    void alignTracesAtCursor();
+    /** The front trace's dB offset moves by step through the active plot (the graph's lock, no view lock). */
     void offsetFrontTrace (float stepDb);
+    /** Offsets back to 0 for the active spectrum or magnitude plot's lists (all, or the id). */
+    void resetTraceOffsets (const juce::String& traceId);
+
     CursorRecord findCursorRecord (int plotKind, int recordType, const juce::String& traceId) const;
+    /** The first shown plot whose data area holds the point, else the first shown plot; false
+        (empty) when the point lies left of the view or above it. */
+    bool getPlotNameAt (float x, float y, juce::String& plotName) const;
+    /** Builds the readout items for the mouse (GL pixels, display-scaled), end of draw. */
+    void buildReadout (float mouseX, float mouseY);
+    /** Hands the items of the last draw over (the graph's lock, no view lock). */
+    std::vector<std::unique_ptr<ReadoutItem>> takeReadoutItems();
+    /** Readout options. */
+    void setDistanceReadout (bool on);
+    void setWavelengthReadout (bool on);
+    void setNoteReadout (bool on);
+    void setSpeedOfSound (float speed, bool metric);
+    /** From "DelaySettings": the unit system and the temperature. */
+    void readSpeedOfSound();
 
     //==============================================================================
     void setLabelTextRenderer (COpenGLText* renderer);
@@ -137,6 +212,19 @@ private:
     void sendVisibility (const juce::String& traceId, bool showing);
     static void sendMessage (int kind, const juce::StringPairArray& values);
     void drawCrosshair (CGraphPlot& plot, const CursorRecord& record);
+    struct LinkRecord
+    {
+        CGraphPlot* plot = nullptr;
+        std::vector<LinkEntry> entries;
+    };
+    LinkRecord* linksOf (const CGraphPlot& plot);
+    /** Time plots linked from a time plot take its step and span. */
+    void synchroniseTime (CGraphPlot& source, const LinkRecord& links);
+    bool isShownPlot (const CGraphPlot* plot) const;
+    /** Applies to the named plot (link null), then, after time synchronisation when asked,
+        to each of its link targets with the link entry; message thread. */
+    void applyToPlotAndLinks (const juce::String& plotName, bool timeSync,
+                              const std::function<void (CGraphPlot&, const LinkEntry*)>& apply);
     int frontPlotPosition (const CGraphPlot& plot, int& count) const;
 
     const juce::String name;
@@ -155,6 +243,11 @@ private:
     COpenGLText* plotText = nullptr;
     float displayScale = 1.0f;
     std::vector<CursorRecord> cursorRecords;
+    std::vector<std::unique_ptr<ReadoutItem>> readoutItems;
+    std::vector<LinkRecord> links;
+    float lastMouseDownX = 0.0f, lastMouseDownY = 0.0f;
+    bool wavelengthReadout = false, metricUnits = false, noteReadout = false, distanceReadout = false;
+    float speedOfSound = 343.6f;
     CColorF crosshairColour, readoutColour;
     bool liveImpulseWanted = false;
     bool updateSpectrumTraces = false, updateResponseTraces = false;

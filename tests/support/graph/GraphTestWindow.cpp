@@ -1,5 +1,7 @@
 #include "GraphTestWindow.h"
 
+#include "graph/PlotNotifications.h"
+
 #include "TestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -135,6 +137,13 @@ void PlotCanvas::openGLContextClosing()
 }
 
 void PlotCanvas::renderOpenGL()
+{
+    renderPlots();
+    // Plot-listener calls of the frame reach the message thread after the canvas lock.
+    PlotNotifications::post();
+}
+
+void PlotCanvas::renderPlots()
 {
     const juce::ScopedLock sl (lock);
     glShadeModel (GL_FLAT);

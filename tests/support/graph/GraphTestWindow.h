@@ -71,6 +71,7 @@ private:
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
+    void renderPlots();
     void layoutPlots();
 
     juce::OpenGLContext context;
