@@ -139,6 +139,16 @@ void CDataMgr::setInterfaceFinder (InterfaceFinder finder)
     interfaceFinder = std::move (finder);
 }
 
+IIODevice* CDataMgr::findInterface (const juce::String& audioDeviceName) const
+{
+    InterfaceFinder finder;
+    {
+        const juce::ScopedLock sl (lock);
+        finder = interfaceFinder;
+    }
+    return finder ? finder (audioDeviceName) : nullptr;
+}
+
 //==============================================================================
 juce::String CDataMgr::makeTraceId (int traceKindFlag)
 {

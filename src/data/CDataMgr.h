@@ -366,6 +366,8 @@ public:
     /** Replaces the look-up of USB interfaces (tests); the default asks CVantorIOMgr, and
         only while its interface names are unique. */
     void setInterfaceFinder (InterfaceFinder finder);
+    /** The USB interface of that audio device through the look-up above, or null. */
+    IIODevice* findInterface (const juce::String& audioDeviceName) const;
     /** Replaces the look-up of weighting curves by name (the weighting-curve library; tests).
         Until one is set no stored curve name finds a curve. */
     void setWeightingFinder (WeightingFinder finder);
