@@ -209,6 +209,17 @@ void App::completeStartup()
     splEngine->restoreFromXml (ConfigStore::getInstance()->findElement (splEngine->getXmlTag()));
     pushDecimalComma();
 
+    // The icons of the SPL windows.
+    iconFactory = std::make_unique<IconFactory>();
+
+    // The SPL history window's placement and content state; it reopens when it was open.
+    splHistory = std::make_unique<SPLHistory::Controller> (splEngine.get());
+    splHistory->setModel (appModel.get());
+    splHistory->setIconFactory (iconFactory.get());
+    splHistory->setCommandManager (&getCommandManager().getApplicationCommandManager());
+    if (auto* section = ConfigStore::getInstance()->findElement (splHistory->getXmlTag()))
+        splHistory->restoreFromXml (section);
+
     // The tabs and their measurements come back once the engines they use exist (the signal
     // generator and the SPL engine load theirs before this). Each restored tab announces
     // itself; no window controller opens host windows for them yet.
@@ -352,9 +363,29 @@ void App::storeAndDeleteSplEngine()
     splEngine.reset();
 }
 
+void App::storeAndDeleteSplHistory()
+{
+    if (splHistory == nullptr)
+        return;
+    ConfigStore::getInstance()->replaceSection (splHistory->createXml());
+    splHistory->restoreFromXml (nullptr);
+    splHistory.reset();
+}
+
+void App::toggleSPLHistoryWindow()
+{
+    if (splHistory == nullptr)
+        return;
+    if (splHistory->isWindowOpen())
+        return splHistory->closeWindow();
+    if (mainWindow != nullptr)
+        return splHistory->openWindow (mainWindow->getScreenBounds().getCentre());
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        splHistory->openWindow (display->userArea.getCentre());
+}
+
 void App::createMeterController()
 {
-    iconFactory = std::make_unique<IconFactory>();
     meterController = std::make_unique<BroadbandMeter::Controller> (*splEngine);
     meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
     meterController->refreshDevices();
@@ -447,6 +478,9 @@ void App::shutdown()
         inputMeters->setWindowVisible (false);
         inputMeters->fromXml (nullptr);
     }
+
+    // Its section keeps whether its window was open; the window closes here.
+    storeAndDeleteSplHistory();
 
     mainWindow.reset();
     splash.reset();

@@ -8,6 +8,7 @@
 #include "app/TimerProxy.h"
 #include "audio/CDAMgr.h"
 #include "spl/SPLEngine.h"
+#include "spl/ui/SPLHistoryController.h"
 #include "spl/ui/BroadbandMeterController.h"
 #include "ui/widgets/IconFactory.h"
 
@@ -54,6 +55,10 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override;
+
+    /** Closes the SPL history window when it is open; otherwise opens it centred on the main
+        window, or on the main display when there is none. */
+    void toggleSPLHistoryWindow();
 
 private:
     using AppProxy = TimerProxy<App>;
@@ -104,6 +109,7 @@ private:
     /** Gives the application model's decimal-mark choice to the SPL logs. */
     void pushDecimalComma();
     void storeAndDeleteSplEngine();
+    void storeAndDeleteSplHistory();
     /** Makes the SPL meter controller on the engine, with its devices, command manager and icons. */
     void createMeterController();
     void storeAndDeleteMeterController();
@@ -120,6 +126,8 @@ private:
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<SPLEngine> splEngine;
+    // Made on the engine at start-up; goes before it at shutdown.
+    std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
     std::unique_ptr<IconFactory> iconFactory;
     std::unique_ptr<UpdateController> updater;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "spl/ILogInterpreter.h"
+#include "spl/ILogSettings.h"
 #include "spl/ISPLAlarm.h"
 
 #include <memory>
 
-/** The SPL log writers: the settings of every log and one device logger per device with logged
-    channels. The level ledger is its only caller. */
-class ILevelLogger
+/** The SPL log writers: the settings of every log (kept here) and one device logger per device
+    with logged channels. The level ledger is its only caller. */
+class ILevelLogger : public ILogSettings
 {
 public:
     virtual ~ILevelLogger() = default;
@@ -15,21 +16,8 @@ public:
     virtual bool isEnabled() const = 0;
     /** True opens the logs of every logged channel; false closes them all. */
     virtual void setEnabled (bool on) = 0;
-    /** Seconds between rows; 0 keeps the current interval. */
-    virtual void setInterval (int seconds) = 0;
-    virtual int getInterval() const = 0;
-    virtual void setRootPath (const juce::String& path) = 0;
-    virtual juce::String getRootPath() const = 0;
-    virtual void setOperator (const juce::String& text) = 0;
-    virtual juce::String getOperator() const = 0;
-    virtual void setCompany (const juce::String& text) = 0;
-    virtual juce::String getCompany() const = 0;
-    virtual void setVenue (const juce::String& text) = 0;
-    virtual juce::String getVenue() const = 0;
     virtual void setLeqTime (int minutes) = 0;
     virtual void setChannelLogging (int deviceId, int channel, bool on) = 0;
-    virtual void setDecimalComma (bool on) = 0;
-    virtual bool getDecimalComma() const = 0;
     /** Writes "Device Removed" into the device's open logs and closes them. */
     virtual void deviceRemoved (int deviceId) = 0;
     virtual void setCalibratedLimit (float dB) = 0;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "spl/ILogSettings.h"
 
 #include <memory>
 
 /** The program's logging interface (the level ledger): which channels are logged, the log
     settings, notes, and parsers that read logs back for the SPL history. Device ids are the
     data manager's source ids, channels device input channels. */
-class ISPLLogger
+class ISPLLogger : public ILogSettings
 {
 public:
     /** Reads one SPL log: its metric columns, each walked over time by an iterator. */
@@ -91,19 +91,6 @@ public:
     /** Whether the channel was logged on a device that was not connected at the last restore. */
     virtual bool wasChannelLogging (int deviceId, int channel) const = 0;
     virtual std::unique_ptr<LoggingIterator> createLoggingIterator() = 0;
-    virtual void setDecimalComma (bool on) = 0;
-    virtual bool getDecimalComma() const = 0;
-    /** Seconds between rows. */
-    virtual void setInterval (int seconds) = 0;
-    virtual int getInterval() const = 0;
-    virtual void setRootPath (const juce::String& path) = 0;
-    virtual juce::String getRootPath() const = 0;
-    virtual void setOperator (const juce::String& text) = 0;
-    virtual juce::String getOperator() const = 0;
-    virtual void setCompany (const juce::String& text) = 0;
-    virtual juce::String getCompany() const = 0;
-    virtual void setVenue (const juce::String& text) = 0;
-    virtual juce::String getVenue() const = 0;
     virtual void addNote (int deviceId, int channel, juce::Time time, const juce::String& text) = 0;
     /** Each listener at most once. */
     virtual void addListener (Listener* listener) = 0;

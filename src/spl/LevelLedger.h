@@ -32,13 +32,7 @@ public:
     explicit LevelLedger (DeviceLogger::Clock clock = {}, int capacity = queueCapacity);
     ~LevelLedger() override;
 
-    // ISPLLogger
-    bool isLogging() const override;
-    void setLogging (bool on) override;
-    bool isChannelLogging (int deviceId, int channel) const override;
-    void setChannelLogging (int deviceId, int channel, bool on) override;
-    bool wasChannelLogging (int deviceId, int channel) const override;
-    std::unique_ptr<LoggingIterator> createLoggingIterator() override;
+    // ILogSettings: kept by the level logger
     void setDecimalComma (bool on) override;
     bool getDecimalComma() const override;
     void setInterval (int seconds) override;
@@ -51,6 +45,14 @@ public:
     juce::String getCompany() const override;
     void setVenue (const juce::String& text) override;
     juce::String getVenue() const override;
+
+    // ISPLLogger
+    bool isLogging() const override;
+    void setLogging (bool on) override;
+    bool isChannelLogging (int deviceId, int channel) const override;
+    void setChannelLogging (int deviceId, int channel, bool on) override;
+    bool wasChannelLogging (int deviceId, int channel) const override;
+    std::unique_ptr<LoggingIterator> createLoggingIterator() override;
     void addNote (int deviceId, int channel, juce::Time time, const juce::String& text) override;
     void addListener (ISPLLogger::Listener* listener) override;
     void removeListener (ISPLLogger::Listener* listener) override;

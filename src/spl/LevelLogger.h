@@ -18,8 +18,9 @@ public:
     LevelLogger (DeviceDataList& devices, DeviceLogger::Clock clock = {});
     ~LevelLogger() override;
 
-    bool isEnabled() const override;
-    void setEnabled (bool on) override;
+    // ILogSettings
+    void setDecimalComma (bool on) override;
+    bool getDecimalComma() const override;
     void setInterval (int seconds) override;
     int getInterval() const override;
     void setRootPath (const juce::String& path) override;
@@ -30,10 +31,12 @@ public:
     juce::String getCompany() const override;
     void setVenue (const juce::String& text) override;
     juce::String getVenue() const override;
+
+    // ILevelLogger
+    bool isEnabled() const override;
+    void setEnabled (bool on) override;
     void setLeqTime (int minutes) override;
     void setChannelLogging (int deviceId, int channel, bool on) override;
-    void setDecimalComma (bool on) override;
-    bool getDecimalComma() const override;
     void deviceRemoved (int deviceId) override;
     void setCalibratedLimit (float dB) override;
     void setCalibratedWeighting (int code) override;

@@ -57,6 +57,10 @@ juce::String seededMeters (int deviceId)
            "<splMetricId>512</splMetricId></meter></meters></broadbandMeter>";
 }
 
+/** The SPL history's section: its window closed, its placement and content state kept. */
+const juce::String seededHistory { R"(<splHistoryController windowVisible="0" windowState="120 80 900 600" )"
+                                   R"(windowReference="0 0 1600 1000"><splHistoryWindow compression="2"/></splHistoryController>)" };
+
 TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
 {
     ScopedFreshHome home;
@@ -76,7 +80,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
         "<Channel2><Name>In 2</Name><Index>1</Index><Offset>0.00</Offset><Ignored>0</Ignored></Channel2>"
         "</Channels></Source1></Sources>"
         + engine->toString (juce::XmlElement::TextFormat().withoutHeader())
-        + seededMeters (deviceId)
+        + seededMeters (deviceId) + seededHistory
         + "</Vantor-Config></Root>");
 
     juce::ChildProcess sine;
@@ -140,5 +144,8 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     const auto* meters = document->getChildByName ("Vantor-Config")->getChildByName ("broadbandMeter");
     ASSERT_NE (meters, nullptr);
     EXPECT_EQ (meters->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), seededMeters (deviceId));
+    const auto* history = document->getChildByName ("Vantor-Config")->getChildByName ("splHistoryController");
+    ASSERT_NE (history, nullptr);
+    EXPECT_EQ (history->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), seededHistory);
 }
 }

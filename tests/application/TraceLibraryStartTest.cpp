@@ -2,32 +2,13 @@
 // in the configuration and the index files written when the program quits.
 
 #include "RunningApp.h"
-
-#include "traces/CTraceFile.h"
+#include "TraceFileHeader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
 using namespace vantor::test;
-
-/** A trace file header with that colour, which the data library tints the trace's icon with. */
-void writeTraceHeader (const juce::File& file, juce::Colour colour)
-{
-    TraceFileWriter out;
-    for (auto c : juce::String ("WEXOREF!"))
-        out.writeByte ((uint8_t) c);
-    out.writeFloat (1.0f);
-    out.writeInt32 (CTraceFile::headerSize);
-    CTraceFile::InfoBlock block;
-    block.name = file.getFileNameWithoutExtension();
-    block.red = colour.getFloatRed();
-    block.green = colour.getFloatGreen();
-    block.blue = colour.getFloatBlue();
-    block.write (out);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (out.getBytes().data(), out.getBytes().size());
-}
 
 /** The first screen row (top to bottom) holding a pixel of exactly that colour, -1 for none. */
 int firstRowOf (const juce::Image& screen, juce::Colour colour)

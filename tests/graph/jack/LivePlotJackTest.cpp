@@ -1,14 +1,8 @@
 // Live traces of the data manager drawn in real plots: the generator's sine through the
 // loopback as a spectrum, and the loopback's transfer function with its coherence.
 
-#include "GeneratorLoopbackFixture.h"
-#include "GraphTestWindow.h"
+#include "LiveGraphFixture.h"
 #include "TestSupport.h"
-
-#include "app/CLookAndFeel.h"
-#include "app/ColorSchemeController.h"
-#include "data/CMeasurementLive.h"
-#include "graph/CGraphPlot.h"
 
 #include <cmath>
 
@@ -21,44 +15,13 @@ const juce::Colour traceColour { 40, 255, 120 };   // used by nothing else on sc
 
 }
 
-class LivePlotJack : public GeneratorLoopbackFixture
+class LivePlotJack : public LiveGraphFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
-        GeneratorLoopbackFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        GeneratorLoopbackFixture::TearDown();
-    }
-
     PlotCanvas& open (const juce::String& title)
     {
         window = std::make_unique<GraphTestWindow> (title, std::make_unique<PlotCanvas>());
         return static_cast<PlotCanvas&> (window->getContent());
-    }
-
-    static void addStrips (CGraphPlot& plot)
-    {
-        plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
-        plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
-        plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
-    }
-
-    int rowOf (const CGraphPlot& plot, float value) const
-    {
-        const auto visible = plot.getVisibleY();
-        const float y = plot.innerBottom() + (plot.toNormalY (value) - visible.getStart()) / visible.getLength() * plot.innerHeight();
-        return juce::roundToInt ((float) window->getContent().getHeight() - y);
     }
 
     static int columnOf (const CGraphPlot& plot, float value)
@@ -76,32 +39,16 @@ protected:
         return rows;
     }
 
+    /** Screen row (y down) of a level in the plot drawn over the whole window. */
+    int rowOf (const CGraphPlot& plot, float value) const { return LiveGraphFixture::rowOf (window->getContent(), plot, value); }
+
     std::shared_ptr<ITrace> startLiveTrace (int kind, int fftSize, const juce::String& name)
     {
-        auto& dm = manager();
-        const bool spectrum = kind == 0;
-        if (! dm.createMeasurement ("Tab", kind, fftSize, name, generatorSource, loopbackChannel,
-                                    spectrum ? juce::String() : generatorSource, spectrum ? juce::String() : loopbackChannel))
+        const auto id = createLoopbackMeasurement (kind, fftSize, name);
+        if (id.isEmpty() || ! engine->turnOn())
             return nullptr;
-        const auto id = dm.findGroup ("Tab")->findMeasurementByName (name)->getId();
-        // Far below the noise's quietest bin, so that no bin from 20 Hz to 20 kHz is blanked.
-        if (auto* live = dynamic_cast<CMeasurementLive*> (dm.findGroup ("Tab")->findMeasurementById (id)); live != nullptr && ! spectrum)
-            live->setMagnitudeThreshold (-150.0f);
-        if (! engine->turnOn() || dm.startMeasurement (id) != "")
-            return nullptr;
-        auto trace = dm.createLiveTrace (id, "Live", spectrum ? ITrace::spectrumKind : ITrace::responseKind, true, false);
-        if (trace != nullptr)
-        {
-            CColorF c;
-            c.setFromColour (traceColour);
-            trace->setColour (c);
-        }
-        return trace;
+        return LiveGraphFixture::startLiveTrace (id, kind, "Live", traceColour);
     }
-
-    CLookAndFeel lookAndFeel;
-    ColorSchemeController schemes { lookAndFeel };
-    std::unique_ptr<GraphTestWindow> window;
 };
 
 TEST_F (LivePlotJack, SineThroughTheLoopbackPeaksAtOneKilohertzOnItsOwnLevel)

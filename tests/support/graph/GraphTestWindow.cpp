@@ -165,23 +165,28 @@ void PlotCanvas::renderPlots()
 
     if (captureWanted.exchange (false) && width > 0 && height > 0)
     {
-        glFinish();
-        juce::Image image (juce::Image::ARGB, width, height, false);
-        std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
-        glPixelStorei (GL_PACK_ALIGNMENT, 1);
-        glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-            {
-                const auto* p = rgba.data() + ((size_t) (height - 1 - row) * (size_t) width + (size_t) column) * 4;
-                image.setPixelAt (column, row, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
-            }
-        captured = image;
+        captured = readFramebuffer (width, height);
     }
     ++frames;
 }
 
 //==============================================================================
+juce::Image readFramebuffer (int width, int height)
+{
+    glFinish();
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    std::vector<juce::uint8> rgba ((size_t) (width * height * 4));
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const auto* p = rgba.data() + ((size_t) (height - 1 - row) * (size_t) width + (size_t) column) * 4;
+            image.setPixelAt (column, row, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
+        }
+    return image;
+}
+
 juce::File saveArtefact (const juce::Image& image, const juce::String& suite, const juce::String& name)
 {
     const auto folder = juce::File (VANTOR_ARTEFACTS_DIR).getChildFile (suite);

@@ -85,6 +85,9 @@ private:
     int width = 0, height = 0;
 };
 
+/** Render thread: waits for the frame and reads the viewport's pixels back (y down, opaque). */
+juce::Image readFramebuffer (int width, int height);
+
 /** Saves the image as "<name>.png" in build/artefacts/<suite>/; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& suite, const juce::String& name);
 

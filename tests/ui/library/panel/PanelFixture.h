@@ -1,11 +1,11 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "TraceFileHeader.h"
 #include "XDriver.h"
 
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
-#include "traces/CTraceFile.h"
 #include "ui/library/DataLibrary.h"
 #include "ui/library/NoDataItem.h"
 #include "ui/library/TraceDirectoryModel.h"
@@ -13,6 +13,8 @@
 #include "ui/widgets/ViewModel.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
+
+using vantor::test::writeTraceHeader;
 
 /** The model tree a main window hands its panels: the trace library and the view switches. */
 class PanelModels : public IDataModel
@@ -46,24 +48,6 @@ struct PanelEvents : IDataLibrary::Listener
     juce::StringArray renames, sessionFolders;
     int menus = 0, selections = 0, iconDoubleClicks = 0;
 };
-
-/** A trace file header with that colour: what the trees read for the icon tint. */
-inline void writeTraceHeader (const juce::File& file, juce::Colour colour)
-{
-    TraceFileWriter out;
-    for (auto c : juce::String ("WEXOREF!"))
-        out.writeByte ((uint8_t) c);
-    out.writeFloat (1.0f);
-    out.writeInt32 (CTraceFile::headerSize);
-    CTraceFile::InfoBlock block;
-    block.name = file.getFileNameWithoutExtension();
-    block.red = colour.getFloatRed();
-    block.green = colour.getFloatGreen();
-    block.blue = colour.getFloatBlue();
-    block.write (out);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (out.getBytes().data(), out.getBytes().size());
-}
 
 /** The bubbles shown now: windows of their own on the desktop. */
 inline juce::Array<juce::BubbleMessageComponent*> shownBubbles()
