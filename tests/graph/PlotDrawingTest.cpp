@@ -272,9 +272,20 @@ TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
 
     const auto id = vantor::test::findWindow ("Graph resize");
     ASSERT_TRUE (id.isNotEmpty());
-    vantor::test::xdotool ({ "windowsize", id, "800", "500" });
-    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return view.getWidth() == 800 && view.getHeight() == 500; }, 10000))
-        << view.getWidth() << " x " << view.getHeight();
+    // The window's own first placement can still reach the server after our request on a busy
+    // machine: ask again each second until the size holds.
+    juce::uint32 lastRequest = 0;
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] {
+        if (view.getWidth() == 800 && view.getHeight() == 500)
+            return true;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (lastRequest == 0 || now - lastRequest >= 1000)
+        {
+            vantor::test::xdotool ({ "windowsize", id, "800", "500" });
+            lastRequest = now;
+        }
+        return false;
+    }, 10000)) << view.getWidth() << " x " << view.getHeight();
 
     const auto image = view.capture();
     ASSERT_TRUE (image.isValid());
