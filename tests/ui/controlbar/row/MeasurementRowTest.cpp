@@ -238,10 +238,10 @@ protected:
 
 TEST_F (MeasurementRow, EachModeBuildsItsControlsAndOneRowIsActiveAcrossTwoLists)
 {
-    const auto spectrumId = add (0, "Spec");
+    const auto spectrumId = add (0, "Spectrum");
     const auto pairId = add (1, "Pair");
     const auto otherPairId = add (1, "Pair Two");
-    const auto spectrumAverageId = add (2, "Spec Avg");
+    const auto spectrumAverageId = add (2, "Spectrum Avg");
     const auto responseAverageId = add (3, "Pair Avg");
     for (const auto& id : { spectrumId, pairId, otherPairId, spectrumAverageId, responseAverageId })
         ASSERT_TRUE (id.isNotEmpty());
@@ -342,7 +342,7 @@ TEST_F (MeasurementRow, EachModeBuildsItsControlsAndOneRowIsActiveAcrossTwoLists
 
 TEST_F (MeasurementRow, OnStartsASpectrumRowItsMeterFollowsTheLevelAndASecondClickStopsIt)
 {
-    const auto id = add (0, "Spec");
+    const auto id = add (0, "Spectrum");
     ASSERT_TRUE (id.isNotEmpty());
     auto& row = addRow (0, 0, id);
     auto& meterMea = meter (row, "MeterMea");
@@ -479,9 +479,9 @@ TEST_F (MeasurementRow, TheDelayFieldTakesATypedDelayAndTheStepButtonsAddSamples
 
 TEST_F (MeasurementRow, TheSwatchHidesALiveTraceAndTakesAnAveragedTraceOutOfTheGraph)
 {
-    const auto spectrumId = add (0, "Spec");
-    const auto averageId = add (2, "Spec Avg");
-    ASSERT_TRUE (group->addContributor ("Spec Avg", "Spec"));
+    const auto spectrumId = add (0, "Spectrum");
+    const auto averageId = add (2, "Spectrum Avg");
+    ASSERT_TRUE (group->addContributor ("Spectrum Avg", "Spectrum"));
     auto& spectrum = addRow (0, 0, spectrumId);
     auto& average = addRow (0, 2, averageId);
     ASSERT_TRUE (switchGenerator (true));
@@ -579,9 +579,9 @@ protected:
 
 TEST_F (MeasurementRowThreads, RowsRebuiltWhileLevelsAndDelaysArriveLeaveTheListsFirst)
 {
-    ASSERT_TRUE (manager().createMeasurement ("Tab", 0, 4096, "Spec", generatorSource, loopbackChannel, {}, {}));
+    ASSERT_TRUE (manager().createMeasurement ("Tab", 0, 4096, "Spectrum", generatorSource, loopbackChannel, {}, {}));
     ASSERT_TRUE (manager().createMeasurement ("Tab", 1, 16384, "Pair", generatorSource, loopbackChannel, generatorSource, loopbackChannel));
-    const auto spectrumId = group->findMeasurementByName ("Spec")->getId();
+    const auto spectrumId = group->findMeasurementByName ("Spectrum")->getId();
     const auto pairId = group->findMeasurementByName ("Pair")->getId();
     CCommandSignalGenerator generator;
     generator.switchOnOff = true;
