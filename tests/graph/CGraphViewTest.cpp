@@ -5,24 +5,13 @@
 
 #include "app/ChangeMessageHub.h"
 #include "graph/CGraphView.h"
+#include "ChangePropertyRecorder.h"
 
 using vantor::test::FakeTrace;
 
 namespace
 {
-struct MessageRecorder : IChangeMessageListener
-{
-    MessageRecorder() { ChangeMessageHub::getInstance()->addListener (this); }
-    ~MessageRecorder() override { ChangeMessageHub::getInstance()->removeListener (this); }
-    void changeMessageReceived (const CChangeMsg& message) override
-    {
-        juce::String text;
-        for (const auto& [key, value] : message.getProperties())
-            text << key << "=" << value << ";";
-        messages.add (text);
-    }
-    juce::StringArray messages;
-};
+using MessageRecorder = vantor::test::ChangePropertyRecorder;
 
 std::unique_ptr<CGraphPlot> makePlot (const juce::String& name, int kind, float heightShare = 1.0f)
 {

@@ -11,25 +11,14 @@
 #include "app/ChangeMessageHub.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
+#include "ChangePropertyRecorder.h"
 
 namespace graph_jack
 {
 const juce::Colour spectrumColour { 40, 255, 120 };
 const juce::Colour responseColour { 255, 200, 0 };
 
-struct Recorder : IChangeMessageListener
-{
-    Recorder() { ChangeMessageHub::getInstance()->addListener (this); }
-    ~Recorder() override { ChangeMessageHub::getInstance()->removeListener (this); }
-    void changeMessageReceived (const CChangeMsg& message) override
-    {
-        juce::String text;
-        for (const auto& [key, value] : message.getProperties())
-            text << key << "=" << value << ";";
-        messages.add (text);
-    }
-    juce::StringArray messages;
-};
+using Recorder = vantor::test::ChangePropertyRecorder;
 }
 
 /** Starts measurements of the generator through the loopback and shows their live traces in
