@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "FakeTrace.h"
 #include "TraceTestSupport.h"
+#include "XDriver.h"
 
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
@@ -270,7 +271,8 @@ TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
     view.addPlot (phase, {});
     ASSERT_TRUE (view.renderFrame());
 
-    const auto id = vantor::test::findWindow ("Graph resize");
+    // The window's own id: a search by title could find another window of that name.
+    const auto id = vantor::test::XDriver (window->getWindow()).getWindowId();
     ASSERT_TRUE (id.isNotEmpty());
     // The window's own first placement can still reach the server after our request on a busy
     // machine: ask again each second until the size holds.

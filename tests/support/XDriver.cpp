@@ -43,9 +43,18 @@ bool XDriver::xdotool (const juce::StringArray& arguments, int timeoutMs)
 
 bool XDriver::focus()
 {
-    // The framework must see the focus arrive before keys are sent.
-    return xdotool ({ "windowfocus", "--sync", getWindowId() })
-        && runMessageLoopUntil ([this] { return window.hasKeyboardFocus (true) || window.getPeer()->isFocused(); });
+    // A window just put on the desktop may not be mapped yet, and X refuses the focus to an
+    // unmapped window: ask again until it takes. The framework must see the focus arrive
+    // before keys are sent.
+    const auto hasFocus = [this] { return window.hasKeyboardFocus (true) || window.getPeer()->isFocused(); };
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (xdotool ({ "windowfocus", "--sync", getWindowId() }, 2000) && runMessageLoopUntil (hasFocus, 2000))
+            return true;
+        runMessageLoopFor (50);
+    }
+    return false;
 }
 
 bool XDriver::key (const juce::String& keys)

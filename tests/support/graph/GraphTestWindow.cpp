@@ -230,19 +230,6 @@ juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
     return process.getExitCode() == 0 ? output.trim() : juce::String();
 }
 
-juce::String findWindow (const juce::String& title)
-{
-    const auto found = xdotool ({ "search", "--sync", "--name", "^" + title + "$" });
-    return juce::StringArray::fromLines (found)[0];
-}
-
-bool focusWindow (const juce::String& windowId)
-{
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdotool", "windowfocus", "--sync", windowId })
-        && process.waitForProcessToFinish (15000) && process.getExitCode() == 0;
-}
-
 bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance)
 {
     return std::abs (pixel.getRed() - wanted.getRed()) <= tolerance

@@ -97,10 +97,6 @@ juce::Image captureScreen();
 /** Runs xdotool with the arguments (no shell) and returns its output; empty when it failed or
     ran over the time. */
 juce::String xdotool (const juce::StringArray& arguments, int timeoutMs = 15000);
-/** The X window id of the window with that title, waiting for it to appear. */
-juce::String findWindow (const juce::String& title);
-/** Gives the window the keyboard focus (no window manager to activate it). */
-bool focusWindow (const juce::String& windowId);
 
 /** Colours of a pixel as read back. */
 bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance = 40);
