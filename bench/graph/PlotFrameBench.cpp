@@ -43,8 +43,8 @@ public:
 
     void newOpenGLContextCreated() override
     {
-        labels.load (juce::Font (13.0f));
-        plotText.load (juce::Font (15.0f, juce::Font::bold));
+        labels.load (labelGlyphs);
+        plotText.load (plotGlyphs);
         ready = true;
     }
     void renderOpenGL() override {}
@@ -54,6 +54,9 @@ public:
         plotText.releaseTextures();
     }
 
+    // Made on the message thread before the context starts.
+    const std::shared_ptr<const GlyphAtlas> labelGlyphs = GlyphAtlas::make (juce::Font (13.0f));
+    const std::shared_ptr<const GlyphAtlas> plotGlyphs = GlyphAtlas::make (juce::Font (15.0f, juce::Font::bold));
     juce::OpenGLContext context;
     COpenGLText labels, plotText;
     std::atomic<bool> ready { false };
@@ -69,9 +72,9 @@ void frame (benchmark::State& state)
 
     CGraphPlot plot (magnitude ? "Magnitude1" : "Spectrum1");
     plot.setPlotKind (magnitude ? CGraphPlot::magnitudeKind : CGraphPlot::spectrumKind);
-    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
-    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
-    if (std::getenv ("NOLABELS") == nullptr) plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
+    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
+    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
+    plot.setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::right, 24.0f));
     plot.setWidth ((float) frameWidth);
     plot.setHeight ((float) frameHeight);
     plot.setShown (true);

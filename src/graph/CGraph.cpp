@@ -28,11 +28,12 @@ CGraph::CGraph (const juce::String& graphName)
     auto& commands = getApplicationCommandManager();
     commands.registerAllCommandsForTarget (this);
     addKeyListener (commands.getKeyMappings());
+    // The framework announces only later changes of the look-and-feel: take its colours and
+    // make the glyphs now, before the context's thread asks for them.
+    lookAndFeelChanged();
     context.setRenderer (this);
     context.setComponentPaintingEnabled (false);
     context.attachTo (*this);
-    // The framework announces only later changes of the look-and-feel: take its colours now.
-    lookAndFeelChanged();
 }
 
 CGraph::~CGraph()
@@ -317,6 +318,7 @@ void CGraph::setRenderScale (float scale)
         readout.setDisplayScale (scale);
         layoutViews();
     }
+    makeGlyphs();
     // Fonts and textures are made again at the new scale by the new context.
     context.detach();
     context.attachTo (*this);
@@ -338,6 +340,34 @@ void CGraph::lookAndFeelChanged()
         view->applyColours();
     readout.setBorderColour (lookAndFeelColour (readoutBorderColourId));
     readout.setBackgroundColour (lookAndFeelColour (readoutBackgroundColourId));
+    makeGlyphs();
+}
+
+void CGraph::makeGlyphs()
+{
+    const float scale = getRenderScale();
+    auto bold = getLookAndFeel().getTypefaceForFont (juce::Font (32.0f * scale, juce::Font::bold));
+    const juce::Font readoutFont = bold != nullptr ? juce::Font (bold).withHeight (32.0f * scale) : juce::Font (32.0f * scale, juce::Font::bold);
+    std::vector<juce::Font> fonts { juce::Font (13.0f * scale), readoutFont.withHeight (15.0f * scale), readoutFont };
+    if (fonts == glyphFonts)
+        return;
+    auto label = GlyphAtlas::make (fonts[0]);
+    auto plot = GlyphAtlas::make (fonts[1]);
+    auto readoutGlyphsMade = GlyphAtlas::make (fonts[2]);
+    glyphFonts = std::move (fonts);
+    const juce::ScopedLock sl (lock);
+    labelGlyphs = std::move (label);
+    plotGlyphs = std::move (plot);
+    readoutGlyphs = std::move (readoutGlyphsMade);
+    glyphsChanged = true;
+}
+
+void CGraph::loadGlyphs()
+{
+    labelText.load (labelGlyphs);
+    plotText.load (plotGlyphs);
+    readoutText.load (readoutGlyphs);
+    glyphsChanged = false;
 }
 
 //==============================================================================
@@ -482,11 +512,7 @@ void CGraph::mouseUp (const juce::MouseEvent& event)
 void CGraph::newOpenGLContextCreated()
 {
     const juce::ScopedLock sl (lock);
-    labelText.load (juce::Font (13.0f * renderScale));
-    auto bold = getLookAndFeel().getTypefaceForFont (juce::Font (32.0f * renderScale, juce::Font::bold));
-    const juce::Font readoutFont = bold != nullptr ? juce::Font (bold).withHeight (32.0f * renderScale) : juce::Font (32.0f * renderScale, juce::Font::bold);
-    readoutText.load (readoutFont);
-    plotText.load (readoutFont.withHeight (15.0f * renderScale));
+    loadGlyphs();
     for (const auto& view : views)
     {
         view->setLabelTextRenderer (&labelText);
@@ -519,6 +545,8 @@ void CGraph::renderFrame()
 {
     // Render thread: everything under the graph's lock; the component itself is not touched.
     const juce::ScopedLock sl (lock);
+    if (glyphsChanged)
+        loadGlyphs();
     glShadeModel (GL_FLAT);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

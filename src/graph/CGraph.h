@@ -167,6 +167,12 @@ private:
     /** True when the stored position changed. */
     bool storeMouse (const juce::MouseEvent&, bool inside);
     void joinRegistry (CGraphMgr* registry);
+    /** Makes the glyphs of the three fonts at the render scale (bold ones in the
+        look-and-feel's face) when they changed. Message thread: the framework's fonts are
+        not safe to use on the render thread. */
+    void makeGlyphs();
+    /** Loads the glyphs made last into the text renderers. Render thread, under the lock. */
+    void loadGlyphs();
     void leaveRegistry (CGraphMgr* registry);
 
     mutable juce::CriticalSection lock;
@@ -176,6 +182,11 @@ private:
     juce::OpenGLContext context;
     float renderScale = 1.0f;
     COpenGLText labelText, readoutText, plotText;
+    // The glyphs of the label, plot and readout fonts (under the lock), and whether the render
+    // pass has still to load them; the fonts they were made from (message thread only).
+    std::shared_ptr<const GlyphAtlas> labelGlyphs, plotGlyphs, readoutGlyphs;
+    bool glyphsChanged = false;
+    std::vector<juce::Font> glyphFonts;
     bool rightDrag = false, buttonHeld = false;
     CColorF borderColour { 0.47f, 0.53f, 0.6f, 1.0f };
     std::vector<std::unique_ptr<CGraphView>> views;

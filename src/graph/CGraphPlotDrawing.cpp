@@ -368,7 +368,7 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
     const float* nx = normalisedXOf (traceId, xs, count, &ascending);
     const bool track = front && ! shaded;
 
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! track)
@@ -513,7 +513,7 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
         return;
     bool ascending = false;
     const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
     line.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (double value) { return normalY ((float) value + offset); },
                    [] (const PlotLine::Point&, bool) {});
     strokeLine (colour, (float) backgroundWidth * displayScale);
@@ -540,7 +540,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     const float* nx = normalisedXOf (traceId, xs, count, &ascending);
     const auto toY = [this, offset, sign] (double value) { return normalY (offset + sign * (float) value); };
 
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
@@ -573,7 +573,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
         curve.mask = masked && (int) mask.size() == count ? mask.data() : nullptr;
         curve.breakAtBlanked = false;
         curve.wantIndex = false;
-        line.begin (pixelWidthInUnits());
+        line.begin (pixelWidthInUnits());   // points: every one drawn
         line.addCurve (curve, toY, [] (const PlotLine::Point&, bool) {});
         strokeLine (trace.getColour(), 2.0f * displayScale, GL_POINTS);
     }
@@ -602,7 +602,7 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     band.apply();
 
     const float range = coherenceHigh - coherenceLow;
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), bandHeight * s > 0.0f ? 100.0f / (bandHeight * s) : 0.0f);
     PlotLine::Curve curve { nx, values, 1, count, ascending };
     curve.mask = masked ? mask.data() : nullptr;
     line.addCurve (curve, [this, range] (double value) { return (juce::jlimit (coherenceLow, coherenceHigh, (float) value) - coherenceLow) / range * 100.0f; },
@@ -639,7 +639,7 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         return v;
     };
 
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
     PlotLine::Point point;
     const auto emitted = [&] (bool isLast)
     {
@@ -725,7 +725,7 @@ void CGraphPlot::drawLiveImpulse (ITrace& trace)
     const float centre = toNormal (xAxis, timeSpan / 2.0f);
     const auto traceId = trace.getId();
     const bool cursorInRightHalf = cursorNormalX >= centre;
-    line.begin (pixelWidthInUnits());
+    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
     PlotLine::Point point;
     bool rightHalf = true;
     const auto emitted = [&] (bool isLast)
@@ -771,7 +771,7 @@ void CGraphPlot::drawTargetCurves (const CurveList& curves)
         const double* frequencies = curve->getFrequencies();
         const double* levels = curve->getLevels();
         const float offset = (float) curve->getDrawOffsetDb (bandsPerOctave);
-        line.begin (pixelWidthInUnits());
+        line.begin (pixelWidthInUnits(), pixelHeightInUnits());
         PlotLine::Point point;
         for (int i = 0; i < n; ++i)
             line.add (i, toNormal (xAxis, (float) frequencies[i]), normalY ((float) levels[i] + offset), point);

@@ -1,7 +1,5 @@
 #include "graph/COpenGLText.h"
 
-#include "dsp/NumericHelpers.h"
-
 #include <juce_opengl/juce_opengl.h>
 
 using namespace juce::gl;
@@ -12,8 +10,6 @@ namespace
 constexpr float glyphDepth = -100.0f;
 // The width of the box a line is drawn into; longer lines are cut at its edge.
 constexpr int lineBoxWidth = 500;
-// The glyph texture's widest row, in pixels (every GL implementation takes 1024).
-constexpr int atlasWidth = 1024;
 }
 
 COpenGLText::~COpenGLText()
@@ -24,8 +20,8 @@ COpenGLText::~COpenGLText()
 void COpenGLText::unload()
 {
     layouts.clear();
-    font.reset();
-    glyphs.clear();
+    glyphs.reset();
+    fontHeight = halfFontHeight = 0.0f;
 }
 
 void COpenGLText::releaseTextures()
@@ -37,83 +33,14 @@ void COpenGLText::releaseTextures()
     atlasMade = false;
 }
 
-bool COpenGLText::load (const juce::Font& newFont)
+bool COpenGLText::load (std::shared_ptr<const GlyphAtlas> newGlyphs)
 {
     unload();
-    font = std::make_unique<juce::Font> (newFont);
-    fontHeight = font->getHeight();
-    halfFontHeight = fontHeight * 0.5f;
-    if (fontHeight <= 0.0f)
-    {
-        font.reset();
+    if (newGlyphs == nullptr)
         return false;
-    }
-
-    // Cells laid out in rows; a transparent pixel between cells keeps linear filtering at a
-    // glyph's edge from reading its neighbour.
-    const int cellHeight = (int) nextPowerOfTwo ((unsigned) fontHeight);
-    const float descent = font->getDescent();
-    struct Cell { int x, y, width; };
-    std::vector<Cell> cells;
-    cells.reserve (codeCount);
-    int penX = 0, penY = 0, usedWidth = 0;
-    for (int i = 0; i < codeCount; ++i)
-    {
-        // Each glyph from its code point: a byte-wise "%c" would lose the codes above 127.
-        const auto text = juce::String::charToString ((juce::juce_wchar) (firstCode + i));
-        const float glyphWidth = font->getStringWidthFloat (text);
-        const int cellWidth = juce::jmax (1, (int) nextPowerOfTwo ((unsigned) (glyphWidth + 0.5f)));
-        if (penX + cellWidth > atlasWidth)
-        {
-            penX = 0;
-            penY += cellHeight + 1;
-        }
-        cells.push_back ({ penX, penY, cellWidth });
-        usedWidth = juce::jmax (usedWidth, penX + cellWidth);
-        penX += cellWidth + 1;
-
-        GlyphTexture glyph;
-        glyph.glyphWidth = glyphWidth;
-        glyph.fontHeight = fontHeight;
-        glyph.textureWidth = (float) cellWidth;
-        glyph.textureHeight = (float) cellHeight;
-        glyph.padding = (float) cellWidth - glyphWidth;
-        glyph.code = firstCode + i;
-        glyphs.push_back (glyph);
-    }
-    const int width = (int) nextPowerOfTwo ((unsigned) usedWidth);
-    const int height = (int) nextPowerOfTwo ((unsigned) (penY + cellHeight));
-
-    // Opaque white coverage, each glyph box standing on its cell's bottom edge.
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    {
-        juce::Graphics g (image);
-        g.setFont (*font);
-        g.setColour (juce::Colours::white);
-        for (int i = 0; i < codeCount; ++i)
-        {
-            const auto& cell = cells[(size_t) i];
-            juce::Graphics::ScopedSaveState cellOnly (g);
-            g.reduceClipRegion (cell.x, cell.y, cell.width, cellHeight);
-            g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) (firstCode + i)),
-                                  cell.x, cell.y + juce::roundToInt ((float) cellHeight - descent));
-
-            // Image rows run downwards and are uploaded first row first: a cell's top row has
-            // the smaller texture coordinate.
-            auto& glyph = glyphs[(size_t) i];
-            glyph.left = (float) cell.x / (float) width;
-            glyph.right = (float) (cell.x + cell.width) / (float) width;
-            glyph.top = (float) cell.y / (float) height;
-            glyph.bottom = (float) (cell.y + cellHeight) / (float) height;
-        }
-    }
-
-    std::vector<juce::uint8> pixels ((size_t) (width * height * 4));
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        for (int row = 0; row < height; ++row)
-            std::memcpy (pixels.data() + (size_t) (row * width * 4), data.getLinePointer (row), (size_t) width * 4);
-    }
+    glyphs = std::move (newGlyphs);
+    fontHeight = glyphs->getFontHeight();
+    halfFontHeight = fontHeight * 0.5f;
 
     glPushClientAttrib (GL_CLIENT_PIXEL_STORE_BIT);
     if (! atlasMade)
@@ -127,10 +54,10 @@ bool COpenGLText::load (const juce::Font& newFont)
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, glyphs->getWidth(), glyphs->getHeight(), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                  glyphs->getPixels().data());
     glBindTexture (GL_TEXTURE_2D, 0);
     glPopClientAttrib();
-    layouts.clear();
     return true;
 }
 
@@ -142,21 +69,14 @@ const COpenGLText::TextLayout& COpenGLText::layoutOf (const juce::String& text)
     if ((int) layouts.size() >= maxCachedLayouts)
         layouts.clear();
 
-    juce::Array<int> glyphNumbers;
-    juce::Array<float> xOffsets;
-    font->getGlyphPositions (text, glyphNumbers, xOffsets);
-
     TextLayout layout;
-    // The codes are the text's own characters; the font's glyph numbers are not codes.
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        layout.codes.push_back ((int) p.getAndAdvance());
-    layout.xOffsets.assign (xOffsets.begin(), xOffsets.end());
+    glyphs->layOut (text, layout.codes, layout.xOffsets);
     return layouts.emplace (text, std::move (layout)).first->second;
 }
 
 float COpenGLText::getTextWidth (const juce::String& text)
 {
-    if (font == nullptr || text.isEmpty())
+    if (glyphs == nullptr || text.isEmpty())
         return 0.0f;
     const auto& layout = layoutOf (text);
     return layout.xOffsets.empty() ? 0.0f : layout.xOffsets.back();
@@ -165,7 +85,7 @@ float COpenGLText::getTextWidth (const juce::String& text)
 bool COpenGLText::drawText (float x, float y, const juce::String& text, float scale,
                             bool centreVertically, bool alignRight, bool inverse)
 {
-    if (font == nullptr || text.isEmpty())
+    if (glyphs == nullptr || text.isEmpty())
         return false;
     const auto& layout = layoutOf (text);
 
@@ -220,20 +140,15 @@ bool COpenGLText::drawText (float x, float y, const juce::String& text, float sc
     bool complete = true;
     const int count = (int) layout.codes.size();
     const auto offsetAt = [&layout] (int i) { return i < (int) layout.xOffsets.size() ? layout.xOffsets[(size_t) i] : 0.0f; };
-    const auto drawGlyph = [] (const GlyphTexture& glyph, float left)
+    const auto drawGlyph = [] (const GlyphAtlas::Glyph& glyph, float left)
     {
         glTexCoord2f (glyph.left, glyph.bottom); glVertex3f (left, 0.0f, glyphDepth);
-        glTexCoord2f (glyph.right, glyph.bottom); glVertex3f (left + glyph.textureWidth, 0.0f, glyphDepth);
-        glTexCoord2f (glyph.right, glyph.top); glVertex3f (left + glyph.textureWidth, glyph.textureHeight, glyphDepth);
-        glTexCoord2f (glyph.left, glyph.top); glVertex3f (left, glyph.textureHeight, glyphDepth);
+        glTexCoord2f (glyph.right, glyph.bottom); glVertex3f (left + glyph.cellWidth, 0.0f, glyphDepth);
+        glTexCoord2f (glyph.right, glyph.top); glVertex3f (left + glyph.cellWidth, glyph.cellHeight, glyphDepth);
+        glTexCoord2f (glyph.left, glyph.top); glVertex3f (left, glyph.cellHeight, glyphDepth);
     };
-    const auto glyphFor = [this] (int code) -> const GlyphTexture*
-    {
-        const int index = code - firstCode;
-        if (code < firstCode || code >= firstCode + codeCount - 1 || index >= (int) glyphs.size())
-            return nullptr;
-        return &glyphs[(size_t) index];
-    };
+    // Code 255 is in the atlas but ends a string, as every code outside it does.
+    const auto glyphFor = [this] (int code) { return code < GlyphAtlas::firstCode + GlyphAtlas::codeCount - 1 ? glyphs->find (code) : nullptr; };
 
     if (! alignRight)
     {

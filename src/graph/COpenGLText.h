@@ -1,38 +1,38 @@
 #pragma once
 
+#include "graph/GlyphAtlas.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-/** Single lines of text drawn inside an OpenGL scene: every character of the codes 32 to 254
-    of a font is rasterised once into a cell of one shared texture (power-of-two cells, opaque
-    white, alpha from coverage) and a string is drawn as a row of textured quads in one draw
-    call: a software renderer pays per draw call, so one texture per glyph would cost a call
-    per character.
+/** Single lines of text drawn inside an OpenGL scene: the glyphs of a font (a GlyphAtlas,
+    made on the message thread) sit in one texture, and a string is drawn as a row of textured
+    quads in one draw call: a software renderer pays per draw call, so one texture per glyph
+    would cost a call per character. The characters of the codes 32 to 254 draw.
 
     A graph owns three of them (axis labels, plot texts, cursor readouts) and hands them to its
     views and plots. load() needs the current context and costs one texture upload; a string's
-    glyph layout is made once and cached, so a frame only emits quads. The cache is emptied
-    when it grows past maxCachedLayouts (readout values change every frame under a moving
-    mouse).
+    layout is made once from the atlas's advances and kerning and cached, so a frame only emits
+    quads. The cache is emptied when it grows past maxCachedLayouts (readout values change
+    every frame under a moving mouse). No framework font is touched here: they are not safe
+    to use beside the message thread.
 
     Render thread only (and the context's creation and closing callbacks), under the graph's
     lock; it has no lock of its own. Texts are code points: the degree sign (U+00B0) draws. */
 class COpenGLText
 {
 public:
-    static constexpr int firstCode = 32;
-    static constexpr int codeCount = 224;      // 32 .. 255; 255 is made but never drawn
     static constexpr int maxCachedLayouts = 4096;
 
     COpenGLText() = default;
     virtual ~COpenGLText();
 
-    /** Builds the glyph textures for the font; false when the font gives no glyphs. */
-    bool load (const juce::Font& font);
-    /** Forgets font, glyphs and layouts; the texture name is kept. */
+    /** Uploads the atlas's glyphs and draws with them from now on; false for no atlas. */
+    bool load (std::shared_ptr<const GlyphAtlas> atlas);
+    /** Forgets glyphs and layouts; the texture name is kept. */
     void unload();
     /** unload(), then deletes the texture. */
     void releaseTextures();
@@ -48,24 +48,13 @@ public:
     /** The advance width of the text in pixels; 0 without font or text. */
     float getTextWidth (const juce::String& text);
     float getFontHeight() const { return fontHeight; }
-    bool isLoaded() const { return font != nullptr; }
+    bool isLoaded() const { return glyphs != nullptr; }
     int getCachedLayoutCount() const { return (int) layouts.size(); }
 
     void setInverseMode (bool on) { inverseMode = on; }
     void setBlending (bool on) { blending = on; }
 
 private:
-    struct GlyphTexture
-    {
-        float glyphWidth = 0.0f;
-        float fontHeight = 0.0f;
-        float textureWidth = 0.0f;
-        float textureHeight = 0.0f;
-        float padding = 0.0f;
-        int code = -1;
-        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;   // cell in texture coordinates
-    };
-
     struct TextLayout
     {
         std::vector<int> codes;
@@ -74,10 +63,9 @@ private:
 
     const TextLayout& layoutOf (const juce::String& text);
 
-    std::unique_ptr<juce::Font> font;
+    std::shared_ptr<const GlyphAtlas> glyphs;
     bool inverseMode = false;
     bool blending = true;
-    std::vector<GlyphTexture> glyphs;
     unsigned int atlas = 0;
     bool atlasMade = false;
     float fontHeight = 0.0f;

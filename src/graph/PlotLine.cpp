@@ -2,9 +2,11 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <cmath>
+
 using namespace juce::gl;
 
-void PlotLine::begin (float pixelWidth)
+void PlotLine::begin (float pixelWidth, float pixelHeight)
 {
     vertices.clear();
     stripStarts.clear();
@@ -12,26 +14,39 @@ void PlotLine::begin (float pixelWidth)
     pixel = pixelWidth;
     anyEmitted = false;
     pending = false;
+    const bool simplify = pixelWidth > 0.0f && pixelHeight > 0.0f;
+    toPixelsX = simplify ? 1.0f / pixelWidth : 0.0f;
+    toPixelsY = simplify ? 1.0f / pixelHeight : 0.0f;
+    anchored = held = false;
 }
 
 bool PlotLine::flush (Point& emitted)
 {
-    return pending && emit (emitted);
+    const bool emittedAny = pending && emit (emitted);
+    settle();
+    return emittedAny;
 }
 
 bool PlotLine::emit (Point& emitted)
 {
-    if (! stripOpen)
+    if (minY == maxY)
     {
-        stripStarts.push_back ((int) vertices.size() / 2);
-        stripOpen = true;
+        put (pendingX, maxY);
     }
-    vertices.push_back (pendingX);
-    vertices.push_back (maxY);
-    if (minY != maxY)
+    else if (firstY == minY && lastY == maxY)
     {
-        vertices.push_back (pendingX);
-        vertices.push_back (minY);
+        put (firstX, minY);   // rising through the column
+        put (pendingX, maxY);
+    }
+    else if (firstY == maxY && lastY == minY)
+    {
+        put (firstX, maxY);   // falling through it
+        put (pendingX, minY);
+    }
+    else
+    {
+        put (pendingX, maxY);
+        put (pendingX, minY);
     }
     emitted = { maxIndex, pendingX, maxY };
     lastEmittedX = pendingX;
@@ -43,23 +58,122 @@ bool PlotLine::emit (Point& emitted)
 void PlotLine::breakStrip()
 {
     // The next strip starts afresh: its x may begin left of this one's end.
+    settle();
     stripOpen = false;
     anyEmitted = false;
+    anchored = false;
 }
 
 void PlotLine::addVertex (float x, float y)
+{
+    put (x, y);
+    settle();
+}
+
+void PlotLine::put (float x, float y)
 {
     if (! stripOpen)
     {
         stripStarts.push_back ((int) vertices.size() / 2);
         stripOpen = true;
     }
+    if (toPixelsX == 0.0f)
+    {
+        write (x, y);
+        return;
+    }
+    if (! anchored)
+    {
+        write (x, y);
+        anchored = true;
+        anchorX = x;
+        anchorY = y;
+        sleeve = {};
+        return;
+    }
+    if (held)
+    {
+        // The held vertex may go when the line from the anchor to this one passes within the
+        // tolerance of it and of every vertex left out before it.
+        // Only rightwards: a curve that steps back keeps its vertices.
+        const bool rightwards = heldX >= anchorX && x >= anchorX;
+        const auto narrower = rightwards ? narrowed (sleeve, (heldX - anchorX) * toPixelsX, (heldY - anchorY) * toPixelsY) : sleeve;
+        if (rightwards && allows (narrower, (x - anchorX) * toPixelsX, (y - anchorY) * toPixelsY))
+            sleeve = narrower;
+        else
+            settle();
+    }
+    held = true;
+    heldX = x;
+    heldY = y;
+}
+
+void PlotLine::settle()
+{
+    if (! held)
+        return;
+    write (heldX, heldY);
+    held = false;
+    anchorX = heldX;
+    anchorY = heldY;
+    sleeve = {};
+}
+
+void PlotLine::write (float x, float y)
+{
     vertices.push_back (x);
     vertices.push_back (y);
 }
 
+namespace
+{
+/** A number that grows with a direction's angle from -180 to 180 degrees (-2 to 2; 0 along
+    +x): ordering directions without a trigonometric call. */
+float pseudoAngle (float dx, float dy)
+{
+    const float sum = std::abs (dx) + std::abs (dy);
+    if (sum == 0.0f)
+        return 0.0f;
+    const float t = dy / sum;
+    if (dx >= 0.0f)
+        return t;
+    return dy >= 0.0f ? 2.0f - t : -2.0f - t;
+}
+}
+
+PlotLine::Sleeve PlotLine::narrowed (Sleeve sleeve, float dx, float dy)
+{
+    // A vertex within the tolerance of the anchor lies on every line from it.
+    const float distance = std::sqrt (dx * dx + dy * dy);
+    if (distance <= lineTolerance)
+        return sleeve;
+    // The directions within an angle of asin (tolerance / distance) of the vertex pass close
+    // enough; near the anchor the angle is held to 30 degrees (stricter). The vertices lie
+    // right of the anchor, so the bounds stay within 120 degrees of +x and never wrap.
+    const float sine = lineTolerance / juce::jmax (distance, 2.0f * lineTolerance);
+    const float cosine = std::sqrt (1.0f - sine * sine);
+    const float ux = dx / distance, uy = dy / distance;
+    const float low = pseudoAngle (ux * cosine + uy * sine, uy * cosine - ux * sine);
+    const float high = pseudoAngle (ux * cosine - uy * sine, uy * cosine + ux * sine);
+    sleeve.low = sleeve.open ? low : juce::jmax (sleeve.low, low);
+    sleeve.high = sleeve.open ? high : juce::jmin (sleeve.high, high);
+    sleeve.open = false;
+    sleeve.reach = juce::jmax (sleeve.reach, distance);
+    return sleeve;
+}
+
+bool PlotLine::allows (const Sleeve& sleeve, float dx, float dy)
+{
+    if (sleeve.open)
+        return true;
+    const float angle = pseudoAngle (dx, dy);
+    return angle >= sleeve.low && angle <= sleeve.high
+        && dx * dx + dy * dy >= sleeve.reach * sleeve.reach;   // as far as every left-out vertex
+}
+
 void PlotLine::draw (unsigned int mode) const
 {
+    jassert (! held);   // a curve ends with flush()
     if (vertices.empty())
         return;
     glEnableClientState (GL_VERTEX_ARRAY);

@@ -10,7 +10,16 @@
     the highest and the lowest point are kept, so a frame draws at most two vertices per column
     whatever the number of points. Points are added in ascending x (normalised plot units);
     a point is emitted when its x lies more than one pixel beyond the last emitted x, or when
-    the curve ends or breaks, as the column's maximum and (when it differs) minimum.
+    the curve ends or breaks, as the column's maximum and (when it differs) minimum. A column
+    whose lowest and highest points are its first and last (it only rises or only falls) is
+    drawn as those two points where they lie; any other as its maximum and minimum at its
+    last point's x.
+
+    Given the height of a pixel too, a line strip also leaves out every vertex that lies within
+    a quarter pixel of the line drawn without it (a smooth curve needs a vertex only where it
+    bends): the vertices drawn then follow the curve's shape on screen, not its number of
+    points. The kept ones stay where they were, so the picture moves by less than a quarter
+    pixel anywhere.
 
     The vertices are kept in arrays reused from frame to frame and drawn as line strips (or
     points) in one call per strip. Render thread only. */
@@ -38,8 +47,13 @@ public:
         bool wantIndex = false;              // emitted points carry the index of their maximum (else of their last point)
     };
 
-    /** Starts a new curve with the width of one pixel in x units. */
-    void begin (float pixelWidth);
+    /** Distance in pixels within which a vertex counts as lying on the line drawn without it. */
+    static constexpr float lineTolerance = 0.25f;
+
+    /** Starts a new curve with the width of one pixel in x units; with the height of one in
+        y units, vertices on the line between their neighbours are left out (line strips only:
+        never for points). */
+    void begin (float pixelWidth, float pixelHeight = 0.0f);
     /** Adds a point; true when a column was emitted, its maximum in emitted. */
     bool add (int index, float x, float y, Point& emitted);
     /** Adds a curve whose y = toY (value) is monotonic in the value, exactly as add() would
@@ -52,7 +66,7 @@ public:
         is the last point's column; what is pending at the end is flushed. */
     template <typename ToY, typename OnEmitted>
     void addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted);
-    /** Emits what is pending (true when something was). */
+    /** Emits what is pending (true when something was) and writes every vertex still held. */
     bool flush (Point& emitted);
     /** Ends the current strip; the next point starts a new one. */
     void breakStrip();
@@ -69,7 +83,24 @@ public:
     bool isEmpty() const { return vertices.empty(); }
 
 private:
+    /** Directions from the last written vertex, in pixels, along which a line still passes
+        within the tolerance of every vertex left out since; open while none constrains it. */
+    struct Sleeve
+    {
+        bool open = true;
+        float low = 0.0f, high = 0.0f;   // bounds as pseudo-angles (see PlotLine.cpp)
+        float reach = 0.0f;   // distance of the farthest constraining vertex: the line must get as far
+    };
+
     bool emit (Point& emitted);
+    /** Appends a vertex to the open strip (starting one when none is). */
+    void put (float x, float y);
+    /** Writes the vertex held back, if any, and draws from it on. */
+    void settle();
+    void write (float x, float y);
+    /** The sleeve narrowed by a vertex dx, dy pixels from the anchor. */
+    static Sleeve narrowed (Sleeve sleeve, float dx, float dy);
+    static bool allows (const Sleeve& sleeve, float dx, float dy);
     /** First index in [from, end) whose x lies beyond limit; end when none. */
     static int firstBeyond (const float* x, int from, int end, float limit);
     /** addCurve for the points first .. end - 1, none left out; onEmitted (point, index of the
@@ -81,10 +112,18 @@ private:
     std::vector<int> stripStarts;    // first vertex of every strip
     bool stripOpen = false;
     float pixel = 0.0f;
+    // Leaving out vertices on the line: x and y units to pixels (0: keep every vertex), the last
+    // vertex written in the strip, the newest one held back until the next shows whether it
+    // lies on the line, and the sleeve of those left out.
+    float toPixelsX = 0.0f, toPixelsY = 0.0f;
+    bool anchored = false, held = false;
+    float anchorX = 0.0f, anchorY = 0.0f, heldX = 0.0f, heldY = 0.0f;
+    Sleeve sleeve;
     float lastEmittedX = 0.0f;
     bool anyEmitted = false;
     bool pending = false;
     float pendingX = 0.0f, maxY = 0.0f, minY = 0.0f;
+    float firstX = 0.0f, firstY = 0.0f, lastY = 0.0f;   // the pending column's first and last points
     int maxIndex = -1;
 };
 
@@ -96,6 +135,8 @@ inline bool PlotLine::add (int index, float x, float y, Point& emitted)
         pending = true;
         maxY = minY = y;
         maxIndex = index;
+        firstX = x;
+        firstY = y;
     }
     else
     {
@@ -108,6 +149,7 @@ inline bool PlotLine::add (int index, float x, float y, Point& emitted)
             minY = y;
     }
     pendingX = x;
+    lastY = y;
     if (anyEmitted && x <= lastEmittedX + pixel)
         return false;
     return emit (emitted);
@@ -194,6 +236,12 @@ void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmit
 
         // Joins the points added before (pending), as add() does: an equal maximum keeps the
         // earlier index.
+        if (! pending)
+        {
+            firstX = x[start];
+            firstY = toY (values[start]);
+        }
+        lastY = toY (values[last]);
         if (! pending || columnMax > maxY)
         {
             maxY = columnMax;

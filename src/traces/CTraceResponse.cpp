@@ -193,8 +193,9 @@ const double* CTraceResponse::getPlotData (int kind, int& count, bool raw)
             const bool averaged = ! raw && hasAveragedMagnitude (windowed);
             const auto slot = windowed ? windowedMagnitudeCache : magnitudeCache;
             auto& out = windowed ? windowedMagnitude : magnitude;
-            // Kind 2 follows every change of weighting or smoothing at once; kind 7 is cached.
-            if (! windowed || ! isCached (slot, averaged))
+            // Made once per data set (a graph asks every frame); a change of weighting or
+            // smoothing forgets it, so the next frame shows the change at once.
+            if (! isCached (slot, averaged))
             {
                 if (! dataSet->copyMagnitude (out.data(), n, averaged, windowed,
                                               weightingPrepared ? weighting.get() : nullptr, magnitudeSmoothing.get()))

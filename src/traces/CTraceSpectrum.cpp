@@ -48,8 +48,14 @@ CTraceSpectrum::CTraceSpectrum()
 void CTraceSpectrum::update()
 {
     const juce::ScopedLock sl (lock);
-    if (module != nullptr)
-        dataSet = module->getDataSet();
+    if (module == nullptr)
+        return;
+    auto newest = module->getDataSet();
+    if (newest != dataSet)
+    {
+        dataSet = std::move (newest);
+        ++dataChanges;
+    }
 }
 
 juce::int64 CTraceSpectrum::getDataTime (int kind)
@@ -111,16 +117,23 @@ const double* CTraceSpectrum::getPlotData (int kind, int& count, bool raw)
     const int n = dataSet->getBinCount();
     const bool peak = kind == peakData;
     // The peak hold follows the averaged levels whenever it has them; raw asks only for levels.
-    const auto* powers = sourcePowers (peak, peak ? false : raw);
+    const bool rawSource = peak ? false : raw;
+    const auto* powers = sourcePowers (peak, rawSource);
     if (powers == nullptr || ! ensureBuffers (n))
         return nullptr;
 
-    prepareBinWeighting();
+    // A graph asks every frame; the data change far less often: converted once per change.
     auto& out = peak ? peaks : levels;
-    std::copy (powers, powers + n, out.begin());
-    powerToDecibels (out.data(), n);
-    if (binWeighting != nullptr && binWeightingPrepared)
-        binWeighting->applyToArray (out.data(), n);
+    auto& converted = plotDataMadeFrom[peak ? 1 : 0];
+    if (converted.changes != dataChanges || converted.raw != rawSource)
+    {
+        prepareBinWeighting();
+        std::copy (powers, powers + n, out.begin());
+        powerToDecibels (out.data(), n);
+        if (binWeighting != nullptr && binWeightingPrepared)
+            binWeighting->applyToArray (out.data(), n);
+        converted = { dataChanges, rawSource };
+    }
     plotDataTime = dataSet->time;
     count = n;
     return out.data();
@@ -135,7 +148,11 @@ const float* CTraceSpectrum::getArray (int kind, int& count)
     const int n = dataSet->getBinCount();
     if (! ensureBuffers (n))
         return nullptr;
-    std::copy (dataSet->getFrequencies(), dataSet->getFrequencies() + n, frequencies.begin());
+    if (frequenciesMadeFrom != dataChanges)
+    {
+        std::copy (dataSet->getFrequencies(), dataSet->getFrequencies() + n, frequencies.begin());
+        frequenciesMadeFrom = dataChanges;
+    }
     count = n;
     return frequencies.data();
 }
@@ -221,6 +238,7 @@ void CTraceSpectrum::setWeighting (std::unique_ptr<IWeighting> weighting)
     if (bandWeighting != nullptr)
         bandWeighting->setLinear (true);   // band levels are powers
     binWeightingPrepared = bandWeightingPrepared = false;
+    ++dataChanges;
 }
 
 juce::String CTraceSpectrum::getWeightingName()
@@ -356,6 +374,7 @@ void CTraceSpectrum::resetDerived()
     levels.clear();
     peaks.clear();
     frequencies.clear();
+    ++dataChanges;
 }
 
 void CTraceSpectrum::assignFrom (CTraceSpectrum& other)
@@ -428,6 +447,7 @@ void CTraceSpectrum::replaceLiveDataSet (std::shared_ptr<CDataSetSpectrum> set)
 {
     const juce::ScopedLock sl (lock);
     dataSet = std::move (set);
+    ++dataChanges;
 }
 
 void CTraceSpectrum::setDataSet (std::shared_ptr<CDataSetSpectrum> set)

@@ -18,7 +18,8 @@
     linear mode) and the harmonic distortion estimate of the cursor readout.
 
     Data kinds answered: 0 level and 1 peak hold (dB); getArray gives the bin frequencies.
-    Cost: getPlotData copies N values and adds the weighting; banding touches each band entry
+    Cost: getPlotData converts N values to dB and adds the weighting once per change of the
+    data set or weighting (a graph asks every frame); banding touches each band entry
     once and is rebuilt only when the FFT size or rate of the data changes. Buffers are kept
     while N stays the same.
 
@@ -118,6 +119,16 @@ private:
     int weightingBins = 0;
     std::vector<double> levels, peaks;
     std::vector<float> frequencies, bandCentres;
+    // Counts every change of what the plot data are made from (data set, weighting); levels,
+    // peaks and frequencies are made again only when it moved since they were made.
+    juce::uint64 dataChanges = 1;
+    struct MadeFrom
+    {
+        juce::uint64 changes = 0;
+        bool raw = false;
+    };
+    MadeFrom plotDataMadeFrom[2];   // [peak]
+    juce::uint64 frequenciesMadeFrom = 0;
 };
 
 /** Bands per octave of a banding by its menu id (3..8 give 1..48); 0 for none or another id. */

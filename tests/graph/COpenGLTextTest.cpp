@@ -17,10 +17,11 @@ namespace
 int drawAndCountPixels (vantor::test::PlotCanvas& canvas, const std::function<void (COpenGLText&)>& draw, float fontHeight = 32.0f)
 {
     int lit = 0;
+    const auto glyphs = GlyphAtlas::make (juce::Font (fontHeight));
     canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
         COpenGLText text;
-        text.load (juce::Font (fontHeight));
+        text.load (glyphs);
         glViewport (0, 0, 512, 64);
         glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
         glClear (GL_COLOR_BUFFER_BIT);
@@ -79,12 +80,14 @@ TEST (COpenGLText, DrawsCodePointsAndStopsAtUnsupportedCodes)
     EXPECT_FALSE (empty);
     EXPECT_EQ (stoppedPixels, shortPixels) << "what came before the code is drawn, nothing after it";
 
+    const auto small = GlyphAtlas::make (juce::Font (13.0f)), larger = GlyphAtlas::make (juce::Font (15.0f));
     canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
         COpenGLText text;
         EXPECT_FALSE (text.drawText (0.0f, 0.0f, "no font"));
         EXPECT_EQ (text.getTextWidth ("no font"), 0.0f);
-        ASSERT_TRUE (text.load (juce::Font (13.0f)));
+        EXPECT_FALSE (text.load (nullptr));
+        ASSERT_TRUE (text.load (small));
         EXPECT_GT (text.getTextWidth ("-100"), text.getTextWidth ("-1"));
         text.drawText (0.0f, 0.0f, "-12.5 dB");
         const int layouts = text.getCachedLayoutCount();
@@ -93,7 +96,7 @@ TEST (COpenGLText, DrawsCodePointsAndStopsAtUnsupportedCodes)
         for (int i = 0; i < COpenGLText::maxCachedLayouts + 100; ++i)
             text.getTextWidth (juce::String (i * 0.01, 2) + " dB");
         EXPECT_LE (text.getCachedLayoutCount(), COpenGLText::maxCachedLayouts) << "the cache is bounded";
-        ASSERT_TRUE (text.load (juce::Font (15.0f)));
+        ASSERT_TRUE (text.load (larger));
         EXPECT_EQ (text.getCachedLayoutCount(), 0) << "another font empties the cache";
         text.releaseTextures();
     }, true);
@@ -116,4 +119,32 @@ TEST (COpenGLText, EveryCharacterDrawsItsOwnGlyph)
             const int reference = softwareRenderedPixels (text, height);
             EXPECT_NEAR (drawn, reference, juce::jmax (3.0, 0.25 * reference)) << "\"" << text << "\" at " << height << " px";
         }
+}
+
+TEST (COpenGLText, LaysLinesOutAsTheFontDoesWithoutTouchingIt)
+{
+    // The glyphs and the layout come from an atlas made on the message thread (the render
+    // thread never uses the framework's fonts): its pen positions are the font's own, kerning
+    // included, for the texts a graph draws.
+    for (const auto& font : { juce::Font (13.0f), juce::Font (15.0f, juce::Font::bold), juce::Font (32.0f, juce::Font::bold) })
+    {
+        const auto glyphs = GlyphAtlas::make (font);
+        ASSERT_NE (glyphs, nullptr);
+        EXPECT_EQ (glyphs->getFontHeight(), font.getHeight());
+        const juce::StringArray texts { "-12.5 dB", "1.50k", "31.5", "20 kHz", "AVA To Wa", "Ty.y,P.",
+                                        juce::String::fromUTF8 ("Phase -170\xc2\xb0"), juce::String::fromUTF8 ("12\xc2\xb0 \xc2\xb5s"),
+                                        "AB" + juce::String::charToString ((juce::juce_wchar) 255) + "CD" };
+        for (const auto& text : texts)
+        {
+            juce::Array<int> glyphNumbers;
+            juce::Array<float> expected;
+            font.getGlyphPositions (text, glyphNumbers, expected);
+            std::vector<int> codes;
+            std::vector<float> got;
+            glyphs->layOut (text, codes, got);
+            ASSERT_EQ ((int) got.size(), expected.size()) << text;
+            for (int i = 0; i < expected.size(); ++i)
+                EXPECT_NEAR (got[(size_t) i], expected[i], 0.01) << text << " at " << i << ", " << font.getHeight() << " px";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -57,6 +58,11 @@ std::vector<Emitted> byColumns (PlotLine& line, const PlotLine::Curve& c, const 
     std::vector<Emitted> out;
     line.addCurve (c, toY, [&] (const PlotLine::Point& p, bool isLast) { out.push_back ({ p.index, p.x, p.y, isLast }); });
     return out;
+}
+
+bool isAscending (const std::vector<float>& x)
+{
+    return std::is_sorted (x.begin(), x.end());
 }
 
 /** Bins of a 16k FFT at 48 kHz on a 20 Hz .. 20 kHz log axis of 1540 pixels: the lowest and
@@ -142,10 +148,7 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        bool ascending = true;
-        for (size_t k = 1; k < c.x.size(); ++k)
-            ascending = ascending && c.x[k] >= c.x[k - 1];
-        PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, ascending };
+        PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, isAscending (c.x) };
         curve.mask = c.mask;
         curve.breakAtBlanked = c.breakAtBlanked;
         curve.falling = c.falling;
@@ -193,4 +196,174 @@ TEST (PlotLine, ColumnsJoinWhatWasAddedPointByPointBefore)
     EXPECT_EQ (got, expected);
     ASSERT_FALSE (got.empty());
     EXPECT_EQ (got.front().index, 2);   // 9 at points 2 and 3: the first
+}
+
+namespace
+{
+/** Distance in pixels from p to the segment a..b (x, y scaled to pixels). */
+float pixelDistance (const float* p, const float* a, const float* b, float toX, float toY)
+{
+    const float px = (p[0] - a[0]) * toX, py = (p[1] - a[1]) * toY;
+    const float sx = (b[0] - a[0]) * toX, sy = (b[1] - a[1]) * toY;
+    const float length = sx * sx + sy * sy;
+    const float t = length > 0.0f ? juce::jlimit (0.0f, 1.0f, (px * sx + py * sy) / length) : 0.0f;
+    return std::hypot (px - t * sx, py - t * sy);
+}
+
+/** Checks that every strip of thin keeps its strip of full's first and last vertices and a
+    subsequence of the rest, and that every vertex left out lies within the tolerance of the
+    segment drawn across it. */
+void expectSameLineWithin (const PlotLine& full, const PlotLine& thin, float pixelWidth, float pixelHeight)
+{
+    ASSERT_EQ (thin.getStripStarts().size(), full.getStripStarts().size());
+    const auto& fv = full.getVertices();
+    const auto& tv = thin.getVertices();
+    const auto strips = full.getStripStarts().size();
+    float worst = 0.0f;
+    for (size_t s = 0; s < strips; ++s)
+    {
+        const int fBegin = full.getStripStarts()[s], tBegin = thin.getStripStarts()[s];
+        const int fEnd = s + 1 < strips ? full.getStripStarts()[s + 1] : full.getVertexCount();
+        const int tEnd = s + 1 < strips ? thin.getStripStarts()[s + 1] : thin.getVertexCount();
+        ASSERT_GT (tEnd, tBegin);
+        ASSERT_EQ (fv[(size_t) fBegin * 2], tv[(size_t) tBegin * 2]);
+        ASSERT_EQ (fv[(size_t) fBegin * 2 + 1], tv[(size_t) tBegin * 2 + 1]);
+        ASSERT_EQ (fv[(size_t) fEnd * 2 - 2], tv[(size_t) tEnd * 2 - 2]);
+        ASSERT_EQ (fv[(size_t) fEnd * 2 - 1], tv[(size_t) tEnd * 2 - 1]);
+        int kept = tBegin;   // the last kept vertex passed
+        for (int i = fBegin + 1; i < fEnd; ++i)
+        {
+            const float* p = &fv[(size_t) i * 2];
+            const float* next = kept + 1 < tEnd ? &tv[(size_t) (kept + 1) * 2] : nullptr;
+            ASSERT_NE (next, nullptr) << "vertex " << i << " of strip " << s << " after the last kept one";
+            if (p[0] == next[0] && p[1] == next[1])
+            {
+                ++kept;
+                continue;
+            }
+            worst = juce::jmax (worst, pixelDistance (p, &tv[(size_t) kept * 2], next, 1.0f / pixelWidth, 1.0f / pixelHeight));
+        }
+        EXPECT_EQ (kept, tEnd - 1) << "strip " << s << ": kept vertices that were not drawn before";
+    }
+    EXPECT_LE (worst, PlotLine::lineTolerance * 1.001f);
+}
+
+/** The benchmarks' curve: a falling slope with a +-1 dB ripple, at any resolution. */
+std::vector<double> smoothSpectrum (int count)
+{
+    std::vector<double> v ((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        const double hz = juce::jmax (1.0, k * 48000.0 / ((count - 1) * 2.0));
+        v[(size_t) k] = -40.0 - 3.0 * std::log2 (hz / 1000.0) + std::sin (std::log10 (hz) * 40.0);
+    }
+    return v;
+}
+}
+
+TEST (PlotLine, LeavesOutOnlyVerticesWithinAQuarterPixelOfTheLineDrawn)
+{
+    const float pixelWidth = 1.0f / 1540.0f, pixelHeight = 1.0f / 900.0f;
+    constexpr int n = 8193;
+    const auto x = logAxisPositions (n);
+    const auto noisy = noisySpectrum (n);
+    const auto smooth = smoothSpectrum (n);
+    auto spiky = smooth;
+    spiky[4000] += 30.0;   // one bin: a one-column spike that must stay
+    std::vector<unsigned char> mask ((size_t) n, 1);
+    std::fill (mask.begin() + 3000, mask.begin() + 3200, 0);
+    auto unsorted = x;
+    std::swap (unsorted[5000], unsorted[5001]);
+    std::swap (unsorted[4000], unsorted[6000]);
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<float>& x;
+        const std::vector<double>& values;
+        const unsigned char* mask;
+        bool falling;
+    };
+    const Case cases[] = {
+        { "noisy spectrum", x, noisy, nullptr, false },
+        { "smooth spectrum", x, smooth, nullptr, false },
+        { "smooth, inverted", x, smooth, nullptr, true },
+        { "a spike", x, spiky, nullptr, false },
+        { "blanked run breaks the strip", x, smooth, mask.data(), false },
+        { "x stepping back", unsorted, smooth, nullptr, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, isAscending (c.x) };
+        curve.mask = c.mask;
+        curve.falling = c.falling;
+        curve.wantIndex = true;
+        const auto& toY = c.falling ? falling : rising;
+
+        PlotLine full, thin;
+        full.begin (pixelWidth);
+        thin.begin (pixelWidth, pixelHeight);
+        // The readouts come from the columns, not from the vertices drawn: unchanged.
+        EXPECT_EQ (byColumns (thin, curve, toY), byColumns (full, curve, toY));
+        expectSameLineWithin (full, thin, pixelWidth, pixelHeight);
+        EXPECT_LE (thin.getVertexCount(), full.getVertexCount());
+    }
+
+    // The spike's top is drawn.
+    PlotLine thin;
+    thin.begin (pixelWidth, pixelHeight);
+    PlotLine::Curve curve { x.data(), spiky.data(), 1, n, true };
+    byColumns (thin, curve, rising);
+    const float top = rising (spiky[4000]);
+    bool found = false;
+    for (int i = 0; i < thin.getVertexCount(); ++i)
+        found = found || thin.getVertices()[(size_t) i * 2 + 1] == top;
+    EXPECT_TRUE (found);
+
+    // Points and bars keep every vertex: no pixel height, no leaving out.
+    PlotLine points;
+    points.begin (pixelWidth);
+    for (int i = 0; i < 100; ++i)
+        points.addVertex ((float) i * pixelWidth, 0.5f);
+    EXPECT_EQ (points.getVertexCount(), 100);
+}
+
+TEST (PlotLine, ASmoothCurveDrawsTheVerticesItsShapeNeedsWhateverItsPointCount)
+{
+    // The same curve at 16k and 64k bins on a 1540-pixel axis: the columns hold more points at
+    // 64k (and more columns hold one), the drawn line needs the same vertices.
+    const float pixelWidth = 1.0f / 1540.0f, pixelHeight = 1.0f / 900.0f;
+    int counts[2] = {};
+    int columnVertices[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int n = i == 0 ? 16385 : 65537;
+        const auto x = logAxisPositions (n);
+        const auto values = smoothSpectrum (n);
+        PlotLine::Curve curve { x.data(), values.data(), 1, n, true };
+        PlotLine full, thin;
+        full.begin (pixelWidth);
+        thin.begin (pixelWidth, pixelHeight);
+        byColumns (full, curve, rising);
+        byColumns (thin, curve, rising);
+        counts[i] = thin.getVertexCount();
+        columnVertices[i] = full.getVertexCount();
+    }
+    EXPECT_GT (columnVertices[1], columnVertices[0] * 5 / 4);   // the columns alone scale with points
+    EXPECT_LT (counts[0], 1540 / 2);
+    EXPECT_NEAR ((double) counts[1] / (double) counts[0], 1.0, 0.1) << counts[0] << " and " << counts[1] << " vertices";
+
+    // A straight line of any length: its two ends.
+    std::vector<float> x (10000);
+    std::vector<double> values (10000);
+    for (size_t k = 0; k < x.size(); ++k)
+    {
+        x[k] = (float) k / 10000.0f;
+        values[k] = -80.0 + 60.0 * (double) k / 10000.0;
+    }
+    PlotLine line;
+    line.begin (pixelWidth, pixelHeight);
+    byColumns (line, { x.data(), values.data(), 0, (int) x.size(), true }, rising);
+    EXPECT_EQ (line.getVertexCount(), 2);
 }

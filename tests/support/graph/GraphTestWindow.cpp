@@ -124,9 +124,8 @@ juce::Image PlotCanvas::capture (int timeoutMs)
 void PlotCanvas::newOpenGLContextCreated()
 {
     const juce::ScopedLock sl (lock);
-    // The graph's fonts: labels 13 px plain, plot texts 15 px bold.
-    labelText.load (juce::Font (13.0f));
-    plotText.load (juce::Font (15.0f, juce::Font::bold));
+    labelText.load (labelGlyphs);
+    plotText.load (plotGlyphs);
 }
 
 void PlotCanvas::openGLContextClosing()

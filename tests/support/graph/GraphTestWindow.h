@@ -78,6 +78,9 @@ private:
     juce::CriticalSection lock;
     std::vector<Entry> entries;
     COpenGLText labelText, plotText;
+    // The graph's fonts (labels 13 px plain, plot texts 15 px bold), made here on the message thread.
+    const std::shared_ptr<const GlyphAtlas> labelGlyphs = GlyphAtlas::make (juce::Font (13.0f));
+    const std::shared_ptr<const GlyphAtlas> plotGlyphs = GlyphAtlas::make (juce::Font (15.0f, juce::Font::bold));
     float mouseX = -1.0f, mouseY = -1.0f;
     std::atomic<int> frames { 0 };
     std::atomic<bool> captureWanted { false };

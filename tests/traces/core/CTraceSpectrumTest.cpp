@@ -123,6 +123,59 @@ TEST (CTraceSpectrum, AveragedAndRawLevelsAndKindsItDoesNotServe)
     EXPECT_NEAR (trace.getLevelsDb (count, true)[5], 0.0, 1e-9);
 }
 
+TEST (CTraceSpectrum, PlotDataFollowEveryChangeOfDataWeightingAndChoiceWhileFramesReuseThem)
+{
+    // A graph asks for the plot data every frame; they are made once per change, so every
+    // change must show: a live frame, a new data set, the weighting, raw or averaged, a copy.
+    RunningSpectrum running;
+    constexpr int bin = 64;
+    const auto loud = sine (48000 + 2048, bin * 48000.0 / 1024, 0.5);
+    running.feed ({ loud.begin(), loud.begin() + 512 });
+    running.feed ({ loud.begin() + 512, loud.end() });
+    CTraceSpectrum live (running.module.get(), "1:Spectrum", "1:SpectrumTrace", "Live");
+    live.update();
+    int count = 0;
+    const double expected = db (0.5 * 0.5 / 2.0);
+    const auto* first = live.getPlotData (ITrace::levelData, count, false);
+    ASSERT_NE (first, nullptr);
+    EXPECT_NEAR (first[bin], expected, 0.01);
+    live.update();   // no new frame: the same data
+    EXPECT_EQ (live.getPlotData (ITrace::levelData, count, false), first);
+    EXPECT_NEAR (first[bin], expected, 0.01);
+    const auto quieter = sine (2048, bin * 48000.0 / 1024, 0.125, 48000 + 2048);
+    running.feed (quieter);
+    live.update();
+    EXPECT_NEAR (live.getPlotData (ITrace::levelData, count, false)[bin], expected - 12.04, 0.01);
+
+    CTraceSpectrum stored ("2:SpectrumTrace", "Stored");
+    stored.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 1.0; }, [] (int) { return 0.01; }));
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, true)[100], 0.0, 1e-9);
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
+
+    // The same bin count, other levels.
+    stored.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 1.0; }, [] (int) { return 0.1; }));
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
+
+    const float f = 100 * 48000.0f / 1024.0f;
+    stored.setWeighting (std::make_unique<CWeightingA>());
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0 + 20.0 * std::log10 (CWeightingA::response (f)), 1e-6);
+    stored.setWeighting (nullptr);
+    EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
+
+    CTraceSpectrum copy ("3:SpectrumTrace", "Copy");
+    copy.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 0.5; }));
+    EXPECT_NEAR (copy.getPlotData (ITrace::levelData, count, false)[100], db (0.5), 1e-9);
+    copy.assignFrom (stored);
+    EXPECT_NEAR (copy.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
+    const auto* frequencies = copy.getArray (ITrace::levelData, count);
+    ASSERT_NE (frequencies, nullptr);
+    EXPECT_FLOAT_EQ (frequencies[100], f);
+    copy.setDataSet (makeSpectrumSet (44100.0f, 1024, [] (int) { return 0.5; }));
+    EXPECT_FLOAT_EQ (copy.getArray (ITrace::levelData, count)[100], 100 * 44100.0f / 1024.0f);
+}
+
 TEST (CTraceSpectrum, WeightingIsPreparedOnFirstDataAndAgainAfterARateChange)
 {
     CTraceSpectrum trace ("1:SpectrumTrace", "Weighted");
