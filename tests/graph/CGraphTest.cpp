@@ -163,3 +163,40 @@ TEST_F (GraphComponent, RenderScaleTwoMakesFontsTwiceAsTall)
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { graph.repaintGraph(); return graph.getFontHeights()[0] == 26.0f; }, 20000));
     EXPECT_EQ (graph.getFontHeights(), juce::Array<float> ({ 26.0f, 30.0f, 64.0f }));
 }
+
+TEST_F (GraphComponent, FramesLayOutTheirLabelsWhileTheMessageThreadDrawsTextInTheSameFonts)
+{
+    // A text control beside a graph: the message thread draws in the graph's fonts while every
+    // frame lays out new axis labels (the zoom changes them). The render thread works from
+    // glyphs made beforehand and never shares a font with the message thread: a build with
+    // -DVANTOR_TSAN=ON reports nothing here.
+    vantor::test::GraphTestWindow window ("Graph and text", std::make_unique<CGraph> ("GraphLive"), 800, 500);
+    auto& graph = static_cast<CGraph&> (window.getContent());
+    auto view = viewWith ("ViewLive", "Spectrum1", 0);
+    auto* plot = view->findPlot ("Spectrum1");
+    ASSERT_NE (plot, nullptr);
+    plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::left, 35.0f));
+    plot->setAxisLabel (std::make_unique<CGraphAxisLabel> (nullptr, CGraphAxisLabel::bottom, 24.0f));
+    graph.addView (std::move (view));
+    graph.activateDefaultPlot();
+
+    juce::Image image (juce::Image::ARGB, 400, 60, true);
+    const juce::Font fonts[] { juce::Font (13.0f), juce::Font (15.0f, juce::Font::bold), juce::Font (32.0f, juce::Font::bold) };
+    const int first = graph.getFrameCount();
+    int texts = 0;
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+    {
+        const auto zoom = graph.getFrameCount() % 2 == 0 ? CGraph::zoomInXYCommand : CGraph::zoomOutXYCommand;
+        graph.perform (juce::ApplicationCommandTarget::InvocationInfo (zoom));
+        graph.repaintGraph();
+        juce::Graphics g (image);
+        for (const auto& font : fonts)
+        {
+            g.setFont (font);
+            g.drawSingleLineText (juce::String (texts++) + " dB 1.50k", 2, 40);
+        }
+        return graph.getFrameCount() >= first + 30;
+    }, 60000));
+    EXPECT_GT (texts, 0);
+    EXPECT_EQ (graph.getFontHeights(), juce::Array<float> ({ 13.0f, 15.0f, 32.0f }));
+}
