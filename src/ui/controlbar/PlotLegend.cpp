@@ -18,20 +18,19 @@ enum LegendColourIds
 };
 
 constexpr int outlineThickness = 1;
+}
 
-/** "%+.2f" with a dot whatever the locale. */
-juce::String offsetText (float offsetDb)
+juce::String PlotLegend::offsetTextFor (float offsetDb)
 {
     return (offsetDb >= 0.0f ? "+" : "") + vantor::Numbers::formatFixed (offsetDb, 2);
 }
 
-juce::String rowLabel (ITrace& trace)
+juce::String PlotLegend::labelFor (ITrace& trace)
 {
     auto label = trace.isInverted() ? "{" + trace.getName() + "}" : trace.getName();
     if (trace.getWeightingName().isNotEmpty())
         label << juce::String::charToString ((juce::juce_wchar) 0x2022);
     return label;
-}
 }
 
 PlotLegend::PlotLegend (IPlotModel* plotModel)
@@ -248,11 +247,11 @@ void PlotLegend::paintListBoxItem (int row, juce::Graphics& g, int width, int he
     int offsetWidth = 0;
     if (const auto offset = trace->getDbOffset(); offset != 0.0f)
     {
-        const auto offsetLabel = offsetText (offset);
+        const auto offsetLabel = offsetTextFor (offset);
         offsetWidth = g.getCurrentFont().getStringWidth (offsetLabel) + 3;
         g.drawText (offsetLabel, width - offsetWidth, 0, offsetWidth, height, juce::Justification::centredLeft, false);
     }
-    g.drawText (rowLabel (*trace), height, 0, width - height - offsetWidth, height, juce::Justification::centredLeft, true);
+    g.drawText (labelFor (*trace), height, 0, width - height - offsetWidth, height, juce::Justification::centredLeft, true);
 
     auto& icon = trace->getOrigin() == ITrace::live ? liveIcon : capturedIcon;
     if (icon != nullptr)

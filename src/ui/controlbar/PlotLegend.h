@@ -47,6 +47,11 @@ public:
     /** Height for the rows, within the listener's window; width 155. */
     void fitHeight();
 
+    /** A row's name: "{name}" for an inverted trace, a trailing bullet for a weighted one. */
+    static juce::String labelFor (ITrace& trace);
+    /** A row's offset: "%+.2f" with a dot whatever the locale. */
+    static juce::String offsetTextFor (float offsetDb);
+
     static constexpr int initialWidth = 155, initialHeight = 220;
 
     void paint (juce::Graphics&) override;
