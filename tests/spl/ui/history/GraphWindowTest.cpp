@@ -250,9 +250,14 @@ TEST (GraphWindow, AWeekOfRowsArrivingOnADataThreadShowsAsABandInEveryColumn)
     EXPECT_GE (plot.getNumLineVertices (0), 2 * plot.getNumColumns() - 2);
     EXPECT_LE (plot.getNumLineVertices (0), 2 * plot.getNumColumns() + 2);
 
-    // Every column of the plot shows the source's colour over the span of its rows.
+    // Every column of the plot shows the source's colour over the span of its rows. The pointer
+    // goes to the border first: a crosshair would cover columns (a new display's pointer starts
+    // in its centre, over the plot).
     XDriver driver (host.getWindow());
     const auto plotArea = plot.getBoundsInParent();
+    ASSERT_TRUE (driver.focus());
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver.getWindowId(), "300", "300" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver.getWindowId(), "5", "5" }));
     juce::Image shot;
     int columnsShown = 0, spanRows = 0;
     ASSERT_TRUE (runMessageLoopUntil ([&]
