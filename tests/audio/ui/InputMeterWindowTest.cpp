@@ -112,6 +112,14 @@ TEST_F (InputMeters, StripsShareTheArrayLengthTheFirstOnesAPixelLonger)
     EXPECT_EQ (array.getStrip (1)->getBounds(), Rect (0, 101, 300, 101));
     EXPECT_EQ (array.getStrip (2)->getBounds(), Rect (0, 202, 300, 100));
     EXPECT_FALSE (array.getStrip (2)->isVertical());
+
+    // A channel whose meter is switched off gets no strip.
+    manager().findSourceByName ("Trio")->setChannelIgnored ("In 2", true);
+    array.rebuild();
+    ASSERT_EQ (array.getNumStrips(), 2);
+    EXPECT_EQ (array.getStrip (0)->getChannelName(), "In 1");
+    EXPECT_EQ (array.getStrip (1)->getChannelName(), "In 3");
+    EXPECT_EQ (array.getStrip (1)->getChannelIndex(), 2);
 }
 
 TEST_F (InputMeters, AStripLaysItsControlsOutForItsSizeAndOrientation)
