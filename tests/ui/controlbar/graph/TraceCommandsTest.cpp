@@ -14,9 +14,12 @@
 #include "ui/controlbar/CCommandCaptureGroup.h"
 #include "ui/controlbar/CCommandCaptureTrace.h"
 #include "ui/controlbar/CCommandCursor.h"
+#include "ui/controlbar/CCommandCycleTraces.h"
 #include "ui/controlbar/CCommandGraphView.h"
 #include "ui/controlbar/CCommandLoadTrace.h"
+#include "ui/controlbar/CCommandQuickCompare.h"
 #include "ui/controlbar/CCommandSaveTrace.h"
+#include "ui/controlbar/CCommandTargetCurves.h"
 #include "ui/controlbar/CCommandTrace.h"
 #include "ui/widgets/OpenFileChooser.h"
 
@@ -39,14 +42,15 @@ std::shared_ptr<CTraceSpectrum> storedSpectrum (const juce::String& name)
     return trace;
 }
 
-std::shared_ptr<CTraceResponse> storedResponse (const juce::String& name)
+/** A transfer function of bins bins (0 .. 24 kHz), magnitude -3 dB a bin. */
+std::shared_ptr<CTraceResponse> storedResponse (const juce::String& name, int bins = 3)
 {
-    auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, 3);
+    auto set = std::make_shared<CDataSetResponse> ("Device", 0, "Device", 1, bins);
     set->sampleRate = 48000.0f;
-    set->fftSize = 4;
-    for (int k = 0; k < 3; ++k)
+    set->fftSize = (bins - 1) * 2;
+    for (int k = 0; k < bins; ++k)
     {
-        set->getFrequencies()[k] = (float) k * 12000.0f;
+        set->getFrequencies()[k] = (float) k * 24000.0f / (float) (bins - 1);
         set->getMagnitudeBuffer (true, false)[k] = -3.0 * k;
         set->getRealBuffer (true, false)[k] = 1.0;
         set->getImagBuffer (true, false)[k] = 0.0;
@@ -334,4 +338,68 @@ TEST_F (TraceCommands, ReadoutOptionsAreStoredAndReachEveryView)
     EXPECT_TRUE (command.execute());
     store().getValue ({ "Global" }, "Distance", note, {});
     EXPECT_EQ (note, "1");
+}
+
+TEST_F (TraceCommands, QuickCompareTakesTheFrontTransferFunctionOfAResponsePlot)
+{
+    LiveViewStandIn graphs;
+    auto response = storedResponse ("Speaker", 17);
+    response->setId ("7:ResponseTrace");
+    ASSERT_TRUE (graphs.live->addTrace ("ViewLive", response));
+
+    CCommandQuickCompare command;
+    command.capture = true;
+    EXPECT_FALSE (command.execute()) << "the active plot shows spectra";
+    {
+        const juce::ScopedLock sl (graphs.live->getLock());
+        ASSERT_TRUE (graphs.liveView().setActivePlot ("Magnitude1"));
+    }
+    EXPECT_TRUE (command.execute());
+    command.reset();
+    command.toggle = true;
+    EXPECT_TRUE (command.execute());
+    EXPECT_TRUE (manager().isQuickCompareOn());
+    EXPECT_TRUE (command.execute()) << "toggled off again";
+    EXPECT_FALSE (manager().isQuickCompareOn());
+    command.reset();
+    EXPECT_FALSE (command.execute()) << "no flag";
+}
+
+TEST_F (TraceCommands, TargetCurvesToggleTheViewAndStoreTheChoice)
+{
+    LiveViewStandIn graphs;
+    CCommandTargetCurves command;
+    command.applyVisibility = true;
+    command.toggle = true;
+    EXPECT_TRUE (command.execute());
+    EXPECT_TRUE (graphs.liveView().areTargetCurvesShown());
+    juce::String text;
+    store().getValue ({ "Global" }, "TargetCurves", text, {});
+    EXPECT_EQ (text, "1");
+
+    command.viewName = " ViewImpulse ";
+    command.show = false;
+    command.toggle = false;
+    EXPECT_TRUE (command.execute());
+    EXPECT_FALSE (graphs.impulseView().areTargetCurvesShown());
+    EXPECT_TRUE (graphs.liveView().areTargetCurvesShown());
+    command.viewName = "NoSuchView";
+    EXPECT_FALSE (command.execute());
+}
+
+TEST_F (TraceCommands, CyclingBringsTheNextStoredTraceToTheFront)
+{
+    LiveViewStandIn graphs;
+    auto first = storedSpectrum ("A");
+    auto second = storedSpectrum ("B");
+    second->setId ("9:SpectrumTrace");
+    ASSERT_TRUE (graphs.live->addTrace ("ViewLive", first));
+    ASSERT_TRUE (graphs.live->addTrace ("ViewLive", second));
+    ASSERT_EQ (graphs.live->getFrontTraceName (false), "9:SpectrumTrace");
+    CCommandCycleTraces command;
+    EXPECT_TRUE (command.execute());
+    EXPECT_EQ (graphs.live->getFrontTraceName (false), "1:SpectrumTrace");
+    command.forward = false;
+    EXPECT_TRUE (command.execute());
+    EXPECT_EQ (graphs.live->getFrontTraceName (false), "9:SpectrumTrace");
 }
