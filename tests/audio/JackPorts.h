@@ -36,4 +36,36 @@ inline bool loopOwnOutputToInput()
     runJackTool ("jack_disconnect", "system:capture_1", ourInput);
     return true;
 }
+
+/** The first port jack_lsp lists that starts with the first text and contains the second;
+    empty when none does. */
+inline juce::String findJackPort (const juce::String& start, const juce::String& part)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "jack_lsp" }))
+        return {};
+    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+        if (port.startsWith (start) && port.contains (part))
+            return port.trim();
+    return {};
+}
+
+/** Every port the server lists, one a line (for failure messages). */
+inline juce::String listJackPorts()
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "jack_lsp" }) ? process.readAllProcessOutput() : juce::String();
+}
+
+/** Wires jack_simple_client's first output to our first input in place of the server's
+    capture; false while either port is missing (our device may not be open yet). */
+inline bool wireSineToOwnInput()
+{
+    const auto ourInput = findJackPort ("", ":in_1");
+    const auto sineOutput = findJackPort ("jack_simple_client:", "output1");
+    if (ourInput.isEmpty() || ourInput.startsWith ("system:") || sineOutput.isEmpty())
+        return false;
+    runJackTool ("jack_disconnect", "system:capture_1", ourInput);
+    return runJackTool ("jack_connect", sineOutput, ourInput);
+}
 }
