@@ -351,6 +351,8 @@ public:
     /** What the last frame drew, for the benchmarks and tests: the most vertices any one trace
         emitted, and the label boxes (window pixels) drawn on each strip. */
     int getMaxVerticesPerTrace() const;
+    /** Wall time of the last frame's widget selection pass (0 when there was none), ms. */
+    double getSelectionPassMs() const;
     std::vector<juce::Rectangle<float>> getDrawnLabelBoxes() const;
 
 private:
@@ -529,6 +531,7 @@ private:
     PlotLine line;
     int drawOrder = 0;
     int maxVerticesPerTrace = 0;
+    double selectionPassMs = 0.0;
     struct XCache
     {
         int count = 0;

@@ -124,6 +124,7 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
     snappedRecord.clear();
     cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
     maxVerticesPerTrace = 0;
+    selectionPassMs = 0.0;
 
     if (shown)
     {
@@ -196,7 +197,11 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         if (traceDragging)
             setHoveredWidget (nullptr);
         else if (! mouseHeld)
+        {
+            const double start = juce::Time::getMillisecondCounterHiRes();
             drawWidgets (true, cursorX, cursorY);
+            selectionPassMs = juce::Time::getMillisecondCounterHiRes() - start;
+        }
         drawWidgets (false, cursorX, cursorY);
         if (! mouseHeld || traceDragging || hoveredWidget == nullptr)
             dragPickedTrace (cursorY, traces);

@@ -161,6 +161,12 @@ std::shared_ptr<IWidget> CGraphPlot::getHoveredWidget() const
     return hoveredWidget;
 }
 
+double CGraphPlot::getSelectionPassMs() const
+{
+    const juce::ScopedLock sl (lock);
+    return selectionPassMs;
+}
+
 juce::String CGraphPlot::getHoveredWidgetText() const
 {
     const juce::ScopedLock sl (lock);

@@ -219,7 +219,8 @@ void CWidgetIRSpectrograph::renderTexture()
         const juce::Rectangle<float> fftBox (0.0f, (float) (r + 2 * m), (float) (int) (W - 25.0f * s), font.getHeight());
         g.drawText ("FFT: " + fftText, fftBox, juce::Justification::right, false);
         CWidgetMenuSelector::paintMenuArrow (g, fftBox.getRight() + 5.0f * s, s, fftBox.getY() - 5.0f * s);
-        g.drawText (overlapText(), juce::Rectangle<float> (0.0f, (float) overlapY, W - 10.0f * s, font.getHeight()),
-                    juce::Justification::right, false);
+        // Narrowed a little rather than cut when the row is longer than its box ("Overlap: 50 %").
+        g.drawFittedText (overlapText(), juce::Rectangle<float> (0.0f, (float) overlapY, W - 10.0f * s, font.getHeight()).toNearestInt(),
+                          juce::Justification::right, 1, 0.7f);
     });
 }

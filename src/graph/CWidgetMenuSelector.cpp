@@ -34,8 +34,8 @@ void CWidgetMenuSelector::paintMenuArrow (juce::Graphics& g, float x, float s, f
 
 void CWidgetMenuSelector::showMenu (const juce::StringArray& menuItems, IMenuDelegate& delegate)
 {
+    // The menu takes the default look-and-feel.
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&juce::LookAndFeel::getDefaultLookAndFeel());
     for (int i = 0; i < menuItems.size(); ++i)
         menu.addItem (i + 1, menuItems[i], true, false);
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), new CMenuProxy (menu, &delegate));
