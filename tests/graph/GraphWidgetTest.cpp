@@ -239,9 +239,15 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
         if (items.size() < 3)
             return false;
         const auto p = items[2]->getScreenBounds().getCentre();
-        return XDriver::xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) })
-            && vantor::test::runMessageLoopUntil ([&] { return items[2]->isMouseOver (true); }, 5000)
-            && click();
+        if (! XDriver::xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) })
+            || ! vantor::test::runMessageLoopUntil ([&] { return items[2]->isMouseOver (true); }, 5000))
+            return false;
+        // A menu ignores a release that comes too soon after it opened: click again until
+        // the menu has closed.
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (click() && vantor::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000))
+                return true;
+        return false;
     };
 
     const auto shownBefore = windowsShown();
@@ -380,7 +386,7 @@ TEST_F (GraphWidgets, ListenersCallingBackIntoTheViewAndTheDataManagerWhileSlide
     // Two listeners on each slider: one sets a plot kind on the view, one the data manager's
     // coherence blanking (which tells the plots, which move the slider). Meanwhile the graph
     // draws without pause and another thread moves the sliders under the graph's, view's and
-    // plot's locks as a drag in the render pass does.
+    // plot's locks (in the render pass's order) as a drag there does.
     CDAMgr::setDeviceTypeFactory ([] (juce::OwnedArray<juce::AudioIODeviceType>&) {});
     open ("Graph widgets no deadlock");
     struct ViewCaller : IWidgetListener
@@ -409,6 +415,7 @@ TEST_F (GraphWidgets, ListenersCallingBackIntoTheViewAndTheDataManagerWhileSlide
         {
             {
                 const juce::ScopedLock graphLock (graph().getLock());
+                const juce::ScopedLock viewLock (viewPointer->getLock());
                 const juce::ScopedLock plotLock (magnitude->getLock());
                 coherence->setValueY (0.25 + 0.5 * (i % 100) / 100.0, true);
                 spectroMax->setValueY (-20.0 - (i % 40), true);
