@@ -269,10 +269,12 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
     EXPECT_EQ (recorder.texts, juce::StringArray { "Oct D/R" });
     EXPECT_EQ (selector->getSelectedText(), "Oct D/R");
     EXPECT_EQ (histogram->getHistogramMetric(), 0);
-    ASSERT_TRUE (frame());
-    const auto chosen = boxImage();
+    // The screen shows a frame a little after it was drawn.
+    juce::Image chosen;
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); chosen = boxImage(); return countDifferent (before, chosen) > 20; }, 10000));
+    ASSERT_TRUE (frame() && frame());
+    chosen = boxImage();
     vantor::test::saveArtefact (vantor::test::captureScreen(), "graph", "widget-selector-chosen");
-    EXPECT_GT (countDifferent (before, chosen), 20);
 
     // The shown item again: no notification, the same box.
     ASSERT_TRUE (hover (*histogram, selector, box.getCentre()));
@@ -280,7 +282,7 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 10000));
     ASSERT_TRUE (chooseThird());
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! selector->isMenuShowing(); }, 10000));
-    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame() && frame() && frame());
     EXPECT_EQ (recorder.count, 1);
     EXPECT_EQ (countDifferent (chosen, boxImage()), 0);
 
