@@ -188,11 +188,11 @@ TEST_F (GraphWidgets, HoveringALimitSliderDrawsItsLevelLineAndText)
     const int before = silverColumns (vantor::test::captureScreen());
 
     ASSERT_TRUE (hover (*spectrum, spectroMax));
-    ASSERT_TRUE (frame());
-    const auto shot = vantor::test::captureScreen();
+    // The screen shows a frame a little after it was drawn.
+    juce::Image shot;
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); shot = vantor::test::captureScreen(); return silverColumns (shot) > (to - from) * 9 / 10; }, 10000));
     vantor::test::saveArtefact (shot, "graph", "widget-limit-slider-hovered");
     EXPECT_LT (before, (to - from) / 20);
-    EXPECT_GT (silverColumns (shot), (to - from) * 9 / 10);
     EXPECT_EQ (spectrum->getHoveredWidgetText(), "-30.00 dB");
 
     // The text in the overlay colour right of the handle, above the line.
@@ -207,7 +207,7 @@ TEST_F (GraphWidgets, HoveringALimitSliderDrawsItsLevelLineAndText)
     // Away from it: no line.
     ASSERT_TRUE (moveTo (windowPoint (spectrum->innerLeft() + spectrum->innerWidth() / 2.0f, spectrum->innerBottom() + 10.0f)));
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return spectrum->getHoveredWidget() == nullptr; }, 10000));
-    EXPECT_LT (silverColumns (vantor::test::captureScreen()), (to - from) / 20);
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return silverColumns (vantor::test::captureScreen()) < (to - from) / 20; }, 10000));
 }
 
 TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
