@@ -1,5 +1,7 @@
 #include "graph/COpenGLText.h"
 
+#include "graph/ImageTexture.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 using namespace juce::gl;
@@ -41,23 +43,8 @@ bool COpenGLText::load (std::shared_ptr<const GlyphAtlas> newGlyphs)
     glyphs = std::move (newGlyphs);
     fontHeight = glyphs->getFontHeight();
     halfFontHeight = fontHeight * 0.5f;
-
-    glPushClientAttrib (GL_CLIENT_PIXEL_STORE_BIT);
-    if (! atlasMade)
-    {
-        glGenTextures (1, &atlas);
-        atlasMade = true;
-    }
-    glBindTexture (GL_TEXTURE_2D, atlas);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, glyphs->getWidth(), glyphs->getHeight(), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                  glyphs->getPixels().data());
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glPopClientAttrib();
+    uploadImageTexture (atlas, glyphs->getImage());
+    atlasMade = true;
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "dsp/NumericHelpers.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -80,14 +79,7 @@ std::shared_ptr<const GlyphAtlas> GlyphAtlas::make (const juce::Font& font)
         }
     }
 
-    atlas->width = width;
-    atlas->height = height;
-    atlas->pixels.resize ((size_t) (width * height * 4));
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        for (int row = 0; row < height; ++row)
-            std::memcpy (atlas->pixels.data() + (size_t) (row * width * 4), data.getLinePointer (row), (size_t) width * 4);
-    }
+    atlas->image = image;
     atlas->measureKerning (font);
     return atlas;
 }

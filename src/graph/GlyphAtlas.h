@@ -37,10 +37,8 @@ public:
         font lays the line out (kerning included); codes outside 32..255 advance by nothing. */
     void layOut (const juce::String& text, std::vector<int>& codes, std::vector<float>& xOffsets) const;
 
-    /** The image, rows first row first, 4 bytes a pixel in BGRA order, premultiplied. */
-    const std::vector<juce::uint8>& getPixels() const { return pixels; }
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
+    /** The glyph image (ARGB, premultiplied); only read once made. */
+    const juce::Image& getImage() const { return image; }
 
 private:
     GlyphAtlas() = default;
@@ -49,6 +47,5 @@ private:
     float fontHeight = 0.0f;
     std::vector<Glyph> glyphs;
     std::unordered_map<juce::uint32, float> kerning;   // (first code << 16) | second code: pixels added between them
-    std::vector<juce::uint8> pixels;
-    int width = 0, height = 0;
+    juce::Image image;
 };
