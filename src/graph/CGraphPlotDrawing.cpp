@@ -613,7 +613,8 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     coherenceTransform().apply();
 
     const float range = coherenceHigh - coherenceLow;
-    line.begin (pixelWidthInUnits(), bandHeight * s > 0.0f ? 100.0f / (bandHeight * s) : 0.0f);
+    const float bandPixels = innerHeight() * coherenceShare * displayScale;
+    line.begin (pixelWidthInUnits(), bandPixels > 0.0f ? 100.0f / bandPixels : 0.0f);
     PlotLine::Curve curve { nx, values, 1, count, ascending };
     curve.mask = masked ? mask.data() : nullptr;
     line.addCurve (curve, [this, range] (double value) { return (juce::jlimit (coherenceLow, coherenceHigh, (float) value) - coherenceLow) / range * 100.0f; },
