@@ -234,6 +234,9 @@ void App::completeStartup()
     restoreTraceDirectoryModel();
 
     mainWindow = std::make_unique<CMainWindow> (appModel.get());
+    auto& commands = getCommandManager().getApplicationCommandManager();
+    commands.registerAllCommandsForTarget (this);
+    mainWindow->addKeyListener (commands.getKeyMappings());
     mainWindow->setVisible (true);
 
     // The meter tiles pick from the sources the data manager has now; their settings come
@@ -399,12 +402,36 @@ void App::toggleSPLHistoryWindow()
         splHistory->openWindow (display->userArea.getCentre());
 }
 
+void App::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    juce::JUCEApplication::getAllCommands (commands);
+    commands.add (splHistoryCommand);
+}
+
+void App::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (commandID != splHistoryCommand)
+        return juce::JUCEApplication::getCommandInfo (commandID, result);
+    result.setInfo ("SPL History", "SPL History", "View Menus", 0);
+    result.setTicked (splHistory != nullptr && splHistory->isWindowOpen());
+    result.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
+}
+
+bool App::perform (const InvocationInfo& info)
+{
+    if (info.commandID != splHistoryCommand)
+        return juce::JUCEApplication::perform (info);
+    toggleSPLHistoryWindow();
+    return true;
+}
+
 void App::createMeterController()
 {
     meterController = std::make_unique<BroadbandMeter::Controller> (*splEngine);
     meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
     meterController->refreshDevices();
     meterController->setIconFactory (iconFactory.get());
+    meterController->addListener (this);
     meterController->restoreFromXml (ConfigStore::getInstance()->findElement (meterController->getXmlTag()));
 }
 

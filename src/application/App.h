@@ -42,7 +42,8 @@ class App : public juce::JUCEApplication,
             private CDAMgr::Listener,
             private IColorSchemeController::Listener,
             private IDataModel::Listener,
-            private IUpdateController::Listener
+            private IUpdateController::Listener,
+            private BroadbandMeter::IController::Listener
 {
 public:
     App();
@@ -60,6 +61,14 @@ public:
     /** Closes the SPL history window when it is open; otherwise opens it centred on the main
         window, or on the main display when there is none. */
     void toggleSPLHistoryWindow();
+
+    /** The application's own commands: 9483 "SPL History" (Alt+H) toggles the SPL history
+        window; the framework's (quit) follow. */
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    static constexpr juce::CommandID splHistoryCommand = 9483;
 
 private:
     using AppProxy = TimerProxy<App>;
@@ -115,6 +124,8 @@ private:
     void storeAndDeleteSplHistory();
     /** Makes the SPL meter controller on the engine, with its devices, command manager and icons. */
     void createMeterController();
+    /** The meter window's history button. */
+    void splHistoryRequested() override { toggleSPLHistoryWindow(); }
     void storeAndDeleteMeterController();
 
     // Destroyed in reverse order: the proxies first, the application model last.
