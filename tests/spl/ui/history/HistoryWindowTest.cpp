@@ -199,9 +199,11 @@ TEST_F (HistoryWindowTest, AStoredLogOpensThroughTheChooserAndShowsItsLevelsStat
 
     // The mouse over the middle of the plot: the readout names that point of the front metric.
     auto& plot = content().getPrimaryGraph().getPlot();
-    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(),
-                                     juce::String (inWindow (plot, {}).x + plot.getWidth() / 2),
-                                     juce::String (inWindow (plot, {}).y + plot.getHeight() / 2) }));
+    // From outside the plot onto it, so that the plot sees the mouse arrive wherever it was.
+    const auto middle = inWindow (plot, { plot.getWidth() / 2, plot.getHeight() / 2 });
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), "5", "5" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (middle.x), juce::String (middle.y) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (middle.x + 3), juce::String (middle.y) }));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return content().getReadout().getText().isNotEmpty(); }));
     const auto text = content().getReadout().getText();
     bool found = false;
@@ -304,6 +306,18 @@ TEST_F (HistoryWindowTest, CursorKeysMoveTheTimeWindowByARowAndStopAtTheViewsEdg
     ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getTimeWindowRange().first == 0.0f; }, 20000));
     EXPECT_NEAR (primary.getTimeWindowRange().second, 10.0f * row, 1e-5f);
     driver->screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-time-window");
+
+    // The end handle dragged with the mouse far to the left stops a handle's width after the
+    // start; the statistics follow the span.
+    auto& plot = primary.getPlot();
+    const auto handleAt = inWindow (plot, { juce::roundToInt (10.0f * row * (float) plot.getWidth()), plot.getHeight() - 16 });
+    const auto id = driver->getWindowId();
+    const auto leftEdge = inWindow (plot, { 2, plot.getHeight() - 16 });
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (handleAt.x), juce::String (handleAt.y), "mousedown", "1",
+                                     "mousemove", "--window", id, juce::String (leftEdge.x), juce::String (leftEdge.y), "mouseup", "1" }));
+    const float handle = 16.0f / (float) plot.getWidth();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return std::abs (primary.getTimeWindowRange().second - handle) < 1e-5f; }));
+    EXPECT_EQ (primary.getTimeWindowRange().first, 0.0f);
 }
 
 TEST_F (HistoryWindowTest, AFileThatIsNoLogLeavesTheWindowEmptyWithAWarning)
