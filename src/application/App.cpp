@@ -16,6 +16,7 @@
 #include "data/CDataMgr.h"
 #include "data/GeneratorDestinations.h"
 #include "data/SourceRecord.h"
+#include "spl/ui/BroadbandMeterWindow.h"
 #include "traces/MicCorrectionCurveLibrary.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
@@ -233,9 +234,10 @@ void App::completeStartup()
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
 
-    mainWindow = std::make_unique<CMainWindow> (appModel.get());
+    // The application's keyboard shortcuts work wherever the main window has the focus.
     auto& commands = getCommandManager().getApplicationCommandManager();
     commands.registerAllCommandsForTarget (this);
+    mainWindow = std::make_unique<CMainWindow> (appModel.get());
     mainWindow->addKeyListener (commands.getKeyMappings());
     mainWindow->setVisible (true);
 
@@ -402,37 +404,80 @@ void App::toggleSPLHistoryWindow()
         splHistory->openWindow (display->userArea.getCentre());
 }
 
-void App::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    juce::JUCEApplication::getAllCommands (commands);
-    commands.add (splHistoryCommand);
-}
-
-void App::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
-{
-    if (commandID != splHistoryCommand)
-        return juce::JUCEApplication::getCommandInfo (commandID, result);
-    result.setInfo ("SPL History", "SPL History", "View Menus", 0);
-    result.setTicked (splHistory != nullptr && splHistory->isWindowOpen());
-    result.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
-}
-
-bool App::perform (const InvocationInfo& info)
-{
-    if (info.commandID != splHistoryCommand)
-        return juce::JUCEApplication::perform (info);
-    toggleSPLHistoryWindow();
-    return true;
-}
-
 void App::createMeterController()
 {
     meterController = std::make_unique<BroadbandMeter::Controller> (*splEngine);
+    meterController->setWindowHooks (BroadbandMeter::Window::createHooks());
     meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
     meterController->refreshDevices();
     meterController->setIconFactory (iconFactory.get());
     meterController->addListener (this);
     meterController->restoreFromXml (ConfigStore::getInstance()->findElement (meterController->getXmlTag()));
+}
+
+void App::toggleSPLMeterWindow()
+{
+    if (meterController == nullptr)
+        return;
+    if (meterController->getNumMeters() == 0
+        && ! (meterController->isMamDisplayed() && meterController->hasCalibratedMeterDevice()))
+    {
+        // Leads to the SPL configuration once the Configurator exists; until then the text alone.
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Vantor v8",
+                                                "Vantor currently has no meters configured.\n\nPlease configure them now.");
+        return;
+    }
+    meterController->setWindowVisible (! meterController->isWindowVisible());
+    getCommandManager().getApplicationCommandManager().commandStatusChanged();
+}
+
+void App::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    juce::JUCEApplication::getAllCommands (commands);
+    commands.addArray ({ splMetersCommand, splMeterCommand, splHistoryCommand });
+}
+
+void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    switch (id)
+    {
+        case splMetersCommand:
+            info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
+            info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
+            info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case splMeterCommand:
+            info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
+            info.setTicked (meterController != nullptr && meterController->isWindowActive());
+            break;
+        case splHistoryCommand:
+            info.setInfo ("SPL History", "SPL History", "View Menus", 0);
+            info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
+            info.setTicked (splHistory != nullptr && splHistory->isWindowOpen());
+            break;
+        default:
+            juce::JUCEApplication::getCommandInfo (id, info);
+            break;
+    }
+}
+
+bool App::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case splMetersCommand:
+            toggleSPLMeterWindow();
+            return true;
+        case splMeterCommand:
+            if (meterController != nullptr)
+                meterController->bringWindowToFront();
+            return true;
+        case splHistoryCommand:
+            toggleSPLHistoryWindow();
+            return true;
+        default:
+            return juce::JUCEApplication::perform (info);
+    }
 }
 
 void App::storeAndDeleteMeterController()

@@ -62,13 +62,20 @@ public:
         window, or on the main display when there is none. */
     void toggleSPLHistoryWindow();
 
-    /** The application's own commands: 9483 "SPL History" (Alt+H) toggles the SPL history
-        window; the framework's (quit) follow. */
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
-    bool perform (const InvocationInfo& info) override;
+    /** Shows or hides the "SPL Meters" window; without meters (and no maximum-average display
+        of a calibrated meter) tells the user to configure them instead. */
+    void toggleSPLMeterWindow();
 
-    static constexpr juce::CommandID splHistoryCommand = 9483;
+    /** The application's own commands; the others go to the active main window's content. */
+    enum CommandIds
+    {
+        splMeterCommand = 8212,    // "SPL Meter": brings the SPL meter window to the front
+        splMetersCommand = 8997,   // "SPL Meters": shows or hides it (key E)
+        splHistoryCommand = 9483   // "SPL History": shows or hides the SPL history window (Alt+H)
+    };
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
 
 private:
     using AppProxy = TimerProxy<App>;
