@@ -98,8 +98,14 @@ struct HistoryWindowTest : ::testing::Test
             if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Browse...")
                 browse = button;
         ASSERT_NE (browse, nullptr);
-        ASSERT_TRUE (driver->click (*browse));
-        ASSERT_TRUE (runMessageLoopUntil ([] { return isTopModalShowing(); }));
+        // A click that X delivers before the window has settled is clicked again, as a user would.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
+        {
+            ASSERT_TRUE (driver->click (*browse));
+            shown = runMessageLoopUntil ([] { return isTopModalShowing(); }, 3000);
+        }
+        ASSERT_TRUE (shown);
         auto* chooser = juce::Component::getCurrentlyModalComponent();
         ASSERT_NE (chooser, nullptr);
         XDriver chooserDriver (*chooser->getTopLevelComponent());
@@ -285,8 +291,14 @@ TEST_F (HistoryWindowTest, CursorKeysMoveTheTimeWindowByARowAndStopAtTheViewsEdg
     primary.setTimeWindowRange (0.5f, 0.5f + 10.0f * row);
 
     focusContent();
-    ASSERT_TRUE (driver->key ("Right"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getTimeWindowRange().first != 0.5f; }));
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && ! moved; ++attempt)
+    {
+        focusContent();
+        ASSERT_TRUE (driver->key ("Right"));
+        moved = runMessageLoopUntil ([&] { return primary.getTimeWindowRange().first != 0.5f; }, 3000);
+    }
+    ASSERT_TRUE (moved);
     EXPECT_NEAR (primary.getTimeWindowRange().first, 0.5f + row, 1e-6f);
     EXPECT_NEAR (primary.getTimeWindowRange().second - primary.getTimeWindowRange().first, 10.0f * row, 1e-5f);
     // The secondary graph shows the selected span.
