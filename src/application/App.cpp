@@ -343,6 +343,21 @@ void App::modelChanged (IDataModel* model)
     std::unique_ptr<juce::XmlElement> section;
     if (model->toXml (section) == IDataModel::ok)
         ConfigStore::getInstance()->replaceSection (std::move (section));
+
+    if (auto* inputMeters = findInputMetersModel(); model == inputMeters)
+        openInputMeterWindow (*inputMeters);
+}
+
+void App::openInputMeterWindow (IInputMetersModel& model)
+{
+    if (! model.isWindowVisible() || inputMeterWindow != nullptr)
+        return;
+
+    auto* window = createInputMeterWindow();
+    inputMeterWindow = window;
+    window->addKeyListener (getCommandManager().getApplicationCommandManager().getKeyMappings());
+    window->setIconFactory (iconFactory.get());
+    window->setModel (&model);
 }
 
 void App::pushDecimalComma()

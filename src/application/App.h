@@ -7,6 +7,7 @@
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
 #include "audio/CDAMgr.h"
+#include "audio/ui/IInputMeterWindow.h"
 #include "spl/SPLEngine.h"
 #include "spl/ui/SPLHistoryController.h"
 #include "spl/ui/BroadbandMeterController.h"
@@ -102,6 +103,8 @@ private:
     void checkForUpdates();
     void updateInstallerStarted() override;
     IInputMetersModel* findInputMetersModel();
+    /** Opens the input-meter window when the model says visible and none is open. */
+    void openInputMeterWindow (IInputMetersModel& model);
     TraceDirectoryModel* findTraceDirectoryModel();
     void restoreGraphOptions();
     void createSignalGeneratorModel();
@@ -130,6 +133,8 @@ private:
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
     std::unique_ptr<IconFactory> iconFactory;
+    // The window deletes itself when it closes.
+    juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<AppProxy> stepProxy;

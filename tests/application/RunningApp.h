@@ -84,6 +84,18 @@ inline bool wideWindowTitledExists (const juce::String& title, int minimumWidth)
     return false;
 }
 
+/** A configuration's "Sources" section: one source "Desk" on "JACK: system" with one channel
+    per name at device inputs 0, 1, ... and these calibration offsets (dB, as stored). */
+inline juce::String deskSourcesSection (const juce::StringArray& channelNames, const juce::StringArray& offsets)
+{
+    juce::String channels;
+    for (int i = 0; i < channelNames.size(); ++i)
+        channels << "<Channel" << (i + 1) << "><Name>" << channelNames[i] << "</Name><Index>" << i << "</Index><Offset>"
+                 << offsets[i] << "</Offset><Ignored>0</Ignored></Channel" << (i + 1) << ">";
+    return "<Sources><Source1><Name>Desk</Name><Desc/><Device>JACK: system</Device><SampleRate>48000</SampleRate>"
+           "<BitDepth>24</BitDepth><Ignore>0</Ignore><Channels>" + channels + "</Channels></Source1></Sources>";
+}
+
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -10,18 +10,6 @@ namespace
 {
 using namespace vantor::test;
 
-/** The first port jack_lsp lists that matches both texts; empty when none does. */
-juce::String findJackPort (const juce::String& start, const juce::String& part)
-{
-    juce::ChildProcess lsp;
-    if (! lsp.start (juce::StringArray { "jack_lsp" }))
-        return {};
-    for (const auto& port : juce::StringArray::fromLines (lsp.readAllProcessOutput()))
-        if (port.startsWith (start) && port.contains (part))
-            return port.trim();
-    return {};
-}
-
 juce::String jackPorts()
 {
     juce::ChildProcess lsp;
@@ -74,11 +62,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     dataFolder.getChildFile ("Config").createDirectory();
     dataFolder.getChildFile ("Config/VantorConfig.xml").replaceWithText (
         "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion></Info>"
-        "<Sources><Source1><Name>Desk</Name><Desc/><Device>JACK: system</Device><SampleRate>48000</SampleRate>"
-        "<BitDepth>24</BitDepth><Ignore>0</Ignore><Channels>"
-        "<Channel1><Name>Mic</Name><Index>0</Index><Offset>94.00</Offset><Ignored>0</Ignored></Channel1>"
-        "<Channel2><Name>In 2</Name><Index>1</Index><Offset>0.00</Offset><Ignored>0</Ignored></Channel2>"
-        "</Channels></Source1></Sources>"
+        + deskSourcesSection ({ "Mic", "In 2" }, { "94.00", "0.00" })
         + engine->toString (juce::XmlElement::TextFormat().withoutHeader())
         + seededMeters (deviceId) + seededHistory
         + "</Vantor-Config></Root>");

@@ -24,6 +24,19 @@ inline juce::String findOwnPort (const juce::String& suffix)
     return {};
 }
 
+/** The first port jack_lsp lists that begins with `start` and contains `part`; empty when
+    none does. */
+inline juce::String findJackPort (const juce::String& start, const juce::String& part)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "jack_lsp" }))
+        return {};
+    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+        if (port.startsWith (start) && port.contains (part))
+            return port.trim();
+    return {};
+}
+
 /** Wires our first output port to our first input port and takes the server's capture off
     that input, so that it carries nothing but what we play; true when the ports exist and
     are connected. */

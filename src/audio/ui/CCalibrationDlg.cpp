@@ -159,10 +159,7 @@ void CCalibrationDlg::buildContent()
     meter = &content->own (std::make_unique<CMeterCtrl> ("Meter"), { 295, 110, 10, 150 });
     meter->vertical = 1;
     meter->setInterceptsMouseClicks (false, false);
-    meter->setZones ({ { juce::Colour (0xff006400), juce::Colour (0xff006400), -100.0f, -60.0f, 0.2f },
-                       { juce::Colour (0xff04b104), juce::Colour (0xff04b104), -59.0f, -13.0f, 0.5f },
-                       { juce::Colour (0xffcbc902), juce::Colour (0xffcbc902), -12.0f, -7.0f, 0.2f },
-                       { juce::Colour (0xffd53535), juce::Colour (0xffd53535), -6.0f, 0.0f, 0.1f } });
+    meter->setZones (CMeterCtrl::inputLevelZones());
     meter->setLevel (-300.0f);
 
     const std::pair<const char*, float> scale[] = { { "-6", 0.1f }, { "-9", 0.2f }, { "-12", 0.3f }, { "-24", 0.425f },

@@ -40,6 +40,8 @@ public:
 
     /** The newest level of a position in dB; noLevel when there is none. */
     float getLevel (int position) const;
+    /** Whether the channel at that position is metered (not switched off). */
+    bool isMetered (int position) const { return position >= 0 && position < getNumChannels() && used[(size_t) position]; }
     int getNumChannels() const noexcept { return (int) deviceChannels.size(); }
     const juce::String& getDeviceName() const noexcept { return deviceName; }
 

@@ -170,3 +170,13 @@ void CMeterCtrl::paint (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<int> (5, 0, length, thickness), juce::Justification::centredLeft, true);
     }
 }
+
+std::vector<MeterSegment> CMeterCtrl::inputLevelZones()
+{
+    const auto zone = [] (juce::uint32 argb, float from, float to, float share)
+    {
+        return MeterSegment { juce::Colour (argb), juce::Colour (argb), from, to, share };
+    };
+    return { zone (0xff006400, -100.0f, -60.0f, 0.2f), zone (0xff04b104, -59.0f, -13.0f, 0.5f),
+             zone (0xffcbc902, -12.0f, -7.0f, 0.2f), zone (0xffd53535, -6.0f, 0.0f, 0.1f) };
+}

@@ -37,6 +37,9 @@ public:
     /** Takes the zones when their shares add up to exactly 1 (else keeps none); an empty list
         changes nothing. */
     void setZones (const std::vector<MeterSegment>& zones);
+    /** The input-level zones of the calibration dialog and the input meters, bottom to top:
+        dark green -100..-60, green -59..-13, yellow -12..-7, red -6..0 dB. */
+    static std::vector<MeterSegment> inputLevelZones();
     int getNumZones() const;
     /** A copy of the zone, or a default zone for an index out of range. */
     MeterSegment getZone (int index) const;
