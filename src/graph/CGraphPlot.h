@@ -277,6 +277,7 @@ public:
 
     /** The follow-trace flag: the cursor readout takes the trace's y (on) or its own. */
     void setFollowTrace (bool on);
+    bool isFollowingTrace() const;
     /** The snapped record's y from the trace (on) or from the target. */
     void setSnapYFromTrace (bool on);
     /** Turns snapping on towards that point (not on kinds 1, 7, 11); false when it stays off. */

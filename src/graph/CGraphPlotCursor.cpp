@@ -4,6 +4,7 @@
 #include "graph/CGraphPlot.h"
 
 void CGraphPlot::setFollowTrace (bool on) { const juce::ScopedLock sl (lock); followTrace = on; }
+bool CGraphPlot::isFollowingTrace() const { const juce::ScopedLock sl (lock); return followTrace; }
 void CGraphPlot::setSnapYFromTrace (bool on) { const juce::ScopedLock sl (lock); snapYFromTrace = on; }
 bool CGraphPlot::isSnapping() const { const juce::ScopedLock sl (lock); return snapping; }
 

@@ -826,6 +826,7 @@ void CGraphView::addTargetCurve (std::shared_ptr<ITargetCurve> curve)
 
 void CGraphView::clearTargetCurves() { const juce::ScopedLock sl (lock); targetCurves.clear(); }
 void CGraphView::setTargetCurvesShown (bool on) { const juce::ScopedLock sl (lock); targetCurvesShown = on; }
+bool CGraphView::areTargetCurvesShown() const { const juce::ScopedLock sl (lock); return targetCurvesShown; }
 
 //==============================================================================
 CursorRecord CGraphView::findCursorRecord (int plotKind, int recordType, const juce::String& traceId) const

@@ -112,6 +112,7 @@ public:
     void addTargetCurve (std::shared_ptr<ITargetCurve> curve);
     void clearTargetCurves();
     void setTargetCurvesShown (bool on);
+    bool areTargetCurvesShown() const;
 
     //==============================================================================
     /** One directed link: the target follows the source. */

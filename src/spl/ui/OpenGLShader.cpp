@@ -1,5 +1,7 @@
 #include "spl/ui/OpenGLShader.h"
 
+#include <algorithm>
+
 using namespace juce::gl;
 
 namespace OpenGL
@@ -31,22 +33,45 @@ void main()
         gl_FragColor = color;
 }
 )";
+
+const char* const flatFragmentSource = R"(
+uniform vec4 color;
+void main()
+{
+    gl_FragColor = color;
+}
+)";
+
+constexpr GLuint positionAttribute = 0, textureCoordinateAttribute = 1;
 }
 
-Shader::Shader (juce::OpenGLContext& context) : program (context)
+void Shader::Program::link (const char* fragment)
 {
-    linked = program.addVertexShader (vertexSource) && program.addFragmentShader (fragmentSource) && program.link();
+    if (! program.addVertexShader (vertexSource) || ! program.addFragmentShader (fragment))
+    {
+        DBG ("SPL history shader: " + program.getLastError());
+        return;
+    }
+    // Fixed attribute slots: the vertex buffer's layout holds for either program.
+    glBindAttribLocation (program.getProgramID(), positionAttribute, "position");
+    glBindAttribLocation (program.getProgramID(), textureCoordinateAttribute, "textureCoordinateIn");
+    linked = program.link();
     if (! linked)
     {
         DBG ("SPL history shader: " + program.getLastError());
         return;
     }
-    position = glGetAttribLocation (program.getProgramID(), "position");
-    textureCoordinate = glGetAttribLocation (program.getProgramID(), "textureCoordinateIn");
-    colourUniform = glGetUniformLocation (program.getProgramID(), "color");
-    readTextureUniform = glGetUniformLocation (program.getProgramID(), "readTexture");
-    modelMatrixUniform = glGetUniformLocation (program.getProgramID(), "modelMatrix");
-    textureUniform = glGetUniformLocation (program.getProgramID(), "texture");
+    colour = glGetUniformLocation (program.getProgramID(), "color");
+    readTexture = glGetUniformLocation (program.getProgramID(), "readTexture");
+    modelMatrix = glGetUniformLocation (program.getProgramID(), "modelMatrix");
+    texture = glGetUniformLocation (program.getProgramID(), "texture");
+}
+
+Shader::Shader (juce::OpenGLContext& context) : textured (context), flat (context)
+{
+    textured.link (fragmentSource);
+    flat.link (flatFragmentSource);
+    std::copy (std::begin (unitSquareToViewport), std::end (unitSquareToViewport), modelMatrix);
 }
 
 bool Shader::hasExtensionFunctions()
@@ -54,59 +79,70 @@ bool Shader::hasExtensionFunctions()
     return juce::OpenGLContext::getCurrentContext() != nullptr;
 }
 
-void Shader::use()
+void Shader::select (Program& next)
 {
-    if (linked)
-        program.use();
+    current = &next;
+    if (! next.linked)
+        return;
+    next.program.use();
+    if (next.colour >= 0)
+        glUniform4f (next.colour, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+    if (next.modelMatrix >= 0)
+        glUniformMatrix4fv (next.modelMatrix, 1, GL_FALSE, modelMatrix);
+    if (next.texture >= 0)
+        glUniform1i (next.texture, textureUnit);
+    if (next.readTexture >= 0)
+        glUniform1i (next.readTexture, 1);   // only the texturing program has it, in use only while texturing
 }
 
-void Shader::setColour (juce::Colour colour)
+void Shader::use()
 {
-    if (colourUniform >= 0)
-        glUniform4f (colourUniform, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+    select (*current);
+}
+
+void Shader::setColour (juce::Colour newColour)
+{
+    colour = newColour;
+    if (current->linked && current->colour >= 0)
+        glUniform4f (current->colour, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
 }
 
 void Shader::setReadTexture (bool read)
 {
-    if (readTextureUniform >= 0)
-        glUniform1i (readTextureUniform, read ? 1 : 0);
+    auto& next = read ? textured : flat;
+    if (&next != current)
+        select (next);
 }
 
 void Shader::setModelMatrix (const float* matrix)
 {
-    if (modelMatrixUniform >= 0)
-        glUniformMatrix4fv (modelMatrixUniform, 1, GL_FALSE, matrix);
+    std::copy (matrix, matrix + 16, modelMatrix);
+    if (current->linked && current->modelMatrix >= 0)
+        glUniformMatrix4fv (current->modelMatrix, 1, GL_FALSE, modelMatrix);
 }
 
 void Shader::setTextureUnit (int unit)
 {
-    if (textureUniform >= 0)
-        glUniform1i (textureUniform, unit);
+    textureUnit = unit;
+    if (current->linked && current->texture >= 0)
+        glUniform1i (current->texture, unit);
 }
 
 void Shader::enableAttributes()
 {
     if (! hasExtensionFunctions())
         return;
-    if (position >= 0)
-    {
-        glVertexAttribPointer ((GLuint) position, 3, GL_FLOAT, GL_FALSE, sizeof (Vertex), nullptr);
-        glEnableVertexAttribArray ((GLuint) position);
-    }
-    if (textureCoordinate >= 0)
-    {
-        glVertexAttribPointer ((GLuint) textureCoordinate, 2, GL_FLOAT, GL_FALSE, sizeof (Vertex), (const void*) (3 * sizeof (float)));
-        glEnableVertexAttribArray ((GLuint) textureCoordinate);
-    }
+    glVertexAttribPointer (positionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof (Vertex), nullptr);
+    glEnableVertexAttribArray (positionAttribute);
+    glVertexAttribPointer (textureCoordinateAttribute, 2, GL_FLOAT, GL_FALSE, sizeof (Vertex), (const void*) (3 * sizeof (float)));
+    glEnableVertexAttribArray (textureCoordinateAttribute);
 }
 
 void Shader::disableAttributes()
 {
     if (! hasExtensionFunctions())
         return;
-    if (position >= 0)
-        glDisableVertexAttribArray ((GLuint) position);
-    if (textureCoordinate >= 0)
-        glDisableVertexAttribArray ((GLuint) textureCoordinate);
+    glDisableVertexAttribArray (positionAttribute);
+    glDisableVertexAttribArray (textureCoordinateAttribute);
 }
 }

@@ -9,6 +9,12 @@ namespace OpenGL
     and passes the texture coordinate on; the fragment shader writes "color", or the texture
     "texture" sampled there when "readTexture" is set.
 
+    The same vertex shader is also linked with a fragment shader that only writes "color", used
+    while texturing is off: a software renderer runs both branches of the full fragment shader
+    for every pixel, so every line and area would pay for a texture lookup it never shows. Both
+    programs take "position" at attribute 0 and "textureCoordinateIn" at 1; the colour, model
+    matrix and texture unit set are handed to whichever program is in use.
+
     Made and used on the render thread of the context it is given. Compile and link failures
     are logged once (the setters then do nothing). */
 class Shader : public IShader
@@ -16,7 +22,7 @@ class Shader : public IShader
 public:
     explicit Shader (juce::OpenGLContext& context);
 
-    bool isLinked() const { return linked; }
+    bool isLinked() const { return textured.linked && flat.linked; }
 
     void use() override;
     void setColour (juce::Colour colour) override;
@@ -30,12 +36,25 @@ public:
     static constexpr float unitSquareToViewport[16] { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1 };
 
 private:
-    static bool hasExtensionFunctions();
+    /** A linked program and its uniforms' locations (-1 for one it lacks). */
+    struct Program
+    {
+        explicit Program (juce::OpenGLContext& context) : program (context) {}
+        void link (const char* fragmentSource);
 
-    juce::OpenGLShaderProgram program;
-    bool linked = false;
-    GLint position = -1, textureCoordinate = -1;
-    // -1 for a uniform the linked program lacks.
-    GLint colourUniform = -1, readTextureUniform = -1, modelMatrixUniform = -1, textureUniform = -1;
+        juce::OpenGLShaderProgram program;
+        bool linked = false;
+        GLint colour = -1, readTexture = -1, modelMatrix = -1, texture = -1;
+    };
+
+    static bool hasExtensionFunctions();
+    /** Makes the program current and gives it the uniforms set so far. */
+    void select (Program& next);
+
+    Program textured, flat;
+    Program* current = &flat;
+    juce::Colour colour;
+    float modelMatrix[16] {};
+    int textureUnit = 0;
 };
 }

@@ -150,7 +150,13 @@ void PlotComponent::setLineWidths (float front, float other)
     const bool frontChanged = frontWidth.exchange (front) != front;
     const bool otherChanged = otherWidth.exchange (other) != other;
     if (frontChanged || otherChanged)
+    {
+        {
+            const juce::ScopedLock sl (pathLock);
+            applyLineWidths();
+        }
         context.triggerRepaint();
+    }
 }
 
 void PlotComponent::setContinuousRepainting (bool continuous)
@@ -169,12 +175,22 @@ void PlotComponent::setAlarmLevelsVisible (bool visible)
     context.triggerRepaint();
 }
 
+void PlotComponent::applyLineWidths()
+{
+    // Dense columns are spans that reach half their line's width beyond their points.
+    const float h = (float) juce::jmax (1, height.load()), pixel = 1.0f / (h * displayScale.load());
+    for (size_t i = 0; i < paths.size(); ++i)
+        paths[i]->setLineWidth ((i == 0 ? frontWidth.load() : otherWidth.load()) / h, pixel);
+}
+
 void PlotComponent::refillPaths()
 {
     const int columns = getNumColumns();
     for (size_t i = 0; i < paths.size(); ++i)
-    {
         paths[i]->reset();
+    applyLineWidths();
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
         if (auto* source = sources[(int) i]; source != nullptr && source->getNumPoints() >= 2)
             paths[i]->fill (*source, columns);
     }
@@ -313,6 +329,7 @@ void PlotComponent::sourceAdded (IDataSource* source)
         if (source->getNumPoints() >= 2)
             path->fill (*source, getNumColumns());
         paths.insert (paths.begin(), std::move (path));
+        applyLineWidths();
         gridEmpty = grid.isEmpty();
         if (gridEmpty)
             rebuildGrid();
@@ -341,6 +358,7 @@ void PlotComponent::sourceRemoved (IDataSource* source)
             const juce::ScopedLock pending (pendingLock);
             pendingDeletions.push_back (std::move (path));
         }
+        applyLineWidths();
         noneLeft = paths.empty();
         if (noneLeft)
         {
@@ -379,6 +397,7 @@ void PlotComponent::sourceBroughtToFront (IDataSource* source)
             paths.erase (paths.begin() + index);
             paths.insert (paths.begin(), std::move (path));
         }
+        applyLineWidths();
     }
     updateIndicators (source, true);
     setButtonText (source);
@@ -394,6 +413,7 @@ void PlotComponent::sourcesRotated()
         if (paths.size() < 2)
             return;
         std::rotate (paths.begin(), paths.begin() + 1, paths.end());
+        applyLineWidths();
     }
     updateIndicators (sources[1], true);
     setButtonText (sources[1]);

@@ -31,8 +31,8 @@ struct LevelRange
     with a bubble for a marker there, and a drop-down button with the front source's name.
 
     Everything is drawn in a square 0..1 (x right, y up) that the model matrix maps onto the
-    viewport. A frame draws at most two vertices per pixel column and source, whatever the
-    length of the log (CoalescedPath).
+    viewport. A frame draws at most one shape per pixel column and source, whatever the length
+    of the log (CoalescedPath).
 
     Threads: the message thread (layout, mouse, timers, source list), the render thread
     (renderOpenGL and the context's creation and closing) and the log parser's thread
@@ -150,6 +150,8 @@ private:
     /** Under the path lock. */
     void rebuildGrid();
     void refillPaths();
+    /** Each path's line width (the front's or the others'), in plot units. */
+    void applyLineWidths();
     /** Markers of the front source not drawn yet; with restart, all of them again. */
     void updateIndicators (IDataSource* front, bool restart);
     void rebuildAlarmLines();

@@ -10,6 +10,18 @@ OpenFileChooser::Chooser& replacementChooser()
     return chooser;
 }
 
+OpenFileChooser::OpenManyChooser& replacementOpenMany()
+{
+    static OpenFileChooser::OpenManyChooser chooser;
+    return chooser;
+}
+
+OpenFileChooser::SaveChooser& replacementSave()
+{
+    static OpenFileChooser::SaveChooser chooser;
+    return chooser;
+}
+
 /** The framework's chooser must outlive its callback. */
 std::unique_ptr<juce::FileChooser>& lastChooser()
 {
@@ -42,4 +54,34 @@ void OpenFileChooser::chooseFile (const juce::String& title, const juce::File& s
 void OpenFileChooser::setChooser (Chooser replacement)
 {
     replacementChooser() = std::move (replacement);
+}
+
+juce::Array<juce::File> OpenFileChooser::chooseFilesNow (const juce::String& title, const juce::File& start,
+                                                        const juce::String& patterns)
+{
+    if (replacementOpenMany())
+        return replacementOpenMany() (title, start, patterns);
+
+    juce::FileChooser chooser (title, start, patterns, false);
+    if (! chooser.browseForMultipleFilesToOpen())
+        return {};
+    return chooser.getResults();
+}
+
+juce::File OpenFileChooser::chooseSaveFileNow (const juce::String& title, const juce::File& start,
+                                               const juce::String& patterns)
+{
+    if (replacementSave())
+        return replacementSave() (title, start, patterns);
+
+    juce::FileChooser chooser (title, start, patterns, false);
+    if (! chooser.browseForFileToSave (true))
+        return {};
+    return chooser.getResult();
+}
+
+void OpenFileChooser::setModalChoosers (OpenManyChooser openMany, SaveChooser save)
+{
+    replacementOpenMany() = std::move (openMany);
+    replacementSave() = std::move (save);
 }

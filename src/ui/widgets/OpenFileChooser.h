@@ -4,12 +4,14 @@
 
 #include <functional>
 
-/** The one way the windows ask the user for a file to open: a chooser that returns at once
-    and later hands the chosen file, or an empty File when the user cancelled, to the caller.
+/** The one way the windows and commands ask the user for files: a chooser that returns at
+    once and later hands the chosen file, or an empty File when the user cancelled, to the
+    caller; and the modal choosers of commands that answer at once (several files to open, a
+    file to save).
 
     The framework's own chooser is used, not the desktop's (zenity, kdialog): its patterns
     ("*.wav;*.aiff;*.aif") match ignoring case, so "TAKE.WAV" is offered too. Tests replace
-    the chooser with setChooser. Message thread only. */
+    the choosers with setChooser and setModalChoosers. Message thread only. */
 class OpenFileChooser
 {
 public:
@@ -23,4 +25,20 @@ public:
 
     /** Replaces the chooser (tests); an empty function restores the framework's. */
     static void setChooser (Chooser replacement);
+
+    using OpenManyChooser = std::function<juce::Array<juce::File> (const juce::String& title, const juce::File& start,
+                                                                   const juce::String& patterns)>;
+    using SaveChooser = std::function<juce::File (const juce::String& title, const juce::File& start,
+                                                  const juce::String& patterns)>;
+
+    /** Runs a modal chooser for one or more existing files; empty when cancelled. */
+    static juce::Array<juce::File> chooseFilesNow (const juce::String& title, const juce::File& start,
+                                                   const juce::String& patterns);
+    /** Runs a modal chooser for a file to save, starting at start and asking before an
+        existing file is overwritten; an empty File when cancelled. */
+    static juce::File chooseSaveFileNow (const juce::String& title, const juce::File& start,
+                                         const juce::String& patterns);
+
+    /** Replaces the modal choosers (tests); empty functions restore the framework's. */
+    static void setModalChoosers (OpenManyChooser openMany, SaveChooser save);
 };

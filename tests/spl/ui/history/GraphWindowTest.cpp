@@ -1,5 +1,6 @@
 // A history graph in a real top-level window, drawing a stored log's LAeq 1 as a user sees it
-// (screenshots of the display), hovered and clicked with real X input.
+// (screenshots of the display), hovered and clicked with real X input, and a week-long log
+// arriving on a data thread.
 #include "GraphTestWindow.h"
 #include "TestSupport.h"
 #include "XDriver.h"
@@ -8,6 +9,10 @@
 #include "spl/LogInterpreter.h"
 #include "spl/ui/SPLHistoryColourMap.h"
 #include "spl/ui/SPLHistoryGraphComponent.h"
+
+#include <atomic>
+#include <random>
+#include <thread>
 
 using namespace SPLHistory;
 using namespace vantor::test;
@@ -181,5 +186,97 @@ TEST (GraphWindow, DrawsALogsLevelsWhereTheyBelongAndFollowsTheMouse)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return events.legends == 1; }, 10000));
     EXPECT_EQ (events.legendPoint, juce::Point<int> (plotArea.getRight() - 110, plotArea.getY() + 25));
 
+    graph.removeSource (&source);
+}
+
+TEST (GraphWindow, AWeekOfRowsArrivingOnADataThreadShowsAsABandInEveryColumn)
+{
+    if (! canDriveDisplay())
+        GTEST_SKIP() << "needs the test command's display and xdotool";
+
+    // A week at one row a second (a Fast maximum spreading 1.5 dB from row to row around a
+    // slow walk), appended on a data thread in batches of 1,000 rows under the owner's lock,
+    // while the plot draws and the message thread changes the line widths.
+    constexpr int rows = 604800, batch = 1000;
+    constexpr juce::int64 start = 1796000000000;
+    std::vector<float> levels ((size_t) rows);
+    std::mt19937 random (17);
+    std::normal_distribution<float> step (0.0f, 0.05f), spread (0.0f, 1.5f);
+    float walk = 60.0f;
+    for (auto& level : levels)
+    {
+        walk = juce::jlimit (45.0f, 75.0f, walk + step (random));
+        level = walk + spread (random);
+    }
+
+    DataSource source;
+    source.setName ("LAFmax 1");
+    source.setColour (juce::Colour (0xff00dc00));
+    source.setInterval (1);
+    auto content = std::make_unique<GraphComponent>();
+    content->setBorder ({ 20, 60, 40, 20 });
+    GraphTestWindow host ("SPL history week", std::move (content), 1000, 560);
+    auto& graph = static_cast<GraphComponent&> (host.getContent());
+    const TimeRange view { start, start + (juce::int64) rows * 1000 };
+    graph.setView (view, { 30.0f, 100.0f });
+    graph.addSource (&source);
+    auto& plot = graph.getPlot();
+    plot.setContinuousRepainting (true);
+
+    juce::CriticalSection ownerLock;
+    std::atomic<bool> done { false };
+    std::thread data ([&]
+    {
+        for (int i = 0; i < rows; i += batch)
+        {
+            const juce::ScopedLock sl (ownerLock);
+            const int end = std::min (rows, i + batch);
+            for (int r = i; r < end; ++r)
+                source.addPoint (start + (juce::int64) r * 1000, levels[(size_t) r], r == end - 1);
+        }
+        done = true;
+    });
+    bool thick = false;
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+    {
+        plot.setLineWidths ((thick = ! thick) ? 3.0f : 2.0f, 1.0f);
+        return done.load();
+    }, 60000));
+    data.join();
+    plot.setLineWidths (2.0f, 1.0f);
+    plot.setContinuousRepainting (false);
+
+    // One span a column (the first column's single start aside).
+    EXPECT_GE (plot.getNumLineVertices (0), 2 * plot.getNumColumns() - 2);
+    EXPECT_LE (plot.getNumLineVertices (0), 2 * plot.getNumColumns() + 2);
+
+    // Every column of the plot shows the source's colour over the span of its rows. The pointer
+    // goes to the border first: a crosshair would cover columns (a new display's pointer starts
+    // in its centre, over the plot).
+    XDriver driver (host.getWindow());
+    const auto plotArea = plot.getBoundsInParent();
+    ASSERT_TRUE (driver.focus());
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver.getWindowId(), "300", "300" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver.getWindowId(), "5", "5" }));
+    juce::Image shot;
+    int columnsShown = 0, spanRows = 0;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        shot = driver.screenshot (artefacts, "graph-week-band");
+        if (! shot.isValid())
+            return false;
+        columnsShown = spanRows = 0;
+        for (int x = plotArea.getX(); x < plotArea.getRight(); ++x)
+        {
+            int lit = 0;
+            for (int y = plotArea.getY(); y < plotArea.getBottom(); ++y)
+                lit += isSourcePixel (shot.getPixelAt (x, y), source.getColour()) ? 1 : 0;
+            columnsShown += lit > 0 ? 1 : 0;
+            spanRows += lit;
+        }
+        return columnsShown >= plotArea.getWidth() - 1;
+    }, 30000)) << columnsShown << " of " << plotArea.getWidth() << " columns show the source";
+    // About 650 rows a column spread over about 9 dB: tens of pixels a column, not a thin line.
+    EXPECT_GT (spanRows / plotArea.getWidth(), 40);
     graph.removeSource (&source);
 }

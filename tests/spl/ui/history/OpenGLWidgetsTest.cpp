@@ -7,6 +7,9 @@
 #include "spl/ui/OpenGLPath.h"
 #include "spl/ui/OpenGLSlider.h"
 #include "spl/ui/OpenGLTextButton.h"
+#include "spl/ui/SPLHistoryCoalescedPath.h"
+
+#include <random>
 
 using namespace vantor::test;
 using namespace juce::gl;
@@ -254,6 +257,63 @@ TEST (OpenGLPath, TruncateKeepsTheLinesAmongTheKeptVertices)
     EXPECT_TRUE (path.isEmpty());
     path.lineTo (0.3f, 0.3f);
     EXPECT_FALSE (path.isEmpty());
+}
+
+TEST (CoalescedPath, ADenseLogIsABandFromEachColumnsLowestToItsHighestLevelWithoutGaps)
+{
+    // 4,004 points over 182 columns (22 a column) between 30 % and 40 % of the height, from
+    // column 90 on between 60 % and 70 %, then a point every other column at 50 %: every dense
+    // column shows its whole span and reaches the previous column's last level, a line's width
+    // (1 pixel) wider; the sparse stretch is a line.
+    struct Delegate : SPLHistory::CoalescedPath::Delegate
+    {
+        juce::Point<float> mapToPlot (juce::int64 time, float value) override { return { (float) time / 4400.0f, value }; }
+    } delegate;
+    constexpr int perColumn = 22, denseColumns = 182, jumpColumn = 90;
+    SPLHistory::DataSource source;
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> level (0.3f, 0.4f);
+    for (int i = 0; i < denseColumns * perColumn; ++i)
+        source.addPoint (i, level (random) + (i >= jumpColumn * perColumn ? 0.3f : 0.0f), false);
+    for (int i = denseColumns * perColumn; i < 4400; i += 2 * perColumn)
+        source.addPoint (i, 0.505f, false);
+
+    SPLHistory::CoalescedPath line (delegate);
+    line.setColour (juce::Colours::white);
+    line.setLineWidth (1.0f / 100.0f, 1.0f / 100.0f);
+    line.fill (source, 200);
+    CanvasWindow host (200, 100);
+    host.canvas.setShaderSetter ([&] (OpenGL::IShader* shader) { line.setShader (shader); });
+    host.canvas.setObjects ({ &line });
+    const auto frame = host.canvas.capture();
+    ASSERT_TRUE (frame.isValid());
+    saveArtefact (frame, "spl_ui", "coalesced-band");
+
+    for (int x = 0; x < denseColumns; ++x)
+    {
+        float lowest = 1.0f, highest = 0.0f;
+        for (int i = x * perColumn - (x > 0 ? 1 : 0); i < (x + 1) * perColumn; ++i)
+        {
+            lowest = std::min (lowest, source.getValue (i));
+            highest = std::max (highest, source.getValue (i));
+        }
+        // Rows from the bottom whose centres lie within the span widened by half a pixel.
+        const int low = (int) std::ceil (lowest * 100.0f - 1.0f), high = (int) std::ceil (highest * 100.0f) - 1;
+        for (int y = 0; y < 100; ++y)
+        {
+            const auto pixel = frame.getPixelAt (x, 99 - y);
+            if (y >= low && y <= high)
+            {
+                EXPECT_TRUE (isLit (pixel)) << x << ", " << y;
+            }
+            else if ((y < low - 1 || y > high + 1) && x < denseColumns - 1)   // the last one holds the line out
+            {
+                EXPECT_TRUE (isBlack (pixel)) << x << ", " << y;
+            }
+        }
+    }
+    for (int x = denseColumns + 1; x < 198; ++x)
+        EXPECT_TRUE (isLit (frame.getPixelAt (x, 99 - 50))) << "x " << x;
 }
 
 TEST (OpenGLSlider, DrawsTheLookAndFeelsPointerInsideItsQuadOnly)

@@ -25,7 +25,8 @@ struct PlotListener : PlotComponent::Listener
     int hover = -2;
 };
 
-/** A plot of that size, not on the screen (its grid and hover need no frame). */
+/** A plot of that size, not on the screen (its grid and hover need no frame). Its sources must
+    outlive it (declared before it): it takes them out of the plot when it goes. */
 struct PlotFixture
 {
     PlotFixture (int width, int height)
@@ -90,8 +91,8 @@ TEST (PlotGrid, LevelStepIsTheWholeDecibelsInSixtyPixelsOrMore)
 
 TEST (PlotGrid, TimeStepIsTheIntervalDoubledToSixtyPixelsFromTheLeftEdge)
 {
-    PlotFixture fixture (600, 300);
     DataSource source;
+    PlotFixture fixture (600, 300);
     source.setInterval (2);
     fixture.sources.add (&source);
     const auto start = localTime (12, 0, 0);
@@ -127,8 +128,8 @@ TEST (PlotGrid, AnEmptyTimeOrLevelRangeDrawsNoGrid)
 
 TEST (PlotHover, MidwayBetweenTwoPointsPicksTheLaterOne)
 {
-    PlotFixture fixture (200, 100);
     DataSource source;
+    PlotFixture fixture (200, 100);
     for (int i = 0; i <= 2; ++i)
         source.addPoint (i * 10000, 50.0f + (float) i, false);
     fixture.sources.add (&source);
@@ -154,8 +155,8 @@ TEST (PlotHover, TheMarkerBubbleShowsOnlyNearThePointAtTheTopEdge)
                          { 400.0f, 2.0f, "" } };
     for (const auto& c : cases)
     {
-        PlotFixture fixture (1000, 400);
         DataSource source;
+        PlotFixture fixture (1000, 400);
         const auto start = localTime (12, 0, 0);
         for (int i = 0; i <= 10; ++i)
             source.addPoint (start + i * 1000, 60.0f, false);
@@ -170,8 +171,8 @@ TEST (PlotHover, TheMarkerBubbleShowsOnlyNearThePointAtTheTopEdge)
 
 TEST (PlotSources, RemovingTheLastSourceClearsGridLabelsAndLines)
 {
-    PlotFixture fixture (400, 300);
     DataSource a, b;
+    PlotFixture fixture (400, 300);
     for (int i = 0; i < 50; ++i)
     {
         a.addPoint (i * 1000, 50.0f, false);
@@ -190,10 +191,10 @@ TEST (PlotSources, RemovingTheLastSourceClearsGridLabelsAndLines)
     EXPECT_EQ (fixture.plot.getNumLineVertices (0), 0);
 }
 
-TEST (PlotSources, NewRowsAreAppendedAndALongLogKeepsTwoVerticesAColumn)
+TEST (PlotSources, NewRowsAreAppendedAndALongLogKeepsOneSpanAColumn)
 {
-    PlotFixture fixture (500, 300);
     DataSource sparse, dense;
+    PlotFixture fixture (500, 300);
     fixture.sources.add (&sparse);
     fixture.sources.add (&dense);
     fixture.plot.setView ({ 0, 100000 }, { 0.0f, 120.0f });
@@ -205,12 +206,12 @@ TEST (PlotSources, NewRowsAreAppendedAndALongLogKeepsTwoVerticesAColumn)
         sparse.addPoint (i * 1000, level (random), true);
     EXPECT_EQ (fixture.plot.getNumLineVertices (1), 100);
 
-    // A row every millisecond is 200 rows a column: at most two vertices a column.
     for (int i = 0; i <= 100000; ++i)
         dense.addPoint (i, level (random), i % 997 == 0);
     dense.addPoint (100000, 50.0f, true);
+    // A row every millisecond is 200 rows a column: one span (2 vertices) a column.
     EXPECT_LE (fixture.plot.getNumLineVertices (0), 2 * fixture.plot.getNumColumns() + 2);
-    EXPECT_GE (fixture.plot.getNumLineVertices (0), fixture.plot.getNumColumns());
+    EXPECT_GE (fixture.plot.getNumLineVertices (0), 2 * fixture.plot.getNumColumns());
 }
 
 TEST (CoalescedPath, FewPointsAreDrawnPointForPoint)
@@ -230,7 +231,7 @@ TEST (CoalescedPath, FewPointsAreDrawnPointForPoint)
     }
 }
 
-TEST (CoalescedPath, ManyPointsKeepEachColumnsLowestAndHighestAndAppendingEqualsRefilling)
+TEST (CoalescedPath, ManyPointsDrawEachColumnsSpanAsOneLineAndAppendingEqualsRefilling)
 {
     constexpr int columns = 1000, points = 600000;
     LinearDelegate delegate ((double) points);
@@ -242,16 +243,21 @@ TEST (CoalescedPath, ManyPointsKeepEachColumnsLowestAndHighestAndAppendingEquals
 
     CoalescedPath whole (delegate);
     whole.fill (source, columns);
-    const auto vertices = whole.getPath().getVertices();
-    EXPECT_LE ((int) vertices.size(), 2 * columns);
+    EXPECT_EQ (whole.getPath().getNumVertices(), 0);   // no line between points
+    const auto vertices = whole.getSpans().getVertices();
+    EXPECT_EQ ((int) vertices.size(), 2 * columns);    // one span a column
 
-    // Every column's extremes are among its vertices.
+    // Every column's span reaches its extremes and the previous column's last point.
     std::vector<float> lowest (columns, 1e9f), highest (columns, -1e9f);
     for (int i = 0; i < points; ++i)
     {
         const int column = (int) ((float) i / (float) points * (float) columns);
-        lowest[(size_t) column] = std::min (lowest[(size_t) column], source.getValue (i) / 100.0f);
-        highest[(size_t) column] = std::max (highest[(size_t) column], source.getValue (i) / 100.0f);
+        const bool previousColumnsLast = column + 1 < columns && (int) ((float) (i + 1) / (float) points * (float) columns) > column;
+        for (int c : { column, previousColumnsLast ? column + 1 : column })
+        {
+            lowest[(size_t) c] = std::min (lowest[(size_t) c], source.getValue (i) / 100.0f);
+            highest[(size_t) c] = std::max (highest[(size_t) c], source.getValue (i) / 100.0f);
+        }
     }
     std::vector<float> drawnLow (columns, 1e9f), drawnHigh (columns, -1e9f);
     for (const auto& v : vertices)
@@ -274,10 +280,54 @@ TEST (CoalescedPath, ManyPointsKeepEachColumnsLowestAndHighestAndAppendingEquals
             partial.addPoint (source.getTime (i), source.getValue (i), false);
         growing.fill (partial, columns);
     }
-    const auto grown = growing.getPath().getVertices();
+    const auto grown = growing.getSpans().getVertices();
     ASSERT_EQ (grown.size(), vertices.size());
     for (size_t i = 0; i < grown.size(); ++i)
         EXPECT_TRUE (grown[i].x == vertices[i].x && grown[i].y == vertices[i].y) << "vertex " << i;
+}
+
+TEST (CoalescedPath, AColumnBecomesASpanAtItsThirdPointAndLinesJoinWhatSpansDoNot)
+{
+    // x = time / 100 over 10 columns: a column is 10 ms; y = level / 100.
+    LinearDelegate delegate (100.0);
+    CoalescedPath path (delegate);
+    path.setLineWidth (0.02f, 0.0f);
+    DataSource source;
+    const std::vector<std::pair<juce::int64, float>> points {
+        { 0, 50.0f },                                // column 0: one point
+        { 10, 40.0f }, { 12, 60.0f }, { 14, 50.0f }, // column 1: a span, joined by a line
+        { 20, 55.0f }, { 25, 45.0f }, { 28, 52.0f }, // column 2: a span reaching column 1's last
+        { 40, 70.0f },                               // column 4: after a gap, a line from column 2's last
+    };
+    for (auto [time, level] : points)
+        source.addPoint (time, level, false);
+    path.fill (source, 10);
+
+    using Vertices = std::vector<std::pair<float, float>>;
+    auto xy = [] (const std::vector<OpenGL::Vertex>& vertices)
+    {
+        Vertices result;
+        for (const auto& v : vertices)
+            result.emplace_back (std::round (v.x * 1000.0f) / 1000.0f, std::round (v.y * 1000.0f) / 1000.0f);
+        return result;
+    };
+    EXPECT_EQ (xy (path.getPath().getVertices()), (Vertices { { 0.0f, 0.5f }, { 0.1f, 0.4f }, { 0.28f, 0.52f }, { 0.4f, 0.7f } }));
+    EXPECT_EQ (xy (path.getSpans().getVertices()), (Vertices { { 0.15f, 0.39f }, { 0.15f, 0.61f }, { 0.25f, 0.44f }, { 0.25f, 0.56f } }));
+
+    // A wider line widens the spans only.
+    path.setLineWidth (0.04f, 0.0f);
+    EXPECT_EQ (xy (path.getPath().getVertices()), (Vertices { { 0.0f, 0.5f }, { 0.1f, 0.4f }, { 0.28f, 0.52f }, { 0.4f, 0.7f } }));
+    EXPECT_EQ (xy (path.getSpans().getVertices()), (Vertices { { 0.15f, 0.38f }, { 0.15f, 0.62f }, { 0.25f, 0.43f }, { 0.25f, 0.57f } }));
+
+    // Column 4 grows: a second point is a line; the third turns the column into a span.
+    source.addPoint (41, 80.0f, false);
+    path.fill (source, 10);
+    EXPECT_EQ (xy (path.getPath().getVertices()).back(), std::make_pair (0.41f, 0.8f));
+    source.addPoint (42, 60.0f, false);
+    path.fill (source, 10);
+    EXPECT_EQ (xy (path.getPath().getVertices()), (Vertices { { 0.0f, 0.5f }, { 0.1f, 0.4f }, { 0.28f, 0.52f }, { 0.4f, 0.7f } }));
+    EXPECT_EQ (xy (path.getSpans().getVertices()),
+               (Vertices { { 0.15f, 0.38f }, { 0.15f, 0.62f }, { 0.25f, 0.43f }, { 0.25f, 0.57f }, { 0.45f, 0.58f }, { 0.45f, 0.82f } }));
 }
 
 TEST (CoalescedPath, OnlyTheLinesIntoAndOutOfTheViewAreKeptOfPointsOutsideIt)
@@ -295,3 +345,4 @@ TEST (CoalescedPath, OnlyTheLinesIntoAndOutOfTheViewAreKeptOfPointsOutsideIt)
     EXPECT_FLOAT_EQ (vertices.back().x, 1.0f);       // the first point after it
     EXPECT_EQ (path.getNumPoints(), 200);
 }
+
