@@ -9,7 +9,9 @@
 #include <pthread.h>
 
 /** Processor seconds per iteration spent by a module's thread and by the benchmark's own
-    thread together: what the work costs one core, whatever the waiting between the two. */
+    thread together: what the work costs one core, whatever the waiting between the two. The
+    module thread's part alone is the work plus its own wake-up and hand-over; the rest is the
+    benchmark thread's side of the hand-over. */
 class CpuPerIteration
 {
 public:
@@ -17,11 +19,17 @@ public:
     {
         pthread_getcpuclockid ((pthread_t) moduleThread.getThreadId(), &moduleClock);
         start = now();
+        moduleStart = read (moduleClock);
     }
 
     double seconds (const benchmark::State& state) const
     {
         return (now() - start) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    }
+
+    double moduleSeconds (const benchmark::State& state) const
+    {
+        return (read (moduleClock) - moduleStart) / (double) std::max<benchmark::IterationCount> (1, state.iterations());
     }
 
 private:
@@ -34,5 +42,5 @@ private:
     double now() const { return read (moduleClock) + read (CLOCK_THREAD_CPUTIME_ID); }
 
     clockid_t moduleClock {};
-    double start = 0.0;
+    double start = 0.0, moduleStart = 0.0;
 };

@@ -16,6 +16,7 @@
 #include "data/CDataMgr.h"
 #include "data/GeneratorDestinations.h"
 #include "data/SourceRecord.h"
+#include "spl/ui/BroadbandMeterWindow.h"
 #include "traces/MicCorrectionCurveLibrary.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
@@ -233,7 +234,11 @@ void App::completeStartup()
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
 
+    // The application's keyboard shortcuts work wherever the main window has the focus.
+    auto& commands = getCommandManager().getApplicationCommandManager();
+    commands.registerAllCommandsForTarget (this);
     mainWindow = std::make_unique<CMainWindow> (appModel.get());
+    mainWindow->addKeyListener (commands.getKeyMappings());
     mainWindow->setVisible (true);
 
     // The meter tiles pick from the sources the data manager has now; their settings come
@@ -402,10 +407,68 @@ void App::toggleSPLHistoryWindow()
 void App::createMeterController()
 {
     meterController = std::make_unique<BroadbandMeter::Controller> (*splEngine);
+    meterController->setWindowHooks (BroadbandMeter::Window::createHooks());
     meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
     meterController->refreshDevices();
     meterController->setIconFactory (iconFactory.get());
     meterController->restoreFromXml (ConfigStore::getInstance()->findElement (meterController->getXmlTag()));
+}
+
+void App::toggleSPLMeterWindow()
+{
+    if (meterController == nullptr)
+        return;
+    if (meterController->getNumMeters() == 0
+        && ! (meterController->isMamDisplayed() && meterController->hasCalibratedMeterDevice()))
+    {
+        // Leads to the SPL configuration once the Configurator exists; until then the text alone.
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Vantor v8",
+                                                "Vantor currently has no meters configured.\n\nPlease configure them now.");
+        return;
+    }
+    meterController->setWindowVisible (! meterController->isWindowVisible());
+    getCommandManager().getApplicationCommandManager().commandStatusChanged();
+}
+
+void App::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    juce::JUCEApplication::getAllCommands (commands);
+    commands.addArray ({ splMetersCommand, splMeterCommand });
+}
+
+void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    switch (id)
+    {
+        case splMetersCommand:
+            info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
+            info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
+            info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case splMeterCommand:
+            info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
+            info.setTicked (meterController != nullptr && meterController->isWindowActive());
+            break;
+        default:
+            juce::JUCEApplication::getCommandInfo (id, info);
+            break;
+    }
+}
+
+bool App::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case splMetersCommand:
+            toggleSPLMeterWindow();
+            return true;
+        case splMeterCommand:
+            if (meterController != nullptr)
+                meterController->bringWindowToFront();
+            return true;
+        default:
+            return juce::JUCEApplication::perform (info);
+    }
 }
 
 void App::storeAndDeleteMeterController()

@@ -61,6 +61,20 @@ public:
         window, or on the main display when there is none. */
     void toggleSPLHistoryWindow();
 
+    /** Shows or hides the "SPL Meters" window; without meters (and no maximum-average display
+        of a calibrated meter) tells the user to configure them instead. */
+    void toggleSPLMeterWindow();
+
+    /** The application's own commands; the others go to the active main window's content. */
+    enum CommandIds
+    {
+        splMeterCommand = 8212,    // "SPL Meter": brings the SPL meter window to the front
+        splMetersCommand = 8997    // "SPL Meters": shows or hides it (key E)
+    };
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
 private:
     using AppProxy = TimerProxy<App>;
 

@@ -119,7 +119,8 @@ void pushRows (const Rows& h, const double* values, double* means) noexcept
         sum += v;
         absoluteSum += absOf (v);
         drift += absOf (sum) + absoluteSum;
-        const Double4 mean = sum / (double) grown;
+        // A power-of-two count divides exactly as a multiplication by its reciprocal does.
+        const Double4 mean = (grown & (grown - 1)) == 0 ? sum * (1.0 / (double) grown) : sum / (double) grown;
         std::memcpy (sums + b, &sum, sizeof (sum));
         std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
         std::memcpy (drifts + b, &drift, sizeof (drift));

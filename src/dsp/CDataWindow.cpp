@@ -31,12 +31,20 @@ void CDataWindow::release() noexcept
 
 bool CDataWindow::apply (double* data, int n) noexcept
 {
-    if (data == nullptr || n <= 0 || type <= 0 || type >= windowTypeCount)
+    const double* w = data != nullptr ? coefficientsFor (n) : nullptr;
+    if (w == nullptr)
         return false;
-    if ((coefficients.get() == nullptr || n != length) && ! build (n))
-        return false;
-    kit::multiply (coefficients.get(), data, n);
+    kit::multiply (w, data, n);
     return true;
+}
+
+const double* CDataWindow::coefficientsFor (int n) noexcept
+{
+    if (n <= 0 || type <= 0 || type >= windowTypeCount)
+        return nullptr;
+    if ((coefficients.get() == nullptr || n != length) && ! build (n))
+        return nullptr;
+    return coefficients.get();
 }
 
 bool CDataWindow::build (int n) noexcept

@@ -28,6 +28,9 @@ public:
     /** Multiplies data in place by the window; types 0 and outside 0..9 leave the data as they
         are, and so does every type for fewer than 3 points (Bartlett: 2). */
     bool apply (double* data, int n) noexcept;
+    /** The coefficients apply multiplies n points by (built when needed); null where apply
+        leaves the data as they are. */
+    const double* coefficientsFor (int n) noexcept;
 
     void release() noexcept;
 

@@ -141,16 +141,11 @@ void scaledLog10 (const double* x, double* out, int n, double factor, double zer
     {
         Double4 v;
         std::memcpy (&v, x + i, sizeof (v));
-        v = detail::absOf (v);
-        const Double4 zero {};
-        // A zero lane is given 1 so that its (discarded) logarithm stays finite.
-        const Double4 r = v == zero ? zero + zeroLevel : detail::log10Lanes (v == zero ? zero + 1.0 : v) * factor;
-        // Infinity stays infinite and NaN stays NaN, as the C library's logarithm has them.
-        const Double4 checked = v <= 1.7976931348623157e308 ? r : v * factor;
-        std::memcpy (out + i, &checked, sizeof (checked));
+        const Double4 r = detail::scaledLog10Lanes (v, factor, zeroLevel);
+        std::memcpy (out + i, &r, sizeof (r));
     }
     for (; i < n; ++i)
-        out[i] = x[i] == 0.0 ? zeroLevel : factor * std::log10 (std::fabs (x[i]));
+        out[i] = scaledLog10 (x[i], factor, zeroLevel);
 }
 
 VANTOR_KIT_CLONES

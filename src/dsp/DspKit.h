@@ -173,6 +173,17 @@ __attribute__ ((always_inline)) inline Double4 log10Lanes (Double4 x) noexcept
     const Double4 ln = e * 0.6931471805599453094 + 2.0 * s * p;
     return ln * 0.4342944819032518277;
 }
+
+// The lanes of scaledLog10: factor * log10 (|x|), zeroLevel where x is 0.
+__attribute__ ((always_inline)) inline Double4 scaledLog10Lanes (Double4 x, double factor, double zeroLevel) noexcept
+{
+    const Double4 v = absOf (x);
+    const Double4 zero {};
+    // A zero lane is given 1 so that its (discarded) logarithm stays finite.
+    const Double4 r = v == zero ? zero + zeroLevel : log10Lanes (v == zero ? zero + 1.0 : v) * factor;
+    // Infinity stays infinite and NaN stays NaN, as the C library's logarithm has them.
+    return v <= 1.7976931348623157e308 ? r : v * factor;
+}
 }
 #pragma GCC diagnostic pop
 
@@ -180,6 +191,11 @@ __attribute__ ((always_inline)) inline Double4 log10Lanes (Double4 x) noexcept
     within 1e-14 of the C library's. For finite normal numbers (powers, magnitudes); out may be
     x. */
 void scaledLog10 (const double* x, double* out, int n, double factor, double zeroLevel) noexcept;
+/** One value of scaledLog10, with the C library's logarithm. */
+inline double scaledLog10 (double x, double factor, double zeroLevel) noexcept
+{
+    return x == 0.0 ? zeroLevel : factor * std::log10 (std::fabs (x));
+}
 
 /** atan2 (y, x) in radians for finite arguments, within a few units in the last place of the
     C library's and several times faster; signed zeros and quadrants as atan2 (atan2 (0, -0) is

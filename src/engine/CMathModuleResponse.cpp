@@ -15,23 +15,15 @@ namespace
 // The quietest reference peak (-48 dBFS) a tracking block needs before its impulse is trusted.
 const double trackingFloor = std::pow (10.0, -48.0 / 20.0);
 
-enum Spectrum { rRe, rIm, mRe, mIm };
 enum Work { gxyRe, gxyIm, gxx, gyy };
 
-// 10 log10 of the powers in place, the zero power at the 24-bit floor as powerToDecibels
-// gives it; bins flagged in noValue become the no-value marker.
-void toDecibels (double* values, const uint8_t* noValue, int n) noexcept
+// The dB of a zero magnitude: the 24-bit floor, as powerToDecibels gives it.
+const double zeroDecibels = []
 {
-    static const double zeroLevel = []
-    {
-        double zero = 0.0;
-        powerToDecibels (&zero, 1);
-        return zero;
-    }();
-    vantor::kit::scaledLog10 (values, values, n, 10.0, zeroLevel);
-    for (int k = 0; k < n; ++k)
-        values[k] = noValue[k] != 0 ? noValueMarker : values[k];
-}
+    double zero = 0.0;
+    powerToDecibels (&zero, 1);
+    return zero;
+}();
 
 // Applies a correction to a dB array; bins holding the no-value marker keep it.
 void applyKeepingMarkers (IWeighting& correction, double* values, double* scratch, int n)
@@ -274,12 +266,11 @@ void CMathModuleResponse::releaseFrameBuffers()
 {
     referenceFrame.release();
     measurementFrame.release();
-    for (auto& array : spectrum)
-        array.release();
     for (auto& array : work)
         array.release();
     scratch.release();
-    noValue.release();
+    for (auto& array : mergedSpectra)
+        array.release();
     for (auto& transform : transforms)
         transform.reset();
     for (auto& spare : dataSets)
@@ -301,9 +292,7 @@ void CMathModuleResponse::releaseFrameBuffers()
 bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
 {
     bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
-              && thresholdBins.reset (bins) && scratch.reset (bins) && noValue.reset (bins);
-    for (auto& array : spectrum)
-        ok = ok && array.reset (n);
+              && thresholdBins.reset (bins) && scratch.reset (bins);
     for (auto& array : work)
         ok = ok && array.reset (bins);
     if (! ok)
@@ -429,7 +418,8 @@ bool CMathModuleResponse::prepareMtw (float rate)
     }
 
     const int bins = (int) collected.size() + 1;
-    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n))
+    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n)
+        || ! mergedSpectra[0].reset (2 * std::max (bins, 2)) || ! mergedSpectra[1].reset (2 * std::max (bins, 2)))
     {
         releaseFrameBuffers();
         return false;
@@ -464,6 +454,8 @@ bool CMathModuleResponse::prepareMtw (float rate)
     }
     frequencies[0] = 0.0f;
     std::copy (collected.begin(), collected.end(), frequencies.get() + 1);
+    for (auto& merged : mergedSpectra)
+        vantor::kit::zero (merged.get(), 2);   // no range covers 0 Hz
     binCount = bins;
     mtwChanged = false;
     return true;
@@ -555,8 +547,12 @@ bool CMathModuleResponse::mtwSpectra()
             double* im = stageIm.get();
             if (! stage.fft->transformAnySize (true, block, nullptr, re, im, n, false, false))
                 return false;
-            vantor::kit::copy (re + stage.firstBin, spectrum[side == 0 ? rRe : mRe].get() + top, stage.usedBins);
-            vantor::kit::copy (im + stage.firstBin, spectrum[side == 0 ? rIm : mIm].get() + top, stage.usedBins);
+            double* merged = mergedSpectra[side].get() + 2 * top;
+            for (int k = 0; k < stage.usedBins; ++k)
+            {
+                merged[2 * k] = re[stage.firstBin + k];
+                merged[2 * k + 1] = im[stage.firstBin + k];
+            }
         }
     }
     return true;
@@ -733,13 +729,22 @@ void CMathModuleResponse::computeFrame()
     }
     else
     {
-        if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n)
-            || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n) || sampleRate.load() != rate)
+        // The window is applied as the samples leave the rings, unless the fault checks need
+        // the frames as they arrived.
+        const bool checked = checksSignalFaults();
+        const double* weights = checked ? nullptr : window.coefficientsFor (n);
+        if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n, weights)
+            || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n, weights) || sampleRate.load() != rate)
             return;
-        const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
-        const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
-        if (referenceDropped || measurementDropped)
-            return;
+        if (checked)
+        {
+            const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
+            const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
+            if (referenceDropped || measurementDropped)
+                return;
+            window.apply (referenceFrame.get(), n);
+            window.apply (measurementFrame.get(), n);
+        }
     }
 
     // Every array of the record exists after its first frame; a record no reader holds any
@@ -759,47 +764,44 @@ void CMathModuleResponse::computeFrame()
         || magnitude == nullptr || coherence == nullptr || thresholdMask == nullptr || setFrequencies == nullptr)
         return;
 
+    // Both spectra as bins of interleaved real and imaginary parts.
+    const double* r = nullptr;
+    const double* m = nullptr;
     if (mtw)
     {
         if (! mtwSpectra())
             return;
-        for (int s = 0; s < 2; ++s)
-        {
-            vantor::kit::copy (spectrum[s == 0 ? rRe : mRe].get(), s == 0 ? R[0] : M[0], binCount);
-            vantor::kit::copy (spectrum[s == 0 ? rIm : mIm].get(), s == 0 ? R[1] : M[1], binCount);
-        }
+        r = mergedSpectra[0].get();
+        m = mergedSpectra[1].get();
     }
     else
     {
-        window.apply (referenceFrame.get(), n);
-        window.apply (measurementFrame.get(), n);
         if (! transforms[0]->forward (referenceFrame.get()) || ! transforms[1]->forward (measurementFrame.get()))
             return;
-        const double* r = transforms[0]->getSpectrum();
-        const double* m = transforms[1]->getSpectrum();
-        for (int k = 0; k < binCount; ++k)
-        {
-            R[0][k] = r[2 * k];
-            R[1][k] = r[2 * k + 1];
-            M[0][k] = m[2 * k];
-            M[1][k] = m[2 * k + 1];
-        }
+        r = transforms[0]->getSpectrum();
+        m = transforms[1]->getSpectrum();
     }
 
-    // One pass for the spectra's products, the threshold, H and |H|^2. A bin without usable
-    // reference energy (Gxx 0 or not finite: a silent or band-limited reference) carries the
-    // no-value marker in H and its magnitude; it and a bin below the threshold are left out of
-    // every average (the marker in their averager inputs).
+    // One pass splits the spectra into the set's arrays and gives their products, the
+    // threshold, H and its dB. A bin without usable reference energy (Gxx 0 or not finite: a
+    // silent or band-limited reference) carries the no-value marker in H and its magnitude; it
+    // and a bin below the threshold are left out of every average (the marker in their
+    // averager inputs). With dB averaging the dB magnitudes that go in come out of it too.
     double* products[4] = { work[gxyRe].get(), work[gxyIm].get(), work[gxx].get(), work[gyy].get() };
+    double* keptMagnitude = averaging && dbMagnitudeAveraging ? scratch.get() : nullptr;
+    R[0][0] = r[0];
+    R[1][0] = r[1];
+    M[0][0] = m[0];
+    M[1][0] = m[1];
     hRe[0] = hIm[0] = 0.0;
-    magnitude[0] = 0.0;
+    magnitude[0] = zeroDecibels;
     for (int p = 0; p < 4; ++p)
         products[p][0] = noValueMarker;
-    noValue[0] = 0;
-    vantor::responseBins::frame ({ R[0], R[1], M[0], M[1], thresholdBins.get(), products[gxyRe], products[gxyIm], products[gxx],
-                                   products[gyy], hRe, hIm, magnitude, thresholdMask, noValue.get() },
+    if (keptMagnitude != nullptr)
+        keptMagnitude[0] = noValueMarker;
+    vantor::responseBins::frame ({ r, m, thresholdBins.get(), zeroDecibels, R[0], R[1], M[0], M[1], products[gxyRe], products[gxyIm],
+                                   products[gxx], products[gyy], hRe, hIm, magnitude, keptMagnitude, thresholdMask },
                                  binCount);
-    toDecibels (magnitude, noValue.get(), binCount);
 
     if (averaging)
     {
@@ -823,25 +825,19 @@ void CMathModuleResponse::computeFrame()
         // dominate (1 / |X| has heavy tails), and uncorrelated noise on the measurement
         // averages out of the cross spectrum instead of biasing the magnitude. This thread
         // alone writes the averagers' results.
-        averagedRe[0] = averagedIm[0] = averagedMagnitude[0] = 0.0;
+        averagedRe[0] = averagedIm[0] = 0.0;
+        averagedMagnitude[0] = zeroDecibels;
         coherence[0] = 0.0;
-        uint8_t* missing = noValue.get();   // reused: per bin, no averaged H
-        missing[0] = 0;
-        vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, averagedRe, averagedIm, averagedMagnitude, coherence, averagedMask, missing },
+        vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, zeroDecibels, averagedRe, averagedIm,
+                                          dbMagnitudeAveraging ? nullptr : averagedMagnitude, coherence, averagedMask },
                                         binCount);
         if (dbMagnitudeAveraging)
         {
-            // The bins this frame adds to the averages are those whose Gxx went in.
-            scratch[0] = noValueMarker;
-            for (int k = 1; k < binCount; ++k)
-                scratch[k] = products[gxx][k] != noValueMarker ? magnitude[k] : noValueMarker;
-            averagers[avgDb]->addFrame (scratch.get(), binCount, frequencies.get());
+            averagers[avgDb]->addFrame (keptMagnitude, binCount, frequencies.get());
             if (averagers[avgDb]->getResult() == nullptr)
                 return;
             vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
         }
-        else
-            toDecibels (averagedMagnitude, missing, binCount);
     }
     else
     {

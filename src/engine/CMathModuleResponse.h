@@ -231,8 +231,9 @@ private:
     int binCount = 0;
     vantor::kit::AlignedArray<float> frequencies;
     // Frames, spectra and per-bin work arrays, kept between frames.
-    vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, spectrum[4], work[4], scratch;
-    vantor::kit::AlignedArray<uint8_t> noValue;   // per bin: H (or the averaged H) has no value
+    vantor::kit::AlignedArray<double> referenceFrame, measurementFrame, work[4], scratch;
+    // Multi-time window: both inputs' merged spectra, re and im interleaved per bin.
+    vantor::kit::AlignedArray<double> mergedSpectra[2];
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     bool lastReferenceFault = false, lastMeasurementFault = false;

@@ -180,8 +180,34 @@ bool CSampleRing::setCapacity (int capacity)
     return true;
 }
 
+namespace
+{
+// The slots [first, first + count) in order, at most two contiguous runs of the storage (the
+// second from slot 0), each multiplied by its factor when factors is given.
+void copySlots (const std::atomic<double>* slots, int capacity, int first, double* destination, int count, const double* factors) noexcept
+{
+    const int firstRun = std::min (count, capacity - first);
+    for (int run = 0, done = 0; run < 2 && done < count; ++run)
+    {
+        const std::atomic<double>* from = slots + (run == 0 ? first : 0);
+        const int length = run == 0 ? firstRun : count - firstRun;
+        double* to = destination + done;
+        if (factors != nullptr)
+        {
+            const double* f = factors + done;
+            for (int i = 0; i < length; ++i)
+                to[i] = from[i].load (std::memory_order_relaxed) * f[i];
+        }
+        else
+            for (int i = 0; i < length; ++i)
+                to[i] = from[i].load (std::memory_order_relaxed);
+        done += length;
+    }
+}
+}
+
 template <typename Start>
-bool CSampleRing::copyRange (Start&& startFor, double* destination, int count) const noexcept
+bool CSampleRing::copyRange (Start&& startFor, double* destination, int count, const double* factors) const noexcept
 {
     if (destination == nullptr || count <= 0)
         return false;
@@ -198,13 +224,7 @@ bool CSampleRing::copyRange (Start&& startFor, double* destination, int count) c
             return false;
 
         const int capacity = storage->capacity;
-        int slot = slotOf (start, capacity);
-        for (int i = 0; i < count; ++i)
-        {
-            destination[i] = storage->slots[slot].load (std::memory_order_relaxed);
-            if (++slot == capacity)
-                slot = 0;
-        }
+        copySlots (storage->slots.get(), capacity, slotOf (start, capacity), destination, count, factors);
 
         std::atomic_thread_fence (std::memory_order_acquire);
         if (current.load (std::memory_order_relaxed) == storage
@@ -214,14 +234,14 @@ bool CSampleRing::copyRange (Start&& startFor, double* destination, int count) c
     return false;
 }
 
-bool CSampleRing::copyFrom (int64_t position, double* destination, int count) const noexcept
+bool CSampleRing::copyFrom (int64_t position, double* destination, int count, const double* factors) const noexcept
 {
-    return copyRange ([position] (int64_t) { return position; }, destination, count);
+    return copyRange ([position] (int64_t) { return position; }, destination, count, factors);
 }
 
 bool CSampleRing::copyNewest (double* destination, int count, int skip) const noexcept
 {
     if (skip < 0)
         return false;
-    return copyRange ([count, skip] (int64_t end) { return end - skip - count; }, destination, count);
+    return copyRange ([count, skip] (int64_t end) { return end - skip - count; }, destination, count, nullptr);
 }

@@ -179,10 +179,16 @@ bool IMathModule::detectSignalFault (const double* samples, int n)
     return false;
 }
 
+bool IMathModule::checksSignalFaults()
+{
+    const juce::ScopedLock sl (lock);
+    return dropOnFault || faultListener != nullptr;
+}
+
 bool IMathModule::isFrameDropped (const double* frame, int n, const juce::String& inputName, int channel, bool& lastFault)
 {
     const juce::ScopedLock sl (lock);
-    if (! dropOnFault && faultListener == nullptr)
+    if (! checksSignalFaults())
         return false;
 
     const bool fault = detectSignalFault (frame, n);

@@ -142,6 +142,9 @@ protected:
         are dropped or a fault listener is installed, tells the listener when the verdict
         differs from lastFault (updated), and returns true when the frame must be dropped. */
     bool isFrameDropped (const double* frame, int n, const juce::String& inputName, int channel, bool& lastFault);
+    /** Under the lock: whether isFrameDropped examines frames at all (it then needs them as
+        they arrived, before any window). */
+    bool checksSignalFaults();
 
     const juce::String name;
     int fftSize = 16384;

@@ -48,14 +48,17 @@ __attribute__ ((always_inline)) inline bool usable (double g) noexcept
 // The scalar form of one bin, for the bins after the last group of four.
 void frameBin (const FramePass& p, int k) noexcept
 {
-    const double rr = p.referenceRe[k], ri = p.referenceIm[k], mr = p.measurementRe[k], mi = p.measurementIm[k];
+    const double rr = p.reference[2 * k], ri = p.reference[2 * k + 1], mr = p.measurement[2 * k], mi = p.measurement[2 * k + 1];
+    p.referenceRe[k] = rr;
+    p.referenceIm[k] = ri;
+    p.measurementRe[k] = mr;
+    p.measurementIm[k] = mi;
     const double g = rr * rr + ri * ri;
     const double cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
     const bool isUsable = usable (g);
     const bool passes = p.threshold[k] <= g;
     const bool kept = passes && isUsable;
     p.thresholdMask[k] = passes ? 1 : 0;
-    p.noValue[k] = isUsable ? 0 : 1;
     p.gxyRe[k] = kept ? cRe : noValueMarker;
     p.gxyIm[k] = kept ? cIm : noValueMarker;
     p.gxx[k] = kept ? g : noValueMarker;
@@ -64,7 +67,10 @@ void frameBin (const FramePass& p, int k) noexcept
     const double re = cRe * inverse, im = cIm * inverse;
     p.hRe[k] = isUsable ? re : noValueMarker;
     p.hIm[k] = isUsable ? im : noValueMarker;
-    p.magnitudeSquared[k] = isUsable ? re * re + im * im : 1.0;
+    const double db = isUsable ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker;
+    p.magnitude[k] = db;
+    if (p.keptMagnitude != nullptr)
+        p.keptMagnitude[k] = kept ? db : noValueMarker;
 }
 
 double coherenceOf (double cross, double product) noexcept
@@ -80,10 +86,10 @@ void averagedBin (const AveragedPass& p, int k) noexcept
     const double inverse = ratio ? 1.0 / p.gxx[k] : 0.0;
     const double re = p.gxyRe[k] * inverse, im = p.gxyIm[k] * inverse;
     p.averagedMask[k] = has ? 1 : 0;
-    p.missing[k] = ratio ? 0 : 1;
     p.hRe[k] = ratio ? re : noValueMarker;
     p.hIm[k] = ratio ? im : noValueMarker;
-    p.magnitudeSquared[k] = ratio ? re * re + im * im : 1.0;
+    if (p.magnitude != nullptr)
+        p.magnitude[k] = ratio ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker;
     const double cross = p.gxyRe[k] * p.gxyRe[k] + p.gxyIm[k] * p.gxyIm[k];
     p.coherence[k] = coherenceOf (cross, has ? p.gxx[k] * p.gyy[k] : 0.0);
 }
@@ -92,19 +98,26 @@ void averagedBin (const AveragedPass& p, int k) noexcept
 VANTOR_KIT_CLONES
 void frame (const FramePass& p, int bins) noexcept
 {
+    using kit::detail::scaledLog10Lanes;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0;
+    const Mask4 evens = { 0, 2, 4, 6 }, odds = { 1, 3, 5, 7 };
     int k = 1;
     for (; k + 4 <= bins; k += 4)
     {
-        const Double4 rr = load (p.referenceRe + k), ri = load (p.referenceIm + k);
-        const Double4 mr = load (p.measurementRe + k), mi = load (p.measurementIm + k);
+        const Double4 r0 = load (p.reference + 2 * k), r1 = load (p.reference + 2 * k + 4);
+        const Double4 m0 = load (p.measurement + 2 * k), m1 = load (p.measurement + 2 * k + 4);
+        const Double4 rr = __builtin_shuffle (r0, r1, evens), ri = __builtin_shuffle (r0, r1, odds);
+        const Double4 mr = __builtin_shuffle (m0, m1, evens), mi = __builtin_shuffle (m0, m1, odds);
+        store (p.referenceRe + k, rr);
+        store (p.referenceIm + k, ri);
+        store (p.measurementRe + k, mr);
+        store (p.measurementIm + k, mi);
         const Double4 g = rr * rr + ri * ri;
         const Double4 cRe = rr * mr + ri * mi, cIm = rr * mi - ri * mr, gy = mr * mr + mi * mi;
         const Mask4 isUsable = usableLanes (g);
         const Mask4 passes = load (p.threshold + k) <= g;
         const Mask4 kept = passes & isUsable;
         storeFlags (p.thresholdMask + k, passes);
-        storeFlags (p.noValue + k, ~isUsable);
         store (p.gxyRe + k, kept ? cRe : marker);
         store (p.gxyIm + k, kept ? cIm : marker);
         store (p.gxx + k, kept ? g : marker);
@@ -113,7 +126,10 @@ void frame (const FramePass& p, int bins) noexcept
         const Double4 re = cRe * inverse, im = cIm * inverse;
         store (p.hRe + k, isUsable ? re : marker);
         store (p.hIm + k, isUsable ? im : marker);
-        store (p.magnitudeSquared + k, isUsable ? re * re + im * im : one);
+        const Double4 db = isUsable ? scaledLog10Lanes (isUsable ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker;
+        store (p.magnitude + k, db);
+        if (p.keptMagnitude != nullptr)
+            store (p.keptMagnitude + k, kept ? db : marker);
     }
     for (; k < bins; ++k)
         frameBin (p, k);
@@ -122,6 +138,7 @@ void frame (const FramePass& p, int bins) noexcept
 VANTOR_KIT_CLONES
 void averaged (const AveragedPass& p, int bins) noexcept
 {
+    using kit::detail::scaledLog10Lanes;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0, zero {};
     int k = 1;
     for (; k + 4 <= bins; k += 4)
@@ -132,10 +149,10 @@ void averaged (const AveragedPass& p, int bins) noexcept
         const Double4 inverse = ratio ? one / (ratio ? sXx : one) : zero;
         const Double4 re = sRe * inverse, im = sIm * inverse;
         storeFlags (p.averagedMask + k, has);
-        storeFlags (p.missing + k, ~ratio);
         store (p.hRe + k, ratio ? re : marker);
         store (p.hIm + k, ratio ? im : marker);
-        store (p.magnitudeSquared + k, ratio ? re * re + im * im : one);
+        if (p.magnitude != nullptr)
+            store (p.magnitude + k, ratio ? scaledLog10Lanes (ratio ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker);
         const Double4 cross = sRe * sRe + sIm * sIm;
         const Double4 product = has ? sXx * sYy : zero;
         const Mask4 defined = product != zero;

@@ -12,6 +12,7 @@ DeviceLogger::DeviceLogger (int id, DeviceDataList& list, ChannelLogger::Delegat
 
 DeviceLogger::~DeviceLogger()
 {
+    cancelPendingUpdate();
     stop();
 }
 
@@ -143,7 +144,11 @@ void DeviceLogger::restartChannel (int channel)
 
 void DeviceLogger::channelChanged (IDeviceData*, int channel)
 {
-    restartChannel (channel);
+    {
+        const juce::ScopedLock sl (noticeLock);
+        channelsToRestart.insert (channel);
+    }
+    triggerAsyncUpdate();
 }
 
 void DeviceLogger::closeRemoved()
@@ -264,14 +269,37 @@ void DeviceLogger::refreshNames (const IDeviceData& data)
         channelNameCopies[channel] = data.getChannelName (channel);
 }
 
-void DeviceLogger::deviceRenamed (IDeviceData* data)
+void DeviceLogger::deviceRenamed (IDeviceData*)
 {
-    refreshNames (*data);
+    {
+        const juce::ScopedLock sl (noticeLock);
+        namesChanged = true;
+    }
+    triggerAsyncUpdate();
 }
 
 void DeviceLogger::channelRenamed (IDeviceData* data, int)
 {
-    refreshNames (*data);
+    deviceRenamed (data);
+}
+
+void DeviceLogger::handleAsyncUpdate()
+{
+    bool names = false;
+    std::set<int> restart;
+    {
+        const juce::ScopedLock sl (noticeLock);
+        std::swap (names, namesChanged);
+        restart.swap (channelsToRestart);
+    }
+    if (names)
+    {
+        const juce::ScopedLock sl (devices.lock);
+        if (const auto* data = devices.find (deviceId))
+            refreshNames (*data);
+    }
+    for (int channel : restart)
+        restartChannel (channel);
 }
 
 juce::String DeviceLogger::makeHeaderBlock (ChannelLogger* logger)

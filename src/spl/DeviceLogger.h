@@ -3,9 +3,12 @@
 #include "spl/ChannelLogger.h"
 #include "spl/DeviceDataList.h"
 
+#include <juce_events/juce_events.h>
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 /** Writes the logs of one device's logged channels: its thread ("DeviceLogger Thread") wakes
     every interval and writes one row per logged channel that has a new assessment, from the
@@ -14,8 +17,11 @@
     Locks, in this order: the device list's lock (shared with the ledger), this logger's
     channel-logger lock, a device data's channel lock. The thread takes the first two with an
     exit check, so a caller that holds them can stop the thread and wait for it without a time
-    limit. Times come from the clock (ms since 1970; injectable). */
+    limit. The device data's notices come under the source's locks, which rank above the
+    channel-logger lock (a header looks the source up): they are noted and carried out on the
+    message thread. Times come from the clock (ms since 1970; injectable). */
 class DeviceLogger : protected juce::Thread,
+                     private juce::AsyncUpdater,
                      public IDeviceData::Listener,
                      public ChannelLogger::Delegate
 {
@@ -68,7 +74,7 @@ public:
         channel-logger lock held. */
     void refreshNames (const IDeviceData& data);
 
-    // IDeviceData::Listener
+    // IDeviceData::Listener: names are taken again, a recalibrated channel's log is restarted
     void deviceRenamed (IDeviceData* data) override;
     void channelRenamed (IDeviceData* data, int channel) override;
     void channelChanged (IDeviceData* data, int channel) override;
@@ -84,6 +90,8 @@ protected:
     virtual juce::String formatValues (const ILevelAssessor::Assessment& maximum, const ILevelAssessor::Assessment& latest) const;
 
     void run() override;
+    /** Message thread: what the device data's notices asked for. */
+    void handleAsyncUpdate() override;
     juce::int64 now() const { return clock(); }
 
     const int deviceId;
@@ -108,4 +116,7 @@ private:
     std::map<int, std::unique_ptr<ChannelLogger>> channels;
     std::atomic<bool> running { false };
     bool manualPasses = false;
+    juce::CriticalSection noticeLock;   // taken alone
+    bool namesChanged = false;
+    std::set<int> channelsToRestart;
 };

@@ -30,6 +30,7 @@ public:
     virtual ~ISPLEngine() = default;
     /** Each listener at most once. */
     virtual void addListener (Listener* listener) = 0;
+    /** Returns once no call to the listener is in progress on another thread. */
     virtual void removeListener (Listener* listener) = 0;
     /** Once per channel a meter display shows. */
     virtual void startMetering (int deviceId, int channel) = 0;

@@ -61,6 +61,7 @@ LevelLedger::LevelLedger (DeviceLogger::Clock clock, int capacity)
 
 LevelLedger::~LevelLedger()
 {
+    cancelPendingUpdate();
     // Signal and join: the thread never blocks on anything but the queue's wake-up.
     signalThreadShouldExit();
     notify();
@@ -429,10 +430,28 @@ void LevelLedger::alarmTriggered (ISPLAlarm* alarm)
 void LevelLedger::calibrationOffsetChanged (SourceRecord& source, int channelPosition)
 {
     // An offset of exactly 0 means the channel is no longer calibrated: its levels mean nothing.
+    // Called under the source's locks, which other paths take after the device lock: only note
+    // the channel here (reading the source is allowed) and stop its logging on the message thread.
     const int channel = SourceLookup::getChannelAt (source, channelPosition);
-    if (channel >= 0 && source.getChannelCalibrationOffset (channelPosition) == 0.0f
-        && isChannelLogging (source.getSourceId(), channel))
-        setChannelLogging (source.getSourceId(), channel, false);
+    if (channel < 0 || source.getChannelCalibrationOffset (channelPosition) != 0.0f)
+        return;
+    {
+        const juce::ScopedLock sl (uncalibratedLock);
+        uncalibrated.emplace_back (source.getSourceId(), channel);
+    }
+    triggerAsyncUpdate();
+}
+
+void LevelLedger::handleAsyncUpdate()
+{
+    std::vector<std::pair<int, int>> channels;
+    {
+        const juce::ScopedLock sl (uncalibratedLock);
+        channels.swap (uncalibrated);
+    }
+    for (const auto& [deviceId, channel] : channels)
+        if (isChannelLogging (deviceId, channel))
+            setChannelLogging (deviceId, channel, false);
 }
 
 // ---- settings ----------------------------------------------------------------------------

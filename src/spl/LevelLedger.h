@@ -6,7 +6,11 @@
 #include "spl/LevelLogger.h"
 #include "spl/LevelMonitor.h"
 
+#include <juce_events/juce_events.h>
+
 #include <memory>
+#include <utility>
+#include <vector>
 
 /** The level ledger: files every assessment into the level store of its device on the "ledger
     dispatch thread", keeps which channels are logged ("levelLedger") and which are metered, owns
@@ -16,9 +20,12 @@
     (queue lock, released, then the device lock); clip and alarm events on the monitor's thread;
     everything else on the message thread. Lock order: the device lock, then the level logger's
     locks; the monitor's list locks after the device lock; the queue lock is never held with the
-    device lock. */
+    device lock. Source notices come under the source's listener lock (and often the data
+    manager's lock), which rank above the device lock: they only note what to do, and the
+    message thread does it. */
 class LevelLedger : public ILevelLedger,
                     private juce::Thread,
+                    private juce::AsyncUpdater,
                     public ILevelMonitor::AttributeListener,
                     public ILevelMonitor::ClipListener,
                     public ILevelMonitor::AlarmListener,
@@ -98,6 +105,8 @@ public:
 private:
     class Iterator;
     void run() override;
+    /** Message thread: stops logging the channels whose offset became 0. */
+    void handleAsyncUpdate() override;
     bool isDeviceConnected (int deviceId) const;
     DeviceData& createDevice (int deviceId);
     void deleteDevice (int deviceId);
@@ -122,4 +131,6 @@ private:
     juce::XmlElement disconnected { "disconnectedDevices" };
     AssessmentQueue queue;
     juce::WaitableEvent roomInQueue;
+    juce::CriticalSection uncalibratedLock;   // taken alone
+    std::vector<std::pair<int, int>> uncalibrated;   // device id, channel: logging to stop
 };

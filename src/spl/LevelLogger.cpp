@@ -204,6 +204,10 @@ void LevelLogger::setChannelLogging (int deviceId, int channel, bool on)
     if (logger == nullptr)
         return;
     auto* data = devices.find (deviceId);
+    // The device data calls its listeners under its listener lock and the logger then takes its
+    // channel-logger lock: register before taking that lock, never under it.
+    if (on && data != nullptr)
+        data->addListener (logger);
     bool noneLeft = false;
     {
         const juce::ScopedLock channelLock (logger->getLock());
@@ -212,10 +216,7 @@ void LevelLogger::setChannelLogging (int deviceId, int channel, bool on)
             const bool isNew = logger->findChannel (channel) == nullptr;
             auto& channelLogger = logger->addChannel (channel);
             if (data != nullptr)
-            {
                 logger->refreshNames (*data);
-                data->addListener (logger);
-            }
             if (isNew && isEnabled())
             {
                 if (! logger->isRunning())

@@ -22,25 +22,17 @@ SPLEngine::~SPLEngine()
 
 void SPLEngine::forEachListener (const std::function<void (ISPLEngine::Listener&)>& call)
 {
-    juce::Array<ISPLEngine::Listener*> copy;
-    {
-        const juce::ScopedLock sl (listenerLock);
-        copy = listeners;
-    }
-    for (auto* listener : copy)
-        call (*listener);
+    listeners.call (call);
 }
 
 void SPLEngine::addListener (ISPLEngine::Listener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 void SPLEngine::removeListener (ISPLEngine::Listener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void SPLEngine::startMetering (int deviceId, int channel)

@@ -57,8 +57,9 @@ private:
 
     std::unique_ptr<LevelLedger> ledger;
     std::unique_ptr<LevelAssessor> assessor;
-    juce::CriticalSection listenerLock;
-    juce::Array<ISPLEngine::Listener*> listeners;
+    // Called under the list's lock, so removing a listener waits until a call on another thread
+    // (a clip on the monitor's thread) has left it; listeners must not wait for that thread.
+    juce::ListenerList<ISPLEngine::Listener, juce::Array<ISPLEngine::Listener*, juce::CriticalSection>> listeners;
     SPLWeighting calibratedWeighting = SPLWeighting::a;
     int calibratedLeqTime = 15;
     float calibratedLimit = 103.0f;

@@ -10,12 +10,6 @@ namespace
 {
 using namespace vantor::test;
 
-juce::String jackPorts()
-{
-    juce::ChildProcess lsp;
-    return lsp.start (juce::StringArray { "jack_lsp" }) ? lsp.readAllProcessOutput() : juce::String();
-}
-
 /** The "splEngine" section of a calibrated JACK input 1, logged once a second with logging on.
     Made with the engine itself where no device exists, so its device entry is kept verbatim. */
 std::unique_ptr<juce::XmlElement> seededEngine (int deviceId)
@@ -33,11 +27,10 @@ std::unique_ptr<juce::XmlElement> seededEngine (int deviceId)
     return section;
 }
 
-/** The "broadbandMeter" section of one meter tile on that input. The program has no SPL meter
-    window yet: "visible" stays as stored. */
+/** The "broadbandMeter" section of one meter tile on that input, its window closed. */
 juce::String seededMeters (int deviceId)
 {
-    return "<broadbandMeter><windowBounds>120 80 150 200</windowBounds><visible>1</visible>"
+    return "<broadbandMeter><windowBounds>120 80 150 200</windowBounds><visible>0</visible>"
            "<numberOfMetersWide>1</numberOfMetersWide><numberOfMetersHigh>1</numberOfMetersHigh>"
            "<alwaysOnTop>0</alwaysOnTop><displayMam>1</displayMam><redLimit>104</redLimit>"
            "<yellowLimit>100</yellowLimit><greenLimit>80</greenLimit><meters><meter><deviceId>"
@@ -74,15 +67,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     ASSERT_TRUE (app.started());
     // The device is opened for the logged channel once start-up has scanned the devices (the
     // scan's own short-lived client has ports of the same name): wire until it holds.
-    juce::String ourInput, sineOutput;
-    ASSERT_TRUE (waitFor ([&] {
-        ourInput = findJackPort ("", ":in_1");
-        sineOutput = findJackPort ("jack_simple_client:", "output1");
-        if (ourInput.isEmpty() || ourInput.startsWith ("system:") || sineOutput.isEmpty())
-            return false;
-        runJackTool ("jack_disconnect", "system:capture_1", ourInput);
-        return runJackTool ("jack_connect", sineOutput, ourInput);
-    }, 30000)) << "the sine was not wired to our input: " << jackPorts();
+    ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
     ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
         << "no log opened";
 

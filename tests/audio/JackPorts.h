@@ -49,4 +49,23 @@ inline bool loopOwnOutputToInput()
     runJackTool ("jack_disconnect", "system:capture_1", ourInput);
     return true;
 }
+
+/** Every port the server lists, one a line (for failure messages). */
+inline juce::String listJackPorts()
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "jack_lsp" }) ? process.readAllProcessOutput() : juce::String();
+}
+
+/** Wires jack_simple_client's first output to our first input in place of the server's
+    capture; false while either port is missing (our device may not be open yet). */
+inline bool wireSineToOwnInput()
+{
+    const auto ourInput = findJackPort ("", ":in_1");
+    const auto sineOutput = findJackPort ("jack_simple_client:", "output1");
+    if (ourInput.isEmpty() || ourInput.startsWith ("system:") || sineOutput.isEmpty())
+        return false;
+    runJackTool ("jack_disconnect", "system:capture_1", ourInput);
+    return runJackTool ("jack_connect", sineOutput, ourInput);
+}
 }

@@ -92,9 +92,39 @@ TEST_F (LedgerTest, LoggedChannelWhoseOffsetBecomesZeroStopsLogging)
     EXPECT_TRUE (ledger.isChannelLogging (deviceId, 1));
 
     source().setChannelCalibrationOffset (0.0f, 1, false);
-    EXPECT_FALSE (ledger.isChannelLogging (deviceId, 1));
+    // the source's notice only notes the channel: the message thread stops its logging
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! ledger.isChannelLogging (deviceId, 1); }));
     ASSERT_FALSE (events.channels.empty());
     EXPECT_EQ (events.channels.back(), std::make_tuple (deviceId, 1, false));
+}
+
+TEST_F (LedgerTest, OffsetsChangedOnAnotherThreadWhileChannelsAreLoggedNeverDeadlock)
+{
+    // The data manager notifies under its own lock and the source's listener lock; turning a
+    // channel's logging on or off takes the device lock, then looks the source up in the data
+    // manager and registers with it. Both orders meet here, many times over.
+    source().setChannelCalibrationOffset (94.0f, 1, false);
+    ledger.setChannelLogging (deviceId, 1, true);
+    ledger.setLogging (true);
+    const auto channelName = source().getChannelName (1);
+    std::atomic<bool> done { false };
+    std::thread calibrator ([&]
+    {
+        for (int i = 0; ! done.load(); ++i)
+            manager().setChannelCalibrationOffset ("Quad", channelName, false, i % 2 == 0 ? 94.0f : 0.0f);
+    });
+    for (int i = 0; i < 300; ++i)
+    {
+        ledger.setChannelLogging (deviceId, 2, true);
+        ledger.setChannelLogging (deviceId, 2, false);
+    }
+    done = true;
+    calibrator.join();
+
+    manager().setChannelCalibrationOffset ("Quad", channelName, false, 0.0f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! ledger.isChannelLogging (deviceId, 1); }));
+    EXPECT_FALSE (ledger.isChannelLogging (deviceId, 2));
+    ledger.setLogging (false);
 }
 
 TEST_F (LedgerTest, ActiveChannelGetsClipObserverAndAlarmsUntilTheLastMeterCloses)

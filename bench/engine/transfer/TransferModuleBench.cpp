@@ -5,12 +5,15 @@
 // - TransferFrame/n/tracking: one frame of n points (n = 1: the multi-time-window mode with
 //   the default windows) with 16-frame averaging of H, the spectra and the dB magnitude, the
 //   coherence, and with tracking = 1 the live impulse response (8192 points) of the delay
-//   tracking. "share_of_period" is that time over 42 ms.
+//   tracking. "share_of_period" is that time over 42 ms; "module_us" the module thread's
+//   part alone (the frame and its own wake-up, without the benchmark thread's side of the
+//   hand-over).
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
-// - BareTransforms/n: the frame's two real FFTW transforms of n points alone; a frame's cost
-//   over this is its overhead factor.
+// - BareTransforms/n: the frame's two real FFTW transforms of n points alone, as the frame
+//   runs them (two plans, each with its own input and output); a frame's cost over this is its
+//   overhead factor.
 // - BareMtwTransforms: the transforms the multi-time-window mode runs per frame (two of each
 //   window's length).
 //
@@ -107,6 +110,7 @@ void TransferFrame (benchmark::State& state)
     const double seconds = timer.seconds (state);
     const long allocations = allocationCount.load() - allocationsBefore;
     state.counters["cpu_us"] = seconds * 1e6;
+    state.counters["module_us"] = timer.moduleSeconds (state) * 1e6;
     state.counters["share_of_period"] = seconds / periodSeconds;
     state.counters["allocs_per_frame"] = (double) allocations / (double) state.iterations();
     if (allocations != 0)
@@ -142,15 +146,20 @@ BENCHMARK (TransferPeriodAt48k)->Args ({ 16384, 1 })->Args ({ 1, 0 })->Args ({ 1
 void BareTransforms (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    vantor::kit::RealFft fft (n);
-    const auto samples = noise (n);
-    vantor::kit::AlignedArray<double> input (n);
-    std::copy (samples.begin(), samples.end(), input.get());
+    vantor::kit::RealFft reference (n), measurement (n);
+    const auto samples = noise (2 * n);
+    vantor::kit::AlignedArray<double> inputs[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        inputs[side].reset (n);
+        std::copy (samples.begin() + side * n, samples.begin() + (side + 1) * n, inputs[side].get());
+    }
     for (auto _ : state)
     {
-        fft.forward (input.get());
-        fft.forward (input.get());
-        benchmark::DoNotOptimize (fft.getSpectrum());
+        reference.forward (inputs[0].get());
+        measurement.forward (inputs[1].get());
+        benchmark::DoNotOptimize (reference.getSpectrum());
+        benchmark::DoNotOptimize (measurement.getSpectrum());
     }
 }
 BENCHMARK (BareTransforms)->Arg (16384)->Arg (65536)->Unit (benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #include "spl/ui/SPLHistoryPlotComponent.h"
 
-#include "spl/ui/BubbleMessages.h"
+#include "spl/widgets/BubbleMessages.h"
 
 #include <locale>
 #include <sstream>

@@ -1,0 +1,159 @@
+// The "SPL Meters" window as a user opens it: key E in the main window, two tiles on a
+// calibrated JACK input carrying a sine, green values, the Leq buffer reset from a tile's menu,
+// and Alt+F4 closing the window, which the configuration then remembers.
+
+#include "JackPorts.h"
+#include "RunningApp.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+using namespace vantor::test;
+
+/** The X id of the first window of that exact title; empty when none. */
+juce::String findWindow (const juce::String& title)
+{
+    juce::ChildProcess search;
+    if (! search.start (juce::StringArray { "xdotool", "search", "--name", "^" + title + "$" }))
+        return {};
+    return juce::StringArray::fromLines (search.readAllProcessOutput().trim())[0].trim();
+}
+
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+
+/** The window's image as the X server shows it, kept in the artefacts. */
+juce::Image screenshot (const juce::String& windowId, const juce::String& name)
+{
+    const auto folder = juce::File (VANTOR_ARTEFACT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    juce::ChildProcess import;
+    if (! import.start (juce::StringArray { "import", "-window", windowId, file.getFullPathName() })
+        || ! import.waitForProcessToFinish (20000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+/** Pixels of exactly that colour inside the area. */
+int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return count;
+}
+
+/** Two tiles on input 1 of the JACK source: SPL A Fast and LAeq 1, green from 40 dB. */
+juce::String seededMeters (int deviceId)
+{
+    juce::String meters;
+    for (int metric : { 8, 512 })
+        meters << "<meter><deviceId>" << deviceId << "</deviceId><channelIndex>0</channelIndex><name>Mic</name><splMetricId>"
+               << metric << "</splMetricId></meter>";
+    return "<broadbandMeter><windowBounds>200 150 400 222</windowBounds><visible>0</visible>"
+           "<numberOfMetersWide>2</numberOfMetersWide><numberOfMetersHigh>1</numberOfMetersHigh>"
+           "<alwaysOnTop>0</alwaysOnTop><displayMam>1</displayMam><redLimit>110</redLimit>"
+           "<yellowLimit>100</yellowLimit><greenLimit>40</greenLimit><meters>" + meters + "</meters></broadbandMeter>";
+}
+
+TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
+{
+    ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const int deviceId = juce::String ("JACK: system").hashCode();
+    dataFolder.getChildFile ("Config").createDirectory();
+    dataFolder.getChildFile ("Config/VantorConfig.xml").replaceWithText (
+        "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion></Info>"
+        "<Sources><Source1><Name>Desk</Name><Desc/><Device>JACK: system</Device><SampleRate>48000</SampleRate>"
+        "<BitDepth>24</BitDepth><Ignore>0</Ignore><Channels>"
+        "<Channel1><Name>Mic</Name><Index>0</Index><Offset>94.00</Offset><Ignored>0</Ignored></Channel1>"
+        "<Channel2><Name>In 2</Name><Index>1</Index><Offset>0.00</Offset><Ignored>0</Ignored></Channel2>"
+        "</Channels></Source1></Sources>"
+        + seededMeters (deviceId) + "</Vantor-Config></Root>");
+
+    juce::ChildProcess sine;
+    ASSERT_TRUE (sine.start (juce::StringArray { "jack_simple_client" }));
+    const struct StopSine { juce::ChildProcess& p; ~StopSine() { p.kill(); } } stopSine { sine };
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
+    const auto mainWindow = findWindow ("Vantor v8");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
+
+    // Key E in the main window opens the meters (asked again until start-up has finished).
+    juce::String meters;
+    ASSERT_TRUE (waitFor ([&] {
+        if ((meters = findWindow ("SPL Meters")).isNotEmpty())
+            return true;
+        xdotool ({ "windowfocus", "--sync", mainWindow });
+        xdotool ({ "key", "e" });
+        juce::Thread::sleep (300);
+        return (meters = findWindow ("SPL Meters")).isNotEmpty();
+    }, 30000)) << "no SPL Meters window";
+    ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
+
+    // Both values green: the sine's level lies between the green (40) and yellow (100) limits.
+    const juce::Colour green (0xff009934);
+    juce::Image shot;
+    int leftGreen = 0, rightGreen = 0;
+    juce::Thread::sleep (2000);
+    ASSERT_TRUE (waitFor ([&] {
+        shot = screenshot (meters, "splMeters");
+        if (! shot.isValid())
+            return false;
+        const auto content = shot.getBounds().withTrimmedTop (23);
+        leftGreen = countColour (shot, content.withWidth (content.getWidth() / 2), green);
+        rightGreen = countColour (shot, content.withTrimmedLeft (content.getWidth() / 2), green);
+        return leftGreen > 50 && rightGreen > 50;
+    }, 20000)) << leftGreen << " " << rightGreen;
+
+    // Tile 2 (LAeq 1): its Leq buffer bar grows; the tile's menu resets it.
+    const juce::Colour bar (0xffffff00);
+    const auto tile2 = [&] (const juce::Image& image) { return image.getBounds().withTrimmedTop (23).withTrimmedLeft (image.getWidth() / 2); };
+    int grown = 0;
+    ASSERT_TRUE (waitFor ([&] {
+        shot = screenshot (meters, "splMetersLeqBar");
+        grown = shot.isValid() ? countColour (shot, tile2 (shot), bar) : 0;
+        return grown >= 6;
+    }, 30000)) << grown;
+    const auto valuePoint = juce::Point<int> (shot.getWidth() * 3 / 4, 23 + (shot.getHeight() - 23) / 2);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x), juce::String (valuePoint.y) }));
+    ASSERT_TRUE (xdotool ({ "click", "3" }));
+    juce::Thread::sleep (500);   // the menu opens under the mouse: its item lies just below and right
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x + 30), juce::String (valuePoint.y + 12) }));
+    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    int shrunk = grown;
+    EXPECT_TRUE (waitFor ([&] {
+        auto after = screenshot (meters, "splMetersLeqReset");
+        shrunk = after.isValid() ? countColour (after, tile2 (after), bar) : grown;
+        return shrunk < grown;
+    }, 10000)) << grown << " -> " << shrunk;
+
+    // Alt+F4 closes the window; the configuration keeps it closed, at the size it had.
+    const int width = shot.getWidth(), height = shot.getHeight();
+    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", meters }));
+    ASSERT_TRUE (xdotool ({ "key", "alt+F4" }));
+    EXPECT_TRUE (waitFor ([] { return findWindow ("SPL Meters").isEmpty(); }, 10000));
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (20000), 0);
+
+    const auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
+    ASSERT_NE (document, nullptr);
+    const auto* written = document->getChildByName ("Vantor-Config")->getChildByName ("broadbandMeter");
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getChildElementAllSubText ("visible", {}), "0");
+    const auto bounds = juce::StringArray::fromTokens (written->getChildElementAllSubText ("windowBounds", {}), " ", {});
+    ASSERT_EQ (bounds.size(), 4);
+    EXPECT_EQ (bounds[2].getIntValue(), width);
+    EXPECT_EQ (bounds[3].getIntValue(), height);
+}
+}
