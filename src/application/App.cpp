@@ -411,6 +411,7 @@ void App::createMeterController()
     meterController->setCommandManager (&getCommandManager().getApplicationCommandManager());
     meterController->refreshDevices();
     meterController->setIconFactory (iconFactory.get());
+    meterController->addListener (this);
     meterController->restoreFromXml (ConfigStore::getInstance()->findElement (meterController->getXmlTag()));
 }
 
@@ -433,7 +434,7 @@ void App::toggleSPLMeterWindow()
 void App::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     juce::JUCEApplication::getAllCommands (commands);
-    commands.addArray ({ splMetersCommand, splMeterCommand });
+    commands.addArray ({ splMetersCommand, splMeterCommand, splHistoryCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -448,6 +449,11 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
         case splMeterCommand:
             info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
             info.setTicked (meterController != nullptr && meterController->isWindowActive());
+            break;
+        case splHistoryCommand:
+            info.setInfo ("SPL History", "SPL History", "View Menus", 0);
+            info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
+            info.setTicked (splHistory != nullptr && splHistory->isWindowOpen());
             break;
         default:
             juce::JUCEApplication::getCommandInfo (id, info);
@@ -465,6 +471,9 @@ bool App::perform (const InvocationInfo& info)
         case splMeterCommand:
             if (meterController != nullptr)
                 meterController->bringWindowToFront();
+            return true;
+        case splHistoryCommand:
+            toggleSPLHistoryWindow();
             return true;
         default:
             return juce::JUCEApplication::perform (info);

@@ -42,7 +42,8 @@ class App : public juce::JUCEApplication,
             private CDAMgr::Listener,
             private IColorSchemeController::Listener,
             private IDataModel::Listener,
-            private IUpdateController::Listener
+            private IUpdateController::Listener,
+            private BroadbandMeter::IController::Listener
 {
 public:
     App();
@@ -69,7 +70,8 @@ public:
     enum CommandIds
     {
         splMeterCommand = 8212,    // "SPL Meter": brings the SPL meter window to the front
-        splMetersCommand = 8997    // "SPL Meters": shows or hides it (key E)
+        splMetersCommand = 8997,   // "SPL Meters": shows or hides it (key E)
+        splHistoryCommand = 9483   // "SPL History": shows or hides the SPL history window (Alt+H)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
@@ -129,6 +131,8 @@ private:
     void storeAndDeleteSplHistory();
     /** Makes the SPL meter controller on the engine, with its devices, command manager and icons. */
     void createMeterController();
+    /** The meter window's history button. */
+    void splHistoryRequested() override { toggleSPLHistoryWindow(); }
     void storeAndDeleteMeterController();
 
     // Destroyed in reverse order: the proxies first, the application model last.

@@ -492,6 +492,7 @@ void CGraph::newOpenGLContextCreated()
         view->setLabelTextRenderer (&labelText);
         view->setPlotTextRenderer (&plotText);
         view->setReadoutTextRenderer (&readoutText);
+        view->notifyWidgets();
     }
     frameRendered = true;
 }

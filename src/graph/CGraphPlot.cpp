@@ -1,6 +1,7 @@
 #include "graph/CGraphPlot.h"
 
 #include "graph/AxisTicks.h"
+#include "graph/CWidgetCbo.h"
 #include "graph/GraphColours.h"
 #include "graph/PlotNotifications.h"
 #include "dsp/NumericHelpers.h"
@@ -32,11 +33,16 @@ CGraphPlot::CGraphPlot (const juce::String& plotName)
     // The weak-reference master is made here, on the owner's thread, not lazily by a drawing
     // thread that queues a notification.
     juce::WeakReference<CGraphPlot> { this };
+    ChangeMessageHub::getInstance()->addListener (this);
 }
 
 CGraphPlot::~CGraphPlot()
 {
+    ChangeMessageHub::getInstance()->removeListener (this);
     const juce::ScopedLock sl (lock);
+    if (histogramSelector != nullptr)
+        histogramSelector->removeListener (this);
+    clearWidgets();
     setActive (false);
     listeners.clear();
     axisLabels.clear();
@@ -89,10 +95,20 @@ void CGraphPlot::resetAxes()
 void CGraphPlot::setPlotKind (int newKind)
 {
     const juce::ScopedLock sl (lock);
+    if (histogramSelector != nullptr)
+    {
+        histogramSelector->removeListener (this);
+        widgets.erase (std::remove (widgets.begin(), widgets.end(), histogramSelector), widgets.end());
+        if (hoveredWidget == histogramSelector)
+            hoveredWidget.reset();
+        histogramSelector.reset();
+    }
     kind = newKind;
     if (newKind < 0 || newKind > 13)
         return;
     applyKindTable (newKind);
+    if (newKind == impulseHistogramKind)
+        makeHistogramSelector();
 }
 
 void CGraphPlot::applyKindTable (int k)
@@ -817,7 +833,18 @@ CColorF CGraphPlot::getColour (int colourId) const
     return found != colours.end() ? found->second : CColorF();
 }
 
-void CGraphPlot::setDisplayScale (float scale) { const juce::ScopedLock sl (lock); if (scale > 0.0f) { displayScale = scale; layoutChanged = true; } }
+void CGraphPlot::setDisplayScale (float scale)
+{
+    const juce::ScopedLock sl (lock);
+    if (scale <= 0.0f)
+        return;
+    displayScale = scale;
+    layoutChanged = true;
+    for (const auto& widget : widgets)
+        widget->setDisplayScale (scale);
+    if (widgetSlots[coherenceBlankingRole] != nullptr)
+        widgetSlots[coherenceBlankingRole]->setDisplayScale (scale);
+}
 float CGraphPlot::getDisplayScale() const { const juce::ScopedLock sl (lock); return displayScale; }
 void CGraphPlot::setWidthShare (float share) { const juce::ScopedLock sl (lock); widthShare = share; }
 void CGraphPlot::setHeightShare (float share) { const juce::ScopedLock sl (lock); heightShare = share; }

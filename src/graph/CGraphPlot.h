@@ -5,11 +5,14 @@
 #include "graph/CursorRecord.h"
 #include "graph/GLTransform.h"
 #include "graph/IPlotListener.h"
+#include "graph/IWidget.h"
 #include "graph/PlotLine.h"
+#include "app/ChangeMessageHub.h"
 #include "traces/CColorF.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <map>
@@ -18,6 +21,7 @@
 #include <vector>
 
 class COpenGLText;
+class CWidgetCbo;
 class ITargetCurve;
 class ITrace;
 class CTraceSpectrum;
@@ -44,7 +48,9 @@ class IBands;
     Thread-safe: every public operation takes the plot's lock; render runs under it on the
     graph's render thread while the message thread sets ranges and options. Trace locks are
     taken after the plot's. */
-class CGraphPlot : public CViewport
+class CGraphPlot : public CViewport,
+                   public IChangeMessageListener,
+                   public IWidgetListener
 {
 public:
     enum Kind : int
@@ -72,6 +78,14 @@ public:
         zoomFillColourId = 515, zoomOutlineColourId = 516, selectionColourId = 517,
         barOutlineColourId = 518, referenceColourId = 519, overlayTextColourId = 520,
         axisFillColourId = 768, activeAxisFillColourId = 769, axisTextColourId = 770
+    };
+
+    /** Widget roles of addWidget: each names a slot (0 and others only join the list). */
+    enum WidgetRole : int
+    {
+        coherenceBlankingRole = 1, decayMarkerLdRole = 2, decayMarkerLnRole = 3, decayMarkerLeRole = 4,
+        decayMarkerLr1Role = 5, decayMarkerLr2Role = 6, spectroMinRole = 7, spectroMaxRole = 8,
+        traceStackRole = 9
     };
 
     using TraceList = std::vector<std::shared_ptr<ITrace>>;
@@ -213,6 +227,42 @@ public:
     void setPlotTextRenderer (COpenGLText* renderer);
 
     //==============================================================================
+    // Widgets: shared with their owners; drawn over the data area in the order added, the
+    // coherence-blanking slider (role 1, not in the list) in the coherence band.
+
+    /** Role 1 fills the coherence-blanking slot only; roles 2..9 fill their slot and join the
+        list; any other role only joins the list. Null is ignored. */
+    void addWidget (std::shared_ptr<IWidget> widget, int role);
+    void clearWidgets();
+    /** The slot-1 widget when its name matches, else the first listed one of that name. */
+    std::shared_ptr<IWidget> findWidget (const juce::String& widgetName) const;
+    std::shared_ptr<IWidget> getWidgetInSlot (int role) const;
+    std::shared_ptr<IWidget> getTraceStack() const { return getWidgetInSlot (traceStackRole); }
+    /** Adds the listener to the widget found as findWidget does; false when none. */
+    bool setWidgetListener (IWidgetListener* listener, const juce::String& widgetName);
+    /** The histogram selector a kind-13 plot makes for itself. */
+    std::shared_ptr<CWidgetCbo> getHistogramSelector() const;
+    /** Every widget builds its texture (render thread, a new context current). */
+    void buildWidgetTextures();
+    /** Every widget drops its texture (render thread, the closing context current). */
+    void releaseGraphicsResources();
+    /** Every widget reads its colours again (message thread). */
+    void refreshWidgetColours();
+    /** The widget under the mouse in the last frame drawn without a button held. */
+    std::shared_ptr<IWidget> getHoveredWidget() const;
+    /** Where the last frame drew the widget (window pixels with the display scale, y up);
+        empty when it was not drawn. */
+    juce::Rectangle<float> getWidgetBounds (const IWidget& widget) const;
+    /** The text the last frame wrote beside the hovered widget (empty when none). */
+    juce::String getHoveredWidgetText() const;
+
+    /** Kind-2 messages: "CohBlanking" moves the coherence-blanking slider (its listeners not
+        told), "SpectroMin" and "SpectroMax" the spectrograph limit sliders (told). */
+    void changeMessageReceived (const CChangeMsg& message) override;
+    /** The histogram selector's choice sets the histogram metric. */
+    void widgetChanged (IWidget* widget) override;
+
+    //==============================================================================
     void addPlotListener (IPlotListener* listener);
     void removePlotListener (IPlotListener* listener);
     /** Tells the listeners at once on the message thread; on a drawing thread the call is
@@ -302,6 +352,8 @@ public:
     /** What the last frame drew, for the benchmarks and tests: the most vertices any one trace
         emitted, and the label boxes (window pixels) drawn on each strip. */
     int getMaxVerticesPerTrace() const;
+    /** Wall time of the last frame's widget selection pass (0 when there was none), ms. */
+    double getSelectionPassMs() const;
     std::vector<juce::Rectangle<float>> getDrawnLabelBoxes() const;
 
 private:
@@ -397,6 +449,15 @@ private:
         visible intervals. */
     juce::Point<float> zoomCorner (float windowX, float windowY);
     void queueOrCall (int type, int reason, const juce::String& traceId, float offsetDb);
+    // Widgets (render thread, under the lock).
+    void drawWidgets (bool selectMode, float cursorX, float cursorY);
+    void dragHoveredWidget (float windowX, float windowY);
+    void setHoveredWidget (std::shared_ptr<IWidget> widget);
+    /** The coherence band's transform (x visible, y 0..100) and the spectrograph-slider test. */
+    GLTransform coherenceTransform() const;
+    bool isSpectroSlider (const IWidget* widget) const;
+    bool isSpectroSliderOnSpectrograph (const IWidget* widget) const;
+    void makeHistogramSelector();
 
     mutable juce::CriticalSection lock;
     const juce::Uuid uuid;
@@ -471,6 +532,7 @@ private:
     PlotLine line;
     int drawOrder = 0;
     int maxVerticesPerTrace = 0;
+    double selectionPassMs = 0.0;
     struct XCache
     {
         int count = 0;
@@ -494,6 +556,21 @@ private:
     std::vector<float> gridVertices;
     std::vector<PlacedLabel> placedLabels;
     std::vector<juce::Rectangle<float>> labelBoxes;
+
+    // Widgets: slots by role (index 0 unused) and the list in the order added.
+    std::array<std::shared_ptr<IWidget>, 10> widgetSlots;
+    std::vector<std::shared_ptr<IWidget>> widgets;
+    std::shared_ptr<IWidget> hoveredWidget;
+    std::shared_ptr<CWidgetCbo> histogramSelector;
+    struct WidgetPlacement
+    {
+        const IWidget* widget;
+        juce::Rectangle<float> bounds;   // window pixels with the display scale, y up
+    };
+    std::vector<WidgetPlacement> widgetPlacements;
+    std::vector<IWidget*> selectNames;   // the widget of each selection name of a pass
+    std::array<unsigned int, 64> selectBuffer {};
+    juce::String hoveredText;
 
     static std::atomic<CGraphPlot*> activePlot;
 

@@ -124,6 +124,7 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
     snappedRecord.clear();
     cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
     maxVerticesPerTrace = 0;
+    selectionPassMs = 0.0;
 
     if (shown)
     {
@@ -179,7 +180,6 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         drawSelectionLines();
         if (zoomDragging)
             drawZoomBox (cursorX, cursorY);
-        dragPickedTrace (cursorY, traces);
 
         glDisable (GL_SCISSOR_TEST);
         if (isLiveImpulseKind (kind))
@@ -191,6 +191,22 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         {
             drawAxisLabels();
         }
+
+        // Widgets: the one under the mouse is found while no button is held (a drag keeps
+        // it); a held button drags a picked trace, or else the hovered widget.
+        if (traceDragging)
+            setHoveredWidget (nullptr);
+        else if (! mouseHeld)
+        {
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            drawWidgets (true, cursorX, cursorY);
+            selectionPassMs = juce::Time::getMillisecondCounterHiRes() - start;
+        }
+        drawWidgets (false, cursorX, cursorY);
+        if (! mouseHeld || traceDragging || hoveredWidget == nullptr)
+            dragPickedTrace (cursorY, traces);
+        else
+            dragHoveredWidget (cursorX, cursorY);
         layoutChanged = false;
     }
 
@@ -594,12 +610,7 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
 
     // The top band of the data area, y from 0 to 100 % coherence.
-    const float s = displayScale;
-    const float bandHeight = innerHeight() * coherenceShare;
-    GLTransform band;
-    band.setOrtho (innerLeft() * s, (innerBottom() + innerHeight() - bandHeight) * s, innerWidth() * s, bandHeight * s,
-                   visibleX.getStart(), visibleX.getEnd(), 0.0, 100.0);
-    band.apply();
+    coherenceTransform().apply();
 
     const float range = coherenceHigh - coherenceLow;
     line.begin (pixelWidthInUnits());
@@ -607,7 +618,7 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     curve.mask = masked ? mask.data() : nullptr;
     line.addCurve (curve, [this, range] (double value) { return (juce::jlimit (coherenceLow, coherenceHigh, (float) value) - coherenceLow) / range * 100.0f; },
                    [] (const PlotLine::Point&, bool) {});
-    strokeLine ({ 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * s);
+    strokeLine ({ 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * displayScale);
     applyDataProjection();
 }
 

@@ -45,6 +45,20 @@ void CGraphPlot::setMouseDown (float x, float y, bool down)
         pressX = x;
         pressY = y;
         pickArmed = true;
+        if (hoveredWidget != nullptr)
+        {
+            // The press in the widget's own image pixels (y down). The click runs on the
+            // message thread once the caller's graph, view and plot locks are released: a
+            // widget may tell its listeners at once or open a menu or an editor.
+            const auto bounds = getWidgetBounds (*hoveredWidget);
+            const int localX = (int) (x * displayScale - bounds.getX());
+            const int localY = (int) (bounds.getBottom() - y * displayScale);
+            juce::MessageManager::callAsync ([widget = std::weak_ptr<IWidget> (hoveredWidget), localX, localY]
+            {
+                if (auto clicked = widget.lock())
+                    clicked->clicked (localX, localY, true);
+            });
+        }
     }
     else
     {

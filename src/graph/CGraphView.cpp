@@ -872,7 +872,10 @@ void CGraphView::applyColours()
     crosshairColour = lookAndFeelColour (crosshairColourId);
     readoutColour = lookAndFeelColour (readoutTextColourId);
     for (const auto& plot : plots)
+    {
         plot->readColours();
+        plot->refreshWidgetColours();
+    }
 }
 
 void CGraphView::setLineThickness (int value, bool foreground)
@@ -897,12 +900,17 @@ void CGraphView::setCursorTracking (bool snapFlag, bool on)
 
 void CGraphView::releaseGLResources()
 {
+    const juce::ScopedLock sl (lock);
     labelText = plotText = readoutText = nullptr;
     for (const auto& plot : plots)
-    {
-        plot->setLabelTextRenderer (nullptr);
-        plot->setPlotTextRenderer (nullptr);
-    }
+        plot->releaseGraphicsResources();
+}
+
+void CGraphView::notifyWidgets()
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& plot : plots)
+        plot->buildWidgetTextures();
 }
 
 //==============================================================================

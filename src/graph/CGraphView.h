@@ -200,6 +200,8 @@ public:
     void setLineThickness (int value, bool foreground);
     void setCursorTracking (bool snapFlag, bool on);
     void releaseGLResources();
+    /** Every widget of every plot builds its texture (render thread, a new context current). */
+    void notifyWidgets();
 
     /** Draws the view (render thread, under the graph's lock): mouse in GL pixels. */
     void draw (float mouseX, float mouseY);

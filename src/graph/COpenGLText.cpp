@@ -1,6 +1,7 @@
 #include "graph/COpenGLText.h"
 
 #include "dsp/NumericHelpers.h"
+#include "graph/ImageTexture.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -108,28 +109,8 @@ bool COpenGLText::load (const juce::Font& newFont)
         }
     }
 
-    std::vector<juce::uint8> pixels ((size_t) (width * height * 4));
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        for (int row = 0; row < height; ++row)
-            std::memcpy (pixels.data() + (size_t) (row * width * 4), data.getLinePointer (row), (size_t) width * 4);
-    }
-
-    glPushClientAttrib (GL_CLIENT_PIXEL_STORE_BIT);
-    if (! atlasMade)
-    {
-        glGenTextures (1, &atlas);
-        atlasMade = true;
-    }
-    glBindTexture (GL_TEXTURE_2D, atlas);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glPixelStorei (GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glPopClientAttrib();
+    uploadImageTexture (atlas, image);
+    atlasMade = true;
     layouts.clear();
     return true;
 }

@@ -3,15 +3,7 @@
 // xdotool in a top-level window.
 
 #include "FakeTrace.h"
-#include "GraphTestWindow.h"
-#include "TestSupport.h"
-#include "XDriver.h"
-
-#include "app/ApplicationCommands.h"
-#include "app/CLookAndFeel.h"
-#include "app/ColorSchemeController.h"
-#include "graph/CGraph.h"
-#include "graph/CGraphMgr.h"
+#include "GraphWindowFixture.h"
 
 using vantor::test::FakeTrace;
 using vantor::test::GraphTestWindow;
@@ -22,26 +14,9 @@ namespace
 const juce::Colour traceColour { 40, 255, 120 };
 }
 
-class GraphMouse : public ::testing::Test
+class GraphMouse : public GraphWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    void TearDown() override
-    {
-        // A test that stopped early must not leave a button or key held for the next one.
-        XDriver::xdotool ({ "mouseup", "1", "mouseup", "3", "keyup", "ctrl", "keyup", "shift" });
-        window.reset();
-        CGraphMgr::deleteInstance();
-        deleteApplicationCommandManager();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    }
-
     /** A graph with one magnitude (or phase) plot showing the trace; the window at the
         screen's top left. */
     CGraphPlot& open (const juce::String& title, std::shared_ptr<ITrace> trace, int kind = CGraphPlot::magnitudeKind)
@@ -74,14 +49,6 @@ protected:
         return -1;
     }
 
-    CGraph& graph() { return static_cast<CGraph&> (window->getContent()); }
-
-    bool frame()
-    {
-        const int before = graph().getFrameCount();
-        graph().repaintGraph();
-        return vantor::test::runMessageLoopUntil ([&] { return graph().getFrameCount() > before; }, 20000);
-    }
 
     /** Screen point (y down) of a normalised position in the plot's data area. */
     juce::Point<int> pointAt (const CGraphPlot& p, float normalX, float normalY)
@@ -111,10 +78,6 @@ protected:
         return trace;
     }
 
-    CLookAndFeel lookAndFeel;
-    ColorSchemeController schemes { lookAndFeel };
-    std::unique_ptr<GraphTestWindow> window;
-    std::unique_ptr<XDriver> driver;
     CGraphView* viewPointer = nullptr;
 };
 

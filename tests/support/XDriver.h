@@ -51,6 +51,20 @@ private:
     so that keys sent now reach it. */
 bool isTopModalShowing();
 
+/** Notes "title|message|icon" of every alert window made with it (set it on the components
+    that raise alerts, or as the default look-and-feel for alerts that have no component). */
+class RecordingLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3,
+                                          juce::MessageBoxIconType icon, int numButtons, juce::Component* associated) override;
+    juce::StringArray alerts;
+};
+
+/** The alert window of the framework that is on the desktop now, or null. */
+juce::AlertWindow* findAlertWindow();
+
 /** True when this test program can drive the display (DISPLAY set and xdotool installed). */
 bool canDriveDisplay();
 }

@@ -1,9 +1,12 @@
 // The cost of the SPL history plot: a frame should cost what its pixels cost, not the length of
 // the log (13 sources of 600,000 points within 1.5 x the frame of 13 sources of 1,000), a new
-// row costs one conversion per source, and a view change refills every source once.
+// row costs one conversion per source, a view change refills every source once, and a new row of
+// a shown live log with its statistics over the whole week costs the parser's thread what the
+// sort of the span costs.
 //
 //   Xvfb :99 -screen 0 1600x1000x24 & DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 build-release/bin/vantor_bench_spl_ui
 
+#include "spl/ui/SPLHistoryAnalysisComponent.h"
 #include "spl/ui/SPLHistoryPlotComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -147,6 +150,32 @@ void appendRow (benchmark::State& state)
         host->sources.remove (source.get());
 }
 
+void newRowWithStatistics (benchmark::State& state)
+{
+    // What the log parser's thread does for each new row of a shown week-long live log: the row
+    // joins the 13 sources (and the plot), the view is kept (it has room on the right), and the
+    // statistics of the front metric are taken again over the whole span.
+    constexpr int points = 600000;
+    auto data = makeSources (points);
+    host->show (data, start + (juce::int64) points * 1000 * 2);
+    AnalysisComponent analysis;
+    juce::int64 time = start + (juce::int64) points * 1000;
+    const double begin = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state)
+    {
+        for (auto& source : data)
+            source->addPoint (time, 60.0f, true);
+        host->plot.setView (host->plot.getTimeRange(), host->plot.getLevelRange());
+        analysis.analyse (data[0].get(), { data[0]->getEarliestTime(), data[0]->getLatestTime() });
+        time += 1000;
+    }
+    const auto rows = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["thread_cpu_ms"] = benchmark::Counter ((cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - begin) * 1000.0 / rows);
+    state.SetLabel ("one row to 13 sources of 600,000 points, statistics over the week");
+    for (const auto& source : data)
+        host->sources.remove (source.get());
+}
+
 void refillAfterViewChange (benchmark::State& state)
 {
     constexpr int points = 600000;
@@ -167,6 +196,7 @@ void refillAfterViewChange (benchmark::State& state)
 
 BENCHMARK (frame)->ArgsProduct ({ { 1000, 60000, 600000 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
 BENCHMARK (appendRow)->Unit (benchmark::kMicrosecond);
+BENCHMARK (newRowWithStatistics)->Unit (benchmark::kMillisecond);
 BENCHMARK (refillAfterViewChange)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

@@ -1,5 +1,7 @@
 #include "spl/ui/SPLHistoryController.h"
 
+#include "spl/ui/SPLHistoryWindow.h"
+
 namespace SPLHistory
 {
 namespace
@@ -19,7 +21,10 @@ juce::Rectangle<int> desktopUserArea (juce::Point<int> point)
 const juce::String fullScreenPrefix { "fs " };
 }
 
-Controller::Controller (ISPLEngine* splEngine) : engine (splEngine), displayArea (desktopUserArea) {}
+Controller::Controller (ISPLEngine* splEngine)
+    : engine (splEngine), windowFactory (Window::create), displayArea (desktopUserArea)
+{
+}
 
 Controller::~Controller()
 {

@@ -77,8 +77,8 @@ public:
     was taken: when the displays have changed since, the stored placement is fitted to the
     display that now holds its centre.
 
-    The window itself is made by a factory (the window's own code gives the default one; until
-    then none opens). Message thread. */
+    The window itself is made by a factory: Window::create unless replaced (tests); without an
+    engine none opens. Message thread. */
 class Controller : public IController, private IWindow::Listener
 {
 public:

@@ -37,6 +37,11 @@ public:
     /** Default 10 pixels on every side. */
     virtual void setBorder (juce::BorderSize<int> border) = 0;
     virtual void setContinuousRepainting (bool continuous) = 0;
+    /** Non-null gives the plot a time window (range 0..1) with this listener; null removes it. */
+    virtual void setTimeWindowListener (ITimeWindow::Listener* listener) = 0;
+    /** Fractions of the plot's width; (0, 0) without a time window. */
+    virtual std::pair<float, float> getTimeWindowRange() const = 0;
+    virtual void setTimeWindowRange (float start, float end) = 0;
     virtual void setAlarmLevelsVisible (bool visible) = 0;
 };
 
@@ -64,6 +69,9 @@ public:
     LevelRange getLevelRange() const override { return plot.getLevelRange(); }
     void setBorder (juce::BorderSize<int> border) override;
     void setContinuousRepainting (bool continuous) override { plot.setContinuousRepainting (continuous); }
+    void setTimeWindowListener (ITimeWindow::Listener* listener) override { plot.setTimeWindowListener (listener); }
+    std::pair<float, float> getTimeWindowRange() const override { return plot.getTimeWindowRange(); }
+    void setTimeWindowRange (float start, float end) override { plot.setTimeWindowRange (start, end); }
     void setAlarmLevelsVisible (bool visible) override { plot.setAlarmLevelsVisible (visible); }
 
     PlotComponent& getPlot() { return plot; }

@@ -585,6 +585,63 @@ void PlotComponent::placeButton()
 {
     const float w = (float) juce::jmax (1, getWidth()), h = (float) juce::jmax (1, getHeight());
     button.setBounds ((w - 110.0f) / w, (h - 10.0f) / h, (w - 10.0f) / w, (h - 25.0f) / h);
+    const juce::ScopedLock sl (timeWindowLock);
+    if (timeWindow != nullptr)
+        timeWindow->setHandleSize (16.0f / w, 16.0f / h);
+}
+
+void PlotComponent::setTimeWindowListener (ITimeWindow::Listener* listener)
+{
+    {
+        // The shader is read under the path lock, which comes before the time-window lock.
+        const juce::ScopedLock pl (pathLock);
+        const juce::ScopedLock sl (timeWindowLock);
+        if (listener == nullptr)
+        {
+            if (timeWindow != nullptr)
+            {
+                timeWindow->attachTo (nullptr);
+                retiredTimeWindow = std::move (timeWindow);
+            }
+        }
+        else if (timeWindow != nullptr)
+        {
+            timeWindow->setListener (listener);
+        }
+        else
+        {
+            // A new window uploads its geometry and handle textures on its first frame.
+            timeWindow = std::make_unique<TimeWindow>();
+            timeWindow->setListener (listener);
+            timeWindow->attachTo (this);
+            timeWindow->setShader (shader);
+        }
+    }
+    placeButton();
+    context.triggerRepaint();
+}
+
+std::pair<float, float> PlotComponent::getTimeWindowRange() const
+{
+    const juce::ScopedLock sl (timeWindowLock);
+    return timeWindow != nullptr ? timeWindow->getRange() : std::pair<float, float> { 0.0f, 0.0f };
+}
+
+void PlotComponent::setTimeWindowRange (float start, float end)
+{
+    {
+        const juce::ScopedLock sl (timeWindowLock);
+        if (timeWindow == nullptr)
+            return;
+        timeWindow->setRange (start, end);
+    }
+    context.triggerRepaint();
+}
+
+TimeWindow* PlotComponent::getTimeWindow() const
+{
+    const juce::ScopedLock sl (timeWindowLock);
+    return timeWindow.get();
 }
 
 void PlotComponent::resized()
@@ -641,6 +698,14 @@ void PlotComponent::newOpenGLContextCreated()
             record->label.newOpenGLContextCreated();
         }
     }
+    {
+        const juce::ScopedLock tl (timeWindowLock);
+        if (timeWindow != nullptr)
+        {
+            timeWindow->setShader (shader);
+            timeWindow->newOpenGLContextCreated();
+        }
+    }
     contextCreated = true;
     // What changed before the context existed is drawn now.
     context.triggerRepaint();
@@ -680,6 +745,16 @@ void PlotComponent::openGLContextClosing()
             record->path.setShader (nullptr);
             record->label.setShader (nullptr);
         }
+    }
+    {
+        const juce::ScopedLock tl (timeWindowLock);
+        for (auto* window : { timeWindow.get(), retiredTimeWindow.get() })
+            if (window != nullptr)
+            {
+                window->openGLContextClosing();
+                window->setShader (nullptr);
+            }
+        retiredTimeWindow.reset();
     }
     delete shader;
     shader = nullptr;
@@ -743,6 +818,16 @@ void PlotComponent::renderOpenGL()
     overloads.renderOpenGL();
     if (! crosshair.isEmpty())
         crosshair.renderOpenGL();
+    {
+        const juce::ScopedLock sl (timeWindowLock);
+        if (retiredTimeWindow != nullptr)
+        {
+            retiredTimeWindow->openGLContextClosing();
+            retiredTimeWindow.reset();
+        }
+        if (timeWindow != nullptr)
+            timeWindow->renderOpenGL();
+    }
     if (anySource)
         button.renderOpenGL();
 }

@@ -6,6 +6,7 @@
 #include "spl/ui/SPLHistoryCoalescedPath.h"
 #include "spl/ui/SPLHistoryDataSourceArray.h"
 #include "spl/ui/SPLHistoryIndicators.h"
+#include "spl/ui/SPLHistoryTimeWindow.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -39,7 +40,7 @@ struct LevelRange
     (dataSourceChanged, view changes while data arrive). The path list, the view and the label
     lists share the path lock; removed paths wait under their own lock for the render thread
     to free them; alarm-level records have their own lock; each drawing object its own. Order:
-    path lock, pending lock, alarm lock, then an object's lock. */
+    path lock, pending lock, alarm lock, time-window lock, then an object's lock. */
 class PlotComponent : public juce::Component,
                       public juce::OpenGLRenderer,
                       public DataSourceArray::Listener,
@@ -91,6 +92,14 @@ public:
     void setContinuousRepainting (bool continuous);
     /** Shows the alarm levels of the sources as lines with their level; rebuilds them. */
     void setAlarmLevelsVisible (bool visible);
+    /** Non-null makes the plot's time window (range 0..1) with this listener; null removes it. */
+    void setTimeWindowListener (ITimeWindow::Listener* listener);
+    /** The time window's (start, end) as fractions of the width; (0, 0) without one. */
+    std::pair<float, float> getTimeWindowRange() const;
+    /** Nothing without a time window. */
+    void setTimeWindowRange (float start, float end);
+    /** The time window, for its mouse and tests; null without one. */
+    TimeWindow* getTimeWindow() const;
 
     std::vector<LevelLabel> getLevelLabels() const;
     std::vector<TimeLabel> getTimeLabels() const;
@@ -182,6 +191,11 @@ private:
     juce::CriticalSection alarmLock;
     std::vector<std::unique_ptr<AlarmRecord>> alarmRecords;
     bool alarmLevelsVisible = false;
+
+    // A removed time window waits for the render thread (or the context's closing) to free
+    // its buffers.
+    mutable juce::CriticalSection timeWindowLock;
+    std::unique_ptr<TimeWindow> timeWindow, retiredTimeWindow;
 
     OpenGL::Path grid, crosshair;
     Indicators overloads, leqResets;

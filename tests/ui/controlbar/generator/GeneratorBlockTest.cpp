@@ -53,30 +53,6 @@ public:
     juce::Array<juce::StringPairArray> requests;
 };
 
-/** Notes the title and text of every alert window made for the components that use it. */
-class RecordingLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
-                                          const juce::String& button2, const juce::String& button3,
-                                          juce::MessageBoxIconType icon, int numButtons, juce::Component* associated) override
-    {
-        alerts.add (title + "|" + message + "|" + juce::String ((int) icon));
-        return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associated);
-    }
-    juce::StringArray alerts;
-};
-
-/** The alert window of the framework that is on the desktop now, or null. */
-juce::AlertWindow* findAlertWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return alert;
-    return nullptr;
-}
-
 juce::Button* findButtonWithText (juce::Component& parent, const juce::String& text)
 {
     for (auto* child : parent.getChildren())
