@@ -191,7 +191,7 @@ void CDataMgr::loadAnalysisSettings()
 
     // The transfer-function window is always Hann at start; its stored key is not read.
     settings.responseWindow = 6;
-    settings.responseFFTSize = readFFTSize (resp, Resp::fft, "MTW", 1, true);
+    settings.responseFFTSize = readFFTSize (resp, Resp::fft, fftSizeToString (1), 1, true);
     responseAveraging = readAveraging (resp, Resp::avg, Resp::defaultAvg);
     magnitudeSmoothing = readSmoothing (resp, Resp::smoothMag);
     phaseSmoothing = readSmoothing (resp, Resp::smoothPhase);
@@ -295,6 +295,12 @@ juce::String CDataMgr::getDefaultSmoothingName (bool magnitude) const
     const juce::ScopedLock sl (lock);
     const auto& smoothing = magnitude ? magnitudeSmoothing : phaseSmoothing;
     return smoothing != nullptr ? smoothing->getName() : juce::String();
+}
+
+int CDataMgr::getBandingType() const
+{
+    const juce::ScopedLock sl (lock);
+    return settings.spectrumBandingIndex;
 }
 
 juce::String CDataMgr::getDefaultWeightingName (bool spectrum) const

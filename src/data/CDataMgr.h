@@ -129,6 +129,8 @@ public:
     int getDefaultSmoothing (bool magnitude) const;
     /** That smoothing's name; empty without. */
     juce::String getDefaultSmoothingName (bool magnitude) const;
+    /** The spectrum banding type as last set (1 none, 3 octave .. 8 1/48 octave). */
+    int getBandingType() const;
     /** The name of the global spectrum (true) or transfer-function weighting curve; "None"
         without one. */
     juce::String getDefaultWeightingName (bool spectrum) const;

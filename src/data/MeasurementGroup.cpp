@@ -52,6 +52,8 @@ juce::String MeasurementGroup::getName() const      { const juce::ScopedLock sl 
 void MeasurementGroup::setName (const juce::String& n) { const juce::ScopedLock sl (lock); name = n; }
 juce::String MeasurementGroup::getWindowName() const { const juce::ScopedLock sl (lock); return hostWindow; }
 bool MeasurementGroup::isApart() const              { const juce::ScopedLock sl (lock); return apart; }
+bool MeasurementGroup::isRemote() const             { const juce::ScopedLock sl (lock); return remote; }
+void MeasurementGroup::setRemote (bool isFedByPeer) { const juce::ScopedLock sl (lock); remote = isFedByPeer; }
 
 template <typename Action>
 void MeasurementGroup::forEachMember (Action&& action) const

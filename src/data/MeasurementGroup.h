@@ -47,6 +47,9 @@ public:
     juce::String getWindowName() const;
     /** A tab apart is not saved, and members joining it take only the banding. */
     bool isApart() const;
+    /** A remote tab is fed by a peer's server; its name carries the prefix "R:". */
+    bool isRemote() const;
+    void setRemote (bool isFedByPeer);
 
     MeasurementList& getMeasurementList() noexcept { return members; }
     const MeasurementList& getMeasurementList() const noexcept { return members; }
@@ -143,6 +146,7 @@ private:
     juce::String name;
     juce::String hostWindow;
     bool apart = false;
+    bool remote = false;
     MeasurementList members;
 
     int spectrumFFTSize = 16384;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/IAverage.h"
+#include "dsp/OptionNames.h"
 
 #include <functional>
 
@@ -15,7 +16,7 @@ public:
     explicit CAverageExponential (bool fast, Clock clock = {});
 
     std::unique_ptr<IAverage> clone() const override;
-    juce::String getName() const override { return fast ? "Fast" : "Slow"; }
+    juce::String getName() const override { return fast ? OptionNames::fast : OptionNames::slow; }
     int getMenuId() const override { return fast ? 16 : 17; }
     void reset() override;
     void addFrame (const double* values, int n, const float* frequencies) override;

@@ -1,12 +1,13 @@
 #include "dsp/CAverageFIFO.h"
 
 #include "dsp/NumericHelpers.h"
+#include "dsp/OptionNames.h"
 
 CAverageFIFO::CAverageFIFO (int lengthToUse) : length (juce::jmax (1, lengthToUse)) {}
 
 std::unique_ptr<IAverage> CAverageFIFO::clone() const { return std::make_unique<CAverageFIFO> (length); }
 
-juce::String CAverageFIFO::getName() const { return juce::String (length) + " FIFO"; }
+juce::String CAverageFIFO::getName() const { return juce::String (length) + OptionNames::fifoSuffix; }
 
 int CAverageFIFO::getMenuId() const
 {

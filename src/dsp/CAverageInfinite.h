@@ -1,13 +1,14 @@
 #pragma once
 
 #include "dsp/IAverage.h"
+#include "dsp/OptionNames.h"
 
 /** The running mean of every frame since the last reset ("Inf"). */
 class CAverageInfinite : public IAverage
 {
 public:
     std::unique_ptr<IAverage> clone() const override;
-    juce::String getName() const override { return "Inf"; }
+    juce::String getName() const override { return OptionNames::infinite; }
     int getMenuId() const override { return 18; }
     void reset() override;
     void addFrame (const double* values, int n, const float* frequencies) override;

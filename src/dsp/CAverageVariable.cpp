@@ -1,6 +1,7 @@
 #include "dsp/CAverageVariable.h"
 
 #include "dsp/NumericHelpers.h"
+#include "dsp/OptionNames.h"
 
 #include <climits>
 
@@ -22,7 +23,7 @@ CAverageVariable::CAverageVariable (int framesToUse)
 
 std::unique_ptr<IAverage> CAverageVariable::clone() const { return std::make_unique<CAverageVariable> (frames); }
 
-juce::String CAverageVariable::getName() const { return juce::String (frames / 24) + " Sec"; }
+juce::String CAverageVariable::getName() const { return juce::String (frames / 24) + OptionNames::secondsSuffix; }
 
 int CAverageVariable::getMenuId() const
 {

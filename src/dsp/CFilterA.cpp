@@ -1,10 +1,11 @@
 #include "dsp/CFilterA.h"
 
 #include "dsp/WeightingFilterDesign.h"
+#include "dsp/OptionNames.h"
 
 using namespace weighting_design;
 
-CFilterA::CFilterA() : IFilter ("A") {}
+CFilterA::CFilterA() : IFilter (OptionNames::weightingA) {}
 
 void CFilterA::process (double rate, double* const* samples, int count) noexcept
 {

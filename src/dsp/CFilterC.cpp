@@ -1,6 +1,7 @@
 #include "dsp/CFilterC.h"
 
 #include "dsp/WeightingFilterDesign.h"
+#include "dsp/OptionNames.h"
 
 using namespace weighting_design;
 
@@ -14,7 +15,7 @@ const float lowPassNumerator[3][5] = {
 };
 }
 
-CFilterC::CFilterC() : IFilter ("C") {}
+CFilterC::CFilterC() : IFilter (OptionNames::weightingC) {}
 
 void CFilterC::design (double rate) noexcept
 {

@@ -1,11 +1,14 @@
 #include "dsp/FftSizeLabels.h"
 
 #include "dsp/NumericHelpers.h"
+#include "dsp/OptionNames.h"
 
 juce::String fftSizeToString (int size)
 {
     if (size == 1)
-        return "MTW";
+        return OptionNames::multiTimeWindow;
+    if (const auto label = OptionNames::sizeLabel (size); label.isNotEmpty())
+        return label;
     if (size <= 512)
         return juce::String (size);
     return juce::String (size / 1024) + "k";
@@ -15,7 +18,7 @@ bool fftSizeFromString (const juce::String& text, int& size)
 {
     if (text.isEmpty())
         return false;
-    if (text == "MTW" || text == "1")
+    if (text == OptionNames::multiTimeWindow || text == "1")
     {
         size = 1;
         return true;
@@ -33,7 +36,7 @@ bool fftSizeFromString (const juce::String& text, int& size)
 
 juce::String fftSizeLabel (int size, int sampleRate)
 {
-    juce::String label = (size > 512 && isPowerOfTwo (size)) ? juce::String (size / 1024) + "k" : juce::String (size);
+    juce::String label = (size > 512 && isPowerOfTwo (size)) ? fftSizeToString (size) : juce::String (size);
     // The rate is taken in whole kilohertz; below 1000 Hz there is no frame length to show
     // (it would divide by zero).
     const int kiloHertz = sampleRate / 1000;

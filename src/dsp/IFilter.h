@@ -20,7 +20,7 @@ public:
     const juce::String& getName() const noexcept { return name; }
 
 protected:
-    explicit IFilter (const char* filterName) : name (filterName) {}
+    explicit IFilter (const juce::String& filterName) : name (filterName) {}
 
     /** True when the rate changed since the last block (remembered now). */
     bool rateChanged (double sampleRate) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspKit.h"
+#include "dsp/OptionNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,7 +35,7 @@ public:
     float binWidth = 0.0f;              // Hz: rate / n
     float sampleRate = 0.0f;            // Hz
     float value = 0.0f;                 // spectrum: the delay in ms; transfer function: the threshold in dB
-    juce::String averagingName { "None" };
+    juce::String averagingName { OptionNames::averagingNone };
     juce::String fftSizeLabel;
     int fftSize = 0;
     int windowType = 0;

@@ -8,6 +8,7 @@
 #include "dsp/CFFT.h"
 #include "dsp/CWeighting.h"
 #include "dsp/DspKit.h"
+#include "dsp/OptionNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -190,7 +191,7 @@ private:
     bool dbMagnitudeAveraging = true;
     std::unique_ptr<IAverage> averagers[averagerCount];
     juce::String averagingName;                      // the averagers' name, kept so a frame makes no text
-    const juce::String noAveragingName { "None" };
+    const juce::String noAveragingName { OptionNames::averagingNone };
     juce::String fftSizeLabel;                       // of the size the frame is set up for
     std::unique_ptr<CSampleRing> referenceRing, measurementRing;
     std::unique_ptr<CInputSignalSync> sync;

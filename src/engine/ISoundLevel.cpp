@@ -4,6 +4,7 @@
 #include "dsp/CFilterB.h"
 #include "dsp/CFilterC.h"
 #include "dsp/NumericHelpers.h"
+#include "dsp/OptionNames.h"
 
 #include <cmath>
 
@@ -14,11 +15,11 @@ std::unique_ptr<IFilter> sameWeighting (const IFilter* filter)
 {
     if (filter == nullptr)
         return nullptr;
-    if (filter->getName() == "A")
+    if (filter->getName() == OptionNames::weightingA)
         return std::make_unique<CFilterA>();
     if (filter->getName() == "B")
         return std::make_unique<CFilterB>();
-    if (filter->getName() == "C")
+    if (filter->getName() == OptionNames::weightingC)
         return std::make_unique<CFilterC>();
     jassertfalse;   // a weighting this meter does not know
     return nullptr;

@@ -5,6 +5,7 @@
 #include "dsp/CFilterA.h"
 #include "dsp/CFilterC.h"
 #include "spl/SourceLookup.h"
+#include "dsp/OptionNames.h"
 
 namespace
 {
@@ -87,9 +88,9 @@ void LeqProxy::stop()
 
 void LeqProxy::setWeighting (const juce::String& weightingName)
 {
-    if (weightingName == "A")
+    if (weightingName == OptionNames::weightingA)
         leq->setFilter (std::make_unique<CFilterA>());
-    else if (weightingName == "C")
+    else if (weightingName == OptionNames::weightingC)
         leq->setFilter (std::make_unique<CFilterC>());
     else
         leq->setFilter (nullptr);

@@ -9,6 +9,7 @@
 #include "traces/CTraceLiveAvgResponse.h"
 #include "traces/CTraceLiveAvgSpectrum.h"
 #include "traces/LegacyReferenceFile.h"
+#include "dsp/OptionNames.h"
 
 #include <cstring>
 
@@ -27,7 +28,7 @@ const juce::String dataSetName { "Reference File" };
 
 bool isAveragingName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "None";
+    return name.isNotEmpty() && name != OptionNames::averagingNone;
 }
 
 /** The format fields every trace type writes from its data set. */

@@ -104,10 +104,10 @@ void CTraceImportDlg::Content::typeChanged()
     std::vector<std::pair<juce::String, int>> items;
     const bool response = type.getSelectedId() == responseId;
     if (response)
-        items.push_back ({ "MTW", 1 });
+        items.push_back ({ fftSizeToString (1), 1 });
     for (auto size : fftSizes)
         items.push_back ({ fftSizeToString (size), size });
-    refill (fft, items, response ? "MTW" : "32k");
+    refill (fft, items, fftSizeToString (response ? 1 : 32768));
     fftChanged();
 }
 

@@ -5,6 +5,7 @@
 // 32-channel source; every measurement's module runs its thread (no device feeds it).
 
 #include "AllocationCounting.h"
+#include "TemporaryHomeMain.h"
 
 #include "app/ConfigStore.h"
 #include "data/CDataMgr.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -131,15 +131,5 @@ BENCHMARK (tickOfRunningRows)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    // The data manager and the configuration live in a home of their own.
-    const auto home = juce::File::createTempFile ("vantor-row-bench");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    theBench.reset();
-    benchmark::Shutdown();
-    home.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryHome (argc, argv, "vantor-row-bench", [] { theBench.reset(); });
 }

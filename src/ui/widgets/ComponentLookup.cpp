@@ -14,8 +14,10 @@ void selectComboItemByText (juce::ComboBox* comboBox, const juce::String& text)
 {
     if (comboBox == nullptr)
         return;
-    for (int i = 0; i < comboBox->getNumItems(); ++i)
-        if (comboBox->getItemText (i) == text)
-            return comboBox->setSelectedItemIndex (i, juce::dontSendNotification);
+    // An exact match first; settings are stored and reported in any case ("inf" is "Inf").
+    for (const bool ignoreCase : { false, true })
+        for (int i = 0; i < comboBox->getNumItems(); ++i)
+            if (ignoreCase ? comboBox->getItemText (i).equalsIgnoreCase (text) : comboBox->getItemText (i) == text)
+                return comboBox->setSelectedItemIndex (i, juce::dontSendNotification);
     comboBox->setSelectedId (1, juce::dontSendNotification);
 }

@@ -8,6 +8,6 @@
     or an empty name. */
 juce::Component* findChildByName (juce::Component* component, const juce::String& name);
 
-/** Selects the item whose text equals the text, without notifying; item id 1 when none
-    has it; nothing for no combo box. */
+/** Selects the item whose text equals the text (exactly, else ignoring case), without
+    notifying; item id 1 when none has it; nothing for no combo box. */
 void selectComboItemByText (juce::ComboBox* comboBox, const juce::String& text);

@@ -41,6 +41,8 @@ TEST (ComponentLookup, AComboShowsTheItemOfThatTextOrTheFirstId)
     EXPECT_EQ (combo.getSelectedId(), 4);
     selectComboItemByText (&combo, "1/24 Oct");
     EXPECT_EQ (combo.getSelectedId(), 1);
+    selectComboItemByText (&combo, "1/3 OCT");
+    EXPECT_EQ (combo.getSelectedId(), 3);
     selectComboItemByText (nullptr, "None");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (changes.count, 0);

@@ -2,10 +2,7 @@
 // top-level window, the measurements on the generator's loopback of the JACK dummy server,
 // driven with real clicks and keys through xdotool.
 
-#include "GeneratorLoopbackFixture.h"
-#include "GraphTestWindow.h"
-#include "TestSupport.h"
-#include "XDriver.h"
+#include "../ControlBarWindowFixture.h"
 
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
@@ -21,37 +18,14 @@
 #include <cmath>
 #include <thread>
 
+using vantor::test::ConfigurationRecorder;
+using vantor::test::ControlBarWindowFixture;
 using vantor::test::GraphTestWindow;
 using vantor::test::XDriver;
 using vantor::test::runMessageLoopUntil;
 
 namespace
 {
-/** Counts the alerts the localiser lets through, instead of showing boxes. */
-struct CountingPresenter : Localiser::Presenter
-{
-    explicit CountingPresenter (juce::StringArray& shownTexts) : shown (shownTexts) {}
-    void showAlert (const juce::String& text) override { shown.add (text); }
-    void showAlertAsync (const juce::String& text, std::function<void()> onClosed) override
-    {
-        shown.add (text);
-        if (onClosed)
-            onClosed();
-    }
-    bool askYesNo (const juce::String&) override { return false; }
-    void askYesNoAsync (const juce::String&, std::function<void (bool)> onAnswer) override { onAnswer (false); }
-    juce::StringArray& shown;
-};
-
-struct ConfigurationRecorder : ConfigurableComponent::Listener
-{
-    void configurationRequested (ConfigurableComponent*, const juce::StringPairArray& properties) override
-    {
-        requests.add (properties);
-    }
-    juce::Array<juce::StringPairArray> requests;
-};
-
 /** A spectrum fed by a peer: the row shows no meter for it. */
 struct RemoteSpectrum : CMeasurementLive
 {
@@ -99,56 +73,23 @@ public:
 };
 }
 
-class MeasurementRow : public GeneratorLoopbackFixture
+class MeasurementRow : public ControlBarWindowFixture
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr || ! vantor::test::canDriveDisplay())
-            GTEST_SKIP() << "needs the display and xdotool that scripts/test.sh provides";
-        GeneratorLoopbackFixture::SetUp();
+        ControlBarWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        Localiser::getInstance()->setPresenter (std::make_unique<CountingPresenter> (alerts));
-
-        window = std::make_unique<GraphTestWindow> ("Measurement rows", std::make_unique<RowBench>(), 970, 480);
-        bench = static_cast<RowBench*> (&window->getContent());
-        auto view = std::make_unique<CGraphView> ("ViewLive");
-        view->addPlot (plot ("Spectrum1", 0));
-        view->addPlot (plot ("Magnitude1", 2));
-        view->setPlotKindAt (0, 0);
-        view->setPlotKindAt (2, 1);
-        liveView = view.get();
-        ASSERT_TRUE (bench->graph.addView (std::move (view)));
-        bench->graph.activateDefaultPlot();
-        ASSERT_TRUE (CGraphMgr::getInstance()->addGraph (&bench->graph));
-        driver = std::make_unique<XDriver> (window->getWindow());
-        ASSERT_TRUE (driver->focus());
+        auto content = std::make_unique<RowBench>();
+        bench = content.get();
+        openWindow ("Measurement rows", std::move (content), bench->graph, 970, 480);
     }
 
     void TearDown() override
     {
         rows.clear();
-        driver.reset();
-        window.reset();
-        if (engine != nullptr)
-        {
-            manager().stopAllMeasurements();
-            engine->turnOff();
-        }
-        CGraphMgr::deleteInstance();
-        CommandManager::deleteInstance();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        GeneratorLoopbackFixture::TearDown();
-    }
-
-    static std::unique_ptr<CGraphPlot> plot (const juce::String& name, int kind)
-    {
-        auto p = std::make_unique<CGraphPlot> (name);
-        p->setPlotKind (kind);
-        p->setHeightShare (0.5f);
-        return p;
+        ControlBarWindowFixture::TearDown();
     }
 
     /** A measurement of the tab on the loopback (both sides), or an average of a family. */
@@ -180,14 +121,6 @@ protected:
         return *row;
     }
 
-    bool switchGenerator (bool on)
-    {
-        CCommandSignalGenerator command;
-        command.switchOnOff = true;
-        command.on = on;
-        return command.execute() && (! on || runMessageLoopUntil ([this] { return engine->isRunning(); }, 10000));
-    }
-
     static juce::Component& child (juce::Component& row, const juce::String& name)
     {
         auto* found = ConfigurableComponent::findFirstChildByName (&row, name);
@@ -205,18 +138,6 @@ protected:
         return *dynamic_cast<juce::TextEditor*> (&child (row, "TxtDelay"));
     }
 
-    juce::Image screenshot (const juce::String& name)
-    {
-        return driver->screenshot (juce::File (VANTOR_ARTEFACT_DIR), name);
-    }
-
-    /** The pixel of a screenshot of the window at a point of a component inside it. */
-    juce::Colour pixelAt (const juce::Image& shot, juce::Component& component, juce::Point<int> point)
-    {
-        const auto p = window->getWindow().getLocalPoint (&component, point);
-        return shot.getPixelAt (p.x, p.y);
-    }
-
     int countActiveRows() const
     {
         int active = 0;
@@ -225,14 +146,7 @@ protected:
         return active;
     }
 
-    CLookAndFeel lookAndFeel;
-    ColorSchemeController schemes { lookAndFeel };
-    IconFactory icons;
-    juce::StringArray alerts;
-    std::unique_ptr<GraphTestWindow> window;
     RowBench* bench = nullptr;
-    CGraphView* liveView = nullptr;
-    std::unique_ptr<XDriver> driver;
     juce::OwnedArray<CMeasurementCtrl> rows;
 };
 
