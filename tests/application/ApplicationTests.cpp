@@ -31,10 +31,7 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     EXPECT_FALSE (factoryCurves.isEmpty());
     EXPECT_TRUE (waitFor ([&] { return curveNames (dataFolder.getChildFile ("TargetCurves")) == factoryCurves; }, 10000));
 
-    const auto screenshot = juce::File::getCurrentWorkingDirectory().getChildFile ("application-started.png");
-    juce::ChildProcess import;
-    if (import.start (juce::StringArray { "import", "-window", "root", screenshot.getFullPathName() }))
-        import.waitForProcessToFinish (10000);
+    screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "application-started");
 
     // A second start exits at once and changes nothing.
     {

@@ -5,6 +5,7 @@
 
 #include "JackPorts.h"
 #include "RunningApp.h"
+#include "XDriver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,47 +13,7 @@ namespace
 {
 using namespace vantor::test;
 
-juce::String run (std::initializer_list<juce::String> command)
-{
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray (command.begin(), (int) command.size())))
-        return {};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
-    return output;
-}
-
-/** The X id of the window of that exact title; empty when there is none. */
-juce::String findWindow (const juce::String& title)
-{
-    return juce::StringArray::fromLines (run ({ "xdotool", "search", "--name", "^" + title + "$" }).trim())[0].trim();
-}
-
-/** The window's place and size on the screen, as X reports it. */
-juce::Rectangle<int> windowGeometry (const juce::String& id)
-{
-    const auto info = run ({ "xwininfo", "-id", id });
-    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
-    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
-}
-
-juce::Image capture (const juce::String& id, const juce::String& name)
-{
-    const auto folder = juce::File (VANTOR_ARTEFACT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    run ({ "import", "-window", id, file.getFullPathName() });
-    return juce::ImageFileFormat::loadFrom (file);
-}
-
-bool xdotool (std::initializer_list<juce::String> arguments)
-{
-    juce::ChildProcess process;
-    juce::StringArray command ("xdotool");
-    for (const auto& argument : arguments)
-        command.add (argument);
-    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-}
+const juce::File artefacts (VANTOR_ARTEFACT_DIR);
 
 /** The lowest zone of a lit meter: dark green. */
 bool isLit (juce::Colour c)
@@ -73,14 +34,13 @@ TEST (Application, OpensTheInputMetersOfTheJackInputsAndKeepsTheirPlace)
         "<meterWidth>100</meterWidth><meterHeight>200</meterHeight></inputMetersModel>"
         "</Vantor-Config></Root>");
 
-    juce::ChildProcess sine;
-    ASSERT_TRUE (sine.start (juce::StringArray { "jack_simple_client" }));
-    const struct StopSine { juce::ChildProcess& p; ~StopSine() { p.kill(); } } stopSine { sine };
+    RunningSineClient sine;
+    ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
 
     juce::String id;
-    ASSERT_TRUE (waitFor ([&] { return (id = findWindow ("Input Meters")).isNotEmpty(); }, 30000)) << "no input-meter window";
+    ASSERT_TRUE (waitFor ([&] { return (id = findWindowTitled ("Input Meters")).isNotEmpty(); }, 30000)) << "no input-meter window";
     // Two strips of 100 x 200 in a frame of equal left, right and bottom borders.
     juce::Rectangle<int> frame;
     ASSERT_TRUE (waitFor ([&] { frame = windowGeometry (id); return frame.getPosition() == juce::Point<int> (100, 120); }, 10000))
@@ -92,49 +52,42 @@ TEST (Application, OpensTheInputMetersOfTheJackInputsAndKeepsTheirPlace)
     const juce::Point<int> content (side, top);
 
     // The generator's sine on our input 1 only.
-    ASSERT_TRUE (waitFor ([&] {
-        const auto ourInput = findJackPort ("", ":in_1");
-        const auto sineOutput = findJackPort ("jack_simple_client:", "output1");
-        if (ourInput.isEmpty() || ourInput.startsWith ("system:") || sineOutput.isEmpty())
-            return false;
-        runJackTool ("jack_disconnect", "system:capture_1", ourInput);
-        return runJackTool ("jack_connect", sineOutput, ourInput);
-    }, 30000)) << run ({ "jack_lsp" });
+    ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
 
     // The bottom of each upright meter (its well at x 37, 26 wide; the meter 96 high from y 65).
     const auto meterBottom = [&] (int strip) { return content + juce::Point<int> (strip * 100 + 50, 65 + 96 - 4); };
     juce::Image shot;
     ASSERT_TRUE (waitFor ([&] {
-        shot = capture (id, "InputMetersJackLit");
+        shot = screenshotOfWindow (id, artefacts, "InputMetersJackLit");
         return shot.isValid() && isLit (shot.getPixelAt (meterBottom (0).x, meterBottom (0).y));
     }, 20000)) << "strip 1's meter does not light";
     EXPECT_FALSE (isLit (shot.getPixelAt (meterBottom (1).x, meterBottom (1).y))) << "strip 2 lights without a signal";
 
     // Strip 2's polarity button (45 x 19 at x 28, y 176 in the strip).
     const auto polarity = content + juce::Point<int> (100 + 28 + 22, 176 + 9);
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", id, juce::String (polarity.x), juce::String (polarity.y) }));
-    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (polarity.x), juce::String (polarity.y) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
     ASSERT_TRUE (waitFor ([&] {
-        shot = capture (id, "InputMetersJackPolarity");
+        shot = screenshotOfWindow (id, artefacts, "InputMetersJackPolarity");
         const auto c = shot.getPixelAt (polarity.x + 18, polarity.y + 6);
         return c.getRed() > 180 && c.getGreen() < 60;   // the button's "on" red
     }, 10000)) << "the polarity button did not turn on";
 
     // Dragged by its title bar 150 right and 80 down.
     const juce::Point<int> grip (frame.getX() + 40, frame.getY() + top / 2);
-    ASSERT_TRUE (xdotool ({ "mousemove", juce::String (grip.x), juce::String (grip.y) }));
-    ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (grip.x), juce::String (grip.y) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousedown", "1" }));
     for (int step = 1; step <= 5; ++step)
-        ASSERT_TRUE (xdotool ({ "mousemove", juce::String (grip.x + 30 * step), juce::String (grip.y + 16 * step) }));
-    ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (grip.x + 30 * step), juce::String (grip.y + 16 * step) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mouseup", "1" }));
     ASSERT_TRUE (waitFor ([&] { return windowGeometry (id).getPosition() == juce::Point<int> (250, 200); }, 10000))
         << windowGeometry (id).toString();
-    capture (id, "InputMetersJackMoved");
+    screenshotOfWindow (id, artefacts, "InputMetersJackMoved");
 
     // Closed by the title bar's close button, the rightmost one.
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", id, juce::String (frame.getWidth() - side - top / 2 - 2), juce::String (top / 2) }));
-    ASSERT_TRUE (xdotool ({ "click", "1" }));
-    ASSERT_TRUE (waitFor ([&] { return findWindow ("Input Meters").isEmpty(); }, 10000)) << "the window stays open";
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (frame.getWidth() - side - top / 2 - 2), juce::String (top / 2) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
+    ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Input Meters").isEmpty(); }, 10000)) << "the window stays open";
 
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);

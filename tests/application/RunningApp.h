@@ -3,6 +3,7 @@
 // The built application started as a user would, in the test's environment (HOME, DISPLAY).
 
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <csignal>
 #include <functional>
@@ -62,21 +63,19 @@ private:
 
 inline bool windowTitledExists (const juce::String& title)
 {
-    juce::ChildProcess xwininfo;
-    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
-        return false;
-    return xwininfo.readAllProcessOutput().contains ("\"" + title + "\"");
+    juce::String tree;
+    return runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree) && tree.contains ("\"" + title + "\"");
 }
 
 /** True once a window of that title at least that wide exists: the splash screen carries the
     program's title too, but only the main window is wider than it. */
 inline bool wideWindowTitledExists (const juce::String& title, int minimumWidth)
 {
-    juce::ChildProcess xwininfo;
-    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+    juce::String tree;
+    if (! runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree))
         return false;
     // A line reads: 0x2a00007 "Title": ("res" "Class")  1200x760+200+120  +200+120
-    for (const auto& line : juce::StringArray::fromLines (xwininfo.readAllProcessOutput()))
+    for (const auto& line : juce::StringArray::fromLines (tree))
         if (line.contains ("\"" + title + "\":"))
             for (const auto& token : juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false), " ", {}))
                 if (token.containsChar ('x') && token.upToFirstOccurrenceOf ("x", false, false).getIntValue() >= minimumWidth)

@@ -60,9 +60,8 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
         + seededMeters (deviceId) + seededHistory
         + "</Vantor-Config></Root>");
 
-    juce::ChildProcess sine;
-    ASSERT_TRUE (sine.start (juce::StringArray { "jack_simple_client" }));
-    const struct StopSine { juce::ChildProcess& p; ~StopSine() { p.kill(); } } stopSine { sine };
+    RunningSineClient sine;
+    ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
     // The device is opened for the logged channel once start-up has scanned the devices (the

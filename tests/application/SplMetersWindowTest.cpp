@@ -4,6 +4,7 @@
 
 #include "JackPorts.h"
 #include "RunningApp.h"
+#include "XDriver.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,46 +12,7 @@ namespace
 {
 using namespace vantor::test;
 
-/** The X id of the first window of that exact title; empty when none. */
-juce::String findWindow (const juce::String& title)
-{
-    juce::ChildProcess search;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--name", "^" + title + "$" }))
-        return {};
-    return juce::StringArray::fromLines (search.readAllProcessOutput().trim())[0].trim();
-}
-
-bool xdotool (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
-    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-}
-
-/** The window's image as the X server shows it, kept in the artefacts. */
-juce::Image screenshot (const juce::String& windowId, const juce::String& name)
-{
-    const auto folder = juce::File (VANTOR_ARTEFACT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    juce::ChildProcess import;
-    if (! import.start (juce::StringArray { "import", "-window", windowId, file.getFullPathName() })
-        || ! import.waitForProcessToFinish (20000))
-        return {};
-    return juce::ImageFileFormat::loadFrom (file);
-}
-
-/** Pixels of exactly that colour inside the area. */
-int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
-    return count;
-}
+const juce::File artefacts (VANTOR_ARTEFACT_DIR);
 
 /** Two tiles on input 1 of the JACK source: SPL A Fast and LAeq 1, green from 40 dB. */
 juce::String seededMeters (int deviceId)
@@ -80,24 +42,23 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
         "</Channels></Source1></Sources>"
         + seededMeters (deviceId) + "</Vantor-Config></Root>");
 
-    juce::ChildProcess sine;
-    ASSERT_TRUE (sine.start (juce::StringArray { "jack_simple_client" }));
-    const struct StopSine { juce::ChildProcess& p; ~StopSine() { p.kill(); } } stopSine { sine };
+    RunningSineClient sine;
+    ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
     ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
-    const auto mainWindow = findWindow ("Vantor v8");
+    const auto mainWindow = findWindowTitled ("Vantor v8");
     ASSERT_TRUE (mainWindow.isNotEmpty());
 
     // Key E in the main window opens the meters (asked again until start-up has finished).
     juce::String meters;
     ASSERT_TRUE (waitFor ([&] {
-        if ((meters = findWindow ("SPL Meters")).isNotEmpty())
+        if ((meters = findWindowTitled ("SPL Meters")).isNotEmpty())
             return true;
-        xdotool ({ "windowfocus", "--sync", mainWindow });
-        xdotool ({ "key", "e" });
+        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+        XDriver::xdotool ({ "key", "e" });
         juce::Thread::sleep (300);
-        return (meters = findWindow ("SPL Meters")).isNotEmpty();
+        return (meters = findWindowTitled ("SPL Meters")).isNotEmpty();
     }, 30000)) << "no SPL Meters window";
     ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
 
@@ -107,12 +68,12 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     int leftGreen = 0, rightGreen = 0;
     juce::Thread::sleep (2000);
     ASSERT_TRUE (waitFor ([&] {
-        shot = screenshot (meters, "splMeters");
+        shot = screenshotOfWindow (meters, artefacts, "splMeters");
         if (! shot.isValid())
             return false;
         const auto content = shot.getBounds().withTrimmedTop (23);
-        leftGreen = countColour (shot, content.withWidth (content.getWidth() / 2), green);
-        rightGreen = countColour (shot, content.withTrimmedLeft (content.getWidth() / 2), green);
+        leftGreen = countPixelsOfColour (shot, content.withWidth (content.getWidth() / 2), green);
+        rightGreen = countPixelsOfColour (shot, content.withTrimmedLeft (content.getWidth() / 2), green);
         return leftGreen > 50 && rightGreen > 50;
     }, 20000)) << leftGreen << " " << rightGreen;
 
@@ -121,28 +82,28 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     const auto tile2 = [&] (const juce::Image& image) { return image.getBounds().withTrimmedTop (23).withTrimmedLeft (image.getWidth() / 2); };
     int grown = 0;
     ASSERT_TRUE (waitFor ([&] {
-        shot = screenshot (meters, "splMetersLeqBar");
-        grown = shot.isValid() ? countColour (shot, tile2 (shot), bar) : 0;
+        shot = screenshotOfWindow (meters, artefacts, "splMetersLeqBar");
+        grown = shot.isValid() ? countPixelsOfColour (shot, tile2 (shot), bar) : 0;
         return grown >= 6;
     }, 30000)) << grown;
     const auto valuePoint = juce::Point<int> (shot.getWidth() * 3 / 4, 23 + (shot.getHeight() - 23) / 2);
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x), juce::String (valuePoint.y) }));
-    ASSERT_TRUE (xdotool ({ "click", "3" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x), juce::String (valuePoint.y) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "3" }));
     juce::Thread::sleep (500);   // the menu opens under the mouse: its item lies just below and right
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x + 30), juce::String (valuePoint.y + 12) }));
-    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x + 30), juce::String (valuePoint.y + 12) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
     int shrunk = grown;
     EXPECT_TRUE (waitFor ([&] {
-        auto after = screenshot (meters, "splMetersLeqReset");
-        shrunk = after.isValid() ? countColour (after, tile2 (after), bar) : grown;
+        auto after = screenshotOfWindow (meters, artefacts, "splMetersLeqReset");
+        shrunk = after.isValid() ? countPixelsOfColour (after, tile2 (after), bar) : grown;
         return shrunk < grown;
     }, 10000)) << grown << " -> " << shrunk;
 
     // Alt+F4 closes the window; the configuration keeps it closed, at the size it had.
     const int width = shot.getWidth(), height = shot.getHeight();
-    ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", meters }));
-    ASSERT_TRUE (xdotool ({ "key", "alt+F4" }));
-    EXPECT_TRUE (waitFor ([] { return findWindow ("SPL Meters").isEmpty(); }, 10000));
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", meters }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "alt+F4" }));
+    EXPECT_TRUE (waitFor ([] { return findWindowTitled ("SPL Meters").isEmpty(); }, 10000));
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
 

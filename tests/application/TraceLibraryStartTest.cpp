@@ -125,16 +125,10 @@ TEST (Application, TheDataBarShowsTheLibraryInTheUsersOrder)
 
     RunningApp app;
     ASSERT_TRUE (app.started());
-    const auto shotFile = juce::File (VANTOR_ARTEFACT_DIR).getChildFile ("dataBar.png");
-    juce::File (VANTOR_ARTEFACT_DIR).createDirectory();
     int rows[3] {};
     auto shownInOrder = [&]
     {
-        juce::ChildProcess import;
-        if (! import.start (juce::StringArray { "import", "-window", "root", shotFile.getFullPathName() }))
-            return false;
-        import.waitForProcessToFinish (20000);
-        auto screen = juce::ImageFileFormat::loadFrom (shotFile);
+        auto screen = screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "dataBar");
         if (! screen.isValid())
             return false;
         rows[0] = firstRowOf (screen, first);

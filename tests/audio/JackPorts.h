@@ -57,6 +57,16 @@ inline juce::String listJackPorts()
     return process.start (juce::StringArray { "jack_lsp" }) ? process.readAllProcessOutput() : juce::String();
 }
 
+/** jack_simple_client (a sine on its two outputs) running for the scope's life. */
+struct RunningSineClient
+{
+    RunningSineClient() { started = process.start (juce::StringArray { "jack_simple_client" }); }
+    ~RunningSineClient() { process.kill(); }
+
+    juce::ChildProcess process;
+    bool started = false;
+};
+
 /** Wires jack_simple_client's first output to our first input in place of the server's
     capture; false while either port is missing (our device may not be open yet). */
 inline bool wireSineToOwnInput()

@@ -1,28 +1,12 @@
 #include "XDriver.h"
 
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <cstdlib>
 
 namespace vantor::test
 {
-namespace
-{
-/** Runs a program with its arguments, serving the message loop until it ends. */
-bool runServingMessages (const juce::StringArray& command, int timeoutMs)
-{
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdErr))
-        return false;
-    if (! runMessageLoopUntil ([&] { return ! process.isRunning(); }, timeoutMs))
-    {
-        process.kill();
-        return false;
-    }
-    return process.getExitCode() == 0;
-}
-}
-
 XDriver::XDriver (juce::Component& topLevelWindow) : window (topLevelWindow)
 {
     jassert (window.getPeer() != nullptr);
@@ -38,7 +22,7 @@ bool XDriver::xdotool (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray command ("xdotool");
     command.addArray (arguments);
-    return runServingMessages (command, timeoutMs);
+    return runProgram (command, timeoutMs);
 }
 
 bool XDriver::focus()
@@ -97,13 +81,7 @@ juce::Image XDriver::screenshot (const juce::File& artefactFolder, const juce::S
 {
     // Whatever was posted (repaints) is drawn first.
     runMessageLoopFor (100);
-    if (! artefactFolder.createDirectory())
-        return {};
-    const auto file = artefactFolder.getChildFile (name + ".png");
-    file.deleteFile();
-    if (! runServingMessages ({ "import", "-window", getWindowId(), file.getFullPathName() }, 20000))
-        return {};
-    return juce::ImageFileFormat::loadFrom (file);
+    return screenshotOfWindow (getWindowId(), artefactFolder, name);
 }
 
 bool isTopModalShowing()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XScreen.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vantor::test

@@ -3,6 +3,7 @@
 #include "graph/PlotNotifications.h"
 
 #include "TestSupport.h"
+#include "XScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -201,13 +202,10 @@ juce::File saveArtefact (const juce::Image& image, const juce::String& suite, co
 
 juce::Image captureScreen()
 {
-    const auto file = juce::File::createTempFile (".png");
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
-        || ! process.waitForProcessToFinish (30000) || process.getExitCode() != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto name = "screen-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    auto image = screenshotOfWindow ("root", folder, name);
+    folder.getChildFile (name + ".png").deleteFile();
     return image;
 }
 
@@ -215,18 +213,8 @@ juce::String xdotool (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray command { "xdotool" };
     command.addArray (arguments);
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    // Its few lines of output fit the pipe: wait for the end (serving the windows) before
-    // reading, so that a search that never succeeds is ended at the deadline.
-    if (! runMessageLoopUntil ([&] { return ! process.isRunning(); }, timeoutMs))
-    {
-        process.kill();
-        return {};
-    }
-    const auto output = process.readAllProcessOutput();
-    return process.getExitCode() == 0 ? output.trim() : juce::String();
+    juce::String output;
+    return runProgram (command, timeoutMs, &output) ? output.trim() : juce::String();
 }
 
 bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance)

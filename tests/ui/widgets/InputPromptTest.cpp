@@ -120,14 +120,8 @@ TEST_F (InputPromptOnScreen, ARefusedNameKeepsThePromptOpenWithABubble)
     // All of the text on the screen, whatever the prompt's size.
     const auto screenArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     EXPECT_TRUE (screenArea.contains (shownBubbles()[0]->getScreenBounds()));
-    {
-        // The whole screen: the bubble is a window of its own beside the prompt.
-        juce::ChildProcess import;
-        const auto file = juce::File (VANTOR_ARTEFACT_DIR).getChildFile ("InputPromptRefused.png");
-        juce::File (VANTOR_ARTEFACT_DIR).createDirectory();
-        ASSERT_TRUE (import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }));
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return ! import.isRunning(); }, 20000));
-    }
+    // The whole screen: the bubble is a window of its own beside the prompt.
+    EXPECT_TRUE (screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "InputPromptRefused").isValid());
     EXPECT_NE (prompt, nullptr);
     EXPECT_EQ (result, -1);
     EXPECT_TRUE (accepted.names.isEmpty());

@@ -9,29 +9,6 @@ using namespace vantor::test;
 namespace
 {
 const juce::File artefacts (VANTOR_ARTEFACT_DIR);
-
-/** What the whole display shows, written as "<name>.png" among the artefacts. */
-juce::Image screenshotOfScreen (const juce::String& name)
-{
-    artefacts.createDirectory();
-    auto file = artefacts.getChildFile (name + ".png");
-    juce::ChildProcess import;
-    if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
-        || ! runMessageLoopUntil ([&] { return ! import.isRunning(); }, 20000))
-        return {};
-    return juce::ImageFileFormat::loadFrom (file);
-}
-
-/** How many pixels of the image region have exactly that colour. */
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
-    return count;
-}
 }
 
 class LibraryOnScreen : public PanelFixture
@@ -103,13 +80,13 @@ TEST_F (LibraryOnScreen, ShowsBothTreesInTheUsersOrderAndFollowsTheDisk)
         auto centre = rowPoint (tree, name, 16);
         return juce::Rectangle<int> (centre.x - 14, centre.y - 9, 28, 18);
     };
-    EXPECT_GT (countPixels (shot, iconOf (libraryTree(), "Folder"), juce::Colour (0xffd78c06)), 30);
-    EXPECT_EQ (countPixels (shot, iconOf (libraryTree(), "Alpha.srf"), juce::Colour (0xffd78c06)), 0);
-    EXPECT_GT (countPixels (shot, iconOf (libraryTree(), "Trace 1.srf"), juce::Colour (0xffe03030)), 30);
-    EXPECT_GT (countPixels (shot, iconOf (sessionTree(), "Capture-1.srf"), juce::Colour (0xffe0e030)), 30);
+    EXPECT_GT (countPixelsOfColour (shot, iconOf (libraryTree(), "Folder"), juce::Colour (0xffd78c06)), 30);
+    EXPECT_EQ (countPixelsOfColour (shot, iconOf (libraryTree(), "Alpha.srf"), juce::Colour (0xffd78c06)), 0);
+    EXPECT_GT (countPixelsOfColour (shot, iconOf (libraryTree(), "Trace 1.srf"), juce::Colour (0xffe03030)), 30);
+    EXPECT_GT (countPixelsOfColour (shot, iconOf (sessionTree(), "Capture-1.srf"), juce::Colour (0xffe0e030)), 30);
     // The session strip's icon is the open folder in the same tint.
     auto strip = window->getLocalArea (&panel->getSessionLabel(), juce::Rectangle<int> (0, 0, 22, 22));
-    EXPECT_GT (countPixels (shot, strip, juce::Colour (0xffd78c06)), 20);
+    EXPECT_GT (countPixelsOfColour (shot, strip, juce::Colour (0xffd78c06)), 20);
 }
 
 TEST_F (LibraryOnScreen, RenamesInPlaceAndRefusesASiblingsName)
@@ -135,7 +112,7 @@ TEST_F (LibraryOnScreen, RenamesInPlaceAndRefusesASiblingsName)
     EXPECT_TRUE (events.renames.isEmpty());
     // The bubble is a window of its own over the rows: the whole screen shows it.
     auto bubbleDrawn = [&] {
-        auto shot = screenshotOfScreen ("renameRefused");
+        auto shot = screenshotOfWindow ("root", artefacts, "renameRefused");
         auto centre = shownBubbles()[0]->getScreenBounds().getCentre();
         return shot.isValid() && shot.getPixelAt (centre.x, centre.y + 4) != juce::Colours::black;
     };

@@ -1,0 +1,58 @@
+#include "XScreen.h"
+
+#include "TestSupport.h"
+
+namespace vantor::test
+{
+bool runProgram (const juce::StringArray& command, int timeoutMs, juce::String* output)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, output != nullptr ? juce::ChildProcess::wantStdOut : juce::ChildProcess::wantStdErr))
+        return false;
+    if (! runMessageLoopUntil ([&] { return ! process.isRunning(); }, timeoutMs))
+    {
+        process.kill();
+        return false;
+    }
+    if (output != nullptr)
+        *output = process.readAllProcessOutput();
+    return process.getExitCode() == 0;
+}
+
+juce::String findWindowTitled (const juce::String& title)
+{
+    juce::String ids;
+    runProgram ({ "xdotool", "search", "--name", "^" + title + "$" }, 10000, &ids);
+    return juce::StringArray::fromLines (ids.trim())[0].trim();
+}
+
+juce::Rectangle<int> windowGeometry (const juce::String& xWindowId)
+{
+    juce::String info;
+    if (! runProgram ({ "xwininfo", "-id", xWindowId }, 10000, &info))
+        return {};
+    const auto value = [&] (const char* key) { return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
+}
+
+juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name)
+{
+    if (! folder.createDirectory())
+        return {};
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    if (! runProgram ({ "import", "-window", xWindowId, file.getFullPathName() }, 20000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+int countPixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return count;
+}
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the X display of the test command shows, for tests that look at the windows of another
+// program (the application under test) or at the whole screen. Every call ends by its deadline:
+// a tool that hangs is killed, so a test fails instead of stalling the run.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vantor::test
+{
+/** Runs a program to its end, serving the message loop meanwhile. False when it cannot start,
+    fails, or outlives the deadline (it is then killed). Its standard output goes to output
+    when given: a few lines, which must fit the pipe. */
+bool runProgram (const juce::StringArray& command, int timeoutMs = 10000, juce::String* output = nullptr);
+
+/** The X id of the first window of exactly that title; empty when there is none. */
+juce::String findWindowTitled (const juce::String& title);
+
+/** The window's place and size on the screen, as X reports it; empty when it is gone. */
+juce::Rectangle<int> windowGeometry (const juce::String& xWindowId);
+
+/** What the display shows of that window ("root": the whole screen), written as
+    "<folder>/<name>.png" (the folder made when missing) and returned; invalid on failure. */
+juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name);
+
+/** How many pixels of the image's area have exactly that colour. */
+int countPixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
+}
