@@ -218,6 +218,7 @@ void App::completeStartup()
     splHistory->setModel (appModel.get());
     splHistory->setIconFactory (iconFactory.get());
     splHistory->setCommandManager (&getCommandManager().getApplicationCommandManager());
+    splHistory->setListener (this);
     if (auto* section = ConfigStore::getInstance()->findElement (splHistory->getXmlTag()))
         splHistory->restoreFromXml (section);
 
@@ -422,19 +423,51 @@ void App::toggleSPLMeterWindow()
     if (meterController->getNumMeters() == 0
         && ! (meterController->isMamDisplayed() && meterController->hasCalibratedMeterDevice()))
     {
-        // Leads to the SPL configuration once the Configurator exists; until then the text alone.
+        // Leads to the SPL configuration; the window opens once that closes with meters.
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Vantor v8",
-                                                "Vantor currently has no meters configured.\n\nPlease configure them now.");
+                                                "Vantor currently has no meters configured.\n\nPlease configure them now.", {}, nullptr,
+                                                juce::ModalCallbackFunction::create ([this] (int)
+                                                                                     {
+                                                                                         showSPLConfig();
+                                                                                         if (meterController != nullptr)
+                                                                                             meterController->showWindowAfterOptions();
+                                                                                     }));
         return;
     }
     meterController->setWindowVisible (! meterController->isWindowVisible());
     getCommandManager().getApplicationCommandManager().commandStatusChanged();
 }
 
+void App::showSPLConfig()
+{
+    if (meterController == nullptr)
+        return;
+    auto* configurator = new Configurator (*meterController);
+    if (mainWindow != nullptr)
+        configurator->centreAroundComponent (mainWindow.get(), configurator->getWidth(), configurator->getHeight());
+    else
+        configurator->centreWithSize (configurator->getWidth(), configurator->getHeight());
+    configurator->setListener (this);
+    configurator->getContent().selectTab (ConfiguratorContentComponent::splConfigTabName);
+    configurator->setVisible (true);
+    configurator->enterModalState (true, nullptr, true);
+}
+
+void App::configuratorClosing()
+{
+    if (auto* dataManager = CDataMgr::getInstanceIfExists())
+        dataManager->saveConfiguration();
+    if (meterController != nullptr)
+        ConfigStore::getInstance()->replaceSection (meterController->createXml());
+    if (splEngine != nullptr)
+        ConfigStore::getInstance()->replaceSection (splEngine->createXml());
+    ConfigStore::getInstance()->save();
+}
+
 void App::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     juce::JUCEApplication::getAllCommands (commands);
-    commands.addArray ({ splMetersCommand, splMeterCommand, splHistoryCommand });
+    commands.addArray ({ splMetersCommand, splConfigCommand, splMeterCommand, splHistoryCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -445,6 +478,10 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
             info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case splConfigCommand:
+            info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
+            info.addDefaultKeypress ('e', juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
             break;
         case splMeterCommand:
             info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
@@ -467,6 +504,9 @@ bool App::perform (const InvocationInfo& info)
     {
         case splMetersCommand:
             toggleSPLMeterWindow();
+            return true;
+        case splConfigCommand:
+            showSPLConfig();
             return true;
         case splMeterCommand:
             if (meterController != nullptr)

@@ -11,6 +11,7 @@
 #include "spl/SPLEngine.h"
 #include "spl/ui/SPLHistoryController.h"
 #include "spl/ui/BroadbandMeterController.h"
+#include "ui/configurator/Configurator.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -43,7 +44,9 @@ class App : public juce::JUCEApplication,
             private IColorSchemeController::Listener,
             private IDataModel::Listener,
             private IUpdateController::Listener,
-            private BroadbandMeter::IController::Listener
+            private BroadbandMeter::IController::Listener,
+            private SPLHistory::IController::Listener,
+            private Configurator::Listener
 {
 public:
     App();
@@ -66,11 +69,16 @@ public:
         of a calibrated meter) tells the user to configure them instead. */
     void toggleSPLMeterWindow();
 
+    /** Opens the Configurator on "SPL Config", modal without blocking; it deletes itself when
+        it closes. */
+    void showSPLConfig();
+
     /** The application's own commands; the others go to the active main window's content. */
     enum CommandIds
     {
         splMeterCommand = 8212,    // "SPL Meter": brings the SPL meter window to the front
         splMetersCommand = 8997,   // "SPL Meters": shows or hides it (key E)
+        splConfigCommand = 8998,   // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
         splHistoryCommand = 9483   // "SPL History": shows or hides the SPL history window (Alt+H)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -133,6 +141,10 @@ private:
     void createMeterController();
     /** The meter window's history button. */
     void splHistoryRequested() override { toggleSPLHistoryWindow(); }
+    /** The meter window's and the history window's "SPL Config". */
+    void splConfigRequested() override { showSPLConfig(); }
+    /** Writes the configuration the Configurator's pages changed. */
+    void configuratorClosing() override;
     void storeAndDeleteMeterController();
 
     // Destroyed in reverse order: the proxies first, the application model last.

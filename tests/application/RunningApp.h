@@ -3,6 +3,7 @@
 // The built application started as a user would, in the test's environment (HOME, DISPLAY).
 
 #include "TestSupport.h"
+#include "XDriver.h"
 #include "XScreen.h"
 
 #include <csignal>
@@ -105,5 +106,32 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
         juce::Thread::sleep (50);
     }
     return true;
+}
+
+/** The X id of the window of that title once it exists; empty after the timeout. */
+inline juce::String waitForWindowTitled (const juce::String& title, int timeoutMs)
+{
+    juce::String id;
+    waitFor ([&] { return (id = findWindowTitled (title)).isNotEmpty(); }, timeoutMs);
+    return id;
+}
+
+/** A left click at that point of the window (its own coordinates). */
+inline bool clickInWindow (const juce::String& window, juce::Point<int> point)
+{
+    return XDriver::xdotool ({ "mousemove", "--window", window, juce::String (point.x), juce::String (point.y) })
+           && XDriver::xdotool ({ "click", "1" });
+}
+
+/** The window gets X's focus, then the keys (xdotool key names). */
+inline bool keysToWindow (const juce::String& window, const juce::String& keys)
+{
+    return XDriver::xdotool ({ "windowfocus", "--sync", window }) && XDriver::xdotool ({ "key", keys });
+}
+
+/** Types the text into whatever has the keyboard focus. */
+inline bool typeText (const juce::String& text)
+{
+    return XDriver::xdotool ({ "type", "--delay", "40", text });
 }
 }

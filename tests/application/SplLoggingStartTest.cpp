@@ -3,29 +3,11 @@
 
 #include "JackPorts.h"
 #include "RunningApp.h"
-
-#include "spl/SPLEngine.h"
+#include "SplSeeds.h"
 
 namespace
 {
 using namespace vantor::test;
-
-/** The "splEngine" section of a calibrated JACK input 1, logged once a second with logging on.
-    Made with the engine itself where no device exists, so its device entry is kept verbatim. */
-std::unique_ptr<juce::XmlElement> seededEngine (int deviceId)
-{
-    SPLEngine engine;
-    engine.getLogger().setInterval (1);
-    engine.getLogger().setLogging (true);
-    auto section = engine.createXml();
-    auto* ledger = section->getChildByName ("levelLedger");
-    auto* devices = new juce::XmlElement ("devices");
-    auto* device = devices->createNewChildElement ("device");
-    device->setAttribute ("id", deviceId);
-    device->createNewChildElement ("loggingChannels")->setAttribute ("indices", "1");
-    ledger->insertChildElement (devices, 1);
-    return section;
-}
 
 /** The "broadbandMeter" section of one meter tile on that input, its window closed. */
 juce::String seededMeters (int deviceId)
@@ -48,17 +30,12 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     const auto dataFolder = home.getDataFolder();
     const auto logs = dataFolder.getChildFile ("Logs");
     const int deviceId = juce::String ("JACK: system").hashCode();
-    const auto engine = seededEngine (deviceId);
+    const auto engine = seededLoggingEngine (deviceId);
     ASSERT_TRUE (engine->getChildByName ("levelLedger")->getChildByName ("levelLogger") != nullptr);
     const auto seeded = engine->toString();
 
-    dataFolder.getChildFile ("Config").createDirectory();
-    dataFolder.getChildFile ("Config/VantorConfig.xml").replaceWithText (
-        "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion></Info>"
-        + deskSourcesSection ({ "Mic", "In 2" }, { "94.00", "0.00" })
-        + engine->toString (juce::XmlElement::TextFormat().withoutHeader())
-        + seededMeters (deviceId) + seededHistory
-        + "</Vantor-Config></Root>");
+    writeDeskConfiguration (dataFolder, engine->toString (juce::XmlElement::TextFormat().withoutHeader())
+                                           + seededMeters (deviceId) + seededHistory);
 
     RunningSineClient sine;
     ASSERT_TRUE (sine.started);
@@ -78,15 +55,10 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     ASSERT_EQ (app.waitForExit (20000), 0);
     const auto loggedSeconds = (int) ((juce::Time::getMillisecondCounter() - logOpened + 999) / 1000);
 
-    // The folder also holds the program's own device list ("devices.txt").
+    const auto splLogs = splLogFiles (logs);
     juce::StringArray names;
-    juce::Array<juce::File> splLogs;
-    for (const auto& f : logs.findChildFiles (juce::File::findFiles, false, "*.txt"))
-    {
+    for (const auto& f : splLogs)
         names.add (f.getFileName());
-        if (f.getFileName() != "devices.txt")
-            splLogs.add (f);
-    }
     ASSERT_EQ (splLogs.size(), 1) << "side files left or no final log: " << names.joinIntoString (", ");
     const auto& log = splLogs.getReference (0);
     EXPECT_TRUE (log.getFileName().endsWith (".Desk.Mic.txt")) << log.getFileName();

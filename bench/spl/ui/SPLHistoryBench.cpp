@@ -152,26 +152,46 @@ void appendRow (benchmark::State& state)
 
 void newRowWithStatistics (benchmark::State& state)
 {
-    // What the log parser's thread does for each new row of a shown week-long live log: the row
-    // joins the 13 sources (and the plot), the view is kept (it has room on the right), and the
-    // statistics of the front metric are taken again over the whole span.
-    constexpr int points = 600000;
+    // One new row of a shown live log. The parser's thread: the row joins the 13 sources (and
+    // the plot), the view is kept (it has room on the right), and the front metric's statistics
+    // are taken again over the whole span. The message thread, once a frame: the four values
+    // shown, the analysis row painted. Logs of 1,000 rows and of a week (600,000 rows) in one
+    // run, so their ratio is read from one table.
+    const int points = (int) state.range (0);
     auto data = makeSources (points);
-    host->show (data, start + (juce::int64) points * 1000 * 2);
+    const juce::int64 interval = data[0]->getLatestTime() - data[0]->getTime (data[0]->getNumPoints() - 2);
+    host->show (data, data[0]->getLatestTime() + (juce::int64) points * interval);
+
     AnalysisComponent analysis;
-    juce::int64 time = start + (juce::int64) points * 1000;
-    const double begin = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+    analysis.setBounds (0, 0, frameWidth, 60);
+    analysis.addToDesktop (0);
+    analysis.setVisible (true);
+    auto* peer = analysis.getPeer();
+
+    juce::int64 time = data[0]->getLatestTime() + interval;
+    double parserCpu = 0.0, messageCpu = 0.0;
     for (auto _ : state)
     {
+        double begin = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         for (auto& source : data)
-            source->addPoint (time, 60.0f, true);
+            source->addPoint (time, 60.0f + (float) (time / interval % 7), true);
         host->plot.setView (host->plot.getTimeRange(), host->plot.getLevelRange());
         analysis.analyse (data[0].get(), { data[0]->getEarliestTime(), data[0]->getLatestTime() });
-        time += 1000;
+        time += interval;
+        parserCpu += cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - begin;
+
+        begin = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+        while (analysis.isShowingPending())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        if (peer != nullptr)
+            peer->performAnyPendingRepaintsNow();
+        messageCpu += cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - begin;
     }
     const auto rows = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    state.counters["thread_cpu_ms"] = benchmark::Counter ((cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - begin) * 1000.0 / rows);
-    state.SetLabel ("one row to 13 sources of 600,000 points, statistics over the week");
+    state.counters["parser_thread_ms"] = benchmark::Counter (parserCpu * 1000.0 / rows);
+    state.counters["message_thread_ms"] = benchmark::Counter (messageCpu * 1000.0 / rows);
+    state.SetLabel ("one row to 13 sources of " + std::to_string (points) + " points, statistics over the whole log");
+    analysis.removeFromDesktop();
     for (const auto& source : data)
         host->sources.remove (source.get());
 }
@@ -196,7 +216,7 @@ void refillAfterViewChange (benchmark::State& state)
 
 BENCHMARK (frame)->ArgsProduct ({ { 1000, 60000, 600000 }, { 1, 0 } })->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
 BENCHMARK (appendRow)->Unit (benchmark::kMicrosecond);
-BENCHMARK (newRowWithStatistics)->Unit (benchmark::kMillisecond);
+BENCHMARK (newRowWithStatistics)->Arg (1000)->Arg (600000)->Unit (benchmark::kMillisecond);
 BENCHMARK (refillAfterViewChange)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "spl/ui/BroadbandMeterWindow.h"
 
 #include "spl/ISPLMeterModel.h"
+#include "spl/ui/BroadbandMeterOptions.h"
 #include "ui/widgets/IIconFactory.h"
 
 namespace BroadbandMeter
@@ -17,6 +18,19 @@ public:
     void focusGained() override { controller.focusGained(); }
     void focusLost() override { controller.focusLost(); }
     void recoupleRequested() override { controller.recoupleRequested(); }
+
+private:
+    Controller& controller;
+};
+
+/** The options page's requests, handed to the controller that made it. */
+class OptionsRequests : public Options::Listener
+{
+public:
+    explicit OptionsRequests (Controller& c) : controller (c) {}
+    void ioConfigRequested() override { controller.ioConfigRequested(); }
+    void calibrateRequested (Options& page, int row) override { controller.calibrateRequested (&page, row); }
+    void splHistoryRequested() override { controller.splHistoryRequested(); }
 
 private:
     Controller& controller;
@@ -69,6 +83,12 @@ Controller::WindowHooks Window::createHooks()
     };
     hooks.updateLayout = [] (juce::DocumentWindow& w) { static_cast<Window&> (w).updateLayout(); };
     hooks.showRecoupleButton = [] (juce::DocumentWindow& w, bool show) { static_cast<Window&> (w).showRecoupleButton (show); };
+    hooks.createOptionsPage = [] (Controller& c) -> std::unique_ptr<juce::Component>
+    {
+        auto page = std::make_unique<Options> (c, c.getEngine());
+        page->setOwnedListener (std::make_unique<OptionsRequests> (c));
+        return page;
+    };
     return hooks;
 }
 

@@ -14,8 +14,8 @@ namespace BroadbandMeter
     maximum-average display of a calibrated 10EaZy meter when the controller wants it; keeps
     its content at one square per meter, flashes red with the alarm's text in its title bar
     when an SPL alarm fires, and can show a recouple button in its title bar.
-    The controller makes it (createHooks), lays it out after every configuration change and
-    deletes it when it is hidden. Message thread; the engine's clip and alarm notices from the
+    The controller makes it and its options page (createHooks), lays it out after every
+    configuration change and deletes it when it is hidden. Message thread; the engine's clip and alarm notices from the
     monitor's thread are posted here. */
 class Window : public juce::DocumentWindow,
                public ReadoutComponent::Listener,

@@ -1,4 +1,4 @@
-#include "spl/ui/LeftTruncatingLabel.h"
+#include "spl/widgets/LeftTruncatingLabel.h"
 
 void LeftTruncatingLabel::setFullText (const juce::String& text)
 {

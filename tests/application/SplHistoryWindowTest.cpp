@@ -1,0 +1,152 @@
+// The "SPL History" window as a user follows a logged channel live: Alt+H, the channel chosen,
+// its level drawn, a note taken, logging stopped on the "SPL Config" page (Shift+Ctrl+E), the
+// note kept in the final log, and a file that is no log refused.
+
+#include "JackPorts.h"
+#include "RunningApp.h"
+#include "SplSeeds.h"
+
+namespace
+{
+using namespace vantor::test;
+
+const juce::File artefacts (VANTOR_ARTEFACT_DIR);
+
+/** The history window closed, 900 x 600 at (120, 80) when it opens, one graph. */
+const juce::String seededHistory { R"(<splHistoryController windowVisible="0" windowState="120 80 900 600" )"
+                                   R"(windowReference="0 0 1600 1000"><splHistoryWindow>)"
+                                   R"(<splHistoryContent secondaryPlotVisible="0"/></splHistoryWindow></splHistoryController>)" };
+
+// The windows' own frames: one pixel of border around a title bar of 22 pixels.
+constexpr int frame = 1, titleBar = 22;
+// Where the "SPL Config" page lies in the Configurator: below its 30-pixel tab bar and outline.
+const juce::Point<int> pageOrigin { frame + 1, frame + titleBar + 31 };
+
+/** A point of a window's content, given the content's size from the window's own. */
+juce::Point<int> inContent (int x, int y) { return { frame + x, frame + titleBar + y }; }
+
+/** How many windows the X server has on its root now. */
+int countTopLevelWindows()
+{
+    juce::String children;
+    runProgram ({ "xwininfo", "-root", "-children" }, 10000, &children);
+    int count = 0;
+    for (const auto& line : juce::StringArray::fromLines (children))
+        count += line.trim().startsWith ("0x") ? 1 : 0;
+    return count;
+}
+
+/** Opens the combo box at that point of the window and picks the entry below the current one
+    once its list is on the screen. */
+bool chooseNextEntry (const juce::String& window, juce::Point<int> combo)
+{
+    const int before = countTopLevelWindows();
+    // The list's window exists a moment before it shows and takes the keys.
+    return clickInWindow (window, combo) && waitFor ([&] { return countTopLevelWindows() > before; }, 10000)
+           && XDriver::xdotool ({ "sleep", "0.7" }) && XDriver::xdotool ({ "key", "Down" }) && XDriver::xdotool ({ "key", "Return" });
+}
+
+TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
+{
+    ScopedFreshHome home;
+    const auto dataFolder = home.getDataFolder();
+    const auto logs = dataFolder.getChildFile ("Logs");
+    const int deviceId = juce::String ("JACK: system").hashCode();
+    writeDeskConfiguration (dataFolder, seededLoggingEngine (deviceId)->toString (juce::XmlElement::TextFormat().withoutHeader())
+                                            + seededHistory);
+
+    RunningSineClient sine;
+    ASSERT_TRUE (sine.started);
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
+    const auto mainWindow = findWindowTitled ("Vantor v8");
+    ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
+    ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
+        << "no log opened";
+
+    // Alt+H in the main window (asked again until start-up has finished).
+    juce::String history;
+    ASSERT_TRUE (waitFor ([&] {
+        if ((history = findWindowTitled ("SPL History")).isNotEmpty())
+            return true;
+        keysToWindow (mainWindow, "alt+h");
+        juce::Thread::sleep (300);
+        return (history = findWindowTitled ("SPL History")).isNotEmpty();
+    }, 30000)) << "no SPL History window";
+    const auto size = windowGeometry (history);
+    ASSERT_FALSE (size.isEmpty());
+    const int w = size.getWidth() - 2 * frame, h = size.getHeight() - 2 * frame - titleBar;
+
+    // The logged channel, the first entry of the source list; its front metric (SPL Fast) is
+    // drawn in the primary plot as its rows arrive.
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", history }));
+    ASSERT_TRUE (chooseNextEntry (history, inContent (100, 32)));
+    const juce::Colour fastColour (0xff3264f5);
+    int drawn = 0;
+    ASSERT_TRUE (waitFor ([&] {
+        const auto shot = screenshotOfWindow (history, artefacts, "splHistoryLive");
+        drawn = shot.isValid() ? countPixelsOfColour (shot, { inContent (10, 86), inContent (w - 10, h - 60) }, fastColour) : 0;
+        return drawn > 20;
+    }, 20000)) << drawn;
+
+    // "Add Note": the note dialog takes the text, Return stores it.
+    ASSERT_TRUE (clickInWindow (history, inContent (w - 165, h - 31)));
+    const auto note = waitForWindowTitled ("Add Note", 10000);
+    ASSERT_TRUE (note.isNotEmpty()) << "no note dialog";
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", note }));
+    ASSERT_TRUE (typeText ("door opened"));
+    screenshotOfWindow (note, artefacts, "splHistoryNote");
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Add Note").isEmpty(); }, 10000));
+
+    // Shift+Ctrl+E: the "SPL Config" page; "Stop Logging" closes the log.
+    ASSERT_TRUE (keysToWindow (mainWindow, "shift+ctrl+e"));
+    const auto configurator = waitForWindowTitled ("Configurator", 10000);
+    ASSERT_TRUE (configurator.isNotEmpty()) << "no Configurator";
+    juce::Thread::sleep (500);   // the page paints once before the shot
+    screenshotOfWindow (configurator, artefacts, "splConfigWhileLogging");
+    ASSERT_TRUE (clickInWindow (configurator, pageOrigin + juce::Point<int> (628 + 62, 66 + 9)));
+    juce::Array<juce::File> finals;
+    ASSERT_TRUE (waitFor ([&] {
+        finals = splLogFiles (logs);
+        return finals.size() == 1 && ! finals[0].getFileName().endsWith ("_data.txt") && ! finals[0].getFileName().endsWith ("_notes.txt");
+    }, 20000)) << "logging did not stop";
+    const auto text = finals[0].loadFileAsString();
+    EXPECT_TRUE (text.contains ("\tdoor opened\r\n")) << text.substring (0, 2000);
+    ASSERT_TRUE (keysToWindow (configurator, "Escape"));
+    ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Configurator").isEmpty(); }, 10000));
+
+    // "File..." with a text file that is no log: the warning.
+    const auto notALog = dataFolder.getChildFile ("notes.txt");
+    ASSERT_TRUE (notALog.replaceWithText ("shopping list\r\n"));
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", history }));
+    ASSERT_TRUE (chooseNextEntry (history, inContent (100, 32)));
+    const auto chooser = waitForWindowTitled ("SPL History Log", 10000);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser";
+    const auto chooserSize = windowGeometry (chooser);
+    juce::Thread::sleep (500);
+    screenshotOfWindow (chooser, artefacts, "splHistoryChooser");
+    // The chooser's file name box lies in its last row above the buttons.
+    ASSERT_TRUE (clickInWindow (chooser, { chooserSize.getWidth() / 2, chooserSize.getHeight() - 62 }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (typeText (notALog.getFullPathName()));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
+    // The warning is a small window with the program's title beside the main window.
+    juce::String alert;
+    ASSERT_TRUE (waitFor ([&] {
+        juce::String tree;
+        runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree);
+        for (const auto& line : juce::StringArray::fromLines (tree))
+            if (line.contains ("\"Vantor v8\":") && ! line.contains (mainWindow))
+                for (const auto& token : juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false), " ", {}))
+                    if (token.containsChar ('x') && token.upToFirstOccurrenceOf ("x", false, false).getIntValue() < 900)
+                        alert = line.trim().upToFirstOccurrenceOf (" ", false, false);
+        return alert.isNotEmpty();
+    }, 10000)) << "no warning";
+    screenshotOfWindow (alert, artefacts, "splHistoryNotALog");
+
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (20000), 0);
+}
+}
