@@ -36,14 +36,15 @@ int countTopLevelWindows()
     return count;
 }
 
-/** Opens the combo box at that point of the window and picks the entry below the current one
-    once its list is on the screen. */
-bool chooseNextEntry (const juce::String& window, juce::Point<int> combo)
+/** Opens the combo box at that point of the window and clicks the first entry of its list,
+    which opens below the box (its bottom at that height) and starts with a section heading:
+    one row of the box's height each. */
+bool chooseFirstEntry (const juce::String& window, juce::Point<int> combo, int comboBottom)
 {
     const int before = countTopLevelWindows();
-    // The list's window exists a moment before it shows and takes the keys.
     return clickInWindow (window, combo) && waitFor ([&] { return countTopLevelWindows() > before; }, 10000)
-           && XDriver::xdotool ({ "sleep", "0.7" }) && XDriver::xdotool ({ "key", "Down" }) && XDriver::xdotool ({ "key", "Return" });
+           && XDriver::xdotool ({ "sleep", "0.7" })   // the list's window exists a moment before it shows
+           && clickInWindow (window, { combo.x, comboBottom + 4 + 22 + 11 });
 }
 
 TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
@@ -81,7 +82,7 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     // The logged channel, the first entry of the source list; its front metric (SPL Fast) is
     // drawn in the primary plot as its rows arrive.
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", history }));
-    ASSERT_TRUE (chooseNextEntry (history, inContent (100, 32)));
+    ASSERT_TRUE (chooseFirstEntry (history, inContent (100, 32), inContent (0, 43).y));
     const juce::Colour fastColour (0xff3264f5);
     int drawn = 0;
     ASSERT_TRUE (waitFor ([&] {
@@ -95,6 +96,8 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     const auto note = waitForWindowTitled ("Add Note", 10000);
     ASSERT_TRUE (note.isNotEmpty()) << "no note dialog";
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", note }));
+    ASSERT_TRUE (clickInWindow (note, { 190, 107 }));   // into the note's editor
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
     ASSERT_TRUE (typeText ("door opened"));
     screenshotOfWindow (note, artefacts, "splHistoryNote");
     ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
@@ -117,11 +120,12 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     ASSERT_TRUE (keysToWindow (configurator, "Escape"));
     ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Configurator").isEmpty(); }, 10000));
 
-    // "File..." with a text file that is no log: the warning.
+    // The closed log now shows as a file ("File..." chosen): "Browse..." picks another one, a
+    // text file that is no log, and the warning comes.
     const auto notALog = dataFolder.getChildFile ("notes.txt");
     ASSERT_TRUE (notALog.replaceWithText ("shopping list\r\n"));
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", history }));
-    ASSERT_TRUE (chooseNextEntry (history, inContent (100, 32)));
+    ASSERT_TRUE (clickInWindow (history, inContent (w - 50, 32)));
     const auto chooser = waitForWindowTitled ("SPL History Log", 10000);
     ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser";
     const auto chooserSize = windowGeometry (chooser);
@@ -131,7 +135,9 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     ASSERT_TRUE (clickInWindow (chooser, { chooserSize.getWidth() / 2, chooserSize.getHeight() - 62 }));
     ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
     ASSERT_TRUE (typeText (notALog.getFullPathName()));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
+    // Return takes the typed name, Return again opens it.
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }) && XDriver::xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (waitFor ([] { return findWindowTitled ("SPL History Log").isEmpty(); }, 10000)) << "the chooser stayed open";
     // The warning is a small window with the program's title beside the main window.
     juce::String alert;
     ASSERT_TRUE (waitFor ([&] {
