@@ -312,10 +312,15 @@ void CGraphView::setNumPlots (int n)
 
 bool CGraphView::setPlotKindAt (int kind, int index)
 {
+    return showPlotKindAt (kind, index, true);
+}
+
+bool CGraphView::showPlotKindAt (int kind, int index, bool takeOutLiveIR)
+{
     bool done = false;
     {
         const juce::ScopedLock sl (lock);
-        const bool tookLiveIR = removeLiveIRPlot();
+        const bool tookLiveIR = takeOutLiveIR && removeLiveIRPlot();
         if (index >= 0 && index <= (int) shownPlots.size()
             && ! (index < (int) shownPlots.size() && shownPlots[(size_t) index]->getKind() == kind))
         {
@@ -351,8 +356,9 @@ bool CGraphView::setPlotKindAt (int kind, int index)
 
 bool CGraphView::setPlotKindByName (int kind, const juce::String& plotName)
 {
+    // At the named plot's own place: the live impulse plot stays, so that it can be named.
     const int index = getShownIndex (plotName);
-    return index >= 0 && setPlotKindAt (kind, index);
+    return index >= 0 && showPlotKindAt (kind, index, false);
 }
 
 bool CGraphView::removeLiveIRPlot()

@@ -220,6 +220,7 @@ public:
 private:
     TraceList* listForKind (int plotKind);
     const TraceList* listForKind (int plotKind) const;
+    bool showPlotKindAt (int kind, int index, bool takeOutLiveIR);
     bool removeLiveIRPlot();
     void restoreLiveIRPlot();
     void parkOrRestore (TraceList& main, TraceList& parked, bool show);
