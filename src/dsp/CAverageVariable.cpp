@@ -36,6 +36,7 @@ void CAverageVariable::reset()
     IAverage::reset();
     counters.release();
     intermediate.release();
+    allWarm = false;
 }
 
 void CAverageVariable::addFrame (const double* values, int n, const float*)
@@ -56,24 +57,48 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
             counters[b] = 0;
             intermediate[b] = 0.0;
         }
+        allWarm = false;
     }
     const double o = juce::jlimit (0.0f, 1.0f, alpha1 * weightScale);
     const double t = juce::jlimit (0.0f, 1.0f, alpha2 * weightScale);
+
+    if (allWarm)
+    {
+        // Every bin is past its running mean: the two smoothers alone, without branches, so
+        // that the loop runs several bins at a time. A bin without a value keeps its state.
+        double* smoothed = result.get();
+        double* middle = intermediate.get();
+        for (int b = 0; b < n; ++b)
+        {
+            const double v = values[b];
+            const double m = (1.0 - o) * middle[b] + o * v;
+            const double r = t * m + (1.0 - t) * smoothed[b];
+            const bool valid = v != noValueMarker;
+            middle[b] = valid ? m : middle[b];
+            smoothed[b] = valid ? r : smoothed[b];
+        }
+        return;
+    }
+
+    int warmBins = 0;
     for (int b = 0; b < n; ++b)
     {
         const double v = values[b];
-        if (v == noValueMarker)
-            continue;
-        const int c = counters[b] < INT_MAX ? ++counters[b] : counters[b];
-        if (c <= warmUp)
+        if (v != noValueMarker)
         {
-            result[b] = c == 1 ? v : ((double) (c - 1) / c) * result[b] + (1.0 / c) * v;
-            intermediate[b] = result[b];
+            const int c = counters[b] < INT_MAX ? ++counters[b] : counters[b];
+            if (c <= warmUp)
+            {
+                result[b] = c == 1 ? v : ((double) (c - 1) / c) * result[b] + (1.0 / c) * v;
+                intermediate[b] = result[b];
+            }
+            else
+            {
+                intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
+                result[b] = t * intermediate[b] + (1.0 - t) * result[b];
+            }
         }
-        else
-        {
-            intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
-            result[b] = t * intermediate[b] + (1.0 - t) * result[b];
-        }
+        warmBins += counters[b] >= warmUp ? 1 : 0;
     }
+    allWarm = warmBins == n;
 }

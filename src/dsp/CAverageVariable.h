@@ -21,4 +21,5 @@ private:
     float alpha1, alpha2;
     vantor::kit::AlignedArray<int> counters;
     vantor::kit::AlignedArray<double> intermediate;
+    bool allWarm = false;   // every bin's next value goes to the smoothers
 };
