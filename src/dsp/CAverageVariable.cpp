@@ -36,7 +36,8 @@ void CAverageVariable::reset()
     IAverage::reset();
     counters.release();
     intermediate.release();
-    allWarm = false;
+    coldBins.release();
+    coldCount = -1;
 }
 
 void CAverageVariable::addFrame (const double* values, int n, const float*)
@@ -44,12 +45,13 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
     const juce::ScopedLock sl (lock);
     if (values == nullptr || n < 1 || ! ensureResult (n))
         return;
-    if (counters.getSize() != n || intermediate.getSize() != n)
+    if (counters.getSize() != n || intermediate.getSize() != n || coldBins.getSize() != n)
     {
-        if (! counters.reset (n) || ! intermediate.reset (n))
+        if (! counters.reset (n) || ! intermediate.reset (n) || ! coldBins.reset (n))
         {
             counters.release();
             intermediate.release();
+            coldBins.release();
             return;
         }
         for (int b = 0; b < n; ++b)
@@ -57,15 +59,16 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
             counters[b] = 0;
             intermediate[b] = 0.0;
         }
-        allWarm = false;
+        coldCount = -1;
     }
     const double o = juce::jlimit (0.0f, 1.0f, alpha1 * weightScale);
     const double t = juce::jlimit (0.0f, 1.0f, alpha2 * weightScale);
 
-    if (allWarm)
+    if (coldCount >= 0 && ! anyColdBinHasValue (values))
     {
-        // Every bin is past its running mean: the two smoothers alone, without branches, so
-        // that the loop runs several bins at a time. A bin without a value keeps its state.
+        // Every bin with a value is past its running mean: the two smoothers alone, without
+        // branches, so that the loop runs several bins at a time. A bin without a value keeps
+        // its state (a bin that never has one stays cold without slowing the others).
         double* smoothed = result.get();
         double* middle = intermediate.get();
         for (int b = 0; b < n; ++b)
@@ -80,7 +83,7 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
         return;
     }
 
-    int warmBins = 0;
+    coldCount = 0;
     for (int b = 0; b < n; ++b)
     {
         const double v = values[b];
@@ -98,7 +101,15 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
                 result[b] = t * intermediate[b] + (1.0 - t) * result[b];
             }
         }
-        warmBins += counters[b] >= warmUp ? 1 : 0;
+        if (counters[b] < warmUp)
+            coldBins[coldCount++] = b;
     }
-    allWarm = warmBins == n;
+}
+
+bool CAverageVariable::anyColdBinHasValue (const double* values) const noexcept
+{
+    for (int i = 0; i < coldCount; ++i)
+        if (values[coldBins[i]] != noValueMarker)
+            return true;
+    return false;
 }

@@ -104,6 +104,7 @@ TEST (Average, VariableBinsWarmUpOnTheirOwnAndKeepTheirStateWithoutAValue)
         { [] (int f) { return f != 3 && f != 20 && f != 60 && f != 61; } },
         { [] (int f) { return f >= 30; } },   // silent until every other bin smooths
         { [] (int f) { return f < 50 || f > 70; } },
+        { [] (int) { return false; } },      // never a value: must not hold the others back
     };
 
     CAverageVariable average (48);   // warm-up 16, half 24
