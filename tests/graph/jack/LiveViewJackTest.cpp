@@ -141,7 +141,8 @@ TEST_F (LiveViewJack, TransferFunctionWithLiveImpulseAboveItAndLinkedPlotsUnderT
         return levels != nullptr && count > k1k && std::abs (levels[k1k]) < 1e-3;
     }, 30000)) << "no settled transfer function reached the trace";
 
-    // Layout: the live impulse on top at 0.2, magnitude and phase at 0.4 each.
+    // Layout (made by a frame): the live impulse on top at 0.2, magnitude and phase at 0.4 each.
+    ASSERT_TRUE (frame (graph));
     const auto shown = view.getShownPlots();
     ASSERT_EQ (shown.size(), 3u);
     EXPECT_EQ (shown[0], &impulse);
