@@ -13,6 +13,7 @@
 #include "audio/CVantorIOMgr.h"
 #include "audio/GlobalSignalGeneratorModel.h"
 #include "audio/SignalGeneratorEngine.h"
+#include "audio/ui/CCalibrationDlg.h"
 #include "data/CDataMgr.h"
 #include "data/GeneratorDestinations.h"
 #include "data/SourceRecord.h"
@@ -451,6 +452,11 @@ void App::showSPLConfig()
     configurator->getContent().selectTab (ConfiguratorContentComponent::splConfigTabName);
     configurator->setVisible (true);
     configurator->enterModalState (true, nullptr, true);
+}
+
+void App::calibrationRequested (const juce::String& sourceName, const juce::String& channelName)
+{
+    showCalibrationDialog (splEngine.get(), sourceName, channelName, {});
 }
 
 void App::configuratorClosing()

@@ -141,6 +141,8 @@ private:
     void createMeterController();
     /** The meter window's history button. */
     void splHistoryRequested() override { toggleSPLHistoryWindow(); }
+    /** The SPL options page's "Calibrate": the calibration dialog of the meter's channel. */
+    void calibrationRequested (const juce::String& sourceName, const juce::String& channelName) override;
     /** The meter window's and the history window's "SPL Config". */
     void splConfigRequested() override { showSPLConfig(); }
     /** Writes the configuration the Configurator's pages changed. */
