@@ -7,6 +7,7 @@
 #include "graph/IPlotListener.h"
 #include "graph/IWidget.h"
 #include "graph/PlotLine.h"
+#include "graph/SpectrographHistory.h"
 #include "app/ChangeMessageHub.h"
 #include "traces/CColorF.h"
 
@@ -193,9 +194,20 @@ public:
     /** Pixels per history row, 1 to 20. */
     bool setSliceHeight (int pixels);
     int getSliceHeight() const;
-    /** Rows the history keeps at least (positive). */
+    /** Rows the history keeps at least (positive); the oldest rows beyond the larger of the
+        depth and the tallest inner height seen go at once. */
     bool setHistoryDepth (int rows);
     int getHistoryDepth() const;
+    /** Frees every row of the history. */
+    void clearHistory();
+    /** Adds a row of levels (dB) at the front; a plot looking at older rows (scrolled back)
+        keeps showing the same rows. Allocates nothing once the history is full. */
+    void pushSpectrographRow (const double* levels, int count);
+    int getHistorySize() const;
+    /** Row k of the history (0 the newest), copied; empty beyond the rows held. */
+    std::vector<double> getHistoryRow (int k) const;
+    /** Rows from the newest to the lowest one shown. */
+    int getScrollOffset() const;
 
     //==============================================================================
     /** Value <-> normalised position on an axis; values are clamped to the limits first,
@@ -523,6 +535,9 @@ private:
     bool decayOnly = false, decayOverlay = false;
     float spectroMin = -66.0f, spectroMax = -30.0f;
     int sliceHeight = 4, historyDepth = 1000;
+    SpectrographHistory history;
+    int largestHeightSeen = 0;   // pixels: the history keeps a tall plot filled
+    int scrollOffset = 0;        // rows
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 
