@@ -673,6 +673,9 @@ void CGraphPlot::setFrequencyScaleLocked (int mode)
         return;
     const bool linearChanged = (mode == 0) != (frequencyScale == 0);
     frequencyScale = mode;
+    // The spectrograph's bin positions follow the axis: taken again with the next row.
+    spectroX.clear();
+    spectroDataTime = -1;
     if (xAxis.type == AxisTicks::frequencyAxis)
     {
         setXAxisLocked (xAxis.type, mode != 0);

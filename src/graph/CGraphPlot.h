@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/CColorMap.h"
 #include "graph/CGraphAxisLabel.h"
 #include "graph/CViewport.h"
 #include "graph/CursorRecord.h"
@@ -208,6 +209,8 @@ public:
     std::vector<double> getHistoryRow (int k) const;
     /** Rows from the newest to the lowest one shown. */
     int getScrollOffset() const;
+    /** Whether the last frame drew any spectrograph row. */
+    bool hasSpectrographRows() const;
 
     //==============================================================================
     /** Value <-> normalised position on an axis; values are clamped to the limits first,
@@ -436,6 +439,11 @@ private:
     void drawCoherence (ITrace& trace);
     void drawPhase (ITrace& trace, bool front);
     void drawLiveImpulse (ITrace& trace);
+    /** Kind 1: the front live spectrum's rows rising from the bottom, newest at the bottom. */
+    void drawSpectrograph (ITrace& trace);
+    /** Takes the trace's newest spectrum into the history when its data time is new. */
+    void takeSpectrographRow (ITrace& trace);
+    CColorF spectrographColour (double level);
     void drawTargetCurves (const CurveList& curves);
     void drawReferenceLines();
     void drawSelectionLines();
@@ -538,6 +546,13 @@ private:
     SpectrographHistory history;
     int largestHeightSeen = 0;   // pixels: the history keeps a tall plot filled
     int scrollOffset = 0;        // rows
+    CColorMap colourMap;
+    juce::String spectroTraceId;
+    bool spectroBanded = false, spectroHasRows = false;
+    juce::int64 spectroDataTime = -1;
+    std::vector<float> spectroX;        // normalised x of each bin or band of the rows
+    std::vector<double> spectroBands;   // a banded row's levels, made once per band count
+    std::vector<double> spectroMaxima;  // per row of a column: bins merged into it
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 
