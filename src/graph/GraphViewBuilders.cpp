@@ -110,9 +110,8 @@ SpectroSliders makeSpectroSliders (const GraphViewSettings::Spectrum& spectrum, 
              makeSlider (GraphViewWidgets::spectroMaxSlider, "Spectrum1", -200.0, 0.0, spectrum.spectroMax, 2, listener) };
 }
 
-std::shared_ptr<CWidgetSlider> makeCoherenceSlider (IWidgetListener* listener)
+std::shared_ptr<CWidgetSlider> makeCoherenceSlider (double threshold, IWidgetListener* listener)
 {
-    const double threshold = CDataMgr::getInstance()->getAnalysisSettings().coherenceBlanking;
     return makeSlider (GraphViewWidgets::coherenceSlider, "Magnitude1", 0.0, 1.0, threshold, 4, listener);
 }
 
@@ -217,12 +216,12 @@ CGraphPlot* addSpectrographPlot (CGraphView& view, const juce::String& name, con
 }
 
 void fillLiveView (CGraphView& view, IPlotListener* plotListener, IWidgetListener* widgetListener,
-                   const GraphViewSettings::Readout& readout)
+                   const GraphViewSettings::Readout& readout, double coherenceThreshold)
 {
     applyReadout (view, readout);
     const auto spectrum = GraphViewSettings::readSpectrum();
     const auto sliders = makeSpectroSliders (spectrum, widgetListener);
-    const auto coherenceSlider = makeCoherenceSlider (widgetListener);
+    const auto coherenceSlider = makeCoherenceSlider (coherenceThreshold, widgetListener);
 
     for (const juce::String name : { "Spectrum1", "Spectrum2" })
         addSpectrumPlot (view, name, name, 0.5f, spectrum, plotListener, &sliders);
@@ -446,8 +445,10 @@ void buildLiveGraphView (CGraph* graph, IPlotListener* plotListener, IWidgetList
     if (graph == nullptr)
         return;
     const auto readout = GraphViewSettings::readReadout();
+    // The data manager is asked before the graph's lock is taken (its own lock comes first).
+    const double coherenceThreshold = CDataMgr::getInstance()->getAnalysisSettings().coherenceBlanking;
     auto* view = buildNamedView (*graph, liveViewName,
-                                 [&] (CGraphView& v) { fillLiveView (v, plotListener, widgetListener, readout); },
+                                 [&] (CGraphView& v) { fillLiveView (v, plotListener, widgetListener, readout, coherenceThreshold); },
                                  [] (CGraphView& v)
                                  {
                                      v.setNumPlots (1);

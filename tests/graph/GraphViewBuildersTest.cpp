@@ -247,6 +247,12 @@ TEST_F (ViewBuilders, StoredSettingsWithTheirDefaultsAndMendedValues)
         plotOf (g, name).getVisibleYValues (low, high);
         return juce::Range<float> (low, high);
     };
+    const auto expectRange = [] (juce::Range<float> range, float low, float high)
+    {
+        // Ranges come back through the normalised axis: a float's rounding away.
+        EXPECT_NEAR (range.getStart(), low, 1e-3f);
+        EXPECT_NEAR (range.getEnd(), high, 1e-3f);
+    };
     const std::vector<Case> cases {
         { { { "SettingsSpec", "SpectroSliceHeight", "0" } }, [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Spectrograph1").getSliceHeight(), 1); }, "slice height 0" },
         { { { "SettingsSpec", "SpectroSliceHeight", "25" } }, [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Spectrograph2").getSliceHeight(), 20); }, "slice height 25" },
@@ -256,13 +262,13 @@ TEST_F (ViewBuilders, StoredSettingsWithTheirDefaultsAndMendedValues)
           [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Spectrograph1").getSpectroMin(), -80.0f); EXPECT_EQ (plotOf (g, "Spectrograph1").getSpectroMax(), -20.0f);
                             EXPECT_EQ (plotOf (g, "Spectrum2").getWidgetInSlot (CGraphPlot::spectroMinRole)->getValueY(), -80.0); }, "spectrograph limits" },
         { { { "SettingsSpec", "RTAMin", "-50" }, { "SettingsSpec", "RTAMax", "-60" } },
-          [=] (CGraph& g) { EXPECT_EQ (yRange (g, "Spectrum1"), juce::Range<float> (-100.0f, 0.0f)); }, "RTA -50/-60" },
+          [=] (CGraph& g) { expectRange (yRange (g, "Spectrum1"), -100.0f, 0.0f); }, "RTA -50/-60" },
         { { { "SettingsSpec", "RTAMin", "-300" }, { "SettingsSpec", "RTAMax", "-20" } },
-          [=] (CGraph& g) { EXPECT_EQ (yRange (g, "Spectrum2"), juce::Range<float> (-200.0f, -20.0f)); }, "RTA -300 clamped" },
+          [=] (CGraph& g) { expectRange (yRange (g, "Spectrum2"), -200.0f, -20.0f); }, "RTA -300 clamped" },
         { { { "SettingsResp", "MagMin", "250" } },
-          [=] (CGraph& g) { EXPECT_EQ (yRange (g, "Magnitude1"), juce::Range<float> (-18.0f, 18.0f)); }, "MagMin 250" },
+          [=] (CGraph& g) { expectRange (yRange (g, "Magnitude1"), -18.0f, 18.0f); }, "MagMin 250" },
         { { { "SettingsResp", "MagMin", "-6" }, { "SettingsResp", "MagMax", "12" } },
-          [=] (CGraph& g) { EXPECT_EQ (yRange (g, "Magnitude2"), juce::Range<float> (-6.0f, 12.0f)); }, "MagMin/MagMax" },
+          [=] (CGraph& g) { expectRange (yRange (g, "Magnitude2"), -6.0f, 12.0f); }, "MagMin/MagMax" },
         { { { "SettingsSpec", "FreqScale", "7" } }, [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Spectrum1").getFrequencyScale(), 3); }, "FreqScale 7" },
         { { { "SettingsSpec", "FreqScale", "2" } }, [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Spectrograph1").getFrequencyScale(), 0); }, "FreqScale 2" },
         { { { "SettingsResp", "FreqScale", "1" } }, [=] (CGraph& g) { EXPECT_EQ (plotOf (g, "Phase1").getFrequencyScale(), 1); }, "response FreqScale 1" },
@@ -278,10 +284,10 @@ TEST_F (ViewBuilders, StoredSettingsWithTheirDefaultsAndMendedValues)
         { { { "Global", "FreeCursor", "1" }, { "Global", "FreeLocked", "0" } },
           [=] (CGraph& g) { EXPECT_FALSE (plotOf (g, "Phase2").isFollowingTrace()); EXPECT_TRUE (plotOf (g, "Phase2").isSnapYFromTrace()); }, "free cursor" },
         { { { "SettingsResp", "RespPlotProperties", "256" } },   // bit 8: unwrapped phase
-          [=] (CGraph& g) { EXPECT_TRUE (plotOf (g, "Phase1").isUnwrappedPhase()); EXPECT_EQ (yRange (g, "Phase1"), juce::Range<float> (-360.0f, 360.0f)); },
+          [=] (CGraph& g) { EXPECT_TRUE (plotOf (g, "Phase1").isUnwrappedPhase()); expectRange (yRange (g, "Phase1"), -360.0f, 360.0f); },
           "unwrapped phase" },
         { { { "SettingsResp", "RespPlotProperties", "512" } },   // bit 9: group delay
-          [=] (CGraph& g) { EXPECT_TRUE (plotOf (g, "Phase2").isGroupDelay()); EXPECT_EQ (yRange (g, "Phase2"), juce::Range<float> (-30.0f, 30.0f)); },
+          [=] (CGraph& g) { EXPECT_TRUE (plotOf (g, "Phase2").isGroupDelay()); expectRange (yRange (g, "Phase2"), -30.0f, 30.0f); },
           "group delay" },
         { { { "SettingsResp", "RespPlotProperties", "65536" } },   // bit 16: tall live impulse plots
           [=] (CGraph& g) { EXPECT_FLOAT_EQ (plotOf (g, "LIRLOG").getHeightShare(), 0.5f); }, "tall live impulse" },
