@@ -106,14 +106,11 @@ void CGraphPlot::takeSpectrographRow (ITrace& trace)
         history.clear();
         spectroX.clear();
     }
-    const auto dataTime = spectrum->getPlotDataTime();
-    if (dataTime == spectroDataTime)
-        return;
-
     if (banded)
     {
+        // The trace stamps its data with the time of the data set it last converted.
         const auto* bands = spectrum->getBands (true);
-        if (bands == nullptr || bands->size() < 1)
+        if (bands == nullptr || bands->size() < 1 || spectrum->getPlotDataTime() == spectroDataTime)
             return;
         const auto n = (size_t) bands->size();
         if (spectroX.size() != n || spectroBands.size() != n)
@@ -132,7 +129,8 @@ void CGraphPlot::takeSpectrographRow (ITrace& trace)
         int count = 0, frequencyCount = 0;
         const double* levels = trace.getPlotData (ITrace::levelData, count, true);
         const float* frequencies = trace.getArray (ITrace::levelData, frequencyCount);
-        if (levels == nullptr || frequencies == nullptr || count < 1 || frequencyCount != count)
+        if (levels == nullptr || frequencies == nullptr || count < 1 || frequencyCount != count
+            || spectrum->getPlotDataTime() == spectroDataTime)
             return;
         if (spectroX.size() != (size_t) count)
         {
@@ -142,7 +140,7 @@ void CGraphPlot::takeSpectrographRow (ITrace& trace)
         }
         pushSpectrographRow (levels, count);
     }
-    spectroDataTime = dataTime;
+    spectroDataTime = spectrum->getPlotDataTime();
 }
 
 void CGraphPlot::drawSpectrograph (ITrace& trace)

@@ -60,17 +60,28 @@ TEST_F (SpectrographJack, SineColumnIsWhiteAndAQuietColumnBlackRowsRisingBySlice
     EXPECT_TRUE (plot.hasSpectrographRows());
 
     const int bottom = canvas.getHeight() - (int) plot.innerBottom() - 2;
+    // The sine's bins shade into their neighbours' colours: its column is white within a few pixels.
+    // The 100 Hz grid line is drawn over its column: black beside it.
+    const auto colourNear = [&] (int x, int row, juce::Colour colour)
+    {
+        for (int dx = -3; dx <= 3; ++dx)
+            if (vantor::test::isColour (image.getPixelAt (x + dx, row), colour, 30))
+                return true;
+        return false;
+    };
+    const auto whiteNear = [&] (int x, int row) { return colourNear (x, row, juce::Colours::white); };
     const int sine = columnOf (plot, 1000.0f), quiet = columnOf (plot, 100.0f);
     for (int row = bottom; row > bottom - 8 * 4; row -= 4)
     {
-        EXPECT_TRUE (vantor::test::isColour (image.getPixelAt (sine, row), juce::Colours::white, 30)) << "row " << row << " at 1 kHz";
-        EXPECT_TRUE (vantor::test::isColour (image.getPixelAt (quiet, row), juce::Colours::black, 30)) << "row " << row << " at 100 Hz";
+        EXPECT_TRUE (whiteNear (sine, row)) << "row " << row << " at 1 kHz";
+        EXPECT_TRUE (colourNear (quiet, row, juce::Colours::black)) << "row " << row << " at 100 Hz";
+        EXPECT_FALSE (colourNear (quiet, row, juce::Colours::white)) << "row " << row << " at 100 Hz";
     }
     const int held = plot.getHistorySize();
     const int topOfRows = bottom - held * 4;
-    EXPECT_TRUE (vantor::test::isColour (image.getPixelAt (sine, bottom - (held - 1) * 4), juce::Colours::white, 30))
+    EXPECT_TRUE (whiteNear (sine, bottom - (held - 1) * 4))
         << "the oldest row drawn " << (held - 1) * 4 << " pixels up";
-    EXPECT_FALSE (vantor::test::isColour (image.getPixelAt (sine, topOfRows - 6), juce::Colours::white, 30))
+    EXPECT_FALSE (whiteNear (sine, topOfRows - 6))
         << "nothing above the rows held";
 
     manager().stopMeasurementById (id);
