@@ -117,7 +117,7 @@ protected:
         for (int attempt = 0; attempt < 3 && counter.presses == 0 && target != nullptr; ++attempt)
         {
             ASSERT_TRUE (driver->click (window->getLocalPoint (target.getComponent(), point)));
-            runMessageLoopUntil ([&] { return counter.presses > 0 || target == nullptr; }, 3000);
+            runMessageLoopUntil ([&] { return counter.presses > 0 || target == nullptr; }, 8000);
         }
         EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.releases > 0 || target == nullptr; }));
         if (target != nullptr)

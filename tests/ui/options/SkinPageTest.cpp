@@ -78,7 +78,7 @@ TEST_F (SkinPage, AColourChangedOnDefaultDarkGoesToANewCustomSkin)
 TEST_F (SkinPage, SaveAsRefusesATakenNameIgnoringCaseWithABubble)
 {
     open (COptions::skinPage);
-    clickButton ("Save As...");
+    click (*findChildByName (&page(), "Save As..."));
     auto* prompt = waitForPrompt();
     ASSERT_NE (prompt, nullptr);
     EXPECT_EQ (prompt->getName(), "Skin Name");
