@@ -91,6 +91,29 @@ TEST_F (ZoomPresets, StoredPresetsAreOrderedDroppedAndFilledUpWithDefaults)
     EXPECT_EQ (text, "9") << "the type value is kept";
 }
 
+TEST_F (ZoomPresets, OneStoredFrequencyPresetIsFollowedByTheFirstThreeDefaults)
+{
+    storePreset (1, "0", "30", "300");
+    EXPECT_EQ (table (0), "30-300, 20-20000, 10-100, 100-1000");
+}
+
+TEST_F (ZoomPresets, AnEmptySectionIsWrittenAsThisXml)
+{
+    saveZoomPresets();
+    auto* section = ConfigStore::getInstance()->findElement ("Zooms");
+    ASSERT_NE (section, nullptr);
+    juce::String expected ("<Zooms>");
+    const char* rows[12][3] { { "0", "20.00", "20000.00" }, { "0", "10.00", "100.00" }, { "0", "100.00", "1000.00" },
+                              { "0", "1000.00", "20000.00" }, { "1", "0.00", "10.00" }, { "1", "0.00", "100.00" },
+                              { "1", "0.00", "341.00" }, { "1", "0.00", "1000.00" }, { "2", "-10.00", "10.00" },
+                              { "2", "-20.00", "20.00" }, { "2", "-40.00", "40.00" }, { "2", "-100.00", "100.00" } };
+    for (int i = 0; i < 12; ++i)
+        expected << "<Zoom" << (i + 1) << "><Type>" << rows[i][0] << "</Type><Start>" << rows[i][1] << "</Start><Stop>"
+                 << rows[i][2] << "</Stop></Zoom" << (i + 1) << ">";
+    expected << "</Zooms>";
+    EXPECT_EQ (section->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), expected);
+}
+
 TEST_F (ZoomPresets, AStoredPresetReplacesItsRowOrIsAppendedAndTheSectionIsRewritten)
 {
     storeZoomPreset ({ ZoomPreset::absoluteTime, 5.0f, 50.0f }, 1);
