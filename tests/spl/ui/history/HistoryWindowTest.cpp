@@ -162,6 +162,40 @@ TEST_F (HistoryWindowTest, RestoredHeightsAndGraphCountFollowTheStoredState)
     }
 }
 
+TEST_F (HistoryWindowTest, TheSplitterDraggedByTheMouseMovesHeightBetweenTheGraphsAndIsKept)
+{
+    if (! canDriveDisplay())
+        GTEST_SKIP() << "needs the test command's display and xdotool";
+
+    open (stateWith ({ { "secondaryPlotVisible", true }, { "primaryPlotHeight", 216 } }).get());
+    window->setSize (window->getWidth(), window->getHeight() + 200);
+    ASSERT_TRUE (driver->focus());
+    auto& splitter = content().getSplitter();
+    auto& primary = content().getPrimaryGraph();
+    auto* secondary = content().getSecondaryGraph();
+    ASSERT_NE (secondary, nullptr);
+    EXPECT_TRUE (splitter.isStacked());
+    const int secondaryHeight = secondary->getHeight();
+
+    // Pressed beside the arrow button, dragged 50 pixels down in two steps.
+    const auto from = inWindow (splitter, { 20, 6 });
+    const auto id = driver->getWindowId();
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y), "mousedown", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y + 25) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y + 50), "mouseup", "1" }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getHeight() == 266; })) << primary.getHeight();
+    EXPECT_EQ (secondary->getHeight(), secondaryHeight - 50);
+    EXPECT_EQ (splitter.getY(), primary.getBottom() - 1);
+    EXPECT_EQ (content().getSplitterArrow().getParentComponent(), &splitter);
+    EXPECT_EQ (content().createXml()->getIntAttribute ("primaryPlotHeight"), 266);
+    driver->screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-splitter-dragged");
+
+    // A taller window keeps the user's primary height.
+    window->setSize (window->getWidth(), window->getHeight() + 20);
+    EXPECT_EQ (primary.getHeight(), 266);
+    EXPECT_EQ (secondary->getHeight(), secondaryHeight - 30);
+}
+
 TEST_F (HistoryWindowTest, PlusNarrowsTheUserRangeToAtLeastOneDecibelOnlyWithTwoGraphs)
 {
     if (! canDriveDisplay())
