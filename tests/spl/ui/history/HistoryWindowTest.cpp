@@ -83,6 +83,16 @@ struct HistoryWindowTest : ::testing::Test
         ASSERT_TRUE (runMessageLoopUntil ([this] { return content().hasKeyboardFocus (true); }));
     }
 
+    /** Presses a key until the window shows its effect: on a loaded display X now and then
+        drops a key (or its Shift) that arrives while the window is still settling. */
+    bool pressUntil (const juce::String& key, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (driver->key (key) && runMessageLoopUntil (effect, 2000))
+                return true;
+        return false;
+    }
+
     /** Position of a component inside the window. */
     juce::Point<int> inWindow (juce::Component& c, juce::Point<int> local)
     {
@@ -203,11 +213,9 @@ TEST_F (HistoryWindowTest, PlusNarrowsTheUserRangeToAtLeastOneDecibelOnlyWithTwo
 
     open (stateWith ({ { "userRangeStart", 60.0 }, { "userRangeEnd", 61.5 } }).get());
     focusContent();
-    ASSERT_TRUE (driver->key ("plus"));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return content().getUserRange().maximum != 61.5f; }));
+    ASSERT_TRUE (pressUntil ("plus", [this] { return content().getUserRange().maximum != 61.5f; }));
     EXPECT_EQ (content().getUserRange(), (LevelRange { 60.25f, 61.25f }));
-    ASSERT_TRUE (driver->key ("minus"));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return content().getUserRange().minimum != 60.25f; }));
+    ASSERT_TRUE (pressUntil ("minus", [this] { return content().getUserRange().minimum != 60.25f; }));
     EXPECT_EQ (content().getUserRange(), (LevelRange { 59.25f, 62.25f }));
 
     open (stateWith ({ { "secondaryPlotVisible", false }, { "userRangeStart", 60.0 }, { "userRangeEnd", 61.5 } }).get());
