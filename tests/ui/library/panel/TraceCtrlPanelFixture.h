@@ -1,0 +1,127 @@
+#pragma once
+
+#include "PanelFixture.h"
+
+#include "app/Localiser.h"
+#include "ui/library/CTraceCtrlPanel.h"
+
+#include <cstdlib>
+
+/** Sets or clears an environment variable for a test and restores it afterwards. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
+    {
+        if (auto* old = ::getenv (name))
+            previous = old, hadValue = true;
+        if (value.isEmpty())
+            ::unsetenv (name);
+        else
+            ::setenv (name, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue)
+            ::setenv (name, previous.c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+/** The spectrum trace control panel over a trace library in a fresh HOME ("<home>/Lib" with
+    both kind folders and their "Session Data"), in a window of its own on the test display;
+    deletions go to "<home>/.local/share/Trash". */
+class TraceCtrlPanelFixture : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        if (IsSkipped())
+            return;
+        library.getChildFile ("Transfer Function/Session Data").createDirectory();
+        models.traces->setProperties ({ ITraceDirectoryModel::spectrumSessionPath, ITraceDirectoryModel::responseSessionPath },
+                                      { session.getFullPathName(), library.getChildFile ("Transfer Function/Session Data").getFullPathName() });
+        trash = home.getHome().getChildFile (".local/share/Trash");
+    }
+
+    void TearDown() override
+    {
+        closeAlerts();
+        PanelFixture::TearDown();
+    }
+
+    void openTracePanel (int width = 300, int height = 520)
+    {
+        tracePanel = new CTraceCtrlPanel ("Spectrum", 1);
+        tracePanel->setIconFactory (&icons);
+        tracePanel->setModel (models.traces);
+        tracePanel->setModel (models.view);
+        tracePanel->setSize (width, height);
+
+        window = std::make_unique<juce::DocumentWindow> ("Trace Control Panel", juce::Colours::darkgrey, 0);
+        window->setUsingNativeTitleBar (false);
+        window->setContentOwned (tracePanel, true);
+        window->setTopLeftPosition (40, 40);
+        window->setVisible (true);
+        window->addToDesktop();
+        driver = std::make_unique<vantor::test::XDriver> (*window);
+        ASSERT_TRUE (vantor::test::runMessageLoopUntil ([this] { return window->isShowing(); }));
+        ASSERT_TRUE (driver->focus());
+    }
+
+    TraceTreeView& sessionTree() { return tracePanel->getLibraryComponent().getSessionTree(); }
+    TraceTreeView& libraryTree() { return tracePanel->getLibraryComponent().getLibraryTree(); }
+
+    /** The alert on the screen now and its text, or empty. */
+    static juce::String alertText()
+    {
+        auto* alert = vantor::test::findAlertWindow();
+        return alert != nullptr && alert->isShowing() ? alert->getMessage() : juce::String();
+    }
+
+    /** Clicks the alert's button of that text with the mouse. */
+    static bool clickAlertButton (const juce::String& text)
+    {
+        auto* alert = vantor::test::findAlertWindow();
+        if (alert == nullptr || alert->getPeer() == nullptr)
+            return false;
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return vantor::test::XDriver (*alert).click (*button);
+        return false;
+    }
+
+    static void closeAlerts()
+    {
+        while (auto* alert = vantor::test::findAlertWindow())
+        {
+            alert->exitModalState (0);
+            delete alert;
+        }
+    }
+
+    /** Selects the row as a user does: a click on its name. */
+    bool clickRow (TraceTreeView& tree, const juce::String& name)
+    {
+        return driver->click (rowPoint (tree, name, 60))
+            && vantor::test::runMessageLoopUntil ([&] { return tree.getSelectedFiles().size() == 1
+                                                            && juce::File (tree.getSelectedFile (0)).getFileName() == name; });
+    }
+
+    /** The trash's information file of an item trashed under that name. */
+    juce::String trashInfo (const juce::String& trashName) const
+    {
+        return trash.getChildFile ("info/" + trashName + ".trashinfo").loadFileAsString();
+    }
+
+    ScopedEnvironment dataHome { "XDG_DATA_HOME", {} };
+    juce::File trash;
+    CTraceCtrlPanel* tracePanel = nullptr;
+};
