@@ -2,13 +2,37 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A marker shown over the place a dragged item would drop: a translucent frame on the
-    desktop at a rectangle in screen coordinates. Moving it means new bounds; deleting it takes
-    it away. Message thread. */
+#include <memory>
+
+/** Marks a drop target while a drag hovers over it: a translucent green window with a plus
+    sign laid over the target, that lets clicks and keys through. It exists only while the
+    drag hovers; deleting it takes the window away. */
 class TargetIndicator : public juce::Component
 {
 public:
-    explicit TargetIndicator (juce::Rectangle<int> screenArea);
+    TargetIndicator();
     ~TargetIndicator() override;
-    void paint (juce::Graphics& g) override;
+
+    /** Shows the mark over that screen rectangle; above always-on-top windows when the
+        target's window is one. */
+    void show (juce::Rectangle<int> screenArea, juce::Component& target);
+
+    /** The window that draws the mark. */
+    class TargetIndicatorComponent : public juce::Component
+    {
+    public:
+        TargetIndicatorComponent();
+        void resized() override;
+        void paint (juce::Graphics& g) override;
+
+    private:
+        juce::Colour fill { 0x80aafcaa };
+        std::unique_ptr<juce::Drawable> plusIcon;
+        juce::Rectangle<float> iconArea;
+    };
+
+    TargetIndicatorComponent& getIndicatorComponent() { return indicator; }
+
+private:
+    TargetIndicatorComponent indicator;
 };

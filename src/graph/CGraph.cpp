@@ -815,10 +815,9 @@ void CGraph::updateDropIndicator (const juce::Uuid& plotId)
     const auto screen = getScreenPosition();
     const juce::Rectangle<int> area (screen.x + bounds.getX(), screen.y + getHeight() - bounds.getY() - bounds.getHeight(),
                                      bounds.getWidth(), bounds.getHeight());
-    if (dropIndicator != nullptr)
-        dropIndicator->setBounds (area);
-    else
-        dropIndicator = std::make_unique<TargetIndicator> (area);
+    if (dropIndicator == nullptr)
+        dropIndicator = std::make_unique<TargetIndicator>();
+    dropIndicator->show (area, *this);
 }
 
 void CGraph::itemDragEnter (const SourceDetails& details)

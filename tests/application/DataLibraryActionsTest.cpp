@@ -43,7 +43,7 @@ juce::StringArray windowsTitled (const juce::String& title)
 juce::String innerName (const juce::File& file)
 {
     CTraceInfo info;
-    return CTraceFile::readTraceFileInfo (file, info) ? info.name : juce::String ("<unreadable>");
+    return CTraceFile::readTraceFileInfo (file, info) ? info.traceName : juce::String ("<unreadable>");
 }
 
 class ScopedNoDataHome

@@ -192,8 +192,18 @@ void CTraceCtrlPanel::tintOptionsIcon()
 void CTraceCtrlPanel::focusOfChildComponentChanged (FocusChangeType)
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || ! isParentOf (focused))
+    if (! isTransientFocus (focused) && ! isParentOf (focused))
         library.deselectAll();
+}
+
+bool CTraceCtrlPanel::isTransientFocus (juce::Component* focused)
+{
+    // A menu or question opened on the selection takes the focus while it acts on it, and
+    // gives it back to nobody in particular when it closes.
+    if (focused == nullptr)
+        return true;
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && (modal == focused || modal->isParentOf (focused));
 }
 
 void CTraceCtrlPanel::buttonClicked (juce::Button* button)
@@ -752,7 +762,7 @@ void CTraceCtrlPanel::sessionIconDoubleClicked()
 
 bool CTraceCtrlPanel::canDeselectFor (juce::Component* component)
 {
-    return component != &optionsButton && component != &deleteButton;
+    return component != &optionsButton && component != &deleteButton && ! isTransientFocus (component);
 }
 
 void CTraceCtrlPanel::selectionChanged()
@@ -778,12 +788,28 @@ void CTraceCtrlPanel::showOptionsMenu()
 
 void CTraceCtrlPanel::showMenu (const juce::Array<juce::CommandID>& commands, juce::Rectangle<int> target)
 {
+    // The items run on this panel whatever has the keyboard focus when one is chosen.
     auto& manager = getApplicationCommandManager();
-    manager.commandStatusChanged();
     juce::PopupMenu menu;
     for (auto command : commands)
-        menu.addCommandItem (&manager, command);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target));
+    {
+        juce::ApplicationCommandInfo info (command);
+        getCommandInfo (command, info);
+        juce::PopupMenu::Item item (info.shortName);
+        item.itemID = command;
+        item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+        juce::StringArray keys;
+        for (auto& key : manager.getKeyMappings()->getKeyPressesAssignedToCommand (command))
+            keys.add (key.getTextDescriptionWithIcons());
+        item.shortcutKeyDescription = keys.joinIntoString (", ");
+        menu.addItem (item);
+    }
+    juce::Component::SafePointer<CTraceCtrlPanel> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target), [self] (int chosen)
+    {
+        if (self != nullptr && chosen != 0)
+            self->perform (juce::ApplicationCommandTarget::InvocationInfo (chosen));
+    });
 }
 
 //==============================================================================

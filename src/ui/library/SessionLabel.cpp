@@ -1,7 +1,7 @@
 #include "ui/library/SessionLabel.h"
 
 #include "ui/library/IFileDragAndDropSource.h"
-#include "ui/library/TargetIndicator.h"
+#include "app/TargetIndicator.h"
 #include "ui/widgets/FileNameFilter.h"
 #include "ui/widgets/ITintableDrawable.h"
 

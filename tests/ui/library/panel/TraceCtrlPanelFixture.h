@@ -2,6 +2,7 @@
 
 #include "PanelFixture.h"
 
+#include "app/ApplicationCommands.h"
 #include "app/Localiser.h"
 #include "ui/library/CTraceCtrlPanel.h"
 
@@ -54,7 +55,10 @@ protected:
     void TearDown() override
     {
         closeAlerts();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        vantor::test::runMessageLoopFor (50);
         PanelFixture::TearDown();
+        deleteApplicationCommandManager();
     }
 
     void openTracePanel (int width = 300, int height = 520)
@@ -83,7 +87,7 @@ protected:
     static juce::String alertText()
     {
         auto* alert = vantor::test::findAlertWindow();
-        return alert != nullptr && alert->isShowing() ? alert->getMessage() : juce::String();
+        return alert != nullptr && alert->isShowing() ? alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false) : juce::String();
     }
 
     /** Clicks the alert's button of that text with the mouse. */
@@ -98,6 +102,20 @@ protected:
         return false;
     }
 
+    /** Clicks the item of the open menu at that place (counting inactive items too). */
+    static bool clickMenuItem (int index)
+    {
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        if (menu == nullptr || menu->getPeer() == nullptr)
+            return false;
+        juce::Array<juce::Component*> items;
+        for (auto* child : menu->getChildren())
+            if (child->isVisible() && child->getHeight() > 0)
+                items.add (child);
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        return juce::isPositiveAndBelow (index, items.size()) && vantor::test::XDriver (*menu).click (*items[index]);
+    }
+
     static void closeAlerts()
     {
         while (auto* alert = vantor::test::findAlertWindow())
@@ -107,12 +125,13 @@ protected:
         }
     }
 
-    /** Selects the row as a user does: a click on its name. */
+    /** Selects the row as a user does: a click on its name (again while the tree still lays
+        out rows that just appeared). */
     bool clickRow (TraceTreeView& tree, const juce::String& name)
     {
-        return driver->click (rowPoint (tree, name, 60))
-            && vantor::test::runMessageLoopUntil ([&] { return tree.getSelectedFiles().size() == 1
-                                                            && juce::File (tree.getSelectedFile (0)).getFileName() == name; });
+        auto selected = [&] { return tree.getSelectedFiles().size() == 1 && juce::File (tree.getSelectedFile (0)).getFileName() == name; };
+        return vantor::test::runMessageLoopUntil ([&] { return selected() || (driver->click (rowPoint (tree, name, 60))
+                                                                              && vantor::test::runMessageLoopUntil (selected, 500)); });
     }
 
     /** The trash's information file of an item trashed under that name. */

@@ -4,6 +4,8 @@
 
 #include "TraceCtrlPanelFixture.h"
 
+#include "ui/library/PhantomTreeViewItem.h"
+
 namespace
 {
 using vantor::test::runMessageLoopUntil;
