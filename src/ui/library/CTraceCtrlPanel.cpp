@@ -199,8 +199,9 @@ void CTraceCtrlPanel::focusOfChildComponentChanged (FocusChangeType)
 bool CTraceCtrlPanel::isTransientFocus (juce::Component* focused)
 {
     // A menu or question opened on the selection takes the focus while it acts on it, and
-    // gives it back to nobody in particular when it closes.
-    if (focused == nullptr)
+    // gives it back to nobody in particular when it closes; a dragged row's image takes it
+    // while the selection is being dragged.
+    if (focused == nullptr || library.getSessionTree().isDragAndDropActive() || library.getLibraryTree().isDragAndDropActive())
         return true;
     auto* modal = juce::Component::getCurrentlyModalComponent();
     return modal != nullptr && (modal == focused || modal->isParentOf (focused));

@@ -172,7 +172,7 @@ private:
     void ApplyTrashResult (const juce::File& item, const vantor::FreedesktopTrash::Result& result);
     ITraceDirectoryModel* findDirectoryModel();
     void tintOptionsIcon();
-    static bool isTransientFocus (juce::Component* focused);
+    bool isTransientFocus (juce::Component* focused);
     void startValidateTimer();
     void ValidateAllGraphsOnce();
 

@@ -689,16 +689,28 @@ void TraceTreeView::itemDragMove (const SourceDetails& details)
     if (row->isSelected())
         return phantomItem->detach();
 
+    // Moves are also reported while the mouse rests: the wait starts when it reaches the folder.
     if (traceRow != nullptr && traceRow->isFolderItem() && ! traceRow->isOpen())
     {
-        hoveredFolder = traceRow->getPath();
-        openProxy = std::make_unique<TimerProxy<TraceTreeView>> (*this, &TraceTreeView::openHoveredFolder, openFolderDelayMs);
+        if (traceRow->getPath() != hoveredFolder || openProxy == nullptr)
+        {
+            hoveredFolder = traceRow->getPath();
+            openProxy = std::make_unique<TimerProxy<TraceTreeView>> (*this, &TraceTreeView::openHoveredFolder, openFolderDelayMs);
+        }
+    }
+    else
+    {
+        hoveredFolder.clear();
+        openProxy.reset();
     }
 
     auto* parent = row->getParentItem();
     auto index = indexWithoutPhantom (row);
-    auto rowArea = row->getItemPosition (true);
-    if (y > rowArea.getY() + row->getItemHeight() / 2)
+    // The row's top as the rows under the mouse lie now (its position may be laid out anew).
+    auto rowTop = y;
+    while (rowTop > 0 && getItemAt (rowTop - 1) == row)
+        --rowTop;
+    if (y > rowTop + row->getItemHeight() / 2)
     {
         if (traceRow != nullptr && traceRow->isFolderItem() && traceRow->isOpen())
             parent = row, index = 0;
@@ -719,10 +731,11 @@ void TraceTreeView::itemDragMove (const SourceDetails& details)
 
 void TraceTreeView::openHoveredFolder()
 {
+    // The last move left the mouse on the folder (or on the phantom row beside it); bounds,
+    // not contains(): the drag's image window lies over the mouse.
     auto position = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
-    auto* row = dynamic_cast<TraceTreeViewItem*> (getItemAt (position.y));
-    if (row != nullptr && contains (position) && row->getPath() == hoveredFolder && row->isFolderItem())
-        row->setOpen (true);
+    if (auto* folder = findItemForFile (hoveredFolder); folder != nullptr && getLocalBounds().contains (position) && folder->isFolderItem())
+        folder->setOpen (true);
 }
 
 void TraceTreeView::itemDragExit (const SourceDetails&)

@@ -177,12 +177,12 @@ TEST_F (FolderOperationsTest, NewFolderFromSelectionMovesTheSelectedTracesIntoFo
     ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 3; }));
     ASSERT_TRUE (clickRow (sessionTree(), "a.srf"));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "keydown", "ctrl" }));
-    driver->click (rowPoint (sessionTree(), "b.srf", 60));
+    driver->click (hitPoint (sessionTree(), "b.srf", 0));
     vantor::test::XDriver::xdotool ({ "keyup", "ctrl" });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getNumSelectedItems() == 2; }));
 
     // The context menu: "Rename", "New Folder from Selection", ...
-    auto point = rowPoint (sessionTree(), "b.srf", 60);
+    auto point = hitPoint (sessionTree(), "b.srf", 0);
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) }));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "click", "3" }));
     ASSERT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing(); }));
@@ -295,7 +295,7 @@ TEST_F (FolderOperationsTest, RenamingATraceRewritesTheNameInsideTheFile)
     openTracePanel();
     ASSERT_TRUE (waitForRows (sessionTree(), { "B.srf" }));
     ASSERT_TRUE (clickRow (sessionTree(), "B.srf"));
-    ASSERT_TRUE (driver->doubleClick (rowPoint (sessionTree(), "B.srf", 60)));
+    ASSERT_TRUE (driver->doubleClick (hitPoint (sessionTree(), "B.srf", 0)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getRenameEditor().hasKeyboardFocus (true); }));
     ASSERT_TRUE (driver->key ("ctrl+a") && driver->type ("Stage left") && driver->key ("Return"));
 
@@ -317,7 +317,7 @@ TEST_F (FolderOperationsTest, ACaseOnlyFolderRenameKeepsItsTracesAndTheLoadedTra
     ASSERT_TRUE (waitForRows (sessionTree(), { "day 1" }));
 
     ASSERT_TRUE (clickRow (sessionTree(), "day 1"));
-    ASSERT_TRUE (driver->doubleClick (rowPoint (sessionTree(), "day 1", 60)));
+    ASSERT_TRUE (driver->doubleClick (hitPoint (sessionTree(), "day 1", 0)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getRenameEditor().hasKeyboardFocus (true); }));
     ASSERT_TRUE (driver->key ("ctrl+a") && driver->type ("Day 1") && driver->key ("Return"));
 
@@ -370,7 +370,7 @@ TEST_F (FolderOperationsTest, OpenFileLocationHandsTheFolderToTheFileManagerAsOn
     ASSERT_TRUE (clicked) << sessionTree().getSelectedFiles().joinIntoString (",");
 
     // The context menu's "Open file location", after "Rename" and "New Folder from Selection".
-    auto point = rowPoint (sessionTree(), "a.srf", 60);
+    auto point = hitPoint (sessionTree(), "a.srf", 0);
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) }));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "click", "3" }));
     ASSERT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing(); }));

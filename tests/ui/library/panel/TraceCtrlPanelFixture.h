@@ -90,6 +90,29 @@ protected:
         return alert != nullptr && alert->isShowing() ? alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false) : juce::String();
     }
 
+    /** Where the row of that name is hit (as the tree finds rows under the mouse): its middle,
+        moved by dy, 60 pixels into the row. */
+    juce::Point<int> hitPoint (TraceTreeView& tree, const juce::String& name, int dy)
+    {
+        // Rows that just appeared get their components when the tree next lays itself out.
+        int first = -1, last = -1;
+        vantor::test::runMessageLoopUntil ([&]
+        {
+            first = last = -1;
+            for (int y = 0; y < tree.getHeight(); ++y)
+                if (auto* item = dynamic_cast<TraceTreeViewItem*> (tree.getItemAt (y)); item != nullptr && item->getFileName() == name)
+                    last = y, first = first < 0 ? y : first;
+            return first >= 0;
+        });
+        if (first < 0)
+        {
+            ADD_FAILURE() << "no row " << name;
+            return {};
+        }
+        auto* item = tree.getItemAt (first);
+        return window->getLocalPoint (&tree, juce::Point<int> (item->getItemPosition (true).getX() + 60, (first + last) / 2 + dy));
+    }
+
     /** Clicks the alert's button of that text with the mouse. */
     static bool clickAlertButton (const juce::String& text)
     {
@@ -130,7 +153,7 @@ protected:
     bool clickRow (TraceTreeView& tree, const juce::String& name)
     {
         auto selected = [&] { return tree.getSelectedFiles().size() == 1 && juce::File (tree.getSelectedFile (0)).getFileName() == name; };
-        return vantor::test::runMessageLoopUntil ([&] { return selected() || (driver->click (rowPoint (tree, name, 60))
+        return vantor::test::runMessageLoopUntil ([&] { return selected() || (driver->click (hitPoint (tree, name, 0))
                                                                               && vantor::test::runMessageLoopUntil (selected, 500)); });
     }
 

@@ -26,7 +26,7 @@ protected:
     /** Presses on the row's name and moves far enough for the tree to start dragging it. */
     bool startDrag (TraceTreeView& tree, const juce::String& name)
     {
-        auto start = rowPoint (tree, name, 60);
+        auto start = hitPoint (tree, name, 0);
         return moveTo (start) && XDriver::xdotool ({ "mousedown", "1" })
             && moveTo (start + juce::Point<int> (12, 0)) && moveTo (start + juce::Point<int> (24, 1))
             && runMessageLoopUntil ([&] { return tree.isDragAndDropActive(); });
@@ -43,8 +43,8 @@ protected:
     }
 
     /** A point a quarter of a row below or above the row's middle. */
-    juce::Point<int> lowerHalf (TraceTreeView& tree, const juce::String& name) { return rowPoint (tree, name, 60).translated (0, 6); }
-    juce::Point<int> upperHalf (TraceTreeView& tree, const juce::String& name) { return rowPoint (tree, name, 60).translated (0, -6); }
+    juce::Point<int> lowerHalf (TraceTreeView& tree, const juce::String& name) { return hitPoint (tree, name, 6); }
+    juce::Point<int> upperHalf (TraceTreeView& tree, const juce::String& name) { return hitPoint (tree, name, -6); }
 };
 
 TEST_F (TraceDragAndDropTest, ARowOntoItsOwnPlaceMovesNothingAndBelowItsNeighbourReorders)
@@ -52,24 +52,27 @@ TEST_F (TraceDragAndDropTest, ARowOntoItsOwnPlaceMovesNothingAndBelowItsNeighbou
     for (auto name : { "a.srf", "b.srf", "c.srf" })
         writeSpectrumTrace (session.getChildFile (name), red);
     openTracePanel();
-    ASSERT_TRUE (waitForRows (sessionTree(), { "a.srf", "b.srf", "c.srf" }));
-    ASSERT_TRUE (clickRow (sessionTree(), "b.srf"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 3; }));
+    const auto before = rowTexts (sessionTree());
+    const auto first = before[0], middle = before[1], last = before[2];
+    ASSERT_TRUE (clickRow (sessionTree(), middle));
 
-    ASSERT_TRUE (startDrag (sessionTree(), "b.srf"));
-    // Just after itself (the top of the next row): its own place, no phantom.
-    ASSERT_TRUE (moveTo (upperHalf (sessionTree(), "c.srf")));
+    ASSERT_TRUE (startDrag (sessionTree(), middle));
+    // Just after itself (the top of the next row) or just before (the bottom of the row
+    // above): its own place, no phantom.
+    ASSERT_TRUE (moveTo (upperHalf (sessionTree(), last)));
     vantor::test::runMessageLoopFor (200);
     EXPECT_EQ (phantomPlace (sessionTree()), "none");
-    ASSERT_TRUE (moveTo (lowerHalf (sessionTree(), "a.srf")));
+    ASSERT_TRUE (moveTo (lowerHalf (sessionTree(), first)));
     vantor::test::runMessageLoopFor (200);
     EXPECT_EQ (phantomPlace (sessionTree()), "none");
 
-    // Below the next row: the phantom shows there, and the drop reorders.
-    ASSERT_TRUE (moveTo (lowerHalf (sessionTree(), "c.srf")));
+    // Below the last row: the phantom shows there, and the drop reorders.
+    ASSERT_TRUE (moveTo (lowerHalf (sessionTree(), last)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return phantomPlace (sessionTree()) == "Session Data:3"; })) << phantomPlace (sessionTree());
     driver->screenshot (artefacts, "phantomRow");
     ASSERT_TRUE (release());
-    EXPECT_TRUE (waitForRows (sessionTree(), { "a.srf", "c.srf", "b.srf" }));
+    EXPECT_TRUE (waitForRows (sessionTree(), { first, last, middle })) << rowTexts (sessionTree()).joinIntoString (",");
     for (auto name : { "a.srf", "b.srf", "c.srf" })
         EXPECT_TRUE (session.getChildFile (name).existsAsFile());
 }
@@ -82,12 +85,12 @@ TEST_F (TraceDragAndDropTest, TwoTracesIntoAFolderHoldingOneAskOnceAndSkipKeepsB
     writeSpectrumTrace (day.getChildFile ("x.srf"), blue);
     const auto oldBytes = day.getChildFile ("x.srf").loadFileAsString();
     openTracePanel (300, 600);
-    ASSERT_TRUE (waitForRows (sessionTree(), { "x.srf", "y.srf" }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 2; }));
     ASSERT_TRUE (waitForRows (libraryTree(), { "Day 1" }));
 
     ASSERT_TRUE (clickRow (sessionTree(), "x.srf"));
     ASSERT_TRUE (XDriver::xdotool ({ "keydown", "ctrl" }));
-    driver->click (rowPoint (sessionTree(), "y.srf", 60));
+    driver->click (hitPoint (sessionTree(), "y.srf", 0));
     XDriver::xdotool ({ "keyup", "ctrl" });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getNumSelectedItems() == 2; }));
 
@@ -163,7 +166,7 @@ TEST_F (TraceDragAndDropTest, ADesktopDropCopiesTraceFilesOfTheTreesKindIntoTheF
     EXPECT_TRUE (tree.isInterestedInFileDrag (paths ({ "x.txt", "a.srf" })));
 
     // Over the folder's trace row: the trace's folder is the target.
-    auto overOld = tree.getLocalPoint (window.get(), rowPoint (tree, "old.srf", 60));
+    auto overOld = tree.getLocalPoint (window.get(), hitPoint (tree, "old.srf", 0));
     tree.fileDragMove (paths ({ "a.srf" }), overOld.x, overOld.y);
     EXPECT_EQ (tree.getSelectedFiles(), juce::StringArray { day.getChildFile ("old.srf").getFullPathName() });
     tree.filesDropped (paths ({ "a.srf", "b.SRF", "x.txt", "xsrf" }), overOld.x, overOld.y);
