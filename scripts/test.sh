@@ -17,6 +17,10 @@ fi
 if [[ "${VANTOR_TEST_OWN_SHM:-}" == 1 ]]; then
     mount -t tmpfs -o mode=1777 vantor-test-shm /dev/shm \
         || echo "note: /dev/shm is shared with other JACK servers of this user" >&2
+    # The program allows one instance per machine through a lock file in /var/tmp: a /var/tmp
+    # of the run's own lets two test runs start the program at the same time.
+    mount -t tmpfs -o mode=1777 vantor-test-vartmp /var/tmp \
+        || echo "note: /var/tmp is shared with other runs of the program" >&2
 fi
 
 "$root/scripts/install-deps.sh"
