@@ -99,7 +99,9 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     // A row is 22 pixels high; its icon's first coloured pixel lies near its top.
     auto nameOf = [] (juce::Point<int> icon) { return icon + juce::Point<int> (50, 7); };
 
-    // Select "A", Delete, "Yes".
+    // Select "A", Delete, "Yes" (the window has the focus first: without a window manager a
+    // click on an unfocused window only focuses it).
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
     ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*a).x), juce::String (nameOf (*a).y), "click", "1" }));
     juce::String question;
     ASSERT_TRUE (waitFor ([&] {
@@ -131,8 +133,8 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     // Double-click "B", type "Stage left", Return.
     b = firstPixelOf (screen, colourB);
     ASSERT_TRUE (b.has_value());
-    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*b).x), juce::String (nameOf (*b).y), "click", "1" }));
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*b).x), juce::String (nameOf (*b).y), "click", "1" }));
     ASSERT_TRUE (XDriver::xdotool ({ "click", "--repeat", "2", "--delay", "60", "1" }));
     ASSERT_TRUE (XDriver::xdotool ({ "key", "--delay", "30", "ctrl+a" }));
     ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "30", "--", "Stage left" }));
@@ -148,7 +150,7 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
         stage = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
         // The first folder-coloured pixel is the session strip's icon; the folder row follows.
         auto strip = screen.isValid() ? firstPixelOf (screen, juce::Colour (folderTint)) : std::nullopt;
-        folder = strip ? firstPixelOf (screen, juce::Colour (folderTint), strip->y + 20) : std::nullopt;
+        folder = strip ? firstPixelOf (screen, juce::Colour (folderTint), strip->y + 26) : std::nullopt;
         return stage && folder;
     }, 10000));
     const auto from = nameOf (*stage), to = nameOf (*folder) + juce::Point<int> (0, 5);   // the folder's lower half

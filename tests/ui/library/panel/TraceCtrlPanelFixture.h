@@ -55,6 +55,9 @@ protected:
     void TearDown() override
     {
         closeAlerts();
+        // A drag's image lives on a little after the drop and refers to its tree.
+        if (tracePanel != nullptr)
+            vantor::test::runMessageLoopUntil ([this] { return ! sessionTree().isDragAndDropActive() && ! libraryTree().isDragAndDropActive(); });
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         vantor::test::runMessageLoopFor (50);
         PanelFixture::TearDown();
