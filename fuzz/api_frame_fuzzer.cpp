@@ -4,8 +4,8 @@
 // of proportion to the bytes received.
 #include "api/ApiClientDiscriminator.h"
 #include "api/ApiFrameReader.h"
-#include "api/ApiKeyValueText.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiKeyValueText.h"
+#include "api/wire/ApiWire.h"
 
 #include <cstddef>
 #include <cstdint>

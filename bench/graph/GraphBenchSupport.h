@@ -53,6 +53,21 @@ inline std::unique_ptr<CGraphPlot> makePlot (const juce::String& name, int kind)
     return plot;
 }
 
+/** Whether the graph's context has made its fonts (it draws frames then). */
+inline bool isGraphReady (const CGraph& graph) { return graph.getFontHeights()[0] > 0.0f; }
+
+/** Shows the graph on the desktop at the frame size and waits (up to 20 s) until it is ready.
+    Message thread. */
+inline void putOnDesktop (CGraph& graph)
+{
+    graph.setBounds (0, 0, frameWidth, frameHeight);
+    graph.addToDesktop (0);
+    graph.setVisible (true);
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! isGraphReady (graph) && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 /** A graph on the desktop with "Spectrum1" above "Magnitude1", each drawing that many traces,
     whose context has made its fonts. Message thread. */
 class GraphOnScreen
@@ -71,12 +86,7 @@ public:
             graph.addTrace ("ViewLive", makeTrace (i, bins, false));
             graph.addTrace ("ViewLive", makeTrace (i, bins, true));
         }
-        graph.setBounds (0, 0, frameWidth, frameHeight);
-        graph.addToDesktop (0);
-        graph.setVisible (true);
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (! isReady() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        putOnDesktop (graph);
     }
 
     ~GraphOnScreen()
@@ -84,7 +94,7 @@ public:
         graph.removeFromDesktop();
     }
 
-    bool isReady() const { return graph.getFontHeights()[0] > 0.0f; }
+    bool isReady() const { return isGraphReady (graph); }
 
     CGraph graph { "GraphLive" };
 };

@@ -9,6 +9,9 @@
 #include "GraphBenchSupport.h"
 
 #include "app/ApplicationCommands.h"
+#include "app/ConfigStore.h"
+#include "data/CDataMgr.h"
+#include "graph/CGraphMgr.h"
 #include "graph/CGraphPlot.h"
 #include "graph/COpenGLText.h"
 
@@ -130,6 +133,11 @@ int main (int argc, char** argv)
     // As in the test programs: on a fresh virtual display the framework sets a window property
     // with an atom nobody interned yet, which Xlib's default handler turns into an exit.
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    // The live view's builder reads the configuration and makes the data manager: in a home of
+    // their own.
+    const auto home = juce::File::createTempFile ("vantor-bench-graph");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     benchmark::Initialize (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
     Canvas window;
@@ -144,7 +152,11 @@ int main (int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     canvas = nullptr;
+    CGraphMgr::deleteInstance();
+    CDataMgr::deleteInstance();
+    ConfigStore::deleteInstance();
     // The graphs' command manager listens to the desktop: it goes before the framework.
     deleteApplicationCommandManager();
+    home.deleteRecursively();
     return 0;
 }

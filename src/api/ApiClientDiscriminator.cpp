@@ -1,6 +1,6 @@
 #include "ApiClientDiscriminator.h"
 
-#include "api/ApiKeyValueText.h"
+#include "api/wire/ApiKeyValueText.h"
 #include "api/CAPIClientVantor7.h"
 
 std::unique_ptr<IAPIClient> createApiClient (int version, IWindowController* windowController)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 
 /** Cuts a stream of received bytes into frames (magic, length, message).
 

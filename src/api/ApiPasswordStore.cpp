@@ -1,6 +1,6 @@
 #include "ApiPasswordStore.h"
 
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 #include "app/VantorConstants.h"
 
 #include <fcntl.h>

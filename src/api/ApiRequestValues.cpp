@@ -49,40 +49,6 @@ bool getRequestFloat (const juce::StringPairArray& request, const juce::String& 
     return true;
 }
 
-juce::String joinQuotedList (const juce::StringArray& items)
-{
-    juce::StringArray quoted;
-    for (const auto& item : items)
-        quoted.add ("\"" + item + "\"");
-    return quoted.joinIntoString (",");
-}
-
-juce::StringArray splitQuotedList (const juce::String& value)
-{
-    juce::StringArray items;
-    if (value.isEmpty())
-        return items;
-
-    auto itemStart = value.getCharPointer();
-    bool insideQuotes = false;
-    const auto addItem = [&items] (juce::String::CharPointerType start, juce::String::CharPointerType end)
-    {
-        items.add (juce::String (start, end).removeCharacters ("\""));
-    };
-    for (auto p = value.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p == '"')
-            insideQuotes = ! insideQuotes;
-        else if (*p == ',' && ! insideQuotes)
-        {
-            addItem (itemStart, p);
-            itemStart = p + 1;
-        }
-    }
-    addItem (itemStart, value.getCharPointer().findTerminatingNull());
-    return items;
-}
-
 bool isProtectedRequest (int code)
 {
     return ! (code == 1 || code == 2 || code == 3 || code == 4 || code == 10);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/wire/ApiKeyValueText.h"
+
 #include <juce_core/juce_core.h>
 
 /** Typed reading of request values and writing of list values, shared by the request
@@ -19,14 +21,6 @@ bool getRequestFloat (const juce::StringPairArray& request, const juce::String& 
 
 /** Reads an integer value as getRequestInt does. */
 int readRequestInteger (const juce::String& text);
-
-/** Each item in double quotes, joined by single commas: {"1", "2"} gives "1","2"; nothing for
-    an empty array. */
-juce::String joinQuotedList (const juce::StringArray& items);
-
-/** The reverse: splits at commas outside double quotes and removes the quotes of each item;
-    an empty value is an empty list. */
-juce::StringArray splitQuotedList (const juce::String& value);
 
 /** False for the requests anybody may send before logging in (1, 2, 3, 4 and 10), true for
     every other code. Code 0 (echo) is let through by the handler itself. */

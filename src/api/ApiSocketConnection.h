@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 
 #include <atomic>
 #include <memory>

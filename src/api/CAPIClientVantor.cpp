@@ -2,7 +2,7 @@
 
 #include "api/ApiKindCodes.h"
 #include "api/ApiRequestValues.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 #include "app/VantorConstants.h"
 #include "data/CDataMgr.h"
 #include "data/CMeasurement.h"

@@ -1,7 +1,7 @@
 #include "CAPIClientVantor7.h"
 
 #include "api/ApiRequestValues.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 #include "data/CDataMgr.h"
 #include "data/CMeasurement.h"
 #include "data/MeasurementGroup.h"

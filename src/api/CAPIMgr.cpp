@@ -1,9 +1,9 @@
 #include "CAPIMgr.h"
 
 #include "api/ApiClientDiscriminator.h"
-#include "api/ApiNetwork.h"
+#include "api/wire/ApiNetwork.h"
 #include "api/ApiPasswordStore.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 #include "app/ConfigStore.h"
 
 #include <fcntl.h>
@@ -97,6 +97,7 @@ bool CAPIMgr::start()
 
     if (running)
     {
+        ApiNetwork::setOwnServerPort (port);
         startThread();
         const auto networkAllowed = getPassword().isNotEmpty();
         version2Responder.setNetworkAllowed (networkAllowed);
@@ -123,6 +124,8 @@ void CAPIMgr::stopServing (bool keepEnabled)
     stopListening();
     if (! keepEnabled)
         enabled = false;
+    if (running && ApiNetwork::getOwnServerPort() == port)
+        ApiNetwork::setOwnServerPort (0);
     running = false;
     deleteConnections();
     version2Responder.stop();

@@ -1,7 +1,7 @@
 #include "CAPIPing.h"
 
-#include "api/ApiNetwork.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiNetwork.h"
+#include "api/wire/ApiWire.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,7 @@
 #include "audio/CAudioDeviceCallback.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -13,12 +14,33 @@ struct ListenerCallScope
     ListenerCallScope() noexcept { ++listenerCallDepth; }
     ~ListenerCallScope() { --listenerCallDepth; }
 };
+
+// The generator renders in pieces of at least this many samples (the device manager's largest
+// buffer size), so that a block longer than any announced one needs no allocation.
+constexpr int minimumRenderScratch = 2048;
 }
 
 bool CAudioDeviceCallback::isInsideListenerCall() noexcept
 {
     return listenerCallDepth > 0;
 }
+
+//==============================================================================
+template <typename State>
+void CAudioDeviceCallback::Published<State>::publish (std::unique_ptr<State> next)
+{
+    std::unique_ptr<State> previous (current.exchange (next.release()));
+
+    // A block that began before the exchange may still read the previous record. Blocks are
+    // short, so this waits microseconds, and never while a block waits for anything of ours.
+    for (int spins = 0; readers.load() != 0; ++spins)
+    {
+        if (spins < 100)
+            std::this_thread::yield();
+        else
+            juce::Thread::sleep (1);
+    }
+}   // the previous record is freed here, where no block reads it
 
 //==============================================================================
 CAudioDeviceCallback::InversionScratch::InversionScratch (int pointerCount, int slotCount, int slotLength)
@@ -44,10 +66,6 @@ CAudioDeviceCallback::~CAudioDeviceCallback()
 {
     clearGenerator();
     setOutputListener (nullptr);
-
-    const juce::ScopedLock registry (registryLock);
-    const juce::ScopedLock sl (inputLock);
-    listeners.clear();
 }
 
 // Driver thread.
@@ -67,10 +85,49 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext (const float* const*
 void CAudioDeviceCallback::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     if (device != nullptr)
+    {
         noteBlockLength (device->getCurrentBufferSizeSamples());
+        // The JACK device changes its active inputs on its own when ports are connected or
+        // disconnected, and restarts with this callback: the listeners move to the new block
+        // positions here, before the first block of the new layout.
+        followActiveInputs (device->getActiveInputChannels());
+    }
 
-    reserveInversionScratch();
-    reserveRenderScratch();
+    // Scratch blocks for the device's block length, made here rather than on the driver thread.
+    const juce::ScopedLock sl (controlLock);
+    const auto& state = input.get();
+    const int numInverted = state.countActiveInverted();
+    if (numInverted > 0 && ! state.inversionScratch.fits (state.activeInputs.countNumberOfSetBits(), numInverted, longestBlock.load()))
+        publishInput (copyInputState());
+    if (! output.get().outputChannels.isZero() && output.get().renderScratchLength < longestBlock.load())
+        publishOutput (copyOutputState());
+}
+
+void CAudioDeviceCallback::followActiveInputs (const juce::BigInteger& inputs)
+{
+    const juce::ScopedLock sl (controlLock);
+    if (storeActiveInputs (inputs))
+        for (const auto& entry : input.get().listeners)
+            entry.listener->activeChannelsChanged (deviceName, inputs);
+}
+
+// Control lock held.
+bool CAudioDeviceCallback::storeActiveInputs (const juce::BigInteger& inputs)
+{
+    if (inputs == input.get().activeInputs)
+        return false;
+    auto next = copyInputState();
+    next->activeInputs = inputs;
+    publishInput (std::move (next));
+    return true;
+}
+
+int CAudioDeviceCallback::InputState::countActiveInverted() const
+{
+    int count = 0;
+    for (int channel = invertedChannels.findNextSetBit (0); channel >= 0; channel = invertedChannels.findNextSetBit (channel + 1))
+        count += activeInputs[channel] ? 1 : 0;
+    return count;
 }
 
 // Driver thread.
@@ -81,41 +138,80 @@ void CAudioDeviceCallback::noteBlockLength (int numSamples) noexcept
 }
 
 //==============================================================================
+std::unique_ptr<CAudioDeviceCallback::InputState> CAudioDeviceCallback::copyInputState() const
+{
+    const auto& current = input.get();
+    auto next = std::make_unique<InputState>();
+    next->listeners = current.listeners;
+    next->activeInputs = current.activeInputs;
+    next->invertedChannels = current.invertedChannels;
+    return next;
+}
+
+std::unique_ptr<CAudioDeviceCallback::OutputState> CAudioDeviceCallback::copyOutputState() const
+{
+    const auto& current = output.get();
+    auto next = std::make_unique<OutputState>();
+    next->outputChannels = current.outputChannels;
+    next->generator = current.generator;
+    next->outputListener = current.outputListener;
+    return next;
+}
+
+// Control lock held.
+void CAudioDeviceCallback::publishInput (std::unique_ptr<InputState> next)
+{
+    const int numInverted = next->countActiveInverted();
+    const auto length = longestBlock.load (std::memory_order_relaxed);
+    if (numInverted > 0 && length > 0)
+        next->inversionScratch = InversionScratch (next->activeInputs.countNumberOfSetBits(), numInverted, length);
+
+    input.publish (std::move (next));
+}
+
+// Control lock held.
+void CAudioDeviceCallback::publishOutput (std::unique_ptr<OutputState> next)
+{
+    if (! next->outputChannels.isZero())
+    {
+        const auto length = std::max (minimumRenderScratch, longestBlock.load (std::memory_order_relaxed));
+        next->renderScratch.allocate ((size_t) length, true);
+        next->renderScratchLength = next->renderScratch != nullptr ? length : 0;
+    }
+    output.publish (std::move (next));
+}
+
+//==============================================================================
 bool CAudioDeviceCallback::addListener (IDeviceListener* listener, int& id)
 {
     id = -1;
     if (listener == nullptr)
         return false;
 
-    const juce::ScopedLock registry (registryLock);
-    auto updated = listeners;
-    updated.push_back ({ lastId + 1, listener });   // ids only grow, so the list stays ascending
-
-    {
-        const juce::ScopedLock sl (inputLock);
-        listeners.swap (updated);
-        id = ++lastId;
-    }
+    const juce::ScopedLock sl (controlLock);
+    auto next = copyInputState();
+    next->listeners.push_back ({ lastId + 1, listener });   // ids only grow, so the list stays ascending
+    publishInput (std::move (next));
+    id = ++lastId;
     return true;
 }
 
 void CAudioDeviceCallback::removeListener (int id)
 {
-    const juce::ScopedLock registry (registryLock);
-    auto updated = listeners;
-    const auto removed = std::remove_if (updated.begin(), updated.end(), [id] (const ListenerEntry& e) { return e.id == id; });
-    if (removed == updated.end())
+    const juce::ScopedLock sl (controlLock);
+    auto next = copyInputState();
+    auto& entries = next->listeners;
+    const auto removed = std::remove_if (entries.begin(), entries.end(), [id] (const ListenerEntry& e) { return e.id == id; });
+    if (removed == entries.end())
         return;
-    updated.erase (removed, updated.end());
-
-    const juce::ScopedLock sl (inputLock);
-    listeners.swap (updated);
+    entries.erase (removed, entries.end());
+    publishInput (std::move (next));
 }
 
 IDeviceListener* CAudioDeviceCallback::getListener (int id) const
 {
-    const juce::ScopedLock registry (registryLock);
-    for (const auto& entry : listeners)
+    const juce::ScopedLock sl (controlLock);
+    for (const auto& entry : input.get().listeners)
         if (entry.id == id)
             return entry.listener;
     return nullptr;
@@ -123,9 +219,9 @@ IDeviceListener* CAudioDeviceCallback::getListener (int id) const
 
 juce::Array<int> CAudioDeviceCallback::getListenerIds() const
 {
-    const juce::ScopedLock registry (registryLock);
+    const juce::ScopedLock sl (controlLock);
     juce::Array<int> ids;
-    for (const auto& entry : listeners)
+    for (const auto& entry : input.get().listeners)
         ids.add (entry.id);
     return ids;
 }
@@ -136,34 +232,37 @@ void CAudioDeviceCallback::setGenerator (const juce::BigInteger& channels, ISign
     if (newGenerator == nullptr)
         return;
 
-    {
-        const juce::ScopedLock sl (outputLock);
-        generator = newGenerator;
-        outputChannels |= channels;
-    }
-    reserveRenderScratch();
+    const juce::ScopedLock sl (controlLock);
+    auto next = copyOutputState();
+    next->generator = newGenerator;
+    next->outputChannels |= channels;
+    publishOutput (std::move (next));
 }
 
 void CAudioDeviceCallback::clearGenerator()
 {
-    juce::HeapBlock<float> released;
-    const juce::ScopedLock sl (outputLock);
-    outputChannels.clear();
-    generator = nullptr;
-    renderScratch.swapWith (released);
-    renderScratchLength = 0;
+    const juce::ScopedLock sl (controlLock);
+    auto next = copyOutputState();
+    next->outputChannels.clear();
+    next->generator = nullptr;
+    publishOutput (std::move (next));
 }
 
 bool CAudioDeviceCallback::hasGenerator() const
 {
-    const juce::ScopedLock sl (outputLock);
-    return generator != nullptr && ! outputChannels.isZero();
+    const juce::ScopedLock sl (controlLock);
+    return output.get().generator != nullptr && ! output.get().outputChannels.isZero();
 }
 
 bool CAudioDeviceCallback::setOutputListener (IDeviceOutputListener* listener)
 {
-    const juce::ScopedLock sl (outputLock);
-    outputListener = listener;
+    const juce::ScopedLock sl (controlLock);
+    if (output.get().outputListener != listener)
+    {
+        auto next = copyOutputState();
+        next->outputListener = listener;
+        publishOutput (std::move (next));
+    }
     return true;
 }
 
@@ -175,11 +274,8 @@ void CAudioDeviceCallback::setFormat (int newBitDepth, float newSampleRate) noex
 
 void CAudioDeviceCallback::setActiveInputs (const juce::BigInteger& inputs)
 {
-    {
-        const juce::ScopedLock sl (inputLock);
-        activeInputs = inputs;
-    }
-    reserveInversionScratch();
+    const juce::ScopedLock sl (controlLock);
+    storeActiveInputs (inputs);
 }
 
 void CAudioDeviceCallback::setChannelInverted (int channel, bool inverted)
@@ -187,154 +283,104 @@ void CAudioDeviceCallback::setChannelInverted (int channel, bool inverted)
     if (channel < 0)
         return;
 
-    {
-        const juce::ScopedLock sl (inputLock);
-        invertedChannels.setBit (channel, inverted);
-    }
-    reserveInversionScratch();
+    const juce::ScopedLock sl (controlLock);
+    if (input.get().invertedChannels[channel] == inverted)
+        return;
+    auto next = copyInputState();
+    next->invertedChannels.setBit (channel, inverted);
+    publishInput (std::move (next));
 }
 
 //==============================================================================
 // Driver thread.
 void CAudioDeviceCallback::processInput (const float* const* inputs, int numChannels, int numSamples)
 {
-    const juce::ScopedLock sl (inputLock);
-    if (listeners.empty())
+    const Published<InputState>::Reader state (input);
+    if (state->listeners.empty())
         return;
 
-    const auto* block = invertedChannels.isZero() ? inputs : invertChannels (inputs, numChannels, numSamples);
+    const auto* block = state->invertedChannels.isZero() ? inputs : invertChannels (*state, inputs, numChannels, numSamples);
     const auto rate = sampleRate.load (std::memory_order_relaxed);
     const auto depth = bitDepth.load (std::memory_order_relaxed);
 
     const ListenerCallScope scope;
-    for (const auto& entry : listeners)
+    for (const auto& entry : state->listeners)
         entry.listener->audioBlockReceived (deviceName, block, numChannels, numSamples, rate, depth);
 }
 
-// Driver thread, input lock held. Block position p carries the p-th active channel.
-const float* const* CAudioDeviceCallback::invertChannels (const float* const* inputs, int numChannels, int numSamples)
+// Driver thread. Block position p carries the p-th active channel.
+const float* const* CAudioDeviceCallback::invertChannels (InputState& state, const float* const* inputs, int numChannels, int numSamples)
 {
+    const auto& active = state.activeInputs;
+    const auto& inverted = state.invertedChannels;
+    auto& scratch = state.inversionScratch;
+
     int numInverted = 0;
-    for (int p = 0, channel = activeInputs.findNextSetBit (0); p < numChannels && channel >= 0;
-         ++p, channel = activeInputs.findNextSetBit (channel + 1))
-        if (invertedChannels[channel] && inputs[p] != nullptr)
+    for (int p = 0, channel = active.findNextSetBit (0); p < numChannels && channel >= 0;
+         ++p, channel = active.findNextSetBit (channel + 1))
+        if (inverted[channel] && inputs[p] != nullptr)
             ++numInverted;
 
     if (numInverted == 0 || numSamples <= 0)
         return inputs;
 
-    if (! inversionScratch.fits (numChannels, numInverted, numSamples))
+    if (! scratch.fits (numChannels, numInverted, numSamples))
     {
         // Only a block longer than any announced one gets here.
-        InversionScratch grown (std::max (numChannels, inversionScratch.numPointers),
-                                std::max (numInverted, inversionScratch.numSlots),
-                                std::max (numSamples, inversionScratch.samplesPerSlot));
+        InversionScratch grown (std::max (numChannels, scratch.numPointers),
+                                std::max (numInverted, scratch.numSlots),
+                                std::max (numSamples, scratch.samplesPerSlot));
         if (grown.numPointers == 0)
             return inputs;
-        std::swap (inversionScratch, grown);
+        std::swap (scratch, grown);
     }
 
     int slot = 0;
-    for (int p = 0, channel = activeInputs.findNextSetBit (0); p < numChannels; ++p)
+    for (int p = 0, channel = active.findNextSetBit (0); p < numChannels; ++p)
     {
         const float* source = inputs[p];
-        if (channel >= 0 && invertedChannels[channel] && source != nullptr)
+        if (channel >= 0 && inverted[channel] && source != nullptr)
         {
-            auto* negated = inversionScratch.samples + (size_t) slot++ * (size_t) inversionScratch.samplesPerSlot;
+            auto* negated = scratch.samples + (size_t) slot++ * (size_t) scratch.samplesPerSlot;
             juce::FloatVectorOperations::negate (negated, source, numSamples);
             source = negated;
         }
-        inversionScratch.pointers[p] = source;
+        scratch.pointers[p] = source;
         if (channel >= 0)
-            channel = activeInputs.findNextSetBit (channel + 1);
+            channel = active.findNextSetBit (channel + 1);
     }
-    return inversionScratch.pointers;
+    return scratch.pointers;
 }
 
 // Driver thread.
 void CAudioDeviceCallback::processOutput (float* const* outputs, int numChannels, int numSamples)
 {
-    const juce::ScopedLock sl (outputLock);
+    const Published<OutputState>::Reader state (output);
+    const auto rate = sampleRate.load (std::memory_order_relaxed);
 
     for (int i = 0; i < numChannels; ++i)
         if (outputs[i] != nullptr)
             juce::FloatVectorOperations::clear (outputs[i], numSamples);
 
-    if (! outputChannels.isZero() && ensureRenderScratch (numSamples))
+    if (! state->outputChannels.isZero() && state->renderScratchLength > 0)
     {
-        // Cleared every time, so a generator that writes nothing plays silence, not the last block.
-        juce::FloatVectorOperations::clear (renderScratch.get(), numSamples);
-        if (generator != nullptr)
-            generator->render (renderScratch.get(), numSamples, 0, (int) sampleRate.load (std::memory_order_relaxed));
+        // In pieces of the scratch's length: a longer block than announced needs no allocation.
+        for (int done = 0; done < numSamples;)
+        {
+            const int piece = std::min (numSamples - done, state->renderScratchLength);
+            // Cleared every time, so a generator that writes nothing plays silence, not the last block.
+            juce::FloatVectorOperations::clear (state->renderScratch.get(), piece);
+            if (state->generator != nullptr)
+                state->generator->render (state->renderScratch.get(), piece, 0, (int) rate);
 
-        for (int p = 0, channel = outputChannels.findNextSetBit (0); channel >= 0 && p < numChannels;
-             ++p, channel = outputChannels.findNextSetBit (channel + 1))
-            if (outputs[p] != nullptr)
-                juce::FloatVectorOperations::copy (outputs[p], renderScratch.get(), numSamples);
+            for (int p = 0, channel = state->outputChannels.findNextSetBit (0); channel >= 0 && p < numChannels;
+                 ++p, channel = state->outputChannels.findNextSetBit (channel + 1))
+                if (outputs[p] != nullptr)
+                    juce::FloatVectorOperations::copy (outputs[p] + done, state->renderScratch.get(), piece);
+            done += piece;
+        }
     }
 
-    if (outputListener != nullptr)
-        outputListener->receiveOutput (deviceName, outputs, numChannels, numSamples, sampleRate.load (std::memory_order_relaxed));
+    if (state->outputListener != nullptr)
+        state->outputListener->receiveOutput (deviceName, outputs, numChannels, numSamples, rate);
 }
-
-// Driver thread, output lock held.
-bool CAudioDeviceCallback::ensureRenderScratch (int numSamples)
-{
-    if (numSamples <= 0)
-        return false;
-
-    if (numSamples > renderScratchLength)
-    {
-        // Only a block longer than any announced one gets here.
-        renderScratch.free();
-        renderScratchLength = 0;
-        renderScratch.allocate ((size_t) numSamples, true);
-        if (renderScratch == nullptr)
-            return false;
-        renderScratchLength = numSamples;
-    }
-    return true;
-}
-
-//==============================================================================
-void CAudioDeviceCallback::reserveInversionScratch()
-{
-    const auto length = longestBlock.load (std::memory_order_relaxed);
-    int numActive = 0, numInverted = 0;
-    {
-        const juce::ScopedLock sl (inputLock);
-        numActive = activeInputs.countNumberOfSetBits();
-        for (int channel = invertedChannels.findNextSetBit (0); channel >= 0; channel = invertedChannels.findNextSetBit (channel + 1))
-            if (activeInputs[channel])
-                ++numInverted;
-
-        if (numInverted == 0 || length <= 0 || inversionScratch.fits (numActive, numInverted, length))
-            return;
-    }
-
-    InversionScratch prepared (numActive, numInverted, length);
-    const juce::ScopedLock sl (inputLock);
-    if (prepared.fits (inversionScratch.numPointers, inversionScratch.numSlots, inversionScratch.samplesPerSlot))
-        std::swap (inversionScratch, prepared);
-}   // the smaller block is freed here, outside the lock
-
-void CAudioDeviceCallback::reserveRenderScratch()
-{
-    const auto length = longestBlock.load (std::memory_order_relaxed);
-    {
-        const juce::ScopedLock sl (outputLock);
-        if (outputChannels.isZero() || length <= renderScratchLength)
-            return;
-    }
-
-    juce::HeapBlock<float> prepared ((size_t) length, true);
-    if (prepared == nullptr)
-        return;
-
-    const juce::ScopedLock sl (outputLock);
-    if (length > renderScratchLength && ! outputChannels.isZero())
-    {
-        renderScratch.swapWith (prepared);
-        renderScratchLength = length;
-    }
-}   // the smaller block is freed here, outside the lock

@@ -20,6 +20,8 @@ const juce::String waveTypeName { "Wave" };
 const juce::String probeWelcome { "Vantor is looking for devices..." };
 constexpr int defaultProbeRate = 48000;
 constexpr int defaultProbeBufferSize = 1024;
+// How long a refused JACK client waits before it asks the server once more.
+constexpr int serverRetryWaitMs = 100;
 
 juce::CriticalSection instanceLock;
 CDAMgr* instance = nullptr;
@@ -380,11 +382,34 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
         return false;
     }
 
-    auto* device = getDevice (name, true);
-    if (record == nullptr || device == nullptr)
+    if (record == nullptr)
     {
         lastError = "Failed to find device : " + name;
         return false;
+    }
+
+    const bool newClient = record->device == nullptr || ! record->device->isOpen();
+    const auto outcome = openDeviceObject (*record, name, inputs, outputs, keepIn, keepOut, sampleRate, bitDepth);
+    if (outcome != OpenOutcome::refused || ! newClient || ! followsAsioRules (record->typeName))
+        return outcome == OpenOutcome::opened;
+
+    // Right after another client left, the JACK server sometimes refuses a new client; a
+    // fresh one a moment later is accepted. A device that stays refused reports the failure.
+    deleteDeviceObject (*record);
+    juce::Thread::sleep (serverRetryWaitMs);
+    return openDeviceObject (*record, name, inputs, outputs, keepIn, keepOut, sampleRate, bitDepth) == OpenOutcome::opened;
+}
+
+// Main lock held.
+CDAMgr::OpenOutcome CDAMgr::openDeviceObject (DeviceRecord& record, const juce::String& name,
+                                              const juce::BigInteger* inputs, const juce::BigInteger* outputs,
+                                              bool keepIn, bool keepOut, int sampleRate, int bitDepth)
+{
+    auto* device = getDevice (name, true);
+    if (device == nullptr)
+    {
+        lastError = "Failed to find device : " + name;
+        return OpenOutcome::refused;
     }
 
     auto requestedInputs = keepIn ? device->getActiveInputChannels() : juce::BigInteger();
@@ -398,9 +423,9 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
                            && (int) device->getCurrentSampleRate() == sampleRate
                            && device->getActiveInputChannels() == requestedInputs
                            && device->getActiveOutputChannels() == requestedOutputs
-                           && (record->typeName != waveTypeName || device->getCurrentBitDepth() == bitDepth);
+                           && (record.typeName != waveTypeName || device->getCurrentBitDepth() == bitDepth);
     if (alreadyRight)
-        return true;
+        return OpenOutcome::opened;
 
     if (closeDeviceOnChange)
     {
@@ -408,12 +433,12 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
         device->close();
     }
 
-    record->callback->setFormat (bitDepth, (float) sampleRate);
+    record.callback->setFormat (bitDepth, (float) sampleRate);
 
     if (requestedInputs.isZero() && requestedOutputs.isZero())
     {
         lastError = "No open channels specified";
-        return false;
+        return OpenOutcome::failed;
     }
 
     const auto bufferSize = chooseBufferSize (device->getAvailableBufferSizes(), maximumBufferSize);
@@ -421,9 +446,9 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
     if (lastError.isNotEmpty())
     {
         device->close();
-        return false;
+        return OpenOutcome::refused;
     }
-    return device->isOpen();
+    return device->isOpen() ? OpenOutcome::opened : OpenOutcome::failed;
 }
 
 int CDAMgr::chooseBufferSize (const juce::Array<int>& availableSizes, int maximumSize)

@@ -70,7 +70,8 @@ public:
         inputs, plus the device's active inputs when keepIn; likewise for outputs with keepOut.
         A rate or bit depth below 1 means the device's current one. Does nothing and returns
         true when the device already runs with those sets and that rate. The buffer size is
-        the largest available size up to 2048 (see chooseBufferSize). */
+        the largest available size up to 2048 (see chooseBufferSize). A JACK device that the
+        server refuses is made afresh and tried once more after a short wait. */
     bool openDevice (const juce::String& name, const juce::BigInteger* inputs, const juce::BigInteger* outputs,
                      bool keepIn, bool keepOut, int sampleRate, int bitDepth);
 
@@ -176,6 +177,13 @@ private:
 
     explicit CDAMgr (DeviceTypeFactory factory);
     ~CDAMgr() override;
+
+    /** What one attempt to open a device object came to: refused means the device or its
+        open said no (a JACK server refusing a client), failed that the request itself was
+        wrong. */
+    enum class OpenOutcome { opened, refused, failed };
+    OpenOutcome openDeviceObject (DeviceRecord& record, const juce::String& name, const juce::BigInteger* inputs,
+                                  const juce::BigInteger* outputs, bool keepIn, bool keepOut, int sampleRate, int bitDepth);
 
     void addLoopbackRecord();
     void probeDevices (juce::AudioIODeviceType& type, bool forInputs);

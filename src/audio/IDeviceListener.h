@@ -27,7 +27,10 @@ public:
     /** Sets the bits of the input channels this listener needs and leaves the others. */
     virtual void getRequiredChannels (juce::BigInteger& channels) = 0;
 
-    /** Called by the device manager, under its lock, before the device starts or restarts. */
+    /** Called before the device starts or restarts: by the device manager under its lock, and
+        by the device's callback when the device restarts itself with other active inputs (the
+        JACK device does, on the message thread, when its ports are connected or disconnected).
+        No block arrives between this call and the start. */
     virtual void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) = 0;
 
     /** A passive listener neither keeps its device open nor fixes its channels. */

@@ -36,6 +36,8 @@ void CAverageVariable::reset()
     IAverage::reset();
     counters.release();
     intermediate.release();
+    coldBins.release();
+    coldCount = -1;
 }
 
 void CAverageVariable::addFrame (const double* values, int n, const float*)
@@ -43,12 +45,13 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
     const juce::ScopedLock sl (lock);
     if (values == nullptr || n < 1 || ! ensureResult (n))
         return;
-    if (counters.getSize() != n || intermediate.getSize() != n)
+    if (counters.getSize() != n || intermediate.getSize() != n || coldBins.getSize() != n)
     {
-        if (! counters.reset (n) || ! intermediate.reset (n))
+        if (! counters.reset (n) || ! intermediate.reset (n) || ! coldBins.reset (n))
         {
             counters.release();
             intermediate.release();
+            coldBins.release();
             return;
         }
         for (int b = 0; b < n; ++b)
@@ -56,24 +59,57 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
             counters[b] = 0;
             intermediate[b] = 0.0;
         }
+        coldCount = -1;
     }
     const double o = juce::jlimit (0.0f, 1.0f, alpha1 * weightScale);
     const double t = juce::jlimit (0.0f, 1.0f, alpha2 * weightScale);
+
+    if (coldCount >= 0 && ! anyColdBinHasValue (values))
+    {
+        // Every bin with a value is past its running mean: the two smoothers alone, without
+        // branches, so that the loop runs several bins at a time. A bin without a value keeps
+        // its state (a bin that never has one stays cold without slowing the others).
+        double* smoothed = result.get();
+        double* middle = intermediate.get();
+        for (int b = 0; b < n; ++b)
+        {
+            const double v = values[b];
+            const double m = (1.0 - o) * middle[b] + o * v;
+            const double r = t * m + (1.0 - t) * smoothed[b];
+            const bool valid = v != noValueMarker;
+            middle[b] = valid ? m : middle[b];
+            smoothed[b] = valid ? r : smoothed[b];
+        }
+        return;
+    }
+
+    coldCount = 0;
     for (int b = 0; b < n; ++b)
     {
         const double v = values[b];
-        if (v == noValueMarker)
-            continue;
-        const int c = counters[b] < INT_MAX ? ++counters[b] : counters[b];
-        if (c <= warmUp)
+        if (v != noValueMarker)
         {
-            result[b] = c == 1 ? v : ((double) (c - 1) / c) * result[b] + (1.0 / c) * v;
-            intermediate[b] = result[b];
+            const int c = counters[b] < INT_MAX ? ++counters[b] : counters[b];
+            if (c <= warmUp)
+            {
+                result[b] = c == 1 ? v : ((double) (c - 1) / c) * result[b] + (1.0 / c) * v;
+                intermediate[b] = result[b];
+            }
+            else
+            {
+                intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
+                result[b] = t * intermediate[b] + (1.0 - t) * result[b];
+            }
         }
-        else
-        {
-            intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
-            result[b] = t * intermediate[b] + (1.0 - t) * result[b];
-        }
+        if (counters[b] < warmUp)
+            coldBins[coldCount++] = b;
     }
+}
+
+bool CAverageVariable::anyColdBinHasValue (const double* values) const noexcept
+{
+    for (int i = 0; i < coldCount; ++i)
+        if (values[coldBins[i]] != noValueMarker)
+            return true;
+    return false;
 }

@@ -21,4 +21,10 @@ private:
     float alpha1, alpha2;
     vantor::kit::AlignedArray<int> counters;
     vantor::kit::AlignedArray<double> intermediate;
+    // The bins whose next value still goes to the running mean, as of the last frame that
+    // was averaged bin by bin; -1 when not known.
+    vantor::kit::AlignedArray<int> coldBins;
+    int coldCount = -1;
+
+    bool anyColdBinHasValue (const double* values) const noexcept;
 };

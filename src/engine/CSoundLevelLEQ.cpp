@@ -12,7 +12,7 @@ CSoundLevelLEQ::CSoundLevelLEQ() = default;
 
 CSoundLevelLEQ::~CSoundLevelLEQ()
 {
-    shutDownThread();
+    leaveMeterThread();
 }
 
 bool CSoundLevelLEQ::setIntegrationTime (juce::int64 ms)

@@ -6,7 +6,7 @@ CSoundLevelSPL::CSoundLevelSPL() = default;
 
 CSoundLevelSPL::~CSoundLevelSPL()
 {
-    shutDownThread();
+    leaveMeterThread();
 }
 
 void CSoundLevelSPL::setTimeWeighting (int weighting)

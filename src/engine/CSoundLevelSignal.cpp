@@ -6,7 +6,7 @@
 
 CSoundLevelSignal::~CSoundLevelSignal()
 {
-    shutDownThread();
+    leaveMeterThread();
 }
 
 std::unique_ptr<ISoundLevel> CSoundLevelSignal::clone() const

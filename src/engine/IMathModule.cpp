@@ -1,5 +1,7 @@
 #include "engine/IMathModule.h"
 
+#include <cmath>
+
 namespace
 {
 class SystemClock : public IMathModule::Clock
@@ -147,6 +149,15 @@ bool IMathModule::detectSignalFault (const double* samples, int n)
         return false;
 
     const juce::ScopedLock sl (lock);
+
+    // Almost every frame holds neither an exact zero nor a sample at the clip level: one pass
+    // without branches rules out both runs before the exact walk below.
+    bool suspicious = false;
+    for (int k = 1; k < n; ++k)
+        suspicious |= (samples[k] == 0.0) | (std::abs (samples[k]) >= clipLevel);
+    if (! suspicious)
+        return false;
+
     int zeros = 0, positiveClips = 0, negativeClips = 0;
     // The first sample is not examined.
     for (int k = 1; k < n; ++k)

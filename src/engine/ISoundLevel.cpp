@@ -5,6 +5,7 @@
 #include "dsp/CFilterC.h"
 #include "dsp/NumericHelpers.h"
 #include "dsp/OptionNames.h"
+#include "engine/SoundLevelThread.h"
 
 #include <cmath>
 
@@ -26,21 +27,17 @@ std::unique_ptr<IFilter> sameWeighting (const IFilter* filter)
 }
 }
 
-ISoundLevel::ISoundLevel() : juce::Thread ("ISoundLevel")
-{
-}
+ISoundLevel::ISoundLevel() = default;
 
 ISoundLevel::~ISoundLevel()
 {
-    shutDownThread();
+    leaveMeterThread();
 }
 
-void ISoundLevel::shutDownThread()
+void ISoundLevel::leaveMeterThread()
 {
     accepting.store (false, std::memory_order_release);
-    signalThreadShouldExit();
-    notify();
-    waitForThreadToExit (-1);
+    SoundLevelThread::remove (*this);
 }
 
 //==============================================================================
@@ -85,15 +82,13 @@ void ISoundLevel::activeChannelsChanged (const juce::String&, juce::BigInteger a
         driverQueue.store (queue.get(), std::memory_order_release);
     }
 
-    if (isThreadRunning() && threadShouldExit())
-        waitForThreadToExit (500);   // a stop still finishing its last measurement
-    if (! isThreadRunning())
+    if (! SoundLevelThread::contains (*this))
     {
         // Blocks left from before a stop belong to no measurement. Forgotten here, before the
-        // thread runs, so that none that come from now on are lost.
+        // meter thread drains the queue, so that none that come from now on are lost.
         queue->clear();
         accepting.store (true, std::memory_order_release);
-        startThread();
+        SoundLevelThread::add (*this);
     }
 }
 
@@ -186,12 +181,7 @@ void ISoundLevel::copySettingsTo (ISoundLevel& copy, bool withFilter) const
 void ISoundLevel::stop()
 {
     accepting.store (false, std::memory_order_release);
-    signalThreadShouldExit();
-    if (juce::Thread::getCurrentThread() != this)
-    {
-        notify();
-        waitForThreadToExit (500);
-    }
+    SoundLevelThread::remove (*this);
     resetMeter();
 }
 
@@ -240,17 +230,14 @@ double ISoundLevel::blockMeanSquare (const double* samples, int n, bool& clipped
 }
 
 //==============================================================================
-void ISoundLevel::run()
+// Meter thread.
+void ISoundLevel::drainQueue()
 {
     CSoundLevelQueue::Block block;
-    while (! threadShouldExit())
+    while (accepting.load (std::memory_order_acquire) && queue->front (block))
     {
-        while (! threadShouldExit() && queue->front (block))
-        {
-            measureBlock (block);
-            queue->pop();
-        }
-        wait (5);
+        measureBlock (block);
+        queue->pop();
     }
 }
 

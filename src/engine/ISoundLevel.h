@@ -10,7 +10,8 @@
 #include <vector>
 
 /** Base of the level meters: a device listener that measures chosen input channels of one
-    device on a thread of its own ("ISoundLevel") and reports one level in dB per channel and
+    device on the meter thread that all meters share (SoundLevelThread) and reports one level in
+    dB per channel and
     input block to its listeners. The kinds: CSoundLevelSPL (mean square, optionally Fast or
     Slow time-weighted), CSoundLevelLEQ (equivalent level over an integration time) and
     CSoundLevelSignal (block peak). Levels are relative to full scale (a sample of 1.0); the
@@ -19,9 +20,9 @@
     Use: make a meter, give it channels (setChannels), listeners and optionally a weighting
     filter (setFilter), register it with the device manager on one device. The device manager
     announces the active inputs before every start (activeChannelsChanged): that fixes where
-    the channels lie in the device's blocks and starts the meter thread. From then on every
-    block is queued on the driver thread (CSoundLevelQueue: a copy of the meter's channels, no
-    lock, no allocation) and measured on the meter thread, which turns every 5 ms and measures
+    the channels lie in the device's blocks and hands the meter to the meter thread. From then on
+    every block is queued on the driver thread (CSoundLevelQueue: a copy of the meter's channels,
+    no lock, no allocation) and measured on the meter thread, which turns every 5 ms and measures
     everything queued, so no sample is skipped. Unregister the meter before destroying it.
 
     Each measured channel keeps its own filter state and measurement state, so a meter of
@@ -32,20 +33,20 @@
     Locks: meterLock guards channels, positions, listeners, filters and the measurement state,
     and is held while listeners are called; control threads take it alone. The driver thread
     takes none (only a try-lock for a change of device name). */
-class ISoundLevel : public IDeviceListener, private juce::Thread
+class ISoundLevel : public IDeviceListener
 {
 public:
     ~ISoundLevel() override;
 
     /** Driver thread: queues the meter's channels of the block; ignored without channel data,
-        channels, samples or a rate of at least 1 Hz, and while the meter thread is stopped
+        channels, samples or a rate of at least 1 Hz, and while the meter is not measuring
         (before the first activeChannelsChanged and after stop()). */
     void audioBlockReceived (const juce::String& deviceName, const float* const* channels, int numChannels,
                              int numSamples, float sampleRate, int bitDepth) override;
     /** Adds the meter's channels. */
     void getRequiredChannels (juce::BigInteger& set) override;
-    /** Recomputes the positions (computePositions) and starts the meter thread if it is not
-        running; blocks left from before a stop are forgotten. */
+    /** Recomputes the positions (computePositions) and hands the meter to the meter thread if
+        it is not measuring; blocks left from before a stop are forgotten. */
     void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) override;
     /** True when made: the meter neither keeps its device open nor fixes its channels. */
     bool isPassiveListener() override { return passive.load(); }
@@ -70,9 +71,13 @@ public:
     /** "A", "B", "C", or empty without a filter. */
     juce::String getFilterName() const;
 
-    /** Stops the meter thread (waiting up to 500 ms for a measurement in progress) and resets
-        the meter. The next activeChannelsChanged starts it again. */
+    /** Takes the meter off the meter thread (waiting for a measurement of it in progress,
+        unless called from one) and resets the meter. The next activeChannelsChanged starts it
+        again. */
     void stop();
+
+    /** Meter thread: measures every queued block and reports the levels. */
+    void drainQueue();
 
     /** Measures one block of a caller's own with the first channel's state: false (nothing
         written) for no samples, count < 1 or a rate that is not positive. */
@@ -100,9 +105,9 @@ public:
 protected:
     ISoundLevel();
 
-    /** Every concrete meter calls this first in its destructor, so that the thread never
+    /** Every concrete meter calls this first in its destructor, so that the meter thread never
         reaches a measurement of a half-destroyed meter. */
-    void shutDownThread();
+    void leaveMeterThread();
 
     /** Measures one block for the channel of that slot (the k-th wanted channel; 0 for
         computeLevel). Called with meterLock held. */
@@ -128,7 +133,6 @@ protected:
     juce::CriticalSection meterLock;
 
 private:
-    void run() override;
     void measureBlock (const CSoundLevelQueue::Block& block);
     void rebuildSlots();
 
@@ -143,7 +147,7 @@ private:
     // reads it through the atomic pointer.
     std::unique_ptr<CSoundLevelQueue> queue;
     std::atomic<CSoundLevelQueue*> driverQueue { nullptr };
-    std::atomic<bool> accepting { false };   // blocks are queued only while the thread measures
+    std::atomic<bool> accepting { false };   // blocks are queued only while the meter thread measures
 
     // The device name the blocks carry: written by the driver thread when it changes.
     juce::SpinLock nameLock;

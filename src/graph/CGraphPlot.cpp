@@ -194,6 +194,25 @@ void CGraphPlot::setMasterScale (int type)
     setYRangeLocked (linear ? -1.0f : -100.0f, linear ? 1.0f : 0.0f);
 }
 
+bool CGraphPlot::setDecayOnly (bool on)
+{
+    const juce::ScopedLock sl (lock);
+    const bool accepted = kind == impulseLogKind || kind == impulseEtcKind;
+    decayOnly = accepted && on;
+    return accepted;
+}
+
+bool CGraphPlot::setDecayOverlay (bool on)
+{
+    const juce::ScopedLock sl (lock);
+    const bool accepted = kind == impulseLogKind || kind == impulseEtcKind;
+    decayOverlay = accepted && on;
+    return accepted;
+}
+
+bool CGraphPlot::isDecayOnly() const { const juce::ScopedLock sl (lock); return decayOnly; }
+bool CGraphPlot::isDecayOverlay() const { const juce::ScopedLock sl (lock); return decayOverlay; }
+
 void CGraphPlot::setHistogramMetric (int metric)
 {
     const juce::ScopedLock sl (lock);

@@ -174,6 +174,28 @@ public:
     void setHistogramMetric (int metric);
     int getHistogramMetric() const;
     int getMasterScale() const;
+    /** Kinds 8 and 12 only: the time-integration display and the T60 markers. On another kind
+        the flag is cleared and false returned. */
+    bool setDecayOnly (bool on);
+    bool setDecayOverlay (bool on);
+    bool isDecayOnly() const;
+    bool isDecayOverlay() const;
+
+    //==============================================================================
+    // Spectrograph set-up (kinds 1 and 11); requests outside their domain are refused (false).
+
+    /** The lower colour limit, dB: only below the upper one. */
+    bool setSpectroMin (float levelDb);
+    /** The upper colour limit, dB: only above the lower one. */
+    bool setSpectroMax (float levelDb);
+    float getSpectroMin() const;
+    float getSpectroMax() const;
+    /** Pixels per history row, 1 to 20. */
+    bool setSliceHeight (int pixels);
+    int getSliceHeight() const;
+    /** Rows the history keeps at least (positive). */
+    bool setHistoryDepth (int rows);
+    int getHistoryDepth() const;
 
     //==============================================================================
     /** Value <-> normalised position on an axis; values are clamped to the limits first,
@@ -330,6 +352,7 @@ public:
     bool isFollowingTrace() const;
     /** The snapped record's y from the trace (on) or from the target. */
     void setSnapYFromTrace (bool on);
+    bool isSnapYFromTrace() const;
     /** Turns snapping on towards that point (not on kinds 1, 7, 11); false when it stays off. */
     bool setSnapPoint (float xValue, float yValue);
     bool isSnapping() const;
@@ -497,6 +520,9 @@ private:
     bool unwrappedPhase = false, groupDelay = false;
     int masterScale = 0;
     int histogramMetric = 1;
+    bool decayOnly = false, decayOverlay = false;
+    float spectroMin = -66.0f, spectroMax = -30.0f;
+    int sliceHeight = 4, historyDepth = 1000;
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 

@@ -6,6 +6,7 @@
 void CGraphPlot::setFollowTrace (bool on) { const juce::ScopedLock sl (lock); followTrace = on; }
 bool CGraphPlot::isFollowingTrace() const { const juce::ScopedLock sl (lock); return followTrace; }
 void CGraphPlot::setSnapYFromTrace (bool on) { const juce::ScopedLock sl (lock); snapYFromTrace = on; }
+bool CGraphPlot::isSnapYFromTrace() const { const juce::ScopedLock sl (lock); return snapYFromTrace; }
 bool CGraphPlot::isSnapping() const { const juce::ScopedLock sl (lock); return snapping; }
 
 bool CGraphPlot::setSnapPoint (float xValue, float yValue)

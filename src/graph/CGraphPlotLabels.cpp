@@ -331,7 +331,9 @@ void CGraphPlot::drawTraceOverlay (ITrace& trace)
         plotText->drawText (x, y, text, 0.0f, false, true);
         y -= 5.0f * s + height;
     };
-    writeLine (trace.getName());
+    // A trace stack lists the names itself.
+    if (widgetSlots[traceStackRole] == nullptr)
+        writeLine (trace.getName());
     if (kind <= magnitudeKind)
         if (const auto weighting = trace.getWeightingName(); weighting.isNotEmpty())
             writeLine (weighting);

@@ -1,11 +1,13 @@
 #include "graph/CGraphView.h"
 
 #include "graph/COpenGLText.h"
+#include "graph/CWidgetTraceStack.h"
 #include "graph/GraphColours.h"
 #include "app/ChangeMessageHub.h"
 #include "data/CDataMgr.h"
 #include "traces/ITargetCurve.h"
 #include "traces/ITrace.h"
+#include "traces/TargetCurveLibrary.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -310,10 +312,15 @@ void CGraphView::setNumPlots (int n)
 
 bool CGraphView::setPlotKindAt (int kind, int index)
 {
+    return showPlotKindAt (kind, index, true);
+}
+
+bool CGraphView::showPlotKindAt (int kind, int index, bool takeOutLiveIR)
+{
     bool done = false;
     {
         const juce::ScopedLock sl (lock);
-        const bool tookLiveIR = removeLiveIRPlot();
+        const bool tookLiveIR = takeOutLiveIR && removeLiveIRPlot();
         if (index >= 0 && index <= (int) shownPlots.size()
             && ! (index < (int) shownPlots.size() && shownPlots[(size_t) index]->getKind() == kind))
         {
@@ -335,6 +342,7 @@ bool CGraphView::setPlotKindAt (int kind, int index)
                 deactivatePlots();
                 plot->setActive (true);
                 activePlotName = plot->getName();
+                refreshTraceStacks();
                 done = true;
             }
         }
@@ -348,8 +356,9 @@ bool CGraphView::setPlotKindAt (int kind, int index)
 
 bool CGraphView::setPlotKindByName (int kind, const juce::String& plotName)
 {
+    // At the named plot's own place: the live impulse plot stays, so that it can be named.
     const int index = getShownIndex (plotName);
-    return index >= 0 && setPlotKindAt (kind, index);
+    return index >= 0 && showPlotKindAt (kind, index, false);
 }
 
 bool CGraphView::removeLiveIRPlot()
@@ -561,6 +570,7 @@ bool CGraphView::addTrace (std::shared_ptr<ITrace> trace)
     }
     if (trace->isShown())
         sendVisibility (traceId, true);
+    refreshTraceStacks();
     return true;
 }
 
@@ -569,7 +579,10 @@ bool CGraphView::removeTrace (const juce::String& traceId)
     const juce::ScopedLock sl (lock);
     for (auto* list : { &spectrumTraces, &parkedSpectrumTraces, &responseTraces, &parkedResponseTraces, &impulseTraces })
         if (eraseFrom (*list, traceId))
+        {
+            refreshTraceStacks();
             return true;
+        }
     return false;
 }
 
@@ -587,6 +600,7 @@ void CGraphView::clearTraces()
     const juce::ScopedLock sl (lock);
     for (auto* list : { &spectrumTraces, &responseTraces, &impulseTraces, &parkedSpectrumTraces, &parkedResponseTraces, &scratch })
         list->clear();
+    refreshTraceStacks();
 }
 
 void CGraphView::pruneTraces()
@@ -607,6 +621,7 @@ void CGraphView::showTrace (const juce::String& traceId)
     if (auto trace = findTrace (traceId))
     {
         trace->setShown (true);
+        refreshTraceStacks();
         sendVisibility (traceId, true);
     }
 }
@@ -617,6 +632,7 @@ void CGraphView::hideTrace (const juce::String& traceId)
     if (auto trace = findTrace (traceId))
     {
         trace->setShown (false);
+        refreshTraceStacks();
         sendVisibility (traceId, false);   // also when it was hidden already
     }
 }
@@ -667,6 +683,7 @@ bool CGraphView::bringTraceToFront (const juce::String& traceId)
             if (index >= 0 && index < (int) shownPlots.size())
                 setActivePlot (shownPlots[(size_t) index]->getName());
         }
+        refreshTraceStacks();
         return true;
     }
     return false;
@@ -784,6 +801,7 @@ void CGraphView::cyclePreferredPlot (const juce::Uuid& plotId)
         return;
     const int preferred = juce::jmax (1, trace->getPreferredPlot());
     trace->setPreferredPlot (preferred < n ? preferred + 1 : 1);
+    refreshTraceStacks();
     juce::StringPairArray values;
     values.set ("PreferredPlot", {});
     values.set ("traceId", trace->getId());
@@ -815,6 +833,36 @@ void CGraphView::cycleTraces (bool backward)
         if (moved->isShown())
             break;
     }
+    refreshTraceStacks();
+}
+
+void CGraphView::refreshTraceStacks()
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& plot : plots)
+    {
+        auto stack = std::dynamic_pointer_cast<CWidgetTraceStack> (plot->getTraceStack());
+        if (stack == nullptr)
+            continue;
+        bool containsFront = false;
+        const auto* traces = getTracesForPlot (*plot, containsFront);
+        juce::String text;
+        if (traces != nullptr)
+        {
+            // A spectrograph draws only the first live trace.
+            const bool spectrograph = plot->isSpectrograph();
+            for (const auto& trace : *traces)
+            {
+                if (spectrograph && trace->getOrigin() != ITrace::live)
+                    continue;
+                if (trace->isShown())
+                    text = trace->getName();
+                if (spectrograph || trace->isShown())
+                    break;
+            }
+        }
+        stack->setText (text);
+    }
 }
 
 void CGraphView::addTargetCurve (std::shared_ptr<ITargetCurve> curve)
@@ -822,6 +870,18 @@ void CGraphView::addTargetCurve (std::shared_ptr<ITargetCurve> curve)
     const juce::ScopedLock sl (lock);
     if (curve != nullptr)
         targetCurves.push_back (std::move (curve));
+}
+
+void CGraphView::loadTargetCurvesFromLibrary()
+{
+    // The library's lock is taken before the view's, never inside it.
+    auto* library = TargetCurveLibrary::getInstance();
+    std::vector<std::shared_ptr<ITargetCurve>> curves;
+    for (const auto& curveName : library->getNames())
+        if (auto curve = library->findByName (curveName))
+            curves.push_back (std::move (curve));
+    const juce::ScopedLock sl (lock);
+    targetCurves = std::move (curves);
 }
 
 void CGraphView::clearTargetCurves() { const juce::ScopedLock sl (lock); targetCurves.clear(); }

@@ -109,8 +109,13 @@ public:
     void setShowCapturedResponseTraces (bool on);
     void cyclePreferredPlot (const juce::Uuid& plotId);
     void cycleTraces (bool backward);
+    /** Each plot's trace-stack widget shows the name of the plot's first shown trace (a
+        spectrograph's first live trace), or nothing. */
+    void refreshTraceStacks();
     void addTargetCurve (std::shared_ptr<ITargetCurve> curve);
     void clearTargetCurves();
+    /** Replaces the target curves with every curve of the target-curve library, in name order. */
+    void loadTargetCurvesFromLibrary();
     void setTargetCurvesShown (bool on);
     bool areTargetCurvesShown() const;
 
@@ -142,6 +147,9 @@ public:
     void setPlotLevelGridStep (int step, const juce::String& plotName);
     void setTimeWindow (const juce::String& plotName, float step, float span);
     void setPlotFrequencyScale (int scale, const juce::String& plotName);
+    /** The named plot's time-integration display and T60 markers (kinds 8 and 12); no links. */
+    void setPlotDecayOnly (bool on, const juce::String& plotName);
+    void setPlotDecayOverlay (bool on, const juce::String& plotName);
 
     /** Mouse, positions in the graph's GL pixels: a zoom drag starts in the active plot. */
     void mouseDown (float x, float y);
@@ -186,6 +194,9 @@ public:
     void setDistanceReadout (bool on);
     void setWavelengthReadout (bool on);
     void setNoteReadout (bool on);
+    bool isDistanceReadout() const;
+    bool isWavelengthReadout() const;
+    bool isNoteReadout() const;
     void setSpeedOfSound (float speed, bool metric);
     /** From "DelaySettings": the unit system and the temperature. */
     void readSpeedOfSound();
@@ -209,6 +220,7 @@ public:
 private:
     TraceList* listForKind (int plotKind);
     const TraceList* listForKind (int plotKind) const;
+    bool showPlotKindAt (int kind, int index, bool takeOutLiveIR);
     bool removeLiveIRPlot();
     void restoreLiveIRPlot();
     void parkOrRestore (TraceList& main, TraceList& parked, bool show);

@@ -175,6 +175,20 @@ void CGraphView::setPlotLevelGridStep (int step, const juce::String& plotName)
         plot->setLevelGridStep (step);
 }
 
+void CGraphView::setPlotDecayOnly (bool on, const juce::String& plotName)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* plot = findPlot (plotName))
+        plot->setDecayOnly (on);
+}
+
+void CGraphView::setPlotDecayOverlay (bool on, const juce::String& plotName)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* plot = findPlot (plotName))
+        plot->setDecayOverlay (on);
+}
+
 void CGraphView::setTimeWindow (const juce::String& plotName, float step, float span)
 {
     // Every linked plot, whatever its flags.

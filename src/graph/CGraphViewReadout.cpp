@@ -80,6 +80,10 @@ void CGraphView::setNoteReadout (bool on)
         wavelengthReadout = false;
 }
 
+bool CGraphView::isDistanceReadout() const { const juce::ScopedLock sl (lock); return distanceReadout; }
+bool CGraphView::isWavelengthReadout() const { const juce::ScopedLock sl (lock); return wavelengthReadout; }
+bool CGraphView::isNoteReadout() const { const juce::ScopedLock sl (lock); return noteReadout; }
+
 void CGraphView::setSpeedOfSound (float speed, bool metric)
 {
     const juce::ScopedLock sl (lock);

@@ -24,6 +24,9 @@ IWidget::~IWidget()
     stopTimer();
 }
 
+juce::String IWidget::getOwnerName() const { const juce::ScopedLock sl (valueLock); return ownerName; }
+void IWidget::setOwnerName (const juce::String& newOwnerName) { const juce::ScopedLock sl (valueLock); ownerName = newOwnerName; }
+
 juce::int64 IWidget::now() const
 {
     return clock != nullptr ? clock() : (juce::int64) juce::Time::getMillisecondCounter();

@@ -36,7 +36,9 @@ public:
     ~IWidget() override;
 
     juce::String getName() const { return name; }
-    juce::String getOwnerName() const { return ownerName; }
+    /** The second name: the plot the widget acts for (shared widgets change it). */
+    juce::String getOwnerName() const;
+    void setOwnerName (const juce::String& newOwnerName);
 
     //==============================================================================
     /** The debounced notification (message thread). */
@@ -140,7 +142,8 @@ private:
     void setValue (double& value, bool& changed, double newValue, bool limited, juce::Range<double> range, bool notify);
     juce::int64 now() const;
 
-    const juce::String name, ownerName;
+    const juce::String name;
+    juce::String ownerName;
     juce::CriticalSection timerLock;
     float width = 0.0f, height = 0.0f;
     bool byValueX = true, byValueY = true;

@@ -2,7 +2,7 @@
 // handlers (no socket): header handling, the password rule and the requests both versions share.
 
 #include "ApiTestSupport.h"
-#include "../data/DataManagerFixture.h"
+#include "ApiRoomTabTest.h"
 
 #include "api/ApiClientDiscriminator.h"
 #include "api/APIClient.h"
@@ -214,21 +214,10 @@ TEST (ApiWindows, VersionTwoListsTheActiveWindowsTabsAndVersionOneEveryWindows)
     EXPECT_EQ (withoutWindows.send (1, 100).text, "Num:0\nMembers:");
 }
 
-/** A data manager with one tab "Room" of two live spectra, a transfer function and an average. */
-class ApiDataRequests : public DataManagerTest
+/** The tab "Room" served by one connection's handlers. */
+class ApiDataRequests : public ApiRoomTabTest
 {
 protected:
-    void SetUp() override
-    {
-        scan ({ deviceWithInputs ("Quad", 4) });
-        manager().init();
-        ASSERT_NE (manager().createGroup ("Vantor", "Room", {}), nullptr);
-        ASSERT_TRUE (manager().createMeasurement ("Room", 0, 4096, "Left", "Quad", "In 1", {}, {}));
-        ASSERT_TRUE (manager().createMeasurement ("Room", 0, 4096, "Right", "Quad", "In 2", {}, {}));
-        ASSERT_TRUE (manager().createMeasurement ("Room", 1, 4096, "TF", "Quad", "In 3", "Quad", "In 4"));
-        ASSERT_TRUE (manager().createLiveAverage (0, "Room", "Both"));
-    }
-
     Connection connection;
 };
 

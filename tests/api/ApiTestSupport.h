@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 #include "ui/main/IWindowController.h"
 
 #include <juce_core/juce_core.h>

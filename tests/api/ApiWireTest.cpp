@@ -4,10 +4,10 @@
 #include "TestSupport.h"
 
 #include "api/ApiFrameReader.h"
-#include "api/ApiKeyValueText.h"
+#include "api/wire/ApiKeyValueText.h"
 #include "api/ApiKindCodes.h"
 #include "api/ApiRequestValues.h"
-#include "api/ApiWire.h"
+#include "api/wire/ApiWire.h"
 
 namespace
 {

@@ -238,6 +238,42 @@ TEST_F (DeviceManagerTest, ADeviceThatFailsToOpenIsClosedAndKeepsItsRecord)
     EXPECT_TRUE (manager().hasDevice (quad));
 }
 
+TEST_F (DeviceManagerTest, AJackDeviceTheServerRefusesIsMadeAfreshAndTriedOnceMore)
+{
+    struct Case
+    {
+        const char* type;
+        int refusedOpens;
+        bool opens;
+        int creations;   // device objects made by the open
+    };
+    const Case cases[] = {
+        { "JACK", 1, true, 2 },        // refused once, as right after another client left
+        { "JACK", 2, false, 2 },       // still refused: the failure is shown
+        { "Scripted", 1, false, 1 },   // other types are not asked twice
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + ", refused " + juce::String (c.refusedOpens));
+        install ({ { c.type, { quadDescription() } } });
+        type().setDevices ({ [&] { auto s = quadDescription(); s.openError = "No JACK client running"; s.refusedOpens = c.refusedOpens; return s; }() });
+        const auto name = juce::String (c.type) + ": Quad";
+        const auto inputs = channelSet ({ 0 });
+        const auto creationsBefore = type().getOpenLog ("Quad").creations;
+
+        EXPECT_EQ (manager().openDevice (name, &inputs, nullptr, true, true, 48000, 24), c.opens);
+        EXPECT_EQ (type().getOpenLog ("Quad").creations - creationsBefore, c.creations);
+        if (c.opens)
+            EXPECT_EQ (manager().getActiveInputChannels (name), inputs);
+        else
+            EXPECT_EQ (manager().getLastError(), "No JACK client running");
+
+        CDAMgr::closeAll();
+        types.clear();
+    }
+}
+
 TEST_F (DeviceManagerTest, ACalibratedDeviceReportsItsLevelsAndTakesANewOne)
 {
     install ({ { "USB", { meterDescription ("Meter #7", 101.5f, 102.25f, 70.0f) } }, { "Scripted", { quadDescription() } } });

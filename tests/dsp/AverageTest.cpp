@@ -88,6 +88,57 @@ TEST (Average, ExponentialFollowsTheInjectedTimeStep)
     }
 }
 
+// Bins warm up at their own pace: one that had no value for a while starts its running mean
+// when its first value comes, also once every other bin has long been smoothing, and a bin
+// without a value keeps its state whichever way the frame is averaged.
+TEST (Average, VariableBinsWarmUpOnTheirOwnAndKeepTheirStateWithoutAValue)
+{
+    struct Bin
+    {
+        std::function<bool (int)> hasValue;   // by frame
+        int count = 0;
+        double intermediate = 0.0, result = 0.0;
+    };
+    std::vector<Bin> bins {
+        { [] (int) { return true; } },
+        { [] (int f) { return f != 3 && f != 20 && f != 60 && f != 61; } },
+        { [] (int f) { return f >= 30; } },   // silent until every other bin smooths
+        { [] (int f) { return f < 50 || f > 70; } },
+        { [] (int) { return false; } },      // never a value: must not hold the others back
+    };
+
+    CAverageVariable average (48);   // warm-up 16, half 24
+    const double o = (2.0f / 24.0f) * 0.5f, t = (2.0f / 48.0f) * 0.5f;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> level (0.0, 10.0);
+    for (int f = 0; f < 120; ++f)
+    {
+        std::vector<double> frame;
+        for (auto& bin : bins)
+        {
+            const double v = level (random);
+            frame.push_back (bin.hasValue (f) ? v : noValueMarker);
+            if (! bin.hasValue (f))
+                continue;
+            const int c = ++bin.count;
+            if (c <= 16)
+            {
+                bin.result = c == 1 ? v : ((double) (c - 1) / c) * bin.result + (1.0 / c) * v;
+                bin.intermediate = bin.result;
+            }
+            else
+            {
+                bin.intermediate = (1 - o) * bin.intermediate + o * v;
+                bin.result = t * bin.intermediate + (1 - t) * bin.result;
+            }
+        }
+        average.addFrame (frame.data(), (int) frame.size(), nullptr);
+        for (size_t b = 0; b < bins.size(); ++b)
+            if (bins[b].count > 0)
+                ASSERT_NEAR (average.getResult()[(int) b], bins[b].result, 1e-12 * std::abs (bins[b].result)) << "frame " << f << ", bin " << b;
+    }
+}
+
 TEST (Average, VariableWarmsUpThenSmoothsInTwoStages)
 {
     CAverageVariable average (24);   // 1 s: half 12, weights (2/12)/2 and (2/24)/2, warm-up 16

@@ -19,4 +19,20 @@ private:
     bool wasCounting;
     long start;
 };
+
+/** The most heap memory (bytes as the allocator holds them) that the calling thread had in use
+    at once, beyond what it held when the object was made, while the object lives. Not
+    available under ThreadSanitizer (isAvailable() is false there). */
+class ScopedAllocationPeak
+{
+public:
+    ScopedAllocationPeak();
+    ~ScopedAllocationPeak();
+
+    long long getPeakBytes() const;
+
+private:
+    bool wasTracking;
+    long long start, previousPeak;
+};
 }

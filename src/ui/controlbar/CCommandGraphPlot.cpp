@@ -4,6 +4,7 @@
 #include "app/ConfigStore.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
+#include "graph/GraphViewSettings.h"
 #include "graph/ScopedPlotLookup.h"
 
 #include <functional>
@@ -96,16 +97,6 @@ juce::StringArray primaryPlots (const juce::String& key)
     if (key == "AllResponse" || key == "AllMag" || key == "AllPhase")
         return joined ({ phasePlots, magnitudePlots });
     return { key };
-}
-
-/** Decimal text of any length; text that is not a number reads as no bits. */
-juce::BigInteger parseBits (const juce::String& text)
-{
-    juce::BigInteger bits;
-    const auto trimmed = text.trim();
-    if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
-        bits.parseString (trimmed, 10);
-    return bits;
 }
 
 void storeText (const char* section, const char* key, const juce::String& text)
@@ -327,7 +318,7 @@ bool CCommandGraphPlot::execute()
             auto* config = ConfigStore::getInstance();
             juce::String text;
             config->getValue ({ group->toggleSection }, group->propertiesKey, text, {});
-            auto bits = parseBits (text);
+            auto bits = GraphViewSettings::parseDisplayOptions (text);
             bits.setBit (propertyBit, ! bits[propertyBit]);
             config->setValue ({ group->toggleSection }, group->propertiesKey, bits.toString (10));
         }

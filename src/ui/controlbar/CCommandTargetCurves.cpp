@@ -5,7 +5,6 @@
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
 #include "graph/ScopedPlotLookup.h"
-#include "traces/TargetCurveLibrary.h"
 
 void CCommandTargetCurves::reset()
 {
@@ -32,10 +31,6 @@ bool CCommandTargetCurves::execute()
         ConfigStore::getInstance()->setValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::targetCurves, show ? "1" : "0");
     }
 
-    view->clearTargetCurves();
-    auto* library = TargetCurveLibrary::getInstance();
-    for (const auto& curveName : library->getNames())
-        if (auto curve = library->findByName (curveName))
-            view->addTargetCurve (curve);
+    view->loadTargetCurvesFromLibrary();
     return true;
 }

@@ -99,3 +99,54 @@ TEST (CDAMgrJack, ABlockWrittenOnOurOutputComesBackOnOurInput)
     manager.removeDeviceListener ("system", id);
     CDAMgr::closeAll();
 }
+
+namespace
+{
+class BlockCounter : public IDeviceListener
+{
+public:
+    void audioBlockReceived (const juce::String&, const float* const*, int, int, float, int) override { ++blocks; }
+    void getRequiredChannels (juce::BigInteger& channels) override { channels.setBit (0); }
+    void activeChannelsChanged (const juce::String&, juce::BigInteger) override {}
+
+    std::atomic<int> blocks { 0 };
+};
+}
+
+// Each cycle's client leaves the server just before the next one comes: the server now and
+// then refuses a client right after another one left.
+TEST (CDAMgrJack, TwoHundredQuickStopsAndStartsStartEveryTime)
+{
+    if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
+        GTEST_SKIP() << "needs the JACK server that scripts/test.sh starts";
+
+    vantor::test::ScopedFreshHome home;
+    auto& manager = *CDAMgr::getInstance();
+    manager.scanDevices();
+    const auto channel0 = juce::BigInteger (1);
+
+    BlockCounter counter;
+    int failures = 0;
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        int id = 0;
+        ASSERT_TRUE (manager.addDeviceListener ("system", &counter, id));
+        const auto before = counter.blocks.load();
+        const bool started = manager.openDevice ("system", &channel0, nullptr, true, true, 48000, 32)
+                          && manager.startDevice ("system");
+        const bool delivered = started && vantor::test::runMessageLoopUntil ([&] { return counter.blocks.load() > before; }, 10000);
+        if (! delivered)
+        {
+            ++failures;
+            ADD_FAILURE() << "cycle " << cycle << ": " << (started ? "no block" : manager.getLastError());
+        }
+
+        // Stopped and let go, as a measurement that stops leaves the device.
+        manager.removeDeviceListener ("system", id);
+        manager.reevaluateDevice ("system", false);
+        ASSERT_TRUE (manager.getOpenDeviceNames().isEmpty());
+        if (failures > 5)
+            break;
+    }
+    CDAMgr::closeAll();
+}

@@ -119,6 +119,19 @@ void ScriptedDeviceType::setDevices (std::vector<ScriptedDeviceDescription> devi
 {
     const juce::ScopedLock sl (lock);
     descriptions = std::move (devices);
+    refusalsGiven.clear();
+}
+
+bool ScriptedDeviceType::refusesOpen (const ScriptedDeviceDescription& device)
+{
+    if (device.openError.isEmpty())
+        return false;
+    const juce::ScopedLock sl (lock);
+    auto& given = refusalsGiven[device.name];
+    if (device.refusedOpens > 0 && given >= device.refusedOpens)
+        return false;
+    ++given;
+    return true;
 }
 
 ScriptedDriver* ScriptedDeviceType::findDevice (const juce::String& name) const
@@ -229,7 +242,7 @@ ScriptedDriver::~ScriptedDriver()
 juce::String ScriptedDriver::open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size)
 {
     close();
-    if (deviceDescription.openError.isNotEmpty())
+    if (type.refusesOpen (deviceDescription))
         return deviceDescription.openError;
 
     {

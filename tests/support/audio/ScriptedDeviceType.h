@@ -22,6 +22,7 @@ struct ScriptedDeviceDescription
     int defaultBufferSize = 512;
     int bitDepth = 24;
     juce::String openError;      // when not empty, open() fails with this text
+    int refusedOpens = 0;        // with openError: only the first that many opens (since setDevices) fail; 0 every one
     bool creatable = true;       // false: createDevice() gives nothing
     bool calibrated = false;     // the device is an ICalibratedDevice and an INoiseFloor
     float calibrationLevel = 0.0f;
@@ -82,6 +83,8 @@ public:
     void deviceOpened (const juce::String& name, const juce::BigInteger& inputs, const juce::BigInteger& outputs,
                        double sampleRate, int bufferSize);
     void calibrationSet (const juce::String& name, float level);
+    /** True when this open of the device is to fail with its openError. */
+    bool refusesOpen (const ScriptedDeviceDescription& device);
 
     int scans = 0;
 
@@ -90,6 +93,7 @@ private:
     std::vector<ScriptedDeviceDescription> descriptions;
     std::vector<ScriptedDriver*> liveDevices;
     std::map<juce::String, ScriptedOpenLog> openLogs;
+    std::map<juce::String, int> refusalsGiven;   // since the last setDevices
 };
 
 /** The driver side of one scripted device object: its state, its thread and deliver().

@@ -13,16 +13,18 @@ namespace
 class PairCollector
 {
 public:
+    explicit PairCollector (Reading readingToUse) : reading (readingToUse) {}
+
     void addLine (juce::String::CharPointerType start, juce::String::CharPointerType end)
     {
         const juce::String line (start, end);
         const auto colon = line.indexOfChar (':');
-        if (colon < 0)
+        if (colon < 0 && reading == Reading::server)
             return;
 
-        auto key = line.substring (0, colon).trim();
-        auto value = line.substring (colon + 1).trim();
-        if (key.isEmpty() || value.isEmpty())
+        auto key = (colon < 0 ? line : line.substring (0, colon)).trim();
+        auto value = colon < 0 ? juce::String() : line.substring (colon + 1).trim();
+        if (key.isEmpty() || (value.isEmpty() && reading == Reading::server))
             return;
 
         const auto [found, inserted] = positions.try_emplace (key.toLowerCase(), ordered.size());
@@ -43,15 +45,16 @@ public:
 
 private:
     static constexpr size_t maxPairs = 1024;
+    const Reading reading;
     std::vector<std::pair<juce::String, juce::String>> ordered;
     std::unordered_map<juce::String, size_t> positions;
 };
 }
 
-void parse (const juce::String& text, juce::StringPairArray& pairs)
+void parse (const juce::String& text, juce::StringPairArray& pairs, Reading reading)
 {
     pairs.clear();
-    PairCollector collector;
+    PairCollector collector (reading);
 
     auto lineStart = text.getCharPointer();
     bool insideQuotes = false;
@@ -79,4 +82,39 @@ juce::String write (const juce::StringPairArray& pairs)
         lines.add (keys[i] + ":" + values[i]);
     return lines.joinIntoString ("\n");
 }
+
+}
+
+juce::String joinQuotedList (const juce::StringArray& items)
+{
+    juce::StringArray quoted;
+    for (const auto& item : items)
+        quoted.add ("\"" + item + "\"");
+    return quoted.joinIntoString (",");
+}
+
+juce::StringArray splitQuotedList (const juce::String& value)
+{
+    juce::StringArray items;
+    if (value.isEmpty())
+        return items;
+
+    auto itemStart = value.getCharPointer();
+    bool insideQuotes = false;
+    const auto addItem = [&items] (juce::String::CharPointerType start, juce::String::CharPointerType end)
+    {
+        items.add (juce::String (start, end).removeCharacters ("\""));
+    };
+    for (auto p = value.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p == '"')
+            insideQuotes = ! insideQuotes;
+        else if (*p == ',' && ! insideQuotes)
+        {
+            addItem (itemStart, p);
+            itemStart = p + 1;
+        }
+    }
+    addItem (itemStart, value.getCharPointer().findTerminatingNull());
+    return items;
 }

@@ -23,6 +23,13 @@ int withPortOffset (int fixedPort)
     return fixedPort + portOffset();
 }
 
+juce::String broadcastAddress()
+{
+    const char* text = std::getenv (broadcastAddressVariable);
+    const auto address = text != nullptr ? juce::String (text).trim() : juce::String();
+    return address.isNotEmpty() ? address : juce::String ("255.255.255.255");
+}
+
 juce::uint32 readWord (const void* bytes, size_t wordIndex) noexcept
 {
     return juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes) + 4 * wordIndex);

@@ -37,6 +37,11 @@ inline constexpr juce::uint32 frameMagicSibling = packMagic ('k', 'a', 'p', 'i')
 inline constexpr juce::uint32 discoveryMagicVersion2 = 0x49504154;
 inline constexpr juce::uint32 discoveryMagicVersion1 = 0x70696E67;
 
+/** Discovery magics of the sibling edition's server: "ZIRG" for API version 2; for version 1
+    the edition names none of its own, and this program asks with "kpng". */
+inline constexpr juce::uint32 discoveryMagicSiblingVersion2 = 0x5A495247;
+inline constexpr juce::uint32 discoveryMagicSiblingVersion1 = packMagic ('k', 'p', 'n', 'g');
+
 /** The API server's TCP port when its setting has none. */
 inline constexpr int defaultServerPort = 26000;
 
@@ -52,6 +57,11 @@ inline constexpr const char* portOffsetVariable = "VANTOR_API_PORT_OFFSET";
 int portOffset();
 /** A fixed port above moved by portOffset(). */
 int withPortOffset (int fixedPort);
+
+/** The environment variable that sets where discovery datagrams go (tests use the loopback).
+    Unset or empty: the limited broadcast address 255.255.255.255. */
+inline constexpr const char* broadcastAddressVariable = "VANTOR_API_BROADCAST_ADDRESS";
+juce::String broadcastAddress();
 
 /** True for 1 .. 65535. */
 constexpr bool isValidPort (int port) noexcept { return port > 0 && port <= 65535; }

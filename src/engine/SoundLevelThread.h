@@ -1,0 +1,27 @@
+#pragma once
+
+class ISoundLevel;
+
+/** The one thread ("ISoundLevel") that measures the queued blocks of every running level meter
+    of the process: every 5 ms it drains each registered meter's queue in turn, and sleeps
+    without waking while no meter is registered. A meter per measurement thus costs a queue
+    drain, not a thread of its own.
+
+    Threads: add and remove from any thread. remove() returns once the meter is not being
+    drained any more, so a meter can be reset or destroyed right after it; called from inside
+    a drain (a level listener stopping its meter), it returns at once and the drain in progress
+    is the meter's last. */
+namespace SoundLevelThread
+{
+/** Starts draining the meter; false (nothing changes) when it is drained already. */
+bool add (ISoundLevel& meter);
+
+/** Stops draining the meter; unknown meters are ignored. */
+void remove (ISoundLevel& meter);
+
+/** True while the meter is drained. */
+bool contains (const ISoundLevel& meter);
+
+/** True on the meter thread. */
+bool isCurrentThread();
+}
