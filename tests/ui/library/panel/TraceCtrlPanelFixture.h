@@ -57,7 +57,10 @@ protected:
         closeAlerts();
         // A drag's image lives on a little after the drop and refers to its tree.
         if (tracePanel != nullptr)
+        {
             vantor::test::runMessageLoopUntil ([this] { return ! sessionTree().isDragAndDropActive() && ! libraryTree().isDragAndDropActive(); });
+            vantor::test::runMessageLoopFor (300);   // its window goes after the drag has ended
+        }
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         vantor::test::runMessageLoopFor (50);
         PanelFixture::TearDown();
@@ -139,7 +142,14 @@ protected:
             if (child->isVisible() && child->getHeight() > 0)
                 items.add (child);
         std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        return juce::isPositiveAndBelow (index, items.size()) && vantor::test::XDriver (*menu).click (*items[index]);
+        if (! juce::isPositiveAndBelow (index, items.size()))
+            return false;
+        // A click that reaches the menu's window before X has mapped it is lost: again then.
+        return vantor::test::runMessageLoopUntil ([&]
+        {
+            vantor::test::XDriver (*menu).click (*items[index]);
+            return vantor::test::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 500);
+        });
     }
 
     static void closeAlerts()
