@@ -26,6 +26,7 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
+#include "ui/options/COptions.h"
 #include "ui/widgets/GraphOptionsModel.h"
 
 #include <csignal>
@@ -46,6 +47,36 @@ void postGainReport (const juce::String& deviceName, int channel, float gain, fl
     auto command = std::make_unique<CCommandGainReport>();
     command->set (deviceName, channel, gain, fullScale);
     getCommandManager().post (std::move (command));
+}
+
+/** The options commands: id, short name, description, category, Alt key (0 none) and page. */
+struct OptionsCommand
+{
+    int id;
+    const char* shortName;
+    const char* description;
+    const char* category;
+    char key;
+    int page;
+};
+
+constexpr OptionsCommand optionsCommands[] {
+    { App::generalOptionsCommand, "General...", "General Opt", "Options Menus", 'o', COptions::generalPage },
+    { App::skinManagerCommand, "Skin Manager...", "Skin Manager", "Options", 0, COptions::skinPage },
+    { App::apiOptionsCommand, "API...", "API Options", "Options", 0, COptions::apiPage },
+    { App::spectrumOptionsCommand, "Spectrum...", "Spec Opts", "Options Menus", 's', COptions::spectrumPage },
+    { App::transferOptionsCommand, "Transfer Function...", "TF Opts", "Options Menus", 't', COptions::transferFunctionPage },
+    { App::delayOptionsCommand, "Delay...", "Delay Opts", "Options Menus", 'd', COptions::delayPage },
+    { App::zoomOptionsCommand, "Zoom...", "Zoom Opts", "Options Menus", 'z', COptions::zoomPage },
+    { App::impulseOptionsCommand, "Impulse Response...", "IR Opts", "Options Menus", 'i', COptions::impulseResponsePage },
+};
+
+const OptionsCommand* findOptionsCommand (int id)
+{
+    for (const auto& command : optionsCommands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
 }
 
 const juce::String localisationMissingText {
@@ -434,11 +465,22 @@ void App::toggleSPLMeterWindow()
 void App::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     juce::JUCEApplication::getAllCommands (commands);
+    for (const auto& command : optionsCommands)
+        commands.add (command.id);
     commands.addArray ({ splMetersCommand, splMeterCommand, splHistoryCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
+    if (const auto* command = findOptionsCommand (id))
+    {
+        info.setInfo (command->shortName, command->description, command->category,
+                      juce::ApplicationCommandInfo::dontTriggerVisualFeedback);
+        if (command->key != 0)
+            info.addDefaultKeypress (command->key, juce::ModifierKeys::altModifier);
+        return;
+    }
+
     switch (id)
     {
         case splMetersCommand:
@@ -463,6 +505,12 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
 
 bool App::perform (const InvocationInfo& info)
 {
+    if (const auto* command = findOptionsCommand (info.commandID))
+    {
+        showOptions (command->page);
+        return true;
+    }
+
     switch (info.commandID)
     {
         case splMetersCommand:
@@ -478,6 +526,15 @@ bool App::perform (const InvocationInfo& info)
         default:
             return juce::JUCEApplication::perform (info);
     }
+}
+
+void App::showOptions (int pageId)
+{
+    // The dialog needs the store, the models and the controllers of a finished start-up.
+    if (mainWindow == nullptr)
+        return;
+    showOptionsDialog (getCommandManager().getApplicationCommandManager(), meterController.get(), *colourSchemes,
+                       *apiManager, appModel.get(), pageId);
 }
 
 void App::storeAndDeleteMeterController()

@@ -66,12 +66,24 @@ public:
         of a calibrated meter) tells the user to configure them instead. */
     void toggleSPLMeterWindow();
 
+    /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
+        3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
+    void showOptions (int pageId);
+
     /** The application's own commands; the others go to the active main window's content. */
     enum CommandIds
     {
-        splMeterCommand = 8212,    // "SPL Meter": brings the SPL meter window to the front
-        splMetersCommand = 8997,   // "SPL Meters": shows or hides it (key E)
-        splHistoryCommand = 9483   // "SPL History": shows or hides the SPL history window (Alt+H)
+        skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
+        splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
+        apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
+        splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
+        delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
+        impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
+        generalOptionsCommand = 9043,    // "General..." (Alt+O)
+        spectrumOptionsCommand = 9044,   // "Spectrum..." (Alt+S)
+        transferOptionsCommand = 9045,   // "Transfer Function..." (Alt+T)
+        zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
+        splHistoryCommand = 9483         // "SPL History": shows or hides the SPL history window (Alt+H)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;

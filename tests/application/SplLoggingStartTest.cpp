@@ -72,11 +72,9 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
 
     // The logging run itself, one row a second; rows go on until the program has quit, which
     // takes seconds of its own on a busy machine.
-    const auto logOpened = juce::Time::getMillisecondCounter();
     juce::Thread::sleep (5000);
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
-    const auto loggedSeconds = (int) ((juce::Time::getMillisecondCounter() - logOpened + 999) / 1000);
 
     // The folder also holds the program's own device list ("devices.txt").
     juce::StringArray names;
@@ -98,11 +96,18 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
         if (lines[i].startsWith ("Time\tPeak C Max"))
             header = i;
     ASSERT_GE (header, 0);
+    // One row a second: no two rows carry the same time stamp (to the second).
     int rows = 0;
+    juce::StringArray rowTimes;
     for (int i = header + 1; i < lines.size(); ++i)
-        rows += lines[i].trim().isNotEmpty() ? 1 : 0;
+    {
+        if (lines[i].trim().isEmpty())
+            continue;
+        ++rows;
+        rowTimes.addIfNotAlreadyThere (lines[i].upToFirstOccurrenceOf ("\t", false, false));
+    }
     EXPECT_GE (rows, 4);
-    EXPECT_LE (rows, loggedSeconds + 1) << "more than one row a second over " << loggedSeconds << " s";
+    EXPECT_EQ (rowTimes.size(), rows) << "more than one row in a second";
 
     const auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
     ASSERT_NE (document, nullptr);

@@ -41,7 +41,9 @@ ContentComponent::ContentComponent (ISPLEngine& e, IWindow::Listener* l)
     primary.setBorder ({ 1, 50, 30, 30 });
     primary.setListener (this);
     primary.setTimeWindowListener (this);
-    splitter.getArrowButton().addListener (this);
+    splitterArrow.setSize (30, 10);
+    splitterArrow.addListener (this);
+    splitter.addAndMakeVisible (splitterArrow);
 
     selectionDecorator = std::make_unique<BackgroundDecorator> (sourceSelection, BackgroundDecorator::topLeft | BackgroundDecorator::topRight);
     readoutDecorator = std::make_unique<BackgroundDecorator> (readout, 0);
@@ -134,6 +136,7 @@ int ContentComponent::getMinimumWidth() const
 
 void ContentComponent::resized()
 {
+    const juce::ScopedValueSetter<bool> layout (layingOut, true);
     const int w = getWidth(), h = getHeight(), b = w - 20;
     sourceSelection.setBounds (10, 10, b, 44);
     readout.setBounds (10, 52, b, 36);
@@ -144,6 +147,7 @@ void ContentComponent::resized()
     primary.setBounds (10, 86, b, c + 1);
     laidOutPrimaryHeight = primary.getHeight();
     splitter.setBounds (10, c + 86, b, 12);
+    splitterArrow.setTopLeftPosition ((b - splitterArrow.getWidth()) / 2, 0);
     if (secondary != nullptr)
         secondary->setBounds (10, c + 96, b, h - c - 144);
     analysis.setBounds (10, h - 50, b, 40);
@@ -170,8 +174,9 @@ void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)
             const juce::ScopedLock sl (graphLock);
             secondary = std::move (graph);
         }
-        splitter.setFirstComponent (&primary, minimumGraphHeight);
-        splitter.setSecondComponent (secondary.get(), minimumGraphHeight);
+        splitter.setTopComponent (&primary, minimumGraphHeight);
+        splitter.setBottomComponent (secondary.get(), minimumGraphHeight);
+        splitter.setComponents();
         {
             const juce::ScopedLock pl (proxy.getLock());
             if (auto* front = proxy.getSourceAt (0))
@@ -180,7 +185,7 @@ void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)
                 secondary->addSource (front);
             }
         }
-        splitter.getArrowButton().setDirection (upDirection);
+        splitterArrow.setDirection (upDirection);
     }
     else
     {
@@ -194,7 +199,9 @@ void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)
             if (auto* last = proxy.getSourceAt (proxy.getNumSources() - 1))
                 proxy.removeMetric (last->getMetricId());
         secondaryHeight = secondary->getHeight();
-        splitter.clear();
+        splitter.setTopComponent (nullptr, 0);
+        splitter.setBottomComponent (nullptr, 0);
+        splitter.setComponents();
         std::unique_ptr<GraphComponent> gone;
         {
             const juce::ScopedLock sl (graphLock);
@@ -203,7 +210,7 @@ void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)
         secondaryDecorator.reset();
         gone.reset();
         change = -(secondaryHeight - 2);
-        splitter.getArrowButton().setDirection (downDirection);
+        splitterArrow.setDirection (downDirection);
     }
 
     if (contentListener != nullptr)
@@ -633,6 +640,13 @@ void ContentComponent::buttonClicked (juce::Button*)
     startTimer (secondaryTimer, 10);
 }
 
+void ContentComponent::childBoundsChanged (juce::Component* child)
+{
+    // The splitter moved the graphs: their new heights are the user's choice.
+    if (child == &primary && ! layingOut && secondary != nullptr && primary.getHeight() >= minimumGraphHeight)
+        wantedPrimaryHeight = laidOutPrimaryHeight = primary.getHeight();
+}
+
 void ContentComponent::timerCallback (int timerId)
 {
     stopTimer (timerId);
@@ -715,7 +729,7 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     }
     if (c == 'n' || c == 'N')
     {
-        splitter.getArrowButton().triggerClick();
+        splitterArrow.triggerClick();
         return true;
     }
     if (c == 'z' || c == 'Z')

@@ -10,7 +10,8 @@
 #include "spl/ui/SPLHistoryLogProxy.h"
 #include "spl/ui/SPLHistoryReadoutComponent.h"
 #include "spl/ui/SPLHistorySourceSelectionComponent.h"
-#include "ui/widgets/SplitterComponent.h"
+#include "ui/controlbar/MutableArrowButton.h"
+#include "ui/controlbar/SplitterComponent.h"
 
 namespace SPLHistory
 {
@@ -65,6 +66,7 @@ public:
     AnalysisComponent& getAnalysis() { return analysis; }
     ReadoutComponent& getReadout() { return readout; }
     SplitterComponent& getSplitter() { return splitter; }
+    MutableArrowButton& getSplitterArrow() { return splitterArrow; }
     LogProxy& getProxy() { return proxy; }
     LegendComponent* getLegend() const { return legend.get(); }
     LevelRange getUserRange() const { return userRange; }
@@ -108,6 +110,7 @@ private:
     void buttonClicked (juce::Button* button) override;
     void globalFocusChanged (juce::Component* focused) override;
     void timerCallback (int timerId) override;
+    void childBoundsChanged (juce::Component* child) override;
 
     /** Takes every source off the graphs and closes the log. */
     void clearLog();
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<GraphComponent> secondary;
     juce::CriticalSection graphLock;   // guards the secondary graph's pointer for the parser thread
     SplitterComponent splitter;
+    MutableArrowButton splitterArrow { "splitter arrow", 0.25f };   // on the splitter, centred at its top
     AnalysisComponent analysis;
     std::unique_ptr<BackgroundDecorator> selectionDecorator, readoutDecorator, primaryDecorator,
         secondaryDecorator, analysisDecorator;
@@ -150,6 +154,7 @@ private:
     // The primary graph's height the user chose (splitter, stored state) and the height last
     // laid out: a graph height other than that one was set by the splitter.
     int wantedPrimaryHeight = 217, laidOutPrimaryHeight = 0;
+    bool layingOut = false;
     LevelRange userRange;
     // Made on the message thread so that the parser thread can post work safely.
     juce::Component::SafePointer<ContentComponent> self { this };

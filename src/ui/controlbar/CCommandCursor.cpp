@@ -27,12 +27,11 @@ void CCommandCursor::reset()
 
 bool CCommandCursor::execute()
 {
-    auto* graph = CGraphMgr::getInstance()->findGraph ("ActiveGraph");
-    if (graph == nullptr)
-        return false;
-
     if (toPeak || clearCursor || moveLeft || moveRight)
     {
+        auto* graph = CGraphMgr::getInstance()->findGraph ("ActiveGraph");
+        if (graph == nullptr)
+            return false;
         if (ScopedPlotLookup view (*graph, "ActiveView"); view)
         {
             if (toPeak)
@@ -45,6 +44,7 @@ bool CCommandCursor::execute()
         return false;
     }
 
+    // The tracking choices are stored, with or without a graph open; open views follow them.
     const ConfigStore::Path global { ConfigKeys::Global::section };
     auto* store = ConfigStore::getInstance();
     if (toggleFreeTracking || toggleLockedTracking)

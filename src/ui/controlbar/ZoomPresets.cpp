@@ -116,6 +116,20 @@ bool getZoomPreset (int type, ZoomPreset& preset, int index)
     return true;
 }
 
+void storeZoomPreset (const ZoomPreset& preset, int index)
+{
+    const juce::ScopedLock sl (store().lock);
+    loadZoomPresets();
+    if (index < 0)
+        return;
+    auto& table = tableOf (preset.type);
+    if (index < (int) table.size())
+        table[(size_t) index] = preset;
+    else
+        table.push_back (preset);
+    saveLocked();
+}
+
 void unloadZoomPresets()
 {
     const juce::ScopedLock sl (store().lock);

@@ -26,5 +26,8 @@ void saveZoomPresets();
 int getZoomPresetCount (int type);
 /** Copies the preset at the index of the type's table; false when there is none. */
 bool getZoomPreset (int type, ZoomPreset& preset, int index);
+/** In the table of the preset's type: replaces the entry at the index, or appends the preset
+    when the index is not below the count (nothing for a negative index); then saves. */
+void storeZoomPreset (const ZoomPreset& preset, int index);
 /** Forgets the tables so that the next use loads them again (another configuration). */
 void unloadZoomPresets();

@@ -83,6 +83,16 @@ struct HistoryWindowTest : ::testing::Test
         ASSERT_TRUE (runMessageLoopUntil ([this] { return content().hasKeyboardFocus (true); }));
     }
 
+    /** Presses a key until the window shows its effect: on a loaded display X now and then
+        drops a key (or its Shift) that arrives while the window is still settling. */
+    bool pressUntil (const juce::String& key, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (driver->key (key) && runMessageLoopUntil (effect, 2000))
+                return true;
+        return false;
+    }
+
     /** Position of a component inside the window. */
     juce::Point<int> inWindow (juce::Component& c, juce::Point<int> local)
     {
@@ -162,6 +172,40 @@ TEST_F (HistoryWindowTest, RestoredHeightsAndGraphCountFollowTheStoredState)
     }
 }
 
+TEST_F (HistoryWindowTest, TheSplitterDraggedByTheMouseMovesHeightBetweenTheGraphsAndIsKept)
+{
+    if (! canDriveDisplay())
+        GTEST_SKIP() << "needs the test command's display and xdotool";
+
+    open (stateWith ({ { "secondaryPlotVisible", true }, { "primaryPlotHeight", 216 } }).get());
+    window->setSize (window->getWidth(), window->getHeight() + 200);
+    ASSERT_TRUE (driver->focus());
+    auto& splitter = content().getSplitter();
+    auto& primary = content().getPrimaryGraph();
+    auto* secondary = content().getSecondaryGraph();
+    ASSERT_NE (secondary, nullptr);
+    EXPECT_TRUE (splitter.isStacked());
+    const int secondaryHeight = secondary->getHeight();
+
+    // Pressed beside the arrow button, dragged 50 pixels down in two steps.
+    const auto from = inWindow (splitter, { 20, 6 });
+    const auto id = driver->getWindowId();
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y), "mousedown", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y + 25) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y + 50), "mouseup", "1" }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getHeight() == 266; })) << primary.getHeight();
+    EXPECT_EQ (secondary->getHeight(), secondaryHeight - 50);
+    EXPECT_EQ (splitter.getY(), primary.getBottom() - 1);
+    EXPECT_EQ (content().getSplitterArrow().getParentComponent(), &splitter);
+    EXPECT_EQ (content().createXml()->getIntAttribute ("primaryPlotHeight"), 266);
+    driver->screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-splitter-dragged");
+
+    // A taller window keeps the user's primary height.
+    window->setSize (window->getWidth(), window->getHeight() + 20);
+    EXPECT_EQ (primary.getHeight(), 266);
+    EXPECT_EQ (secondary->getHeight(), secondaryHeight - 30);
+}
+
 TEST_F (HistoryWindowTest, PlusNarrowsTheUserRangeToAtLeastOneDecibelOnlyWithTwoGraphs)
 {
     if (! canDriveDisplay())
@@ -169,11 +213,9 @@ TEST_F (HistoryWindowTest, PlusNarrowsTheUserRangeToAtLeastOneDecibelOnlyWithTwo
 
     open (stateWith ({ { "userRangeStart", 60.0 }, { "userRangeEnd", 61.5 } }).get());
     focusContent();
-    ASSERT_TRUE (driver->key ("plus"));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return content().getUserRange().maximum != 61.5f; }));
+    ASSERT_TRUE (pressUntil ("plus", [this] { return content().getUserRange().maximum != 61.5f; }));
     EXPECT_EQ (content().getUserRange(), (LevelRange { 60.25f, 61.25f }));
-    ASSERT_TRUE (driver->key ("minus"));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return content().getUserRange().minimum != 60.25f; }));
+    ASSERT_TRUE (pressUntil ("minus", [this] { return content().getUserRange().minimum != 60.25f; }));
     EXPECT_EQ (content().getUserRange(), (LevelRange { 59.25f, 62.25f }));
 
     open (stateWith ({ { "secondaryPlotVisible", false }, { "userRangeStart", 60.0 }, { "userRangeEnd", 61.5 } }).get());

@@ -278,6 +278,17 @@ TEST_F (TraceCommands, TrackingTogglesStoreTheirKeyAndReachTheLiveAndImpulseView
     EXPECT_FALSE (command.execute()) << "cursor moves answer false";
 }
 
+TEST_F (TraceCommands, TrackingIsStoredWithoutAnyGraph)
+{
+    CCommandCursor command;
+    command.setLockedTracking = true;
+    command.tracks = true;
+    EXPECT_TRUE (command.execute());
+    juce::String text;
+    store().getValue ({ "Global" }, "FreeLocked", text, {});
+    EXPECT_EQ (text, "0") << "stored: the locked cursor tracks";
+}
+
 TEST_F (TraceCommands, TraceChangesAreAnnouncedWithTheTraceId)
 {
     LiveViewStandIn graphs;

@@ -91,6 +91,47 @@ TEST_F (ZoomPresets, StoredPresetsAreOrderedDroppedAndFilledUpWithDefaults)
     EXPECT_EQ (text, "9") << "the type value is kept";
 }
 
+TEST_F (ZoomPresets, OneStoredFrequencyPresetIsFollowedByTheFirstThreeDefaults)
+{
+    storePreset (1, "0", "30", "300");
+    EXPECT_EQ (table (0), "30-300, 20-20000, 10-100, 100-1000");
+}
+
+TEST_F (ZoomPresets, AnEmptySectionIsWrittenAsThisXml)
+{
+    saveZoomPresets();
+    auto* section = ConfigStore::getInstance()->findElement ("Zooms");
+    ASSERT_NE (section, nullptr);
+    juce::String expected ("<Zooms>");
+    const char* rows[12][3] { { "0", "20.00", "20000.00" }, { "0", "10.00", "100.00" }, { "0", "100.00", "1000.00" },
+                              { "0", "1000.00", "20000.00" }, { "1", "0.00", "10.00" }, { "1", "0.00", "100.00" },
+                              { "1", "0.00", "341.00" }, { "1", "0.00", "1000.00" }, { "2", "-10.00", "10.00" },
+                              { "2", "-20.00", "20.00" }, { "2", "-40.00", "40.00" }, { "2", "-100.00", "100.00" } };
+    for (int i = 0; i < 12; ++i)
+        expected << "<Zoom" << (i + 1) << "><Type>" << rows[i][0] << "</Type><Start>" << rows[i][1] << "</Start><Stop>"
+                 << rows[i][2] << "</Stop></Zoom" << (i + 1) << ">";
+    expected << "</Zooms>";
+    EXPECT_EQ (section->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), expected);
+}
+
+TEST_F (ZoomPresets, AStoredPresetReplacesItsRowOrIsAppendedAndTheSectionIsRewritten)
+{
+    storeZoomPreset ({ ZoomPreset::absoluteTime, 5.0f, 50.0f }, 1);
+    storeZoomPreset ({ ZoomPreset::frequency, 40.0f, 400.0f }, 7);    // beyond the table: appended
+    storeZoomPreset ({ ZoomPreset::frequency, 1.0f, 2.0f }, -1);      // no row: nothing
+    EXPECT_EQ (table (1), "0-10, 5-50, 0-341, 0-1000");
+    EXPECT_EQ (table (0), "20-20000, 10-100, 100-1000, 1000-20000, 40-400");
+
+    juce::String text;
+    ConfigStore::getInstance()->getValue ({ "Zooms", "Zoom5" }, "Start", text, {});
+    EXPECT_EQ (text, "40.00");
+    ConfigStore::getInstance()->getValue ({ "Zooms", "Zoom7" }, "Stop", text, {});
+    EXPECT_EQ (text, "50.00");
+    juce::StringArray names;
+    ConfigStore::getInstance()->getChildNames ({ "Zooms" }, names);
+    EXPECT_EQ (names.size(), 13);
+}
+
 TEST_F (ZoomPresets, TheZoomCommandTakesTheTableOfThePlotsAxis)
 {
     if (std::getenv ("DISPLAY") == nullptr)
