@@ -478,6 +478,7 @@ void CGraphPlot::resetZoomLocked()
     rebuildYAxis();
     selection = boundsX;
     layoutChanged = true;
+    scrollOffset = 0;
     notifyPlotListeners (IPlotListener::rangeChanged);
 }
 
@@ -525,8 +526,15 @@ void CGraphPlot::scrollY (float fraction)
 {
     const juce::ScopedLock sl (lock);
     fraction = juce::jlimit (-1.0f, 1.0f, fraction);
-    if (fraction == 0.0f || kind == spectrographKind)
+    if (fraction == 0.0f)
         return;
+    if (kind == spectrographKind)
+    {
+        // A plot height of rows back or forth.
+        const int rows = (int) (innerHeight() / (float) sliceHeight);
+        scrollOffset = juce::jmax (0, scrollOffset + (fraction > 0.0f ? rows : -rows));
+        return;
+    }
     if (kind == phaseKind && ! unwrappedPhase && ! groupDelay)
     {
         phaseOffset += fraction > 0.0f ? 30.0f : -30.0f;
@@ -665,6 +673,9 @@ void CGraphPlot::setFrequencyScaleLocked (int mode)
         return;
     const bool linearChanged = (mode == 0) != (frequencyScale == 0);
     frequencyScale = mode;
+    // The spectrograph's bin positions follow the axis: taken again with the next row.
+    spectroX.clear();
+    spectroDataTime = -1;
     if (xAxis.type == AxisTicks::frequencyAxis)
     {
         setXAxisLocked (xAxis.type, mode != 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/CColorMap.h"
 #include "graph/CGraphAxisLabel.h"
 #include "graph/CViewport.h"
 #include "graph/CursorRecord.h"
@@ -7,6 +8,7 @@
 #include "graph/IPlotListener.h"
 #include "graph/IWidget.h"
 #include "graph/PlotLine.h"
+#include "graph/SpectrographHistory.h"
 #include "app/ChangeMessageHub.h"
 #include "traces/CColorF.h"
 
@@ -193,9 +195,22 @@ public:
     /** Pixels per history row, 1 to 20. */
     bool setSliceHeight (int pixels);
     int getSliceHeight() const;
-    /** Rows the history keeps at least (positive). */
+    /** Rows the history keeps at least (positive); the oldest rows beyond the larger of the
+        depth and the tallest inner height seen go at once. */
     bool setHistoryDepth (int rows);
     int getHistoryDepth() const;
+    /** Frees every row of the history. */
+    void clearHistory();
+    /** Adds a row of levels (dB) at the front; a plot looking at older rows (scrolled back)
+        keeps showing the same rows. Allocates nothing once the history is full. */
+    void pushSpectrographRow (const double* levels, int count);
+    int getHistorySize() const;
+    /** Row k of the history (0 the newest), copied; empty beyond the rows held. */
+    std::vector<double> getHistoryRow (int k) const;
+    /** Rows from the newest to the lowest one shown. */
+    int getScrollOffset() const;
+    /** Whether the last frame drew any spectrograph row. */
+    bool hasSpectrographRows() const;
 
     //==============================================================================
     /** Value <-> normalised position on an axis; values are clamped to the limits first,
@@ -424,6 +439,11 @@ private:
     void drawCoherence (ITrace& trace);
     void drawPhase (ITrace& trace, bool front);
     void drawLiveImpulse (ITrace& trace);
+    /** Kind 1: the front live spectrum's rows rising from the bottom, newest at the bottom. */
+    void drawSpectrograph (ITrace& trace);
+    /** Takes the trace's newest spectrum into the history when its data time is new. */
+    void takeSpectrographRow (ITrace& trace);
+    CColorF spectrographColour (double level);
     void drawTargetCurves (const CurveList& curves);
     void drawReferenceLines();
     void drawSelectionLines();
@@ -523,6 +543,16 @@ private:
     bool decayOnly = false, decayOverlay = false;
     float spectroMin = -66.0f, spectroMax = -30.0f;
     int sliceHeight = 4, historyDepth = 1000;
+    SpectrographHistory history;
+    int largestHeightSeen = 0;   // pixels: the history keeps a tall plot filled
+    int scrollOffset = 0;        // rows
+    CColorMap colourMap;
+    juce::String spectroTraceId;
+    bool spectroBanded = false, spectroHasRows = false;
+    juce::int64 spectroDataTime = -1;
+    std::vector<float> spectroX;        // normalised x of each bin or band of the rows
+    std::vector<double> spectroBands;   // a banded row's levels, made once per band count
+    std::vector<double> spectroMaxima;  // per row of a column: bins merged into it
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 

@@ -261,6 +261,10 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
                 if (front && appliedOptions.test (peakHoldOption))
                     drawPeakHold (*trace);
             }
+            else if (front)
+            {
+                drawSpectrograph (*trace);
+            }
         }
         else if (ITrace::isResponseFamily (traceKind))
         {

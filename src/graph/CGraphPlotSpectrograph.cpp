@@ -1,4 +1,13 @@
+// The spectrograph plots' set-up and their history of rows.
+
 #include "graph/CGraphPlot.h"
+
+#include "dsp/NumericHelpers.h"
+#include "traces/CTraceSpectrum.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+using namespace juce::gl;
 
 bool CGraphPlot::setSpectroMin (float levelDb)
 {
@@ -35,10 +44,158 @@ int CGraphPlot::getSliceHeight() const { const juce::ScopedLock sl (lock); retur
 bool CGraphPlot::setHistoryDepth (int rows)
 {
     const juce::ScopedLock sl (lock);
-    if (rows <= 0)
+    if (rows <= 0 || rows == historyDepth)
         return false;
     historyDepth = rows;
+    history.trim (juce::jmax (historyDepth, largestHeightSeen));
     return true;
 }
 
+void CGraphPlot::clearHistory()
+{
+    const juce::ScopedLock sl (lock);
+    history.clear();
+}
+
+void CGraphPlot::pushSpectrographRow (const double* levels, int count)
+{
+    const juce::ScopedLock sl (lock);
+    if (levels == nullptr || count < 1)
+        return;
+    largestHeightSeen = juce::jmax (largestHeightSeen, (int) innerHeight());
+    history.push (levels, count, juce::jmax (historyDepth, largestHeightSeen));
+    if (scrollOffset > 0)
+        ++scrollOffset;
+}
+
+int CGraphPlot::getHistorySize() const { const juce::ScopedLock sl (lock); return history.size(); }
+
+std::vector<double> CGraphPlot::getHistoryRow (int k) const
+{
+    const juce::ScopedLock sl (lock);
+    const double* row = history.getRow (k);
+    return row != nullptr ? std::vector<double> (row, row + history.getRowLength()) : std::vector<double>();
+}
+
+int CGraphPlot::getScrollOffset() const { const juce::ScopedLock sl (lock); return scrollOffset; }
+
 int CGraphPlot::getHistoryDepth() const { const juce::ScopedLock sl (lock); return historyDepth; }
+
+bool CGraphPlot::hasSpectrographRows() const { const juce::ScopedLock sl (lock); return spectroHasRows; }
+
+CColorF CGraphPlot::spectrographColour (double level)
+{
+    if (level > spectroMax)
+        return { 1.0f, 1.0f, 1.0f, 1.0f };
+    if (level < spectroMin)
+        return { 0.0f, 0.0f, 0.0f, 1.0f };
+    return colourMap.colourAt (level, spectroMin, spectroMax);
+}
+
+void CGraphPlot::takeSpectrographRow (ITrace& trace)
+{
+    auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace);
+    if (spectrum == nullptr)
+        return;
+    const bool banded = spectrum->hasBanding();
+    if (trace.getId() != spectroTraceId || banded != spectroBanded)
+    {
+        spectroTraceId = trace.getId();
+        spectroBanded = banded;
+        spectroDataTime = -1;
+        history.clear();
+        spectroX.clear();
+    }
+    if (banded)
+    {
+        // The trace stamps its data with the time of the data set it last converted.
+        const auto* bands = spectrum->getBands (true);
+        if (bands == nullptr || bands->size() < 1 || spectrum->getPlotDataTime() == spectroDataTime)
+            return;
+        const auto n = (size_t) bands->size();
+        if (spectroX.size() != n || spectroBands.size() != n)
+        {
+            spectroX.resize (n);
+            spectroBands.resize (n);
+            for (size_t i = 0; i < n; ++i)
+                spectroX[i] = toNormal (xAxis, (float) bands->getBand ((int) i)->exactCentre);
+        }
+        for (size_t i = 0; i < n; ++i)
+            spectroBands[i] = 10.0 * log10AbsDouble (bands->getBand ((int) i)->value);
+        pushSpectrographRow (spectroBands.data(), (int) n);
+    }
+    else
+    {
+        int count = 0, frequencyCount = 0;
+        const double* levels = trace.getPlotData (ITrace::levelData, count, true);
+        const float* frequencies = trace.getArray (ITrace::levelData, frequencyCount);
+        if (levels == nullptr || frequencies == nullptr || count < 1 || frequencyCount != count
+            || spectrum->getPlotDataTime() == spectroDataTime)
+            return;
+        if (spectroX.size() != (size_t) count)
+        {
+            spectroX.resize ((size_t) count);
+            for (int i = 0; i < count; ++i)
+                spectroX[(size_t) i] = toNormal (xAxis, frequencies[i]);
+        }
+        pushSpectrographRow (levels, count);
+    }
+    spectroDataTime = spectrum->getPlotDataTime();
+}
+
+void CGraphPlot::drawSpectrograph (ITrace& trace)
+{
+    // Render thread, under the plot's lock.
+    if (colourMap.isGreyMode() != appliedOptions.test (greySpectrographOption))
+    {
+        colourMap.setGreyMode (appliedOptions.test (greySpectrographOption));
+        colourMap.buildLookupTable();
+    }
+    takeSpectrographRow (trace);
+
+    // y counts pixels from the bottom of the data area.
+    const float height = innerHeight();
+    visibleY = { 0.0f, height };
+    applyDataProjection();
+
+    const int held = history.size();
+    const int length = history.getRowLength();
+    const int visibleRows = (int) std::ceil (height / (float) sliceHeight);
+    scrollOffset = juce::jlimit (0, juce::jmax (0, held - visibleRows), scrollOffset);
+    if (scrollOffset >= held)
+        scrollOffset = juce::jmax (0, held - 1);
+    const int last = juce::jmin (held, scrollOffset + visibleRows);
+    spectroHasRows = last > scrollOffset && (int) spectroX.size() == length;
+    if (! spectroHasRows)
+        return;
+
+    glShadeModel (GL_SMOOTH);
+    const float pixel = pixelWidthInUnits();
+    for (int k = scrollOffset; k < last; ++k)
+    {
+        const double* row = history.getRow (k);
+        const double* above = k + 1 < held ? history.getRow (k + 1) : row;
+        const float y0 = (float) ((k - scrollOffset) * sliceHeight), y1 = y0 + (float) sliceHeight;
+        double rowMax = -1.0e9, aboveMax = -1.0e9;
+        float lastX = -1.0e9f;
+        glBegin (GL_QUAD_STRIP);
+        for (int i = 0; i < length; ++i)
+        {
+            // Bins within a pixel of the last column drawn raise the next column's levels.
+            rowMax = juce::jmax (rowMax, row[i]);
+            aboveMax = juce::jmax (aboveMax, above[i]);
+            const float x = spectroX[(size_t) i];
+            if (x <= lastX + pixel && i < length - 1)
+                continue;
+            const auto low = spectrographColour (rowMax), high = spectrographColour (aboveMax);
+            glColor4f (low.red, low.green, low.blue, 1.0f);
+            glVertex2f (x, y0);
+            glColor4f (high.red, high.green, high.blue, 1.0f);
+            glVertex2f (x, y1);
+            lastX = x;
+            rowMax = aboveMax = -1.0e9;
+        }
+        glEnd();
+    }
+    glShadeModel (GL_FLAT);
+}

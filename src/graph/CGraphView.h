@@ -147,6 +147,9 @@ public:
     void setPlotLevelGridStep (int step, const juce::String& plotName);
     void setTimeWindow (const juce::String& plotName, float step, float span);
     void setPlotFrequencyScale (int scale, const juce::String& plotName);
+    /** Every live spectrograph plot takes the slice height (1 to 20 pixels), stored as
+        "SpectroSliceHeight"; false (nothing changed) outside that range. */
+    bool setSpectrographSliceHeight (int pixels);
     /** The named plot's time-integration display and T60 markers (kinds 8 and 12); no links. */
     void setPlotDecayOnly (bool on, const juce::String& plotName);
     void setPlotDecayOverlay (bool on, const juce::String& plotName);

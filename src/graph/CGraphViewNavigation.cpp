@@ -4,6 +4,8 @@
 
 #include "graph/CGraphView.h"
 
+#include "app/ConfigKeys.h"
+#include "app/ConfigStore.h"
 #include "dsp/ISmoothing.h"
 #include "dsp/NumericHelpers.h"
 #include "traces/CTraceResponse.h"
@@ -98,7 +100,11 @@ void CGraphView::zoomPlot (const juce::String& plotName, float fx, float fy)
     if (plot == nullptr)
         return;
     if (fx != 0.0f) plot->zoomX (fx);
-    if (fy != 0.0f) plot->zoomY (fy);
+    // A live spectrograph zooms by its slice height, one pixel a step, for every one shown.
+    if (fy != 0.0f && plot->getKind() == CGraphPlot::spectrographKind)
+        setSpectrographSliceHeight (plot->getSliceHeight() + (fy > 0.0f ? 1 : -1));
+    else if (fy != 0.0f)
+        plot->zoomY (fy);
     if (auto* record = linksOf (*plot))
     {
         synchroniseTime (*plot, *record);
@@ -173,6 +179,19 @@ void CGraphView::setPlotLevelGridStep (int step, const juce::String& plotName)
     const juce::ScopedLock sl (lock);
     if (auto* plot = findPlot (plotName); plot != nullptr && step > 0)
         plot->setLevelGridStep (step);
+}
+
+bool CGraphView::setSpectrographSliceHeight (int pixels)
+{
+    if (pixels < 1 || pixels > 20)
+        return false;
+    namespace Keys = ConfigKeys::SettingsSpec;
+    ConfigStore::getInstance()->setValue ({ Keys::section }, Keys::spectroSliceHeight, juce::String (pixels));
+    const juce::ScopedLock sl (lock);
+    for (const auto& plot : plots)
+        if (plot->getKind() == CGraphPlot::spectrographKind)
+            plot->setSliceHeight (pixels);
+    return true;
 }
 
 void CGraphView::setPlotDecayOnly (bool on, const juce::String& plotName)

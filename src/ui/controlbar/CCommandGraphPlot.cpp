@@ -348,7 +348,7 @@ bool CCommandGraphPlot::execute()
 
     // n., o. spectrograph slice height and history
     if (sliceHeight)
-        storeText (SettingsSpec::section, SettingsSpec::spectroSliceHeight, juce::String (sliceHeightValue));
+        view.setSpectrographSliceHeight (sliceHeightValue);
     if (history)
         storeText (SettingsSpec::section, SettingsSpec::spectroHistory, juce::String (historyValue));
 

@@ -129,6 +129,22 @@ TEST_F (GraphPlotCommand, SliceHeightOutsideOneToTwentyLeavesTheCommandEmpty)
     EXPECT_TRUE (command.sliceHeight);
     command.execute();
     EXPECT_EQ (stored ("SettingsSpec", "SpectroSliceHeight"), "20");
+    for (const auto* name : { "Spectrograph1", "Spectrograph2" })
+        EXPECT_EQ (graphs->livePlot (name).getSliceHeight(), 20) << "every spectrograph of the active view takes it";
+}
+
+TEST_F (GraphPlotCommand, ZoomingASpectrographInYStepsItsSliceHeightByOnePixelAndStoresIt)
+{
+    auto& view = graphs->liveView();
+    ASSERT_TRUE (view.setPlotKindAt (1, 0));   // "Spectrograph1" in place of "Spectrum1"
+    const int before = graphs->livePlot ("Spectrograph1").getSliceHeight();
+    view.zoomPlot ("Spectrograph1", 0.0f, 0.1f);
+    EXPECT_EQ (graphs->livePlot ("Spectrograph1").getSliceHeight(), before + 1);
+    EXPECT_EQ (graphs->livePlot ("Spectrograph2").getSliceHeight(), before + 1);
+    EXPECT_EQ (stored ("SettingsSpec", "SpectroSliceHeight"), juce::String (before + 1));
+    view.zoomPlot ("Spectrograph1", 0.0f, -0.1f);
+    EXPECT_EQ (graphs->livePlot ("Spectrograph2").getSliceHeight(), before);
+    EXPECT_EQ (stored ("SettingsSpec", "SpectroSliceHeight"), juce::String (before));
 }
 
 TEST_F (GraphPlotCommand, TheSpectrographRangeIsStoredWithTwoDecimalsAndADotOnlyWhenItIsARange)

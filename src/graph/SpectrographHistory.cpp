@@ -1,0 +1,47 @@
+#include "graph/SpectrographHistory.h"
+
+#include <algorithm>
+
+const double* SpectrographHistory::getRow (int k) const noexcept
+{
+    if (k < 0 || k >= count)
+        return nullptr;
+    return ring[(size_t) ((head + k) % (int) ring.size())].data();
+}
+
+void SpectrographHistory::clear()
+{
+    ring.clear();
+    head = count = 0;
+}
+
+void SpectrographHistory::reshape (int slots)
+{
+    std::rotate (ring.begin(), ring.begin() + head, ring.end());
+    head = 0;
+    ring.resize ((size_t) slots);
+    count = std::min (count, slots);
+}
+
+void SpectrographHistory::trim (int capacity)
+{
+    if (capacity >= 0 && count > capacity)
+        reshape (capacity);
+}
+
+void SpectrographHistory::push (const double* levels, int levelCount, int capacity)
+{
+    if (levels == nullptr || levelCount < 1 || capacity < 1)
+        return;
+    if (levelCount != length)
+    {
+        clear();
+        length = levelCount;
+    }
+    if ((int) ring.size() != capacity)
+        reshape (capacity);
+    // The slot before the head is the oldest row once the ring is full: its storage is reused.
+    head = (head + capacity - 1) % capacity;
+    count = std::min (count + 1, capacity);
+    ring[(size_t) head].assign (levels, levels + levelCount);
+}
