@@ -141,7 +141,8 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
     const auto stageLeft = session.getChildFile ("Stage left.srf");
     ASSERT_TRUE (waitFor ([&] { return stageLeft.existsAsFile() && ! traceB.exists(); }, 10000)) << "the file was not renamed";
-    EXPECT_EQ (innerName (stageLeft), "Stage left");
+    // The name inside follows just after the move (the program writes the file again).
+    EXPECT_TRUE (waitFor ([&] { return innerName (stageLeft) == "Stage left"; }, 5000)) << innerName (stageLeft);
 
     // Drag "Stage left" onto folder "Day 1": mouse down, move, up.
     std::optional<juce::Point<int>> stage, folder;
