@@ -4,20 +4,96 @@
 
 #include "graph/CGraph.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vantor::bench
 {
 constexpr int frameWidth = 1600, frameHeight = 1000;
 
-/** CPU seconds of the calling thread (the render thread's own work, not the wait for it). */
-inline double threadSeconds()
+inline double clockSeconds (clockid_t clock)
 {
     timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime (clock, &t);
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+/** CPU seconds of the calling thread (the render thread's own work, not the wait for it). */
+inline double threadSeconds() { return clockSeconds (CLOCK_THREAD_CPUTIME_ID); }
+
+/** The frames of one size measured one by one: wall time, the render thread's CPU time, and
+    the CPU time of the whole process (the render thread and the software renderer's threads,
+    which rasterise what it hands them): what a frame costs the machine, whatever else the
+    machine runs. Medians, so that a frame another process delayed does not count. */
+class FrameTimes
+{
+public:
+    /** Runs frame() (render and glFinish) on the render thread and keeps its times. */
+    template <typename Frame>
+    void measure (Frame&& frame)
+    {
+        const double process = clockSeconds (CLOCK_PROCESS_CPUTIME_ID), thread = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        wall.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        renderThread.push_back (1000.0 * (threadSeconds() - thread));
+        machine.push_back (1000.0 * (clockSeconds (CLOCK_PROCESS_CPUTIME_ID) - process));
+    }
+
+    double wallMs() const { return median (wall); }
+    double renderThreadMs() const { return median (renderThread); }
+    double cpuMs() const { return median (machine); }
+
+private:
+    static double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + (std::ptrdiff_t) values.size() / 2;
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    std::vector<double> wall, renderThread, machine;
+};
+
+/** Runs one frame of each size per iteration (each measures itself), the order swapped
+    every other time, so that both meet the same load on a shared machine and their ratio
+    holds within one run. */
+template <typename Frame16k, typename Frame64k>
+void alternate (benchmark::State& state, Frame16k&& frame16k, Frame64k&& frame64k)
+{
+    bool smallFirst = true;
+    for (auto _ : state)
+    {
+        if (smallFirst)
+            frame16k();
+        frame64k();
+        if (! smallFirst)
+            frame16k();
+        smallFirst = ! smallFirst;
+    }
+}
+
+/** The counters of a pair of frame sizes: ms per frame (median wall time), the render
+    thread's and the process's CPU time per frame, and the 64k frame over the 16k one. */
+inline void reportFrames (benchmark::State& state, const FrameTimes& small, const FrameTimes& large)
+{
+    state.counters["ms_16k"] = small.wallMs();
+    state.counters["ms_64k"] = large.wallMs();
+    state.counters["ratio"] = small.wallMs() > 0.0 ? large.wallMs() / small.wallMs() : 0.0;
+    state.counters["render_thread_ms_16k"] = small.renderThreadMs();
+    state.counters["render_thread_ms_64k"] = large.renderThreadMs();
+    state.counters["cpu_ms_16k"] = small.cpuMs();
+    state.counters["cpu_ms_64k"] = large.cpuMs();
+    state.counters["cpu_ratio"] = small.cpuMs() > 0.0 ? large.cpuMs() / small.cpuMs() : 0.0;
 }
 
 /** The same smooth spectrum at any resolution: a falling slope with a +-1 dB ripple; a
@@ -98,5 +174,24 @@ public:
 
     CGraph graph { "GraphLive" };
 };
+
+/** A graph of that many traces of that many bins on the desktop; none, and the benchmark
+    skipped, when it gets no OpenGL context. */
+inline std::unique_ptr<GraphOnScreen> showGraph (benchmark::State& state, int traceCount, int bins)
+{
+    auto screen = std::make_unique<GraphOnScreen> (traceCount, bins);
+    if (screen->isReady())
+        return screen;
+    state.SkipWithError ("no OpenGL context");
+    return nullptr;
+}
+
+/** "8 + 8 traces of 64k bins" for a benchmark whose first two arguments are the trace count
+    and the bins. */
+inline std::string graphTracesText (const benchmark::State& state)
+{
+    const auto traceCount = std::to_string (state.range (0));
+    return traceCount + " + " + traceCount + " traces of " + std::to_string (state.range (1) / 1024) + "k bins";
+}
 
 }

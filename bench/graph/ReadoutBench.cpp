@@ -19,16 +19,11 @@ namespace
 {
 void readoutFrame (benchmark::State& state)
 {
-    const int traceCount = (int) state.range (0);
-    const int bins = (int) state.range (1);
     const bool armed = state.range (2) != 0;
-    GraphOnScreen screen (traceCount, bins);
-    if (! screen.isReady())
-    {
-        state.SkipWithError ("no OpenGL context");
+    auto screen = showGraph (state, (int) state.range (0), (int) state.range (1));
+    if (screen == nullptr)
         return;
-    }
-    auto* view = screen.graph.findView ("ViewLive");
+    auto* view = screen->graph.findView ("ViewLive");
     auto* plot = view->findPlot ("Magnitude1");
     CGraphReadout readout;
     readout.setWidth ((float) frameWidth);
@@ -41,9 +36,9 @@ void readoutFrame (benchmark::State& state)
 
     double cpu = 0.0, readoutCpu = 0.0;
     int items = 0;
-    screen.graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+    screen->graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
-        const juce::ScopedLock sl (screen.graph.getLock());
+        const juce::ScopedLock sl (screen->graph.getLock());
         const auto frame = [&] (bool measureReadout)
         {
             glClear (GL_COLOR_BUFFER_BIT);
@@ -78,8 +73,7 @@ void readoutFrame (benchmark::State& state)
     state.counters["items"] = benchmark::Counter (items);
     // Still armed at the end: every measured frame read the pixel before and after each trace.
     state.counters["armed"] = benchmark::Counter (plot->isPickingArmed() ? 1.0 : 0.0);
-    state.SetLabel (std::string (armed ? "picking armed, " : "") + std::to_string (traceCount) + " + "
-                    + std::to_string (traceCount) + " traces of " + std::to_string (bins / 1024) + "k bins");
+    state.SetLabel (std::string (armed ? "picking armed, " : "") + graphTracesText (state));
 }
 
 void readoutArguments (benchmark::internal::Benchmark* b)

@@ -33,15 +33,10 @@ std::shared_ptr<CWidgetSlider> slider (const juce::String& name, const juce::Str
 
 void widgetFrame (benchmark::State& state)
 {
-    const int traceCount = (int) state.range (0);
-    const int bins = (int) state.range (1);
-    GraphOnScreen screen (traceCount, bins);
-    if (! screen.isReady())
-    {
-        state.SkipWithError ("no OpenGL context");
+    auto screen = showGraph (state, (int) state.range (0), (int) state.range (1));
+    if (screen == nullptr)
         return;
-    }
-    auto* view = screen.graph.findView ("ViewLive");
+    auto* view = screen->graph.findView ("ViewLive");
     auto* spectrum = view->findPlot ("Spectrum1");
     auto* magnitude = view->findPlot ("Magnitude1");
     spectrum->addWidget (slider ("SpectroRangeMin", "Spectrum1", -200.0, 0.0, -66.0, 2), CGraphPlot::spectroMinRole);
@@ -59,9 +54,9 @@ void widgetFrame (benchmark::State& state)
     const float mouseY = magnitude->innerBottom() + magnitude->innerHeight() * 0.5f;
 
     double wallMs = 0.0, selectionMs = 0.0, cpu = 0.0;
-    screen.graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+    screen->graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
     {
-        const juce::ScopedLock sl (screen.graph.getLock());
+        const juce::ScopedLock sl (screen->graph.getLock());
         const auto frame = [&]
         {
             glClear (GL_COLOR_BUFFER_BIT);
@@ -86,7 +81,7 @@ void widgetFrame (benchmark::State& state)
     state.counters["selection_ms"] = benchmark::Counter (selectionMs / frames);
     // What the selection pass adds to the frame without it.
     state.counters["selection_pct"] = benchmark::Counter (wallMs > selectionMs ? 100.0 * selectionMs / (wallMs - selectionMs) : 0.0);
-    state.SetLabel (std::to_string (traceCount) + " + " + std::to_string (traceCount) + " traces of " + std::to_string (bins / 1024) + "k bins");
+    state.SetLabel (graphTracesText (state));
 }
 
 void widgetArguments (benchmark::internal::Benchmark* b)

@@ -89,6 +89,7 @@ void CGraphPlot::resetAxes()
     selectionMode = false;
     dragZoomAllowed = true;
     xCaches.clear();
+    reducedCurves.clear();
     layoutChanged = true;
 }
 

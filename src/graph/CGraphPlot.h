@@ -404,6 +404,29 @@ private:
         juce::StringArray labels;
     };
 
+    // A trace's curve reduced to pixel columns, drawn again as it was while the trace's plot
+    // stamp and everything the reduction depends on stay: a stored trace then costs a frame
+    // its vertices, not its points.
+    struct CurveKey
+    {
+        juce::uint64 stamp = 0;   // 0: never kept
+        const void* values = nullptr;
+        const void* xValues = nullptr;
+        int count = 0;
+        float xLow = 0.0f, xHigh = 0.0f, pixelWidth = 0.0f;
+        float yLow = 0.0f, yHigh = 0.0f, pixelHeight = 0.0f;
+        float offset = 0.0f, sign = 1.0f;
+        bool xLogarithmic = false, yLogarithmic = false, wantIndex = false;
+        bool operator== (const CurveKey& other) const;
+    };
+    struct ReducedCurve
+    {
+        CurveKey key;
+        PlotLine line;
+        std::vector<std::pair<PlotLine::Point, bool>> emitted;   // with isLast
+    };
+    enum CurveRole { levelCurve, peakCurve, magnitudeCurve, coherenceCurve, curveRoles };
+
     // Everything below runs under the plot's lock.
     void resetAxes();
     void applyKindTable (int kind);
@@ -476,7 +499,17 @@ private:
         the points' count and their first and last value stay; ascending tells whether they
         never decrease (what PlotLine::addCurve needs). */
     const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending = nullptr);
-    void strokeLine (const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
+    void strokeLine (const PlotLine& curve, const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
+    /** A trace's array from bin 1 on the plot's x axis, with the blanking mask of that data kind
+        when the trace has one (a blanked bin ends the strip). */
+    PlotLine::Curve blankedCurve (ITrace& trace, int dataKind, const double* values, const float* xs, int count);
+    /** The key of a trace's array on this plot's axes and pixels (y: the level axis, no offset). */
+    CurveKey curveKey (ITrace& trace, const double* values, const float* xValues, int count) const;
+    /** The trace's curve in that role: the kept one while its key stays, else reduced again by
+        reduce (line, onColumn); either way every emitted column goes to onEmitted
+        (point, isLast). */
+    template <typename Reduce, typename OnEmitted>
+    const PlotLine& reducedCurve (const juce::String& traceId, CurveRole role, const CurveKey& key, Reduce&& reduce, OnEmitted&& onEmitted);
     /** Readouts, peak and snapping of an emitted point of the front trace. */
     void trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast);
     void setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
@@ -597,6 +630,7 @@ private:
         std::vector<float> positions;
     };
     std::unordered_map<juce::String, XCache> xCaches;
+    std::unordered_map<juce::String, std::array<ReducedCurve, curveRoles>> reducedCurves;   // by trace id
     int tracePasses = 0;
     std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
 

@@ -72,15 +72,71 @@ void CGraphPlot::applyDataProjection()
     dataTransform.apply();
 }
 
-void CGraphPlot::strokeLine (const CColorF& colour, float width, unsigned int mode)
+void CGraphPlot::strokeLine (const PlotLine& curve, const CColorF& colour, float width, unsigned int mode)
 {
     applyColour (colour);
     if (mode == GL_POINTS)
         glPointSize (width);
     else
         glLineWidth (width);
-    line.draw (mode);
-    maxVerticesPerTrace = juce::jmax (maxVerticesPerTrace, line.getVertexCount());
+    // What lies beyond the visible x range by more than the line's width cannot show.
+    const float margin = (width + 2.0f) * pixelWidthInUnits();
+    const int drawn = curve.draw (mode, visibleX.getStart() - margin, visibleX.getEnd() + margin);
+    maxVerticesPerTrace = juce::jmax (maxVerticesPerTrace, drawn);
+}
+
+bool CGraphPlot::CurveKey::operator== (const CurveKey& o) const
+{
+    return stamp == o.stamp && values == o.values && xValues == o.xValues && count == o.count
+        && xLow == o.xLow && xHigh == o.xHigh && pixelWidth == o.pixelWidth
+        && yLow == o.yLow && yHigh == o.yHigh && pixelHeight == o.pixelHeight
+        && offset == o.offset && sign == o.sign
+        && xLogarithmic == o.xLogarithmic && yLogarithmic == o.yLogarithmic && wantIndex == o.wantIndex;
+}
+
+CGraphPlot::CurveKey CGraphPlot::curveKey (ITrace& trace, const double* values, const float* xValues, int count) const
+{
+    CurveKey key;
+    key.stamp = trace.getPlotStamp();
+    key.values = values;
+    key.xValues = xValues;
+    key.count = count;
+    key.xLow = xAxis.low;
+    key.xHigh = xAxis.high;
+    key.xLogarithmic = xAxis.logarithmic;
+    key.pixelWidth = pixelWidthInUnits();
+    key.yLow = yAxis.low;
+    key.yHigh = yAxis.high;
+    key.yLogarithmic = yAxis.logarithmic;
+    key.pixelHeight = pixelHeightInUnits();
+    return key;
+}
+
+PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const double* values, const float* xs, int count)
+{
+    mask.clear();
+    if (auto* response = dynamic_cast<CTraceResponse*> (&trace))
+        response->getBlankingMask (mask, dataKind, false);
+    bool ascending = false;
+    const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
+    PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
+    curve.mask = (int) mask.size() == count ? mask.data() : nullptr;
+    return curve;
+}
+
+template <typename Reduce, typename OnEmitted>
+const PlotLine& CGraphPlot::reducedCurve (const juce::String& traceId, CurveRole role, const CurveKey& key, Reduce&& reduce, OnEmitted&& onEmitted)
+{
+    auto& kept = reducedCurves[traceId][(size_t) role];
+    if (key.stamp == 0 || ! (kept.key == key))
+    {
+        kept.key = key;
+        kept.emitted.clear();
+        reduce (kept.line, [&kept] (const PlotLine::Point& point, bool isLast) { kept.emitted.emplace_back (point, isLast); });
+    }
+    for (const auto& [point, isLast] : kept.emitted)
+        onEmitted (point, isLast);
+    return kept.line;
 }
 
 float CGraphPlot::levelOffsetFor (ITrace& trace) const
@@ -298,12 +354,17 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
     if (++tracePasses >= cachePurgePasses)
     {
         tracePasses = 0;
-        for (auto it = xCaches.begin(); it != xCaches.end();)
+        const auto purge = [&traces] (auto& caches)
         {
-            const bool inList = std::any_of (traces.begin(), traces.end(),
-                                             [&it] (const auto& t) { return t != nullptr && t->getId() == it->first; });
-            it = inList ? std::next (it) : xCaches.erase (it);
-        }
+            for (auto it = caches.begin(); it != caches.end();)
+            {
+                const bool inList = std::any_of (traces.begin(), traces.end(),
+                                                 [&it] (const auto& t) { return t != nullptr && t->getId() == it->first; });
+                it = inList ? std::next (it) : caches.erase (it);
+            }
+        };
+        purge (xCaches);
+        purge (reducedCurves);
     }
 }
 
@@ -384,11 +445,19 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
     const float* xs = trace.getArray (ITrace::levelData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    bool ascending = false;
-    const float* nx = normalisedXOf (traceId, xs, count, &ascending);
     const bool track = front && ! shaded;
-
-    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
+    auto key = curveKey (trace, values, xs, count);
+    key.offset = offset;
+    key.wantIndex = track;
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
+    {
+        bool ascending = false;
+        const float* nx = normalisedXOf (traceId, xs, count, &ascending);
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
+        curve.wantIndex = track;
+        curveLine.addCurve (curve, [this, offset] (double value) { return normalY ((float) value + offset); }, onColumn);
+    };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! track)
@@ -401,10 +470,8 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], level, isLast);
     };
-    PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
-    curve.wantIndex = track;
-    line.addCurve (curve, [this, offset] (double value) { return normalY ((float) value + offset); }, emitted);
-    strokeLine (shaded ? contrastingShade (trace.getColour()) : trace.getColour(), width);
+    const auto& drawn = reducedCurve (traceId, levelCurve, key, reduce, emitted);
+    strokeLine (drawn, shaded ? contrastingShade (trace.getColour()) : trace.getColour(), width);
 }
 
 void CGraphPlot::drawBands (CTraceSpectrum& spectrum, bool front)
@@ -483,7 +550,7 @@ void CGraphPlot::drawBandLine (const IBands& bands, float offset, const CColorF&
         if (const auto* band = bands.getBand (i))
             line.addVertex ((toNormal (xAxis, (float) band->lower) + toNormal (xAxis, (float) band->upper)) * 0.5f,
                             normalY (bandLevel (*band, offset)));
-    strokeLine (colour, width);
+    strokeLine (line, colour, width);
 }
 
 void CGraphPlot::drawPeakHold (ITrace& trace)
@@ -531,12 +598,18 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
     const float* xs = trace.getArray (ITrace::peakData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    bool ascending = false;
-    const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
-    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
-    line.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (double value) { return normalY ((float) value + offset); },
-                   [] (const PlotLine::Point&, bool) {});
-    strokeLine (colour, (float) backgroundWidth * displayScale);
+    auto key = curveKey (trace, values, xs, count);
+    key.offset = offset;
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
+    {
+        bool ascending = false;
+        const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        curveLine.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (double value) { return normalY ((float) value + offset); },
+                            onColumn);
+    };
+    const auto& drawn = reducedCurve (trace.getId(), peakCurve, key, reduce, [] (const PlotLine::Point&, bool) {});
+    strokeLine (drawn, colour, (float) backgroundWidth * displayScale);
 }
 
 //==============================================================================
@@ -551,16 +624,22 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
     auto* response = dynamic_cast<CTraceResponse*> (&trace);
-    if (response != nullptr)
-        response->getBlankingMask (mask, ITrace::magnitudeData, false);
-    const bool masked = response != nullptr && (int) mask.size() == count;
     const float offset = trace.getDbOffset();
     const float sign = trace.isInverted() ? -1.0f : 1.0f;
-    bool ascending = false;
-    const float* nx = normalisedXOf (traceId, xs, count, &ascending);
     const auto toY = [this, offset, sign] (double value) { return normalY (offset + sign * (float) value); };
-
-    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
+    auto key = curveKey (trace, values, xs, count);
+    key.offset = offset;
+    key.sign = sign;
+    key.wantIndex = front;
+    // A blanked bin ends the strip; the next kept bin starts a new one.
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
+    {
+        auto curve = blankedCurve (trace, ITrace::magnitudeData, values, xs, count);
+        curve.falling = sign < 0.0f;
+        curve.wantIndex = front;
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        curveLine.addCurve (curve, toY, onColumn);
+    };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
@@ -573,13 +652,8 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], level, isLast);
     };
-    // A blanked bin ends the strip; the next kept bin starts a new one.
-    PlotLine::Curve curve { nx, values, 1, count, ascending };
-    curve.mask = masked ? mask.data() : nullptr;
-    curve.falling = sign < 0.0f;
-    curve.wantIndex = front;
-    line.addCurve (curve, toY, emitted);
-    strokeLine (trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+    strokeLine (reducedCurve (traceId, magnitudeCurve, key, reduce, emitted), trace.getColour(),
+                (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 
     if (front && appliedOptions.test (rawPointsOption) && trace.hasData (ITrace::magnitudeData))
     {
@@ -589,13 +663,15 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
         if (response != nullptr)
             response->getBlankingMask (mask, ITrace::magnitudeData, true);
         // Blanked raw points are left out without breaking the columns.
-        curve.values = raw;
-        curve.mask = masked && (int) mask.size() == count ? mask.data() : nullptr;
+        bool ascending = false;
+        PlotLine::Curve curve { normalisedXOf (traceId, xs, count, &ascending), raw, 1, count, false };
+        curve.ascending = ascending;
+        curve.mask = response != nullptr && (int) mask.size() == count ? mask.data() : nullptr;
         curve.breakAtBlanked = false;
-        curve.wantIndex = false;
+        curve.falling = sign < 0.0f;
         line.begin (pixelWidthInUnits());   // points: every one drawn
         line.addCurve (curve, toY, [] (const PlotLine::Point&, bool) {});
-        strokeLine (trace.getColour(), 2.0f * displayScale, GL_POINTS);
+        strokeLine (line, trace.getColour(), 2.0f * displayScale, GL_POINTS);
     }
 }
 
@@ -606,24 +682,25 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     const float* xs = trace.getArray (ITrace::coherenceData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    auto* response = dynamic_cast<CTraceResponse*> (&trace);
-    if (response != nullptr)
-        response->getBlankingMask (mask, ITrace::coherenceData, false);
-    const bool masked = response != nullptr && (int) mask.size() == count;
-    bool ascending = false;
-    const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
-
     // The top band of the data area, y from 0 to 100 % coherence.
     coherenceTransform().apply();
 
-    const float range = coherenceHigh - coherenceLow;
+    const float low = coherenceLow, range = coherenceHigh - coherenceLow;
     const float bandPixels = innerHeight() * coherenceShare * displayScale;
-    line.begin (pixelWidthInUnits(), bandPixels > 0.0f ? 100.0f / bandPixels : 0.0f);
-    PlotLine::Curve curve { nx, values, 1, count, ascending };
-    curve.mask = masked ? mask.data() : nullptr;
-    line.addCurve (curve, [this, range] (double value) { return (juce::jlimit (coherenceLow, coherenceHigh, (float) value) - coherenceLow) / range * 100.0f; },
-                   [] (const PlotLine::Point&, bool) {});
-    strokeLine ({ 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * displayScale);
+    auto key = curveKey (trace, values, xs, count);
+    key.yLow = coherenceLow;
+    key.yHigh = coherenceHigh;
+    key.yLogarithmic = false;
+    key.pixelHeight = bandPixels > 0.0f ? 100.0f / bandPixels : 0.0f;
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
+    {
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        curveLine.addCurve (blankedCurve (trace, ITrace::coherenceData, values, xs, count),
+                            [low, range] (double value) { return (juce::jlimit (low, low + range, (float) value) - low) / range * 100.0f; },
+                            onColumn);
+    };
+    const auto& drawn = reducedCurve (trace.getId(), coherenceCurve, key, reduce, [] (const PlotLine::Point&, bool) {});
+    strokeLine (drawn, { 1.0f, 0.0f, 0.0f, 1.0f }, (float) foregroundWidth * displayScale);
     applyDataProjection();
 }
 
@@ -697,7 +774,7 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
     }
     if (line.flush (point))
         emitted (true);
-    strokeLine (trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+    strokeLine (line, trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 }
 
 void CGraphPlot::drawLiveImpulse (ITrace& trace)
@@ -767,7 +844,7 @@ void CGraphPlot::drawLiveImpulse (ITrace& trace)
         emitted (true);
     // Closes the curve at the centre with the first point.
     line.addVertex (toNormal (xAxis, times[0]) + centre, yOf (0));
-    strokeLine (trace.getColour(), (float) foregroundWidth * displayScale);
+    strokeLine (line, trace.getColour(), (float) foregroundWidth * displayScale);
 }
 
 //==============================================================================
@@ -793,7 +870,7 @@ void CGraphPlot::drawTargetCurves (const CurveList& curves)
             line.add (i, toNormal (xAxis, (float) frequencies[i]), normalY ((float) levels[i] + offset), point);
         line.flush (point);
         const auto colour = curve->getColour();
-        strokeLine (colour, curve->getLineWidth() * displayScale);
+        strokeLine (line, colour, curve->getLineWidth() * displayScale);
 
         if (plotText != nullptr && plotText->isLoaded())
         {

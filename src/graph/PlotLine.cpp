@@ -171,20 +171,41 @@ bool PlotLine::allows (const Sleeve& sleeve, float dx, float dy)
         && dx * dx + dy * dy >= sleeve.reach * sleeve.reach;   // as far as every left-out vertex
 }
 
-void PlotLine::draw (unsigned int mode) const
+std::pair<int, int> PlotLine::drawnSpan (size_t strip, float low, float high) const
+{
+    const int total = (int) vertices.size() / 2;
+    int first = stripStarts[strip];
+    int end = strip + 1 < stripStarts.size() ? stripStarts[strip + 1] : total;
+    // -1 left of low, 1 right of high, 0 between.
+    const auto side = [&] (int i)
+    {
+        const float x = vertices[(size_t) i * 2];
+        return x < low ? -1 : x > high ? 1 : 0;
+    };
+    while (first + 1 < end && side (first) != 0 && side (first) == side (first + 1))
+        ++first;
+    while (end - 2 > first && side (end - 1) != 0 && side (end - 1) == side (end - 2))
+        --end;
+    if (end - first == 1 && side (first) != 0)
+        return { first, first };
+    return { first, end };
+}
+
+int PlotLine::draw (unsigned int mode, float low, float high) const
 {
     jassert (! held);   // a curve ends with flush()
     if (vertices.empty())
-        return;
+        return 0;
     glEnableClientState (GL_VERTEX_ARRAY);
     glVertexPointer (2, GL_FLOAT, 0, vertices.data());
-    const int total = (int) vertices.size() / 2;
+    int drawn = 0;
     for (size_t s = 0; s < stripStarts.size(); ++s)
     {
-        const int first = stripStarts[s];
-        const int end = s + 1 < stripStarts.size() ? stripStarts[s + 1] : total;
+        const auto [first, end] = drawnSpan (s, low, high);
         if (end > first)
             glDrawArrays (mode, first, end - first);
+        drawn += end - first;
     }
     glDisableClientState (GL_VERTEX_ARRAY);
+    return drawn;
 }

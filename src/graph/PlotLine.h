@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 /** A curve of many points reduced to what a screen can show: within each pixel column only
@@ -73,8 +74,15 @@ public:
     /** A vertex of its own (bars, reference lines): no reduction. */
     void addVertex (float x, float y);
 
-    /** Draws every strip with the current colour and line width: GL_LINE_STRIP, GL_POINTS, ... */
-    void draw (unsigned int mode) const;
+    /** Draws every strip with the current colour and line width (GL_LINE_STRIP, GL_POINTS,
+        ...), each as far as drawnSpan (low, high) keeps it; answers the vertices drawn. */
+    int draw (unsigned int mode, float low, float high) const;
+    /** The vertices of a strip that can draw anything between x = low and x = high: first and
+        end. A vertex at either end of the strip that lies beyond the same side as its
+        neighbour is left out (the segment they make lies wholly beyond), and so a strip wholly
+        beyond one side draws nothing. A curve drawn at 64k points so puts as many vertices on
+        the screen as at 16k, whatever its points left of the axis (the bins below 20 Hz). */
+    std::pair<int, int> drawnSpan (size_t strip, float low, float high) const;
 
     int getVertexCount() const { return (int) vertices.size() / 2; }
     /** x, y pairs of every strip, and the first vertex of each strip. */

@@ -27,7 +27,18 @@ void CTraceResponse::update()
     if (module == nullptr)
         return;
     setMagnitudeThreshold (module->getThresholdDb());
-    dataSet = module->getDataSet();
+    auto newest = module->getDataSet();
+    if (newest != dataSet)
+    {
+        dataSet = std::move (newest);
+        plotStamp = newPlotStamp();
+    }
+}
+
+juce::uint64 CTraceResponse::getPlotStamp()
+{
+    const juce::ScopedLock sl (lock);
+    return plotStamp;
 }
 
 juce::int64 CTraceResponse::getDataTime (int kind)
@@ -373,6 +384,7 @@ void CTraceResponse::setWeighting (std::unique_ptr<IWeighting> newWeighting)
     const juce::ScopedLock sl (lock);
     weighting = std::move (newWeighting);
     weightingPrepared = false;
+    plotStamp = newPlotStamp();
     forget (magnitudeCache);
     forget (windowedMagnitudeCache);
 }
@@ -449,6 +461,7 @@ void CTraceResponse::setMagnitudeSmoothing (std::unique_ptr<ISmoothing> smoothin
     const juce::ScopedLock sl (lock);
     magnitudeSmoothing = std::move (smoothing);
     magnitudeSmoothingPrepared = false;
+    plotStamp = newPlotStamp();
     forget (magnitudeCache);
     forget (windowedMagnitudeCache);
 }
@@ -458,6 +471,7 @@ void CTraceResponse::setPhaseSmoothing (std::unique_ptr<ISmoothing> smoothing)
     const juce::ScopedLock sl (lock);
     phaseSmoothing = std::move (smoothing);
     phaseSmoothingPrepared = false;
+    plotStamp = newPlotStamp();
     for (auto slot : { phaseCache, unwrappedCache, windowedPhaseCache, windowedUnwrappedCache })
         forget (slot);
 }
@@ -511,6 +525,7 @@ void CTraceResponse::setCoherenceBlanking (float threshold)
 {
     const juce::ScopedLock sl (lock);
     coherenceBlanking = juce::jlimit (0.0f, 1.0f, threshold);
+    plotStamp = newPlotStamp();
 }
 
 float CTraceResponse::getCoherenceBlanking()
@@ -534,6 +549,7 @@ void CTraceResponse::resetDerived()
     bins = impulseLength = 0;
     for (auto& key : caches)
         key = {};
+    plotStamp = newPlotStamp();
 }
 
 void CTraceResponse::assignFrom (CTraceResponse& other)
@@ -571,6 +587,7 @@ void CTraceResponse::replaceLiveDataSet (std::shared_ptr<CDataSetResponse> set)
     dataSet = std::move (set);
     for (auto& key : caches)
         key = {};
+    plotStamp = newPlotStamp();
 }
 
 void CTraceResponse::setDataSet (std::shared_ptr<CDataSetResponse> set)

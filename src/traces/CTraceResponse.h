@@ -41,6 +41,8 @@ public:
     /** When bound: takes the module's magnitude threshold and its newest data set. */
     void update() override;
     juce::int64 getDataTime (int kind) override;
+    /** Moves with a new data set and with every change of weighting, smoothing or blanking. */
+    juce::uint64 getPlotStamp() override;
     int getNumBins() override;
     /** The bin frequencies and the plain magnitudes in dB (averaged when there are). */
     bool getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb) override;
@@ -147,4 +149,5 @@ private:
     std::vector<double> impulse, impulseAux;
     std::vector<double> plainMagnitude, plainReal, plainImag;
     CacheKey caches[cacheSlots];
+    juce::uint64 plotStamp = newPlotStamp();
 };

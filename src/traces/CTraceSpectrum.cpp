@@ -54,8 +54,14 @@ void CTraceSpectrum::update()
     if (newest != dataSet)
     {
         dataSet = std::move (newest);
-        ++dataChanges;
+        dataChanges = newPlotStamp();
     }
+}
+
+juce::uint64 CTraceSpectrum::getPlotStamp()
+{
+    const juce::ScopedLock sl (lock);
+    return dataChanges;
 }
 
 juce::int64 CTraceSpectrum::getDataTime (int kind)
@@ -238,7 +244,7 @@ void CTraceSpectrum::setWeighting (std::unique_ptr<IWeighting> weighting)
     if (bandWeighting != nullptr)
         bandWeighting->setLinear (true);   // band levels are powers
     binWeightingPrepared = bandWeightingPrepared = false;
-    ++dataChanges;
+    dataChanges = newPlotStamp();
 }
 
 juce::String CTraceSpectrum::getWeightingName()
@@ -374,7 +380,7 @@ void CTraceSpectrum::resetDerived()
     levels.clear();
     peaks.clear();
     frequencies.clear();
-    ++dataChanges;
+    dataChanges = newPlotStamp();
 }
 
 void CTraceSpectrum::assignFrom (CTraceSpectrum& other)
@@ -447,7 +453,7 @@ void CTraceSpectrum::replaceLiveDataSet (std::shared_ptr<CDataSetSpectrum> set)
 {
     const juce::ScopedLock sl (lock);
     dataSet = std::move (set);
-    ++dataChanges;
+    dataChanges = newPlotStamp();
 }
 
 void CTraceSpectrum::setDataSet (std::shared_ptr<CDataSetSpectrum> set)

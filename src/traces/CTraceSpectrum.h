@@ -38,6 +38,8 @@ public:
     void update() override;
     /** The time of the data behind the last plot data or band computation (kinds 0 and 1). */
     juce::int64 getDataTime (int kind) override;
+    /** Moves with every change of what the plot data are made from (data set, weighting). */
+    juce::uint64 getPlotStamp() override;
     int getNumBins() override;
     /** The bin frequencies and the plain levels in dB (averaged when there are). */
     bool getCurvePoints (std::vector<float>& frequencies, std::vector<double>& valuesDb) override;
@@ -119,9 +121,10 @@ private:
     int weightingBins = 0;
     std::vector<double> levels, peaks;
     std::vector<float> frequencies, bandCentres;
-    // Counts every change of what the plot data are made from (data set, weighting); levels,
-    // peaks and frequencies are made again only when it moved since they were made.
-    juce::uint64 dataChanges = 1;
+    // A new plot stamp at every change of what the plot data are made from (data set,
+    // weighting); levels, peaks and frequencies are made again only when it moved since they
+    // were made.
+    juce::uint64 dataChanges = newPlotStamp();
     struct MadeFrom
     {
         juce::uint64 changes = 0;

@@ -1,8 +1,18 @@
 #include "traces/ITrace.h"
 
+#include <atomic>
+
 ITrace::ITrace() : creationTime (juce::Time::currentTimeMillis()) {}
 
 juce::int64 ITrace::getDataTime (int)   { return 0; }
+juce::uint64 ITrace::getPlotStamp()     { return 0; }
+
+juce::uint64 ITrace::newPlotStamp()
+{
+    static std::atomic<juce::uint64> last { 0 };
+    return ++last;
+}
+
 double ITrace::getDelay()              { return 0.0; }
 bool ITrace::isRemote()                { return false; }
 bool ITrace::getFlag()                 { return true; }

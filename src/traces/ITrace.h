@@ -75,6 +75,11 @@ public:
     virtual void update() = 0;
     /** The time stamp (ms since 1970) of the data behind the last array computed for that kind. */
     virtual juce::int64 getDataTime (int kind);
+    /** A number that moves whenever what getPlotData, getArray or a blanking mask answers may
+        have changed (new data, another weighting, smoothing or blanking), unique across all
+        traces: a graph keeps what it made from a trace's arrays while the number stays. 0 when
+        the class cannot tell (nothing is kept). */
+    virtual juce::uint64 getPlotStamp();
     /** Bins of the current data; 0 without data. */
     virtual int getNumBins() = 0;
     /** The y values of that kind (count receives their number), averaged unless raw or none;
@@ -180,6 +185,9 @@ public:
     static bool isResponseFamily (int kindFlag) noexcept { return kindFlag == responseKind || kindFlag == liveAvgResponseKind; }
 
 protected:
+    /** A plot stamp no trace has had before. Any thread. */
+    static juce::uint64 newPlotStamp();
+
     /** What every copy takes over: the display settings, kind, origin, path, names, group
         reference, sources, devices, channels, threshold, creation time, legacy flag, averaging
         form and preferred plot; not the comment nor the id (a copy gets its own). Takes both

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using vantor::test::FakeTrace;
 using vantor::test::GraphTestWindow;
@@ -234,6 +235,52 @@ TEST_F (PlotDrawing, InvertedTraceWithOffsetSitsOnItsRow)
         const auto rows = rowsOfColour (image, columnOf (plot, f), traceColour);
         ASSERT_FALSE (rows.empty()) << f;
         EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, 4.0f), 1.5) << f << " Hz: 6 - 2 = 4 dB";
+    }
+}
+
+TEST_F (PlotDrawing, AKeptCurveFollowsItsDataOffsetAndInversionAtTheNextFrame)
+{
+    // A trace's columns are kept from frame to frame while nothing they were made from
+    // changes: each change shows in the next frame, and a frame drawn from the kept columns
+    // still finds the peak. Spectra are never inverted.
+    struct Step
+    {
+        const char* what;
+        std::function<void (FakeTrace&)> change;
+        float spectrumLevel, magnitudeLevel;
+    };
+    const Step steps[] {
+        { "first frame", [] (FakeTrace&) {}, -20.0f, 2.0f },
+        { "the same again", [] (FakeTrace&) {}, -20.0f, 2.0f },
+        { "new data", [] (FakeTrace& t) { t.setData (ITrace::levelData, std::vector<double> (8193, -30.0));
+                                          t.setData (ITrace::magnitudeData, std::vector<double> (8193, -5.0)); }, -30.0f, -5.0f },
+        { "offset 6 dB", [] (FakeTrace& t) { t.setDbOffset (6.0f); }, -24.0f, 1.0f },
+        { "inverted", [] (FakeTrace& t) { t.setInverted (true); }, -24.0f, 11.0f },
+    };
+    for (const bool magnitude : { false, true })
+    {
+        auto& view = open (magnitude ? "Kept magnitude" : "Kept spectrum");
+        CGraphPlot plot (magnitude ? "Magnitude1" : "Spectrum1");
+        plot.setPlotKind (magnitude ? CGraphPlot::magnitudeKind : CGraphPlot::spectrumKind);
+        addStrips (plot, magnitude);
+        auto trace = magnitude ? flatTrace ("1:ResponseTrace", ITrace::responseKind, traceColour, 2.0)
+                               : flatTrace ("1:SpectrumTrace", ITrace::spectrumKind, traceColour, -20.0);
+        view.addPlot (plot, { trace });
+        for (const auto& step : steps)
+        {
+            view.withLock ([&] (auto&) { step.change (*trace); });
+            const auto image = view.capture();
+            ASSERT_TRUE (image.isValid()) << step.what;
+            const float level = magnitude ? step.magnitudeLevel : step.spectrumLevel;
+            for (float f : { 55.0f, 1100.0f, 15500.0f })   // between grid lines
+            {
+                const auto rows = rowsOfColour (image, columnOf (plot, f), traceColour);
+                ASSERT_FALSE (rows.empty()) << step.what << ", " << f << " Hz";
+                EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, level), 1.5) << step.what << ", " << f << " Hz";
+            }
+            EXPECT_NEAR (plot.getPeakRecord().yValue, level, 0.01) << step.what;
+        }
+        window.reset();
     }
 }
 

@@ -367,3 +367,45 @@ TEST (PlotLine, ASmoothCurveDrawsTheVerticesItsShapeNeedsWhateverItsPointCount)
     byColumns (line, { x.data(), values.data(), 0, (int) x.size(), true }, rising);
     EXPECT_EQ (line.getVertexCount(), 2);
 }
+
+TEST (PlotLine, StripsAreDrawnOnlyAsFarAsTheyCanShow)
+{
+    // Each case is a strip; the range drawn is x 0 .. 1. A vertex at a strip's end goes when
+    // it lies beyond the same side as its neighbour: the segment they make cannot show.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> x;
+        int first, count;
+    };
+    const Case cases[] {
+        { "within the range", { 0.2f, 0.5f, 0.8f }, 0, 3 },
+        { "a run left of it: the last one stays", { -0.5f, -0.3f, -0.1f, 0.4f, 0.9f }, 2, 3 },
+        { "a run right of it: the first one stays", { 0.1f, 0.6f, 1.2f, 1.5f, 1.9f }, 0, 3 },
+        { "runs on both sides", { -0.4f, -0.2f, 0.5f, 1.1f, 1.3f }, 1, 3 },
+        { "one segment across the whole range", { -0.4f, 1.3f }, 0, 2 },
+        { "from left to right of it without a vertex inside", { -0.4f, -0.2f, 1.1f, 1.3f }, 1, 2 },
+        { "back out on the side it came from", { -0.2f, 0.5f, -0.3f, -0.4f }, 0, 3 },
+        { "wholly left", { -0.4f, -0.2f, -0.1f }, 0, 0 },
+        { "wholly right", { 1.4f, 1.6f }, 0, 0 },
+        { "one vertex within", { 0.5f }, 0, 1 },
+        { "one vertex beyond", { 1.5f }, 0, 0 },
+    };
+    PlotLine line;
+    line.begin (0.001f);
+    for (const auto& c : cases)
+    {
+        for (float x : c.x)
+            line.addVertex (x, 0.5f);
+        line.breakStrip();
+    }
+    ASSERT_EQ (line.getStripStarts().size(), std::size (cases));
+    for (size_t s = 0; s < std::size (cases); ++s)
+    {
+        const auto [first, end] = line.drawnSpan (s, 0.0f, 1.0f);
+        const int start = line.getStripStarts()[s];
+        EXPECT_EQ (end - first, cases[s].count) << cases[s].what;
+        if (cases[s].count > 0)
+            EXPECT_EQ (first - start, cases[s].first) << cases[s].what;
+    }
+}

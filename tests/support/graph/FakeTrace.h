@@ -23,11 +23,22 @@ public:
         setColour (c);
     }
 
-    void setData (int kind, std::vector<double> values) { data[kind] = std::move (values); }
-    void setXValues (std::vector<float> values) { xs = std::move (values); }
+    void setData (int kind, std::vector<double> values)
+    {
+        data[kind] = std::move (values);
+        stamp = newPlotStamp();
+    }
+    void setXValues (std::vector<float> values)
+    {
+        xs = std::move (values);
+        stamp = newPlotStamp();
+    }
     void setRate (float rate) { sampleRate = rate; }
+    /** As a live trace's next data set would: what was drawn from the arrays is made again. */
+    void markChanged() { stamp = newPlotStamp(); }
 
     void update() override {}
+    juce::uint64 getPlotStamp() override { return stamp; }
     int getNumBins() override { return (int) xs.size(); }
     const double* getPlotData (int kind, int& count, bool) override
     {
@@ -60,6 +71,7 @@ private:
     std::map<int, std::vector<double>> data;
     std::vector<float> xs;
     float sampleRate = 48000.0f;
+    juce::uint64 stamp = newPlotStamp();
 };
 
 /** Bin frequencies k x rate / fftSize for k = 0 .. fftSize / 2. */

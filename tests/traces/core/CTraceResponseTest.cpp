@@ -250,27 +250,42 @@ TEST (CTraceResponse, LiveTraceFollowsARunningModuleAndForgetsItWhenDeleted)
 TEST (CTraceResponse, MagnitudeIsMadeOncePerDataButFollowsWeightingAndSmoothingAtOnce)
 {
     // A graph asks for the magnitude every frame: made once per data set, forgotten by every
-    // change of what it is made with. A step of 12 dB at bin 100; smoothing spreads it.
+    // change of what it is made with. A step of 12 dB at bin 100; smoothing spreads it. The
+    // plot stamp moves with each change, blanking too, and only then.
     constexpr int size = 1024;
     CTraceResponse trace ("1:ResponseTrace", "Step");
+    PlotStampWatch stamp (trace);
     trace.setDataSet (makeResponseSet (48000.0f, size, [] (int k) { return std::complex<double> (k < 100 ? 1.0 : 3.981071705534973, 0.0); }));
+    EXPECT_TRUE (stamp.moved());
     int count = 0;
     const auto magnitudeAt = [&] (int bin) { return trace.getPlotData (ITrace::magnitudeData, count, false)[bin]; };
     EXPECT_NEAR (magnitudeAt (99), 0.0, 1e-6);
     EXPECT_NEAR (magnitudeAt (100), 12.0, 1e-6);
     EXPECT_NEAR (magnitudeAt (99), 0.0, 1e-6);
+    EXPECT_FALSE (stamp.moved());
 
     trace.setMagnitudeSmoothing (createSmoothing (3));
+    EXPECT_TRUE (stamp.moved());
     EXPECT_GT (magnitudeAt (99), 1.0) << "smoothed";
     trace.setMagnitudeSmoothing (nullptr);
+    EXPECT_TRUE (stamp.moved());
     EXPECT_NEAR (magnitudeAt (99), 0.0, 1e-6);
+    trace.setPhaseSmoothing (createSmoothing (3));
+    EXPECT_TRUE (stamp.moved());
 
     const float f = 50 * 48000.0f / size;
     trace.setWeighting (std::make_unique<CWeightingA>());
+    EXPECT_TRUE (stamp.moved());
     EXPECT_NEAR (magnitudeAt (50), 20.0 * std::log10 (CWeightingA::response (f)), 1e-6);
     trace.setWeighting (nullptr);
+    EXPECT_TRUE (stamp.moved());
     EXPECT_NEAR (magnitudeAt (50), 0.0, 1e-6);
 
+    trace.setCoherenceBlanking (0.5f);
+    EXPECT_TRUE (stamp.moved());
+
     trace.setDataSet (makeResponseSet (48000.0f, size, [] (int) { return std::complex<double> (0.5, 0.0); }));
+    EXPECT_TRUE (stamp.moved());
     EXPECT_NEAR (magnitudeAt (50), 20.0 * std::log10 (0.5), 1e-6);
+    EXPECT_FALSE (stamp.moved());
 }

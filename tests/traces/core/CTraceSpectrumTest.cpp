@@ -127,13 +127,16 @@ TEST (CTraceSpectrum, PlotDataFollowEveryChangeOfDataWeightingAndChoiceWhileFram
 {
     // A graph asks for the plot data every frame; they are made once per change, so every
     // change must show: a live frame, a new data set, the weighting, raw or averaged, a copy.
+    // The plot stamp moves with each change of data or weighting, and only then.
     RunningSpectrum running;
     constexpr int bin = 64;
     const auto loud = sine (48000 + 2048, bin * 48000.0 / 1024, 0.5);
     running.feed ({ loud.begin(), loud.begin() + 512 });
     running.feed ({ loud.begin() + 512, loud.end() });
     CTraceSpectrum live (running.module.get(), "1:Spectrum", "1:SpectrumTrace", "Live");
+    PlotStampWatch liveStamp (live);
     live.update();
+    EXPECT_TRUE (liveStamp.moved());
     int count = 0;
     const double expected = db (0.5 * 0.5 / 2.0);
     const auto* first = live.getPlotData (ITrace::levelData, count, false);
@@ -142,32 +145,45 @@ TEST (CTraceSpectrum, PlotDataFollowEveryChangeOfDataWeightingAndChoiceWhileFram
     live.update();   // no new frame: the same data
     EXPECT_EQ (live.getPlotData (ITrace::levelData, count, false), first);
     EXPECT_NEAR (first[bin], expected, 0.01);
+    EXPECT_FALSE (liveStamp.moved());
     const auto quieter = sine (2048, bin * 48000.0 / 1024, 0.125, 48000 + 2048);
     running.feed (quieter);
     live.update();
+    EXPECT_TRUE (liveStamp.moved());
     EXPECT_NEAR (live.getPlotData (ITrace::levelData, count, false)[bin], expected - 12.04, 0.01);
 
     CTraceSpectrum stored ("2:SpectrumTrace", "Stored");
+    PlotStampWatch storedStamp (stored);
     stored.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 1.0; }, [] (int) { return 0.01; }));
+    EXPECT_TRUE (storedStamp.moved());
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, true)[100], 0.0, 1e-9);
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -20.0, 1e-9);
+    EXPECT_FALSE (storedStamp.moved());
 
     // The same bin count, other levels.
     stored.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 1.0; }, [] (int) { return 0.1; }));
+    EXPECT_TRUE (storedStamp.moved());
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
 
     const float f = 100 * 48000.0f / 1024.0f;
     stored.setWeighting (std::make_unique<CWeightingA>());
+    EXPECT_TRUE (storedStamp.moved());
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0 + 20.0 * std::log10 (CWeightingA::response (f)), 1e-6);
     stored.setWeighting (nullptr);
+    EXPECT_TRUE (storedStamp.moved());
     EXPECT_NEAR (stored.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
 
     CTraceSpectrum copy ("3:SpectrumTrace", "Copy");
     copy.setDataSet (makeSpectrumSet (48000.0f, 1024, [] (int) { return 0.5; }));
     EXPECT_NEAR (copy.getPlotData (ITrace::levelData, count, false)[100], db (0.5), 1e-9);
+    // Two traces never share a stamp: a graph may meet a new trace where an old one was.
+    EXPECT_NE (copy.getPlotStamp(), stored.getPlotStamp());
+    PlotStampWatch copyStamp (copy);
     copy.assignFrom (stored);
+    EXPECT_TRUE (copyStamp.moved());
+    EXPECT_NE (copy.getPlotStamp(), stored.getPlotStamp());
     EXPECT_NEAR (copy.getPlotData (ITrace::levelData, count, false)[100], -10.0, 1e-9);
     const auto* frequencies = copy.getArray (ITrace::levelData, count);
     ASSERT_NE (frequencies, nullptr);

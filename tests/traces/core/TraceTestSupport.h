@@ -3,6 +3,7 @@
 #include "engine/CDataSetResponse.h"
 #include "engine/CDataSetSpectrum.h"
 #include "dsp/FftSizeLabels.h"
+#include "traces/ITrace.h"
 
 #include <cmath>
 #include <complex>
@@ -81,4 +82,24 @@ inline std::function<std::complex<double> (int)> pureDelay (float rate, int fftS
 {
     return [=] (int k) { return std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * k * samples / fftSize); };
 }
+
+/** Whether a trace's plot stamp moved since the last question: a graph keeps what it drew from
+    the trace while it stays. */
+class PlotStampWatch
+{
+public:
+    explicit PlotStampWatch (ITrace& t) : trace (t), last (t.getPlotStamp()) {}
+
+    bool moved()
+    {
+        const auto now = trace.getPlotStamp();
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    }
+
+private:
+    ITrace& trace;
+    juce::uint64 last;
+};
 }
