@@ -1,6 +1,7 @@
 #include "ui/library/TraceTreeView.h"
 
 #include "app/SafeFiles.h"
+#include "app/VantorConstants.h"
 #include "traces/CTraceFile.h"
 #include "ui/library/NoDataItem.h"
 #include "ui/library/PhantomTreeViewItem.h"
@@ -9,6 +10,8 @@
 #include "ui/widgets/IIconFactory.h"
 #include "ui/widgets/InputPrompt.h"
 #include "ui/widgets/TintableDrawable.h"
+
+#include <algorithm>
 
 
 namespace
@@ -621,4 +624,313 @@ void TraceTreeView::mouseUp (const juce::MouseEvent& e)
         return;
     if (e.mods.isRightButtonDown() && listener != nullptr && getItemAt (e.getEventRelativeTo (this).y) == nullptr)
         listener->contextMenuRequested();
+}
+
+//==============================================================================
+bool TraceTreeView::isInterestedInDragSource (const SourceDetails& details)
+{
+    auto* source = details.sourceComponent.get();
+    return dynamic_cast<IFileDragAndDropSource*> (source) != nullptr && dynamic_cast<TraceTreeView*> (source) != nullptr
+        && source->getTopLevelComponent() == getTopLevelComponent();
+}
+
+void TraceTreeView::itemDragEnter (const SourceDetails& details)
+{
+    if (phantomItem == nullptr)
+        phantomItem = std::make_unique<PhantomTreeViewItem>();
+    else
+        phantomItem->detach();
+    auto* source = dynamic_cast<TraceTreeView*> (details.sourceComponent.get());
+    phantomItem->setDraggedItem (source != nullptr ? source->getFirstSelectedTraceItem() : nullptr);
+}
+
+void TraceTreeView::placePhantom (juce::TreeViewItem* parent, int index)
+{
+    if (phantomItem->getParentItem() == parent && phantomItem->getIndexInParent() == index)
+        return;
+    phantomItem->detach();
+    parent->addSubItem (phantomItem.get(), index);
+}
+
+void TraceTreeView::itemDragMove (const SourceDetails& details)
+{
+    auto* source = dynamic_cast<TraceTreeView*> (details.sourceComponent.get());
+    auto* root = getRootItem();
+    if (phantomItem == nullptr || source == nullptr || root == nullptr)
+        return;
+    auto* first = source->getFirstSelectedTraceItem();
+    if (first == nullptr)
+        return;
+    const bool sameTree = source == this;
+    const int y = details.localPosition.y;
+
+    // Places are counted without the phantom, wherever it shows now.
+    auto indexWithoutPhantom = [this] (juce::TreeViewItem* item)
+    {
+        auto index = item->getIndexInParent();
+        if (phantomItem->getParentItem() == item->getParentItem() && phantomItem->getIndexInParent() < index)
+            --index;
+        return index;
+    };
+
+    auto* row = getItemAt (y);
+    if (row == nullptr)
+    {
+        auto rootCount = root->getNumSubItems() - (phantomItem->getParentItem() == root ? 1 : 0);
+        if (sameTree && first->getParentItem() == root && indexWithoutPhantom (first) == rootCount - 1)
+            return phantomItem->detach();
+        phantomItem->detach();
+        return placePhantom (root, root->getNumSubItems());
+    }
+
+    auto* traceRow = dynamic_cast<TraceTreeViewItem*> (row);
+    if (traceRow == nullptr && dynamic_cast<NoDataItem*> (row) == nullptr)
+        return;
+    if (row->isSelected())
+        return phantomItem->detach();
+
+    // Moves are also reported while the mouse rests: the wait starts when it reaches the folder.
+    if (traceRow != nullptr && traceRow->isFolderItem() && ! traceRow->isOpen())
+    {
+        if (traceRow->getPath() != hoveredFolder || openProxy == nullptr)
+        {
+            hoveredFolder = traceRow->getPath();
+            openProxy = std::make_unique<TimerProxy<TraceTreeView>> (*this, &TraceTreeView::openHoveredFolder, openFolderDelayMs);
+        }
+    }
+    else
+    {
+        hoveredFolder.clear();
+        openProxy.reset();
+    }
+
+    auto* parent = row->getParentItem();
+    auto index = indexWithoutPhantom (row);
+    // The row's top as the rows under the mouse lie now (its position may be laid out anew).
+    auto rowTop = y;
+    while (rowTop > 0 && getItemAt (rowTop - 1) == row)
+        --rowTop;
+    if (y > rowTop + row->getItemHeight() / 2)
+    {
+        if (traceRow != nullptr && traceRow->isFolderItem() && traceRow->isOpen())
+            parent = row, index = 0;
+        else
+            ++index;
+    }
+
+    // Onto its own place: before or after itself in its own folder moves nothing.
+    if (sameTree && parent == first->getParentItem())
+    {
+        auto delta = index - indexWithoutPhantom (first);
+        if (delta == 0 || delta == 1)
+            return phantomItem->detach();
+    }
+    phantomItem->detach();
+    placePhantom (parent, index);
+}
+
+void TraceTreeView::openHoveredFolder()
+{
+    // The last move left the mouse on the folder (or on the phantom row beside it); bounds,
+    // not contains(): the drag's image window lies over the mouse.
+    auto position = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+    if (auto* folder = findItemForFile (hoveredFolder); folder != nullptr && getLocalBounds().contains (position) && folder->isFolderItem())
+        folder->setOpen (true);
+}
+
+void TraceTreeView::itemDragExit (const SourceDetails&)
+{
+    openProxy.reset();
+    phantomItem.reset();
+}
+
+void TraceTreeView::dragOperationEnded (const SourceDetails&)
+{
+    clearSelectedItems();
+}
+
+bool TraceTreeView::shouldDropFilesWhenDraggedExternally (const SourceDetails&, juce::StringArray& files, bool& canMoveFiles)
+{
+    files = getFilesToDrag();
+    canMoveFiles = false;   // the desktop gets copies; the library keeps its files
+    return ! files.isEmpty();
+}
+
+void TraceTreeView::itemDropped (const SourceDetails& details)
+{
+    openProxy.reset();
+    auto* source = dynamic_cast<TraceTreeView*> (details.sourceComponent.get());
+    auto* target = phantomItem != nullptr ? dynamic_cast<TraceTreeViewItem*> (phantomItem->getParentItem()) : nullptr;
+    if (source == nullptr || target == nullptr)
+        return phantomItem.reset();
+
+    int insertIndex = phantomItem->getIndexInParent();
+    const int phantomRow = phantomItem->getRowNumberInTree();
+    phantomItem.reset();
+
+    // The selected rows, without those inside another selected folder (they move with it).
+    juce::Array<TraceTreeViewItem*> items;
+    for (int i = 0; i < source->getNumSelectedItems(); ++i)
+        if (auto* item = dynamic_cast<TraceTreeViewItem*> (source->getSelectedItem (i)))
+        {
+            bool inside = false;
+            for (auto* parent = item->getParentItem(); parent != nullptr && ! inside; parent = parent->getParentItem())
+                inside = parent->isSelected();
+            if (! inside)
+                items.add (item);
+        }
+    if (items.isEmpty())
+        return;
+
+    auto* first = items.getFirst();
+    if (source == this && first->getParentItem() == target && first->getIndexInParent() < insertIndex)
+        --insertIndex;
+    const bool forwards = source != this || (first->getParentItem() == target && first->getRowNumberInTree() < phantomRow);
+    if (! forwards)
+        std::reverse (items.begin(), items.end());
+
+    const juce::File targetFolder (target->getPath());
+    for (auto* item : items)
+    {
+        const auto oldPath = item->getPath();
+        if (! juce::File (oldPath).exists())
+            continue;
+        if (item->getParentItem() == target)
+        {
+            target->moveChild (item->getFileName(), insertIndex - item->getIndexInParent());
+        }
+        else
+        {
+            juce::File oldFile (oldPath);
+            // A folder never moves into itself or below itself.
+            if (targetFolder == oldFile || targetFolder.isAChildOf (oldFile))
+                continue;
+            TraceMoveOperation move { oldPath, targetFolder.getChildFile (item->getFileName()).getFullPathName(),
+                                      target->getPath(), source, this, insertIndex };
+            if (juce::File (move.newPath).exists())
+                askToOverwrite (move);
+            else
+                performMove (move);
+        }
+        source->traceColours.erase (oldPath);
+        traceColours.erase (oldPath);
+    }
+
+    if (auto* folder = findItemForFile (targetFolder.getFullPathName()); folder != nullptr && ! folder->isOpen())
+        folder->setOpen (true);
+}
+
+void TraceTreeView::askToOverwrite (const TraceMoveOperation& move)
+{
+    auto name = juce::File (move.newPath).getFileName();
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, vantor::kProductTitle,
+                                                    "An existing trace (" + name + ") is about to be overwritten.",
+                                                    "Overwrite", "Skip", nullptr,
+                                                    juce::ModalCallbackFunction::create ([move] (int result)
+                                                    {
+                                                        if (result == 1 && move.targetTree != nullptr)
+                                                            move.targetTree->performMove (move);
+                                                    }));
+}
+
+void TraceTreeView::performMove (const TraceMoveOperation& move)
+{
+    auto* source = move.sourceTree.getComponent();
+    auto* item = source != nullptr ? source->findItemForFile (move.oldPath) : nullptr;
+    auto* target = findItemForFile (move.targetFolder);
+    auto* oldParent = item != nullptr ? dynamic_cast<TraceTreeViewItem*> (item->getParentItem()) : nullptr;
+    if (oldParent == nullptr || target == nullptr || ! juce::File (move.oldPath).exists())
+        return;
+
+    item->setSelected (false, false);
+    oldParent->detachChild (*item);
+    source->addPlaceholderIfEmpty();
+    // The row of the trace it replaces (the exact name: on Linux "A.srf" is another file).
+    if (auto* replaced = target->findChild (juce::File (move.newPath).getFileName()))
+        target->removeChild (*replaced);
+
+    noteFileMoved (move.newPath, move.oldPath);
+    std::unique_ptr<TraceTreeViewItem> moved (item);
+    // The panel moved it on disk; when that failed the row goes until the trees are read again.
+    if ((target = findItemForFile (move.targetFolder)) != nullptr && juce::File (move.newPath).exists())
+        target->insertItem (moved.release(), juce::jlimit (0, target->getNumSubItems(), move.insertIndex));
+}
+
+//==============================================================================
+bool TraceTreeView::isTraceFileName (const juce::String& fileName) const
+{
+    auto extension = traceKind == 1 ? ".srf" : traceKind == 2 ? ".trf" : "";
+    return juce::String (extension).isNotEmpty() && fileName.endsWith (extension) && fileName.length() > 4;
+}
+
+bool TraceTreeView::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (auto& file : files)
+        if (isTraceFileName (juce::File (file).getFileName()))
+            return true;
+    return false;
+}
+
+void TraceTreeView::fileDragEnter (const juce::StringArray& files, int x, int y)
+{
+    fileDragMove (files, x, y);
+}
+
+void TraceTreeView::fileDragMove (const juce::StringArray&, int, int y)
+{
+    if (auto* row = getItemAt (y); row != nullptr && row->canBeSelected())
+        row->setSelected (true, true);
+    else
+        clearSelectedItems();
+}
+
+void TraceTreeView::fileDragExit (const juce::StringArray&) {}
+
+void TraceTreeView::filesDropped (const juce::StringArray& files, int, int y)
+{
+    auto* row = dynamic_cast<TraceTreeViewItem*> (getItemAt (y));
+    auto* targetItem = row != nullptr ? row : getRootTraceItem();
+    if (targetItem == nullptr)
+        return;
+    juce::File folder (targetItem->getPath());
+    if (! targetItem->isFolderItem())
+        folder = folder.getParentDirectory();
+
+    for (auto& path : files)
+    {
+        juce::File file (path);
+        if (! isTraceFileName (file.getFileName()) || ! file.existsAsFile())
+            continue;
+        auto target = folder.getChildFile (file.getFileName());
+        if (target == file)
+            continue;
+        if (! target.exists())
+        {
+            copyDroppedFile (file, folder);
+            continue;
+        }
+        juce::Component::SafePointer<TraceTreeView> self (this);
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, vantor::kProductTitle,
+                                            "An existing trace (" + file.getFileName() + ") is about to be overwritten.",
+                                            "Overwrite", "Skip", nullptr,
+                                            juce::ModalCallbackFunction::create ([self, file, folder] (int result)
+                                            {
+                                                if (result == 1 && self != nullptr)
+                                                    self->copyDroppedFile (file, folder);
+                                            }));
+    }
+}
+
+void TraceTreeView::copyDroppedFile (const juce::File& file, const juce::File& folder)
+{
+    // Completed beside the target before it replaces it: a failed copy loses nothing.
+    auto target = folder.getChildFile (file.getFileName());
+    auto temporary = vantor::SafeFiles::makeTemporarySibling (target);
+    if (! file.copyFileTo (temporary) || ! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        showBubble (nullptr, "\"" + file.getFileName() + "\" could not be copied into " + folder.getFullPathName() + ".");
+        return;
+    }
+    placeFirst (target.getFullPathName());
 }

@@ -47,6 +47,8 @@ public:
     static constexpr int pendingSelectTimeoutMs = 5000;
     static constexpr int bubbleMilliseconds = 5000;
     static constexpr juce::uint32 folderTint = 0xffd78c06;
+    /** How long the mouse rests on a closed folder during a drag before it opens. */
+    static constexpr int openFolderDelayMs = 500;
 
     /** 1 spectrum traces (".srf"), 2 transfer functions (".trf"). */
     explicit TraceTreeView (int traceKind);
@@ -126,6 +128,26 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
 
+    // Dragging rows within and between the trees (juce::DragAndDropTarget, Container)
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    void dragOperationEnded (const SourceDetails& details) override;
+    bool shouldDropFilesWhenDraggedExternally (const SourceDetails& details, juce::StringArray& files, bool& canMoveFiles) override;
+
+    // Trace files dropped from the desktop (juce::FileDragAndDropTarget)
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    /** True for a name ending in this tree's extension, ".srf" or ".trf", in that letter case. */
+    bool isTraceFileName (const juce::String& fileName) const;
+    /** The phantom row's folder and place, for tests; null when it is not shown. */
+    PhantomTreeViewItem* getPhantomItem() const { return phantomItem.get(); }
+
     // juce::Component
     void lookAndFeelChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -146,6 +168,21 @@ private:
     TraceTreeViewItem* getFirstSelectedTraceItem() const;
     TraceTreeViewItem* getRootTraceItem() const;
 
+    /** One dropped item that moves into another folder, kept as paths: by the time an
+        overwrite question is answered, a scanner report or a refresh may have deleted the
+        rows, which are then looked for again. */
+    struct TraceMoveOperation
+    {
+        juce::String oldPath, newPath, targetFolder;
+        juce::Component::SafePointer<TraceTreeView> sourceTree, targetTree;
+        int insertIndex = 0;
+    };
+    void performMove (const TraceMoveOperation& move);
+    void askToOverwrite (const TraceMoveOperation& move);
+    void placePhantom (juce::TreeViewItem* parent, int index);
+    void openHoveredFolder();
+    void copyDroppedFile (const juce::File& file, const juce::File& folder);
+
     const int traceKind;
     std::unordered_map<juce::String, juce::Colour> traceColours;
     Listener* listener = nullptr;
@@ -156,6 +193,8 @@ private:
     ITraceDirectoryModel* directoryModel = nullptr;
     IViewModel* viewModel = nullptr;
     std::unique_ptr<PhantomTreeViewItem> phantomItem;
+    juce::String hoveredFolder;
+    std::unique_ptr<TimerProxy<TraceTreeView>> openProxy;
     bool showPlaceholder = false;
     juce::String pendingSelectName;
     juce::uint32 pendingSelectDeadline = 0;

@@ -213,6 +213,12 @@ void TraceTreeViewItem::removeChild (TraceTreeViewItem& child)
     removeSubItem (child.getIndexInParent(), true);
 }
 
+void TraceTreeViewItem::detachChild (TraceTreeViewItem& child)
+{
+    childrenByName.erase (child.fileName);
+    removeSubItem (child.getIndexInParent(), false);
+}
+
 void TraceTreeViewItem::removePlaceholder()
 {
     if (getNumSubItems() == 1 && dynamic_cast<NoDataItem*> (getSubItem (0)) != nullptr)

@@ -65,6 +65,8 @@ public:
     void insertItem (TraceTreeViewItem* item, int index);
     TraceTreeViewItem* findChild (const juce::String& name) const;
     void removeChild (TraceTreeViewItem& child);
+    /** Takes the child out of this folder without deleting it (it moves elsewhere). */
+    void detachChild (TraceTreeViewItem& child);
     void removePlaceholder();
     void sortChildren();
 

@@ -1,7 +1,7 @@
 #include "ui/main/CMainWindow.h"
 
 #include "app/VantorConstants.h"
-#include "ui/library/DataLibrary.h"
+#include "ui/library/CTraceCtrlPanel.h"
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/widgets/IconFactory.h"
 
@@ -20,7 +20,8 @@ public:
     }
 };
 
-/** The live view's stand-in: the graph area and the data bar with the spectrum library. */
+/** The live view's stand-in: the graph area and the data bar with the spectrum trace control
+    panel. */
 class LiveViewStandIn : public juce::Component
 {
 public:
@@ -32,29 +33,25 @@ public:
         TraceDirectoryModel* traces = nullptr;
         if (models.getModel (traces) == IDataModel::ok)
         {
-            // As the spectrum trace control panel sets its data library up.
-            library.setIconFactory (&icons);
-            library.setModel (traces);
-            library.setModel (&models);
-            library.setLibraryFolder (traces->getTreeRoot (TraceDirectoryModel::spectrumTree).getFullPathName());
-            juce::var session;
-            if (traces->getProperty (ITraceDirectoryModel::spectrumSessionPath, session) == IDataModel::ok)
-                library.setSessionFolder (session.toString());
-            addAndMakeVisible (library);
+            // As the live view sets its panels up: icons, the trace library, the other models.
+            panel.setIconFactory (&icons);
+            panel.setModel (traces);
+            panel.setModel (&models);
+            addAndMakeVisible (panel);
         }
     }
 
     void resized() override
     {
         auto area = getLocalBounds();
-        library.setBounds (area.removeFromRight (dataBarWidth));
+        panel.setBounds (area.removeFromRight (dataBarWidth));
         graphArea.setBounds (area);
     }
 
 private:
     EmptyClientArea graphArea;
     IconFactory icons;
-    DataLibrary library { 1 };
+    CTraceCtrlPanel panel { "Spectrum", 1 };
 };
 }
 

@@ -1,0 +1,176 @@
+// The data bar of the running program as a user sorts a day's traces: a trace deleted to the
+// desktop's trash (and put back from it), a trace renamed in place, a trace dragged into a
+// folder; each checked on disk and on the screen.
+
+#include "RunningApp.h"
+#include "TraceFileHeader.h"
+#include "XDriver.h"
+
+#include "app/FreedesktopTrash.h"
+
+#include <cstdlib>
+
+namespace
+{
+using namespace vantor::test;
+
+const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("library") };
+const juce::Colour colourA (0xff12c456), colourB (0xffc45612);
+constexpr juce::uint32 folderTint = 0xffd78c06;
+
+/** The top-left-most screen pixel of exactly that colour, below the given row. */
+std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, juce::Colour colour, int belowY = 0)
+{
+    for (int y = belowY; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
+                return juce::Point<int> (x, y);
+    return std::nullopt;
+}
+
+/** X ids of every window of exactly that title. */
+juce::StringArray windowsTitled (const juce::String& title)
+{
+    juce::String tree;
+    juce::StringArray ids;
+    if (runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree))
+        for (const auto& line : juce::StringArray::fromLines (tree))
+            if (line.contains ("\"" + title + "\":"))
+                ids.add (line.trim().upToFirstOccurrenceOf (" ", false, false));
+    return ids;
+}
+
+juce::String innerName (const juce::File& file)
+{
+    CTraceInfo info;
+    return CTraceFile::readTraceFileInfo (file, info) ? info.traceName : juce::String ("<unreadable>");
+}
+
+class ScopedNoDataHome
+{
+public:
+    ScopedNoDataHome()
+    {
+        if (auto* old = ::getenv ("XDG_DATA_HOME"))
+            previous = old, had = true;
+        ::unsetenv ("XDG_DATA_HOME");
+    }
+    ~ScopedNoDataHome()
+    {
+        if (had)
+            ::setenv ("XDG_DATA_HOME", previous.c_str(), 1);
+    }
+
+private:
+    std::string previous;
+    bool had = false;
+};
+
+TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
+{
+    ScopedFreshHome home;
+    ScopedNoDataHome dataHome;
+    const auto session = home.getDataFolder().getChildFile ("Traces/Spectrum/Session Data");
+    const auto traceA = session.getChildFile ("A.srf"), traceB = session.getChildFile ("B.srf");
+    const auto day = session.getChildFile ("Day 1");
+    writeSpectrumTrace (traceA, colourA);
+    writeSpectrumTrace (traceB, colourB);
+    day.createDirectory();
+    const auto trash = home.getHome().getChildFile (".local/share/Trash");
+
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
+    const auto mainWindows = windowsTitled ("Vantor v8");
+    juce::String mainWindow;
+    for (auto& id : mainWindows)
+        if (windowGeometry (id).getWidth() >= 1000)
+            mainWindow = id;
+    ASSERT_TRUE (mainWindow.isNotEmpty());
+
+    juce::Image screen;
+    std::optional<juce::Point<int>> a, b;
+    ASSERT_TRUE (waitFor ([&] {
+        screen = screenshotOfWindow ("root", artefacts, "appLibrary");
+        a = screen.isValid() ? firstPixelOf (screen, colourA) : std::nullopt;
+        b = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
+        return a && b;
+    }, 30000)) << "the session tree shows no rows of A and B";
+    // A row is 22 pixels high; its icon's first coloured pixel lies near its top.
+    auto nameOf = [] (juce::Point<int> icon) { return icon + juce::Point<int> (50, 7); };
+
+    // Select "A", Delete, "Yes" (the window has the focus first: without a window manager a
+    // click on an unfocused window only focuses it).
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*a).x), juce::String (nameOf (*a).y), "click", "1" }));
+    juce::String question;
+    ASSERT_TRUE (waitFor ([&] {
+        for (auto& id : windowsTitled ("Vantor v8"))
+            if (! mainWindows.contains (id))
+                return (question = id).isNotEmpty();
+        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+        XDriver::xdotool ({ "key", "Delete" });
+        juce::Thread::sleep (300);
+        return false;
+    }, 20000)) << "no question after Delete";
+    screenshotOfWindow ("root", artefacts, "appDeleteQuestion");
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", question }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));   // "Yes"
+
+    ASSERT_TRUE (waitFor ([&] { return ! traceA.exists() && trash.getChildFile ("files/A.srf").existsAsFile(); }, 10000));
+    const auto info = trash.getChildFile ("info/A.srf.trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.contains ("\nPath=" + vantor::FreedesktopTrash::encodePath (traceA.getFullPathName()) + "\n")) << info;
+    EXPECT_TRUE (waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, "appDeleted");
+                                return screen.isValid() && ! firstPixelOf (screen, colourA); }, 5000)) << "the row of A stayed";
+
+    // Put back as a file manager does: the row returns within 3 s.
+    ASSERT_TRUE (trash.getChildFile ("files/A.srf").moveFileTo (traceA));
+    trash.getChildFile ("info/A.srf.trashinfo").deleteFile();
+    EXPECT_TRUE (waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, "appRestored");
+                                return screen.isValid() && (a = firstPixelOf (screen, colourA)).has_value(); }, 3000))
+        << "the restored trace did not come back";
+
+    // Double-click "B", type "Stage left", Return.
+    b = firstPixelOf (screen, colourB);
+    ASSERT_TRUE (b.has_value());
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*b).x), juce::String (nameOf (*b).y), "click", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "--repeat", "2", "--delay", "60", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "--delay", "30", "ctrl+a" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "30", "--", "Stage left" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
+    const auto stageLeft = session.getChildFile ("Stage left.srf");
+    ASSERT_TRUE (waitFor ([&] { return stageLeft.existsAsFile() && ! traceB.exists(); }, 10000)) << "the file was not renamed";
+    // The name inside follows just after the move (the program writes the file again).
+    EXPECT_TRUE (waitFor ([&] { return innerName (stageLeft) == "Stage left"; }, 5000)) << innerName (stageLeft);
+
+    // Drag "Stage left" onto folder "Day 1": mouse down, move, up.
+    std::optional<juce::Point<int>> stage, folder;
+    ASSERT_TRUE (waitFor ([&] {
+        screen = screenshotOfWindow ("root", artefacts, "appBeforeDrag");
+        stage = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
+        // The first folder-coloured pixel is the session strip's icon; the folder row follows.
+        auto strip = screen.isValid() ? firstPixelOf (screen, juce::Colour (folderTint)) : std::nullopt;
+        folder = strip ? firstPixelOf (screen, juce::Colour (folderTint), strip->y + 26) : std::nullopt;
+        return stage && folder;
+    }, 10000));
+    const auto from = nameOf (*stage), to = nameOf (*folder) + juce::Point<int> (0, 5);   // the folder's lower half
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" }));
+    for (int step = 1; step <= 6; ++step)
+        ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (from.x + 4 * step), juce::String (from.y + (to.y - from.y) * step / 6) }));
+    // The closed folder opens under the resting mouse, then the drop goes into it.
+    juce::Thread::sleep (800);
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (to.x), juce::String (to.y + 1) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mouseup", "1" }));
+
+    const auto moved = day.getChildFile ("Stage left.srf");
+    EXPECT_TRUE (waitFor ([&] { return moved.existsAsFile() && ! stageLeft.exists(); }, 10000)) << "the trace was not moved into Day 1";
+    // The tree shows it inside the open folder: its row below the folder's.
+    EXPECT_TRUE (waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, "appMoved");
+                                auto row = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
+                                return row && row->y > folder->y && row->x > folder->x; }, 5000));
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (10000), 0);
+}
+}
