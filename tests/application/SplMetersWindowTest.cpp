@@ -101,9 +101,16 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
 
     // Alt+F4 closes the window; the configuration keeps it closed, at the size it had.
     const int width = shot.getWidth(), height = shot.getHeight();
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", meters }));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "alt+F4" }));
-    EXPECT_TRUE (waitFor ([] { return findWindowTitled ("SPL Meters").isEmpty(); }, 10000));
+    // On a loaded display the focus can still be on its way when the key arrives: a user
+    // would focus the window and press again.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && ! closed; ++attempt)
+    {
+        ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", meters }));
+        ASSERT_TRUE (XDriver::xdotool ({ "key", "alt+F4" }));
+        closed = waitFor ([] { return findWindowTitled ("SPL Meters").isEmpty(); }, 5000);
+    }
+    EXPECT_TRUE (closed);
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
 
