@@ -127,9 +127,16 @@ struct HistoryWindowTest : ::testing::Test
         ASSERT_TRUE (chooserDriver.click (*fileBox));
         ASSERT_TRUE (chooserDriver.type (path));
         chooserDriver.screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-chooser");
+        // The first Return takes the typed path, the next opens it; a Return that X dropped
+        // while the chooser settled is pressed again.
         ASSERT_TRUE (chooserDriver.key ("Return"));
-        ASSERT_TRUE (chooserDriver.key ("Return"));
-        ASSERT_TRUE (runMessageLoopUntil ([chooser] { return juce::Component::getCurrentlyModalComponent() != chooser; }));
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && ! closed; ++attempt)
+        {
+            ASSERT_TRUE (chooserDriver.key ("Return"));
+            closed = runMessageLoopUntil ([chooser] { return juce::Component::getCurrentlyModalComponent() != chooser; }, 4000);
+        }
+        ASSERT_TRUE (closed);
     }
 
     RecordingLookAndFeel lookAndFeel;
