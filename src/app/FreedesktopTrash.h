@@ -6,8 +6,8 @@
 
 namespace vantor
 {
-/** Moves files and folders into the desktop's trash, laid out as the freedesktop.org trash
-    specification says, so that every file manager lists them and can put them back.
+/** Moves files and folders into the desktop's trash, laid out as the desktops' shared trash
+    layout (freedesktop.org), so that every file manager lists them and can put them back.
 
     An item on the file system of the home trash ("$XDG_DATA_HOME/Trash", by default
     "~/.local/share/Trash") goes there; an item on another mount goes to that mount's

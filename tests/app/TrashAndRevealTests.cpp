@@ -1,6 +1,7 @@
 // Deleting to the desktop's trash and revealing a file in the file manager, checked on disk
 // against what file managers read (and against gio's own trash, when the machine has gio).
 
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "XScreen.h"
 
@@ -14,33 +15,6 @@
 namespace
 {
 using vantor::FreedesktopTrash;
-
-/** Sets or clears an environment variable for the test and restores it afterwards. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
-    {
-        if (auto* old = ::getenv (name))
-            previous = old, hadValue = true;
-        if (value.isEmpty())
-            ::unsetenv (name);
-        else
-            ::setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            ::setenv (name, previous.c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
 
 juce::Time deletionTime()
 {
@@ -151,7 +125,7 @@ TEST_F (TrashTest, AnItemOnAnotherMountGoesToThatMountsOwnTrash)
     ASSERT_TRUE (result.ok) << result.error;
     EXPECT_EQ (result.trashedFile.getParentDirectory(), mountTrash.getChildFile ("files"));
     auto info = mountTrash.getChildFile ("info/" + result.trashedFile.getFileName() + ".trashinfo").loadFileAsString();
-    // Relative to the top of the mount, as the specification asks of such trashes.
+    // Relative to the top of the mount, as file managers read a mount's own trash.
     EXPECT_TRUE (info.contains ("\nPath=" + folder.getFileName() + "/b%20c.srf\n")) << info;
 
     result.trashedFile.deleteFile();

@@ -1,39 +1,13 @@
 #pragma once
 
 #include "PanelFixture.h"
+#include "ScopedEnvironment.h"
 
 #include "app/ApplicationCommands.h"
 #include "app/Localiser.h"
 #include "ui/library/CTraceCtrlPanel.h"
 
 #include <cstdlib>
-
-/** Sets or clears an environment variable for a test and restores it afterwards. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const juce::String& value) : name (nameToSet)
-    {
-        if (auto* old = ::getenv (name))
-            previous = old, hadValue = true;
-        if (value.isEmpty())
-            ::unsetenv (name);
-        else
-            ::setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            ::setenv (name, previous.c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
 
 /** The spectrum trace control panel over a trace library in a fresh HOME ("<home>/Lib" with
     both kind folders and their "Session Data"), in a window of its own on the test display;
