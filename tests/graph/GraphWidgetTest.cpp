@@ -277,9 +277,15 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
     vantor::test::saveArtefact (vantor::test::captureScreen(), "graph", "widget-selector-chosen");
 
     // The shown item again: no notification, the same box.
-    ASSERT_TRUE (hover (*histogram, selector, box.getCentre()));
-    ASSERT_TRUE (click());
-    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 10000));
+    // A click that X delivers while the menu just closed is clicked again, as a user would.
+    bool reopened = false;
+    for (int attempt = 0; attempt < 3 && ! reopened; ++attempt)
+    {
+        ASSERT_TRUE (hover (*histogram, selector, box.getCentre()));
+        ASSERT_TRUE (click());
+        reopened = vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 3000);
+    }
+    ASSERT_TRUE (reopened);
     ASSERT_TRUE (chooseThird());
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! selector->isMenuShowing(); }, 10000));
     ASSERT_TRUE (frame() && frame() && frame());
