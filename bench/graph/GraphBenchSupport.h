@@ -129,6 +129,51 @@ inline std::unique_ptr<CGraphPlot> makePlot (const juce::String& name, int kind)
     return plot;
 }
 
+/** A live transfer function (magnitude, phase, full coherence) with an 8192-sample live
+    impulse response, whose time array is its own. */
+class ResponseWithImpulse : public vantor::test::FakeTrace
+{
+public:
+    static constexpr int samples = 8192;
+
+    ResponseWithImpulse (int index, int bins)
+        : FakeTrace (juce::String (index) + ":ResponseTrace", ITrace::responseKind,
+                     juce::Colour::fromHSV ((float) index / 32.0f, 0.8f, 1.0f, 1.0f))
+    {
+        setOrigin (ITrace::live);
+        const auto f = vantor::test::binFrequencies ((bins - 1) * 2);
+        std::vector<double> magnitude (f.size()), phase (f.size()), coherence (f.size(), 1.0);
+        for (size_t k = 0; k < f.size(); ++k)
+        {
+            const double hz = juce::jmax (1.0, (double) f[k]);
+            magnitude[k] = std::sin (std::log10 (hz) * 40.0) - 0.5 * index;
+            phase[k] = 170.0 * std::sin (std::log10 (hz) * 7.0 + index);
+        }
+        setXValues (f);
+        setData (ITrace::magnitudeData, magnitude);
+        setData (ITrace::phaseData, phase);
+        setData (ITrace::coherenceData, coherence);
+        std::vector<double> impulse (samples);
+        for (int i = 0; i < samples; ++i)
+        {
+            times.push_back ((float) i / 48.0f);
+            impulse[(size_t) i] = i == 0 ? 1.0 : 0.01 * std::sin (0.37 * i + index) * std::exp (-i / 900.0);
+        }
+        setData (ITrace::liveImpulseData, impulse);
+    }
+
+    const float* getArray (int kind, int& count) override
+    {
+        if (kind != ITrace::liveImpulseData)
+            return FakeTrace::getArray (kind, count);
+        count = (int) times.size();
+        return times.data();
+    }
+
+private:
+    std::vector<float> times;
+};
+
 /** Whether the graph's context has made its fonts (it draws frames then). */
 inline bool isGraphReady (const CGraph& graph) { return graph.getFontHeights()[0] > 0.0f; }
 

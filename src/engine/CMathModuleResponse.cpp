@@ -1,5 +1,7 @@
 #include "engine/CMathModuleResponse.h"
 
+#include "engine/LiveImpulse.h"
+
 #include "engine/ResponseBins.h"
 
 #include "dsp/DecimationTaps.h"
@@ -857,6 +859,8 @@ void CMathModuleResponse::computeFrame()
     set->windowType = window.getType();
     vantor::kit::copy (frequencies.get(), setFrequencies, binCount);
 
+    fillLiveImpulse (*set, averaging, liveIrEnabled && ! mtw);
+
     for (auto* correction : { measurementCorrection.get(), referenceCorrection.get() })
     {
         if (correction == nullptr)
@@ -869,6 +873,29 @@ void CMathModuleResponse::computeFrame()
     const juce::ScopedLock dl (dataSetLock);
     dataSet = set;
     taken = false;
+}
+
+void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted)
+{
+    const int m = wanted ? liveImpulseLength (frameSize, trackingFftSize) : 0;
+    // Set up once per length: the arrays and the inverse transform's plan.
+    if (m > 0 && liveImpulseRe.getSize() != m
+        && ! (liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m)))
+    {
+        liveImpulseRe.release();
+        set.setImpulseLength (0);
+        return;
+    }
+    const double* hRe = set.getPart (averaged, false, false);
+    const double* hIm = set.getPart (averaged, false, true);
+    if (m == 0 || ! computeLiveImpulse (hRe, hIm, frameSize, m, liveImpulseFft, liveImpulseRe.get(), liveImpulseIm.get()))
+    {
+        set.setImpulseLength (0);
+        return;
+    }
+    set.setImpulseLength (m);
+    if (double* impulse = set.getImpulseBuffer (false))
+        vantor::kit::copy (liveImpulseRe.get(), impulse, m);
 }
 
 // Module thread, under the lock: a record that no reader holds (or a new one when every

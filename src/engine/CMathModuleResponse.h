@@ -32,6 +32,10 @@
     no-value marker 1234.5678 in H and in its magnitude and is kept out of the averages, so
     no Inf or NaN reaches the averages, the traces or the delay tracking.
 
+    While the live impulse response is wanted (single-FFT mode), the set also carries the
+    impulse of its H (the averaged one with an averager) at the live impulse length
+    (computeLiveImpulse): one inverse FFT of that length per frame.
+
     With delay tracking on, an inner CMathModuleImpulseResponse follows the peak of the live
     impulse response: the delay moves at most the tether per frame, and a frame whose peak
     moved by more than the sensitivity is discarded.
@@ -86,13 +90,14 @@ public:
     void setDelayTrackSensitivity (int samples);
     /** The largest delay step per frame in ms. Negative values are ignored. */
     void setDelayTrackTether (float ms);
-    /** The tracking impulse length; 1 is ignored. */
+    /** The tracking and live impulse length; 1 is ignored. */
     void setLiveIRFFTSize (int size);
     /** Stored only (values <= 0 become 0). */
     void setLiveIRAveraging (int count);
     int getLiveIRAveraging();
-    /** The live impulse-response switch, kept under the module's lock for the live impulse-
-        response view; the frames of this module do not read it. */
+    /** The live impulse-response switch, under the module's lock: while on, every frame's set
+        carries the impulse of its H, as long as the live impulse length (setLiveIRFFTSize,
+        up to the FFT size; the FFT size when it is not a power of two). */
     void setLiveIREnabled (bool enabled);
     bool isLiveIREnabled();
     /** The magnitude threshold in dB (the data manager sets it when it installs the module). */
@@ -172,6 +177,9 @@ private:
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet();
+    /** The set's impulse from its (averaged, when averaging) H, or none while the live
+        impulse response is not wanted. Module thread, under the lock. */
+    void fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted);
     bool advanceMtw (int64_t referenceEnd, int d);
     bool mtwSpectra();
     void rebuildThreshold();
@@ -236,6 +244,9 @@ private:
     vantor::kit::AlignedArray<double> mergedSpectra[2];
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
+    // The live impulse response's transform and work arrays (single-FFT mode, while wanted).
+    CFFT liveImpulseFft;
+    vantor::kit::AlignedArray<double> liveImpulseRe, liveImpulseIm;
     bool lastReferenceFault = false, lastMeasurementFault = false;
     bool lastTrackerReferenceFault = false, lastTrackerMeasurementFault = false;
 };

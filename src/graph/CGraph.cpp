@@ -82,6 +82,28 @@ bool CGraph::addView (std::unique_ptr<CGraphView> view, float widthFraction, flo
     return true;
 }
 
+void CGraph::deleteViews()
+{
+    const juce::ScopedLock sl (lock);
+    releasedViews.clear();
+    for (auto& view : views)
+    {
+        view->clearTraces();
+        retiredViews.push_back (std::move (view));
+    }
+    views.clear();
+}
+
+void CGraph::releaseRetiredViews()
+{
+    for (auto& view : retiredViews)
+    {
+        view->releaseGLResources();
+        releasedViews.push_back (std::move (view));
+    }
+    retiredViews.clear();
+}
+
 CGraphView* CGraph::findView (const juce::String& viewName) const
 {
     const juce::ScopedLock sl (lock);
@@ -531,6 +553,7 @@ void CGraph::openGLContextClosing()
     labelText.releaseTextures();
     readoutText.releaseTextures();
     plotText.releaseTextures();
+    releaseRetiredViews();
     for (const auto& view : views)
         view->releaseGLResources();
 }
@@ -546,6 +569,7 @@ void CGraph::renderFrame()
 {
     // Render thread: everything under the graph's lock; the component itself is not touched.
     const juce::ScopedLock sl (lock);
+    releaseRetiredViews();
     if (glyphsChanged)
         loadGlyphs();
     glShadeModel (GL_FLAT);

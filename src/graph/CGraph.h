@@ -79,6 +79,10 @@ public:
     bool addView (std::unique_ptr<CGraphView> view, float widthFraction = 1.0f, float heightFraction = 1.0f);
     /** "ActiveView", "SpectrumView", "ResponseView" or a view's name, all ignoring case. */
     CGraphView* findView (const juce::String& viewName) const;
+    /** Takes every view out (a layout switch builds new ones). Their OpenGL objects are
+        released by the next frame or when the context closes; the views themselves are
+        deleted on the message thread, by the next call or with the graph. */
+    void deleteViews();
     CGraphView* getActiveView (bool fallback, juce::String* activePlotName = nullptr) const;
     juce::StringArray getViewNames() const;
     bool hasViewOfKind (int kindFlag) const;
@@ -161,6 +165,8 @@ private:
     friend class CGraphMgr;
     void layoutViews();
     void renderFrame();
+    /** Render thread (or the context closing), under the lock. */
+    void releaseRetiredViews();
     void sendZOrder (const juce::String& traceId);
     juce::Uuid getDropTargetPlot (const SourceDetails&);
     void updateDropIndicator (const juce::Uuid& plotId);
@@ -190,6 +196,9 @@ private:
     bool rightDrag = false, buttonHeld = false;
     CColorF borderColour { 0.47f, 0.53f, 0.6f, 1.0f };
     std::vector<std::unique_ptr<CGraphView>> views;
+    // Views taken out: waiting for the render thread to release their OpenGL objects, then
+    // for the message thread to delete them.
+    std::vector<std::unique_ptr<CGraphView>> retiredViews, releasedViews;
     std::atomic<bool> frameRendered { true };
     std::atomic<int> frameCount { 0 };
     CGraphReadout readout;

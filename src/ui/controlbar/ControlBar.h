@@ -44,6 +44,8 @@ public:
     CSignalGeneratorCtrl& getSignalGenerator() noexcept { return signalGenerator; }
     CCtrlPanel& getSpectrumPanel() noexcept { return *spectrumPanel; }
     CCtrlPanel& getResponsePanel() noexcept { return *responsePanel; }
+    /** The group control (rows) of the transfer-function panel. */
+    CGroupCtrl& getResponseRows() noexcept { return *responseRows; }
 
     void resized() override;
 

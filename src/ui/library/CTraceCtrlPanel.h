@@ -14,6 +14,7 @@
 #include <memory>
 
 class CGraphMgr;
+class GraphViewController;
 class ITrace;
 class ITintableDrawable;
 
@@ -84,6 +85,12 @@ public:
     ~CTraceCtrlPanel() override;
 
     void setListener (Listener* newListener) { listener = newListener; }
+    /** The tab whose traces the panel works with. */
+    void setGroup (const juce::Uuid& tabId) { groupId = tabId; }
+    juce::Uuid getGroup() const { return groupId; }
+    /** The owning view, which lays out and restores the traces of its graph; may be null. */
+    void setGraphController (GraphViewController* controller) { graphController = controller; }
+    GraphViewController* getGraphController() const { return graphController; }
     /** The owning view's graph registry, in which "ActiveGraph" is found; may be null. */
     void setGraphOwner (CGraphMgr* owner) { graphOwner = owner; }
     void setIconFactory (IIconFactory* factory);
@@ -180,6 +187,8 @@ private:
     const int mode;
     Listener* listener = nullptr;
     CGraphMgr* graphOwner = nullptr;
+    GraphViewController* graphController = nullptr;
+    juce::Uuid groupId = juce::Uuid::null();
     IIconFactory* iconFactory = nullptr;
     ITraceDirectoryModel* directoryModel = nullptr;
     juce::Colour backgroundColour, outlineColour;

@@ -101,6 +101,19 @@ protected:
         return p;
     }
 
+    /** The first component of that name at any depth below the parent. */
+    static juce::Component* findDescendant (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getName() == name)
+                return child;
+            if (auto* found = findDescendant (*child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     bool switchGenerator (bool on)
     {
         CCommandSignalGenerator command;

@@ -33,19 +33,6 @@ public:
 };
 }
 
-/** The first component of that name at any depth below the parent. */
-static juce::Component* findDescendant (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-        if (auto* found = findDescendant (*child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 class ControlBarDelayTrack : public ControlBarWindowFixture
 {
 };

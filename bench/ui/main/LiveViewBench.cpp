@@ -1,0 +1,124 @@
+// The live view's costs while it is shown. The message thread's side of one repaint tick (the
+// view's 42 ms timer; goal < 0.1 ms). One frame of the view at 1600 x 1000 ("LIRLIN" above
+// "Magnitude1" above "Phase1", the data bar and the control bar beside the graph) with one
+// live transfer function of 16k bins and, alternately, one of 256k bins: the CPU time of the
+// process per frame (the render thread and the software renderer's threads; goal <= 10 ms,
+// that is <= 25 % of one core at 24 frames a second) and the 256k frame over the 16k one
+// (goal <= 1.2: the curves are reduced to the pixel columns). The data manager and the
+// configuration live in a temporary home; nothing is started.
+
+#include "GraphBenchSupport.h"
+#include "TemporaryHomeMain.h"
+
+#include "app/ConfigStore.h"
+#include "data/CDataMgr.h"
+#include "graph/CGraphMgr.h"
+#include "ui/controlbar/CommandManager.h"
+#include "ui/main/CLiveComponent.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+using namespace juce::gl;
+using namespace vantor::bench;
+
+namespace
+{
+/** A live view on the desktop at the frame size, its graph showing the transfer function's
+    three plots with one trace of that many bins. Message thread. */
+class LiveViewOnScreen
+{
+public:
+    explicit LiveViewOnScreen (int bins)
+    {
+        view.setBounds (0, 0, frameWidth, frameHeight);
+        view.setNumPlots (2);
+        view.setPlotKindAt (CGraphPlot::magnitudeKind, 0);
+        view.setPlotKindAt (CGraphPlot::phaseKind, 1);
+        view.setLiveIRVisible (true, CGraphPlot::liveImpulseLinearKind);
+        view.getGraph()->addTrace ("ViewLive", std::make_shared<ResponseWithImpulse> (0, bins));
+        view.addToDesktop (0);
+        view.setVisible (true);
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (! isReady() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    ~LiveViewOnScreen() { view.removeFromDesktop(); }
+
+    bool isReady() const { return isGraphReady (*view.getGraph()); }
+
+    /** One frame on the render thread, measured there. */
+    void measureFrame (FrameTimes& times)
+    {
+        auto& graph = *view.getGraph();
+        graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+        {
+            times.measure ([&]
+            {
+                graph.renderOpenGL();
+                glFinish();
+            });
+        }, true);
+    }
+
+    CLiveComponent view { "Live" };
+};
+
+void liveViewFrame (benchmark::State& state)
+{
+    LiveViewOnScreen small (16384);
+    LiveViewOnScreen large (262144);
+    if (! small.isReady() || ! large.isReady())
+    {
+        state.SkipWithError ("no OpenGL context");
+        return;
+    }
+    // The views' own timers are stopped: only the measured frames are drawn.
+    small.view.stopTimer();
+    large.view.stopTimer();
+    FrameTimes warmUp, times16k, times256k;
+    small.measureFrame (warmUp);
+    large.measureFrame (warmUp);
+    alternate (state, [&] { small.measureFrame (times16k); }, [&] { large.measureFrame (times256k); });
+
+    state.counters["cpu_ms_16k"] = times16k.cpuMs();
+    state.counters["cpu_ms_256k"] = times256k.cpuMs();
+    state.counters["cpu_ratio"] = times16k.cpuMs() > 0.0 ? times256k.cpuMs() / times16k.cpuMs() : 0.0;
+    state.counters["render_thread_ms_16k"] = times16k.renderThreadMs();
+    state.counters["render_thread_ms_256k"] = times256k.renderThreadMs();
+    state.counters["core_share_16k_at_24fps"] = times16k.cpuMs() * 24.0 / 1000.0;
+    state.SetLabel ("live view 1600 x 1000: LIRLIN, Magnitude1, Phase1; one transfer function of 16k, then 256k bins");
+}
+
+/** The message thread's side of the view's repaint tick while the graph draws. */
+void liveViewTick (benchmark::State& state)
+{
+    LiveViewOnScreen screen (16384);
+    if (! screen.isReady())
+    {
+        state.SkipWithError ("no OpenGL context");
+        return;
+    }
+    screen.view.stopTimer();
+    juce::Timer& tick = screen.view;
+    const double start = threadSeconds();
+    for (auto _ : state)
+        tick.timerCallback();
+    const double cpu = threadSeconds() - start;
+    state.counters["message_thread_ms"] = benchmark::Counter (cpu * 1e3 / (double) std::max<benchmark::IterationCount> (1, state.iterations()));
+}
+}
+
+BENCHMARK (liveViewFrame)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (liveViewTick)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+
+int main (int argc, char** argv)
+{
+    return runBenchmarksInTemporaryHome (argc, argv, "vantor-bench-live", []
+    {
+        CGraphMgr::deleteInstance();
+        CommandManager::deleteInstance();
+        CDataMgr::deleteInstance();
+        ConfigStore::deleteInstance();
+    });
+}
