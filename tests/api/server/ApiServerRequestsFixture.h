@@ -78,6 +78,18 @@ struct ApiAnswer
     }
 };
 
+/** The request's reply, read with a deadline of 20 s; not arrived when none came. */
+inline ApiAnswer askServer (ApiTestClient& client, juce::uint32 code, const juce::String& payload)
+{
+    ApiRequest request;
+    request.code = code;
+    request.payload = payload;
+    juce::MemoryBlock message;
+    if (! client.sendBytes (request.toFrame()) || ! client.readMessage (message, 20000))
+        return {};
+    return ApiAnswer::read (message);
+}
+
 /** Our API server in this process on a free port of 127.0.0.1, over a data manager with one tab
     "Room" on the scripted four-input device "Quad": two live spectra "Left" (In 1) and "Right"
     (In 2), a transfer function "TF" (In 3 against In 4) and the spectrum average "Both" of the
@@ -126,27 +138,16 @@ protected:
     /** The request's reply, read on this thread (requests that need nothing of the message thread). */
     ApiAnswer ask (juce::uint32 code, const juce::String& payload = {})
     {
-        return readAnswer (*peer, code, payload);
+        return askServer (*peer, code, payload);
     }
 
     /** The same, sent from a helper thread while this (the message) thread runs its loop:
         for requests the server hands to the message thread. */
     ApiAnswer askWhileLooping (juce::uint32 code, const juce::String& payload = {})
     {
-        auto answer = std::async (std::launch::async, [this, code, payload] { return readAnswer (*peer, code, payload); });
+        auto answer = std::async (std::launch::async, [this, code, payload] { return askServer (*peer, code, payload); });
         runMessageLoopUntil ([&answer] { return answer.wait_for (std::chrono::milliseconds (0)) == std::future_status::ready; }, 20000);
         return answer.get();
-    }
-
-    static ApiAnswer readAnswer (ApiTestClient& client, juce::uint32 code, const juce::String& payload)
-    {
-        ApiRequest request;
-        request.code = code;
-        request.payload = payload;
-        juce::MemoryBlock message;
-        if (! client.sendBytes (request.toFrame()) || ! client.readMessage (message, 20000))
-            return {};
-        return ApiAnswer::read (message);
     }
 
     CMeasurementLive& member (const juce::String& name)
