@@ -143,6 +143,35 @@ protected:
 
     bool dialogClosed() const { return dialog == nullptr; }
 
+    /** Clicks the button of that name in another window until that window has gone. */
+    static void clickButtonOf (XDriver& windowDriver, juce::Component& window, const juce::String& name)
+    {
+        juce::Component::SafePointer<juce::Component> safe (&window);
+        juce::Button* button = nullptr;
+        for (auto* b : findButtons (window))
+            if (b->getName() == name)
+                button = b;
+        ASSERT_NE (button, nullptr) << name;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+        {
+            raise (windowDriver);
+            windowDriver.click (*button);
+            return runMessageLoopUntil ([&] { return safe == nullptr || ! safe->isShowing(); }, 1000);
+        }, 10000));
+    }
+
+    static juce::Array<juce::Button*> findButtons (juce::Component& root)
+    {
+        juce::Array<juce::Button*> buttons;
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                buttons.add (button);
+            buttons.addArray (findButtons (*child));
+        }
+        return buttons;
+    }
+
     juce::File house, wide;
     juce::String houseBytes, wideBytes;
     juce::Component::SafePointer<CTargetCurvesDlg> dialog;
@@ -346,6 +375,55 @@ TEST_F (TargetCurvesDialog, ACurveFileThatCannotBeWrittenIsNamedInOneAlert)
     XDriver (*findAlertWindow()).screenshot (artefacts(), "target-save-failed");
     ASSERT_TRUE (answerAlert ("OK"));
     EXPECT_FALSE (dialogClosed());
+}
+
+TEST_F (TargetCurvesDialog, AColourPickedInTheColourDialogGoesToItsRowAndOnApplyToTheFile)
+{
+    open();
+    clickCellUntil (1, CTargetCurvesDlg::colourColumn, [] { return dynamic_cast<CColorSelectorDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; });
+    auto* picker = dynamic_cast<CColorSelectorDlg*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (picker, nullptr);
+    EXPECT_EQ (picker->getIndex(), 1);
+    EXPECT_EQ (picker->getSelectedColour(), wideColour) << "opened on the row's colour";
+    XDriver pickerDriver (*picker);
+    raise (pickerDriver);
+    ASSERT_TRUE (pickerDriver.focus());
+
+    // The last swatch of the trace colours, "Use this swatch as the current colour" in its
+    // menu, then "Apply".
+    auto* selector = findOfType<juce::ColourSelector> (*picker);
+    ASSERT_NE (selector, nullptr);
+    auto* swatch = selector->getChildren().getLast();
+    const auto swatchColour = CColorPool::getInstance()->getTraceColour (CColorPool::getInstance()->getNumTraceColours() - 1);
+    ASSERT_NE (swatchColour, wideColour);
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        if (juce::Component::getCurrentlyModalComponent() == picker)
+            pickerDriver.click (*swatch);
+        if (! runMessageLoopUntil ([&] { return juce::Component::getCurrentlyModalComponent() != picker && isTopModalShowing(); }, 1000))
+            return false;
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        juce::Array<juce::Component*> items;
+        for (auto* child : menu->getChildren())
+            if (child->isVisible() && child->getHeight() > 0)
+                items.add (child);
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        if (! items.isEmpty())
+            XDriver (*menu).click (*items.getFirst());
+        return runMessageLoopUntil ([&] { return selector->getCurrentColour() == swatchColour; }, 1000);
+    }, 15000));
+    raise (pickerDriver);
+    settledShot (*picker, "target-colour-picked");
+    clickButtonOf (pickerDriver, *picker, "Apply");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog->getColourAt (1).toPixelARGB() == swatchColour; }));
+    EXPECT_EQ (bytesOf (wide), wideBytes) << "not written before Apply";
+    settledShot (*dialog, "target-colour-in-row");
+
+    clickButton (*dialog, "OK");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialogClosed(); }));
+    juce::StringArray lines;
+    lines.addLines (bytesOf (wide));
+    EXPECT_EQ (lines[1], "Color:" + juce::String::toHexString (swatchColour.getARGB()));
 }
 
 TEST (CurveFileChooser, DesktopPatternsMatchEveryCaseOfTheExtensions)
