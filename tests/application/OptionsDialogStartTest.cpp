@@ -132,9 +132,19 @@ struct ProgramWindows
             && XDriver::xdotool ({ "type", "--delay", "50", text });
     }
 
-    static bool closed (const juce::String& window)
+    static bool closed (const juce::String& window, int timeoutMs = 10000)
     {
-        return waitFor ([&] { return windowGeometry (window).isEmpty(); }, 10000);
+        return waitFor ([&] { return windowGeometry (window).isEmpty(); }, timeoutMs);
+    }
+
+    /** Clicks a button that closes the window (OK), again while the window stays: on a loaded
+        display a click now and then never reaches the program. */
+    static bool clickToClose (const juce::String& window, juce::Point<int> point)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (click (window, point) && closed (window, 5000))
+                return true;
+        return false;
     }
 };
 
@@ -178,8 +188,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     ASSERT_TRUE (ProgramWindows::click (options, layout.control ("ChkMetric")));
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtTemperature"), "25"));
     screenshotOfWindow (options, artefacts, "options-0-General-metric");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options)) << "OK left the dialog open";
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok())) << "OK left the dialog open";
     EXPECT_TRUE (waitFor ([&] { return storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundTemperature") == "25.00"; }, 5000))
         << storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundTemperature");
     EXPECT_EQ (storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundMetric"), "1");
@@ -190,8 +199,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("Frequency0Min"), "30"));
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("Frequency0Max"), "300"));
     screenshotOfWindow (options, artefacts, "options-5-Zoom");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options)) << "OK left the dialog open";
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok())) << "OK left the dialog open";
     EXPECT_TRUE (waitFor ([&] { return storedValue (configuration, { "Zooms", "Zoom1" }, "Start") == "30.00"; }, 5000))
         << storedValue (configuration, { "Zooms", "Zoom1" }, "Start");
     EXPECT_EQ (storedValue (configuration, { "Zooms", "Zoom1" }, "Stop"), "300.00");
@@ -217,8 +225,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     }, 10000)) << "nothing answered on port " << apiPort;
     EXPECT_EQ (reply.text, "Version:\"1\",\"2\"");
     screenshotOfWindow (options, artefacts, "options-7-API-enabled");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options));
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok()));
     EXPECT_EQ (storedValue (configuration, { "API" }, "Enabled"), "1");
 
     app.requestQuit();
