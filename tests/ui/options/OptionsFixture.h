@@ -177,6 +177,35 @@ protected:
         return "(missing " + name + ")";
     }
 
+    /** Sets an editor's text as typing would, with its change message when told. */
+    static void setText (juce::Component& page, const juce::String& editorName, const juce::String& text, bool notify = false)
+    {
+        childOf<juce::TextEditor> (page, editorName).setText (text, notify);
+    }
+
+    /** Stored keys ("A,B" with values "1,2") and the texts of controls ("TxtA,CboB") shown. */
+    struct StoredCase { const char* keys; const char* values; const char* controls; const char* shown; };
+
+    /** Each case on a fresh store: its keys stored in the section, the page made, its controls'
+        texts (a combo box without selection shows none) compared. */
+    template <typename Page> static void expectShown (AnalysisSettingsLink& analysisLink, const juce::String& section,
+                                                      std::initializer_list<StoredCase> cases)
+    {
+        for (const auto& c : cases)
+        {
+            ConfigStore::deleteInstance();
+            const auto keys = juce::StringArray::fromTokens (c.keys, ",", {});
+            const auto values = juce::StringArray::fromTokens (c.values, ",", {});
+            for (int i = 0; i < keys.size(); ++i)
+                store (section, keys[i], values[i]);
+            auto shown = buildPage<Page> (analysisLink);
+            juce::StringArray texts;
+            for (const auto& name : juce::StringArray::fromTokens (c.controls, ",", {}))
+                texts.add (textOf (*shown, name));
+            EXPECT_EQ (texts.joinIntoString (","), c.shown) << c.keys << " = " << c.values;
+        }
+    }
+
     static void store (const juce::String& section, const juce::String& key, const juce::String& value)
     {
         ConfigStore::getInstance()->setValue ({ section }, key, value);

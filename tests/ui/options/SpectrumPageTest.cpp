@@ -33,18 +33,12 @@ protected:
 
     std::unique_ptr<COptionsSpectrum> page() { return buildPage<COptionsSpectrum> (link); }
 
-    static void set (juce::Component& page, const juce::String& editorName, const juce::String& text)
-    {
-        childOf<juce::TextEditor> (page, editorName).setText (text, true);
-    }
-
     RecordingAnalysisLink link;
 };
 
 TEST_F (SpectrumPage, StoredSettingsAreShownWithTheirClamps)
 {
-    struct Case { const char* key; const char* value; const char* control; const char* shown; };
-    const Case cases[] {
+    expectShown<COptionsSpectrum> (link, "SettingsSpec", {
         { "RTAMin,RTAMax", "-150,-150", "TxtDbMin,TxtDbMax", "-100,0" },
         { "RTAMin,RTAMax", "-300,250", "TxtDbMin,TxtDbMax", "-200,200" },
         { "RTAMin,RTAMax", "-90,10", "TxtDbMin,TxtDbMax", "-90,10" },
@@ -56,21 +50,7 @@ TEST_F (SpectrumPage, StoredSettingsAreShownWithTheirClamps)
         { "dBScaleY,dBScrollY,dBInterval", "0,5,0", "TxtZoom,TxtScroll,TxtInterval", "3,5,12" },
         { "PeakHoldType,PeakHoldMS", "1,2500", "CboPeak,TxtPeakMS", "Timed,2" },
         { "PeakHoldType,PeakHoldMS", "2,-5", "CboPeak,TxtPeakMS", "Infinite,0" },
-        { "SpectroSliceHeight,SpectroHistory", "6,1500", "TxtSliceView,TxtSliceHistory", "6,1500" },
-    };
-    for (const auto& c : cases)
-    {
-        ConfigStore::deleteInstance();
-        const auto keys = juce::StringArray::fromTokens (c.key, ",", {});
-        const auto values = juce::StringArray::fromTokens (c.value, ",", {});
-        for (int i = 0; i < keys.size(); ++i)
-            store ("SettingsSpec", keys[i], values[i]);
-        auto shown = page();
-        juce::StringArray texts;
-        for (const auto& name : juce::StringArray::fromTokens (c.control, ",", {}))
-            texts.add (textOf (*shown, name));
-        EXPECT_EQ (texts.joinIntoString (","), c.shown) << c.key << " = " << c.value;
-    }
+        { "SpectroSliceHeight,SpectroHistory", "6,1500", "TxtSliceView,TxtSliceHistory", "6,1500" } });
 }
 
 TEST_F (SpectrumPage, TheDataManagersSettingsAndTheStoredBitsChooseTheControls)
@@ -109,11 +89,11 @@ TEST_F (SpectrumPage, ApplyHandsEverySettingOnInThePagesOrder)
     childOf<juce::ToggleButton> (*shown, "RdoLines").setToggleState (true, juce::sendNotificationSync);
     childOf<juce::ToggleButton> (*shown, "ChkTrackHold").setToggleState (true, juce::sendNotificationSync);
     childOf<juce::ComboBox> (*shown, "CboPeak").setSelectedId (2, juce::sendNotificationSync);
-    set (*shown, "TxtPeakMS", "0");
-    set (*shown, "TxtDbMin", "-90");
-    set (*shown, "TxtDbMax", "0");
-    set (*shown, "TxtZoom", "0");
-    set (*shown, "TxtInterval", "6");
+    setText (*shown, "TxtPeakMS", "0", true);
+    setText (*shown, "TxtDbMin", "-90", true);
+    setText (*shown, "TxtDbMax", "0", true);
+    setText (*shown, "TxtZoom", "0", true);
+    setText (*shown, "TxtInterval", "6", true);
 
     EXPECT_TRUE (shown->apply());
     const auto bits = juce::String ((1 << 20) | (1 << 1) | (1 << 3));
@@ -141,7 +121,7 @@ TEST_F (SpectrumPage, ApplyHandsEverySettingOnInThePagesOrder)
     // Infinite with 0 s passes 0 ms; the averaged box passes the raw-data flag negated.
     childOf<juce::ComboBox> (*shown, "CboPeak").setSelectedId (3, juce::sendNotificationSync);
     childOf<juce::ToggleButton> (*shown, "CkhPeakAvg").setToggleState (true, juce::sendNotificationSync);
-    set (*shown, "TxtPeakMS", "0");
+    setText (*shown, "TxtPeakMS", "0", true);
     EXPECT_TRUE (shown->apply());
     EXPECT_TRUE (link.take().contains ("setPeakHold 2 0 0"));
     EXPECT_EQ (textOf (*shown, "TxtPeakMS"), "0");
@@ -157,7 +137,7 @@ TEST_F (SpectrumPage, SliceHeightAndHistoryAreCorrectedWithoutAnAlert)
                            Case { "2000", "TxtSliceHistory", "history 2000", "2000" } })
     {
         auto shown = page();
-        set (*shown, c.editor, c.typed);
+        setText (*shown, c.editor, c.typed, true);
         EXPECT_TRUE (shown->apply());
         const auto calls = link.take().joinIntoString ("\n");
         EXPECT_TRUE (calls.contains (juce::String (c.command) + "\n")) << c.editor << " " << c.typed << ":\n" << calls;
@@ -170,10 +150,10 @@ TEST_F (SpectrumPage, BothRangesInvalidRaiseOnlyTheRtaAlert)
 {
     store ("SettingsSpec", "RTAMin", "-100");
     auto shown = page();
-    set (*shown, "TxtDbMax", "10");
-    set (*shown, "TxtDbMin", "20");
-    set (*shown, "TxtSpectroMax", "-50");
-    set (*shown, "TxtSpectroMin", "-50");
+    setText (*shown, "TxtDbMax", "10", true);
+    setText (*shown, "TxtDbMin", "20", true);
+    setText (*shown, "TxtSpectroMax", "-50", true);
+    setText (*shown, "TxtSpectroMin", "-50", true);
     EXPECT_FALSE (shown->apply());
     EXPECT_EQ (alerts, juce::StringArray (alertText ("InvalidRTARange")));
     EXPECT_EQ (stored ("SettingsSpec", "RTAMin"), "-100") << "nothing of the range is stored";
@@ -183,7 +163,7 @@ TEST_F (SpectrumPage, BothRangesInvalidRaiseOnlyTheRtaAlert)
     EXPECT_TRUE (calls.contains ("history 1000")) << "the rest is applied";
 
     // The spectrograph range alone.
-    set (*shown, "TxtDbMin", "-100");
+    setText (*shown, "TxtDbMin", "-100", true);
     EXPECT_FALSE (shown->apply());
     EXPECT_EQ (alerts[1], alertText ("InvalidSpectroRange"));
 }
@@ -196,11 +176,11 @@ TEST_F (SpectrumPage, TheMemoryEstimateFollowsTheHistoryAtTheStoredFftSize)
 
     auto shown = page();
     EXPECT_EQ (textOf (*shown, "LblSpectroRAM"), "62 Mb");
-    set (*shown, "TxtSliceHistory", "2000");
+    setText (*shown, "TxtSliceHistory", "2000", true);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return textOf (*shown, "LblSpectroRAM") == "125 Mb"; })) << textOf (*shown, "LblSpectroRAM");
     childOf<juce::ComboBox> (*shown, "CboFFT").setSelectedId (32768, juce::sendNotificationSync);
-    set (*shown, "TxtSliceHistory", "1000");
-    set (*shown, "TxtSliceHistory", "2000");
+    setText (*shown, "TxtSliceHistory", "1000", true);
+    setText (*shown, "TxtSliceHistory", "2000", true);
     runMessageLoopFor (100);
     EXPECT_EQ (textOf (*shown, "LblSpectroRAM"), "125 Mb") << "the stored size counts, not the choice";
 }
