@@ -4,6 +4,7 @@
 #include "app/ConfigStore.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
+#include "graph/GraphViewBuilders.h"
 #include "graph/GraphViewSettings.h"
 #include "graph/ScopedPlotLookup.h"
 
@@ -97,6 +98,16 @@ juce::StringArray primaryPlots (const juce::String& key)
     if (key == "AllResponse" || key == "AllMag" || key == "AllPhase")
         return joined ({ phasePlots, magnitudePlots });
     return { key };
+}
+
+/** A spectrograph's colour range; the limit that makes room for the other is set first. */
+void setColourRange (CGraphPlot& plot, float low, float high)
+{
+    const juce::ScopedLock plotLock (plot.getLock());
+    if (low >= plot.getSpectroMax())
+        plot.setSpectroMax (high), plot.setSpectroMin (low);
+    else
+        plot.setSpectroMin (low), plot.setSpectroMax (high);
 }
 
 void storeText (const char* section, const char* key, const juce::String& text)
@@ -331,18 +342,32 @@ bool CCommandGraphPlot::execute()
             }
     }
 
-    // m. spectrograph colour range
+    // m. spectrograph colour range: stored, and the spectrographs and their range sliders take it
     if (spectroRange && spectroMax > spectroMin)
     {
         if (plotName == "AllSpectro")
         {
             storeFloat (SettingsSpec::section, SettingsSpec::spectroMin, spectroMin);
             storeFloat (SettingsSpec::section, SettingsSpec::spectroMax, spectroMax);
+            for (const auto& name : plotsOfKinds (view, { spectrographKind }))
+                if (auto* plot = view.findPlot (name))
+                    setColourRange (*plot, spectroMin, spectroMax);
+            for (const auto& name : view.getPlotNames())
+                if (auto* plot = view.findPlot (name))
+                {
+                    if (auto slider = plot->findWidget (GraphViewWidgets::spectroMinSlider))
+                        slider->setValueY (spectroMin, false);
+                    if (auto slider = plot->findWidget (GraphViewWidgets::spectroMaxSlider))
+                        slider->setValueY (spectroMax, false);
+                }
         }
         else if (plotName == "AllIRSpectro")
         {
             storeFloat (IRAnalysis::section, IRAnalysis::spectroMin, spectroMin);
             storeFloat (IRAnalysis::section, IRAnalysis::spectroMax, spectroMax);
+            for (const auto* name : { "IRSpectrograph1", "IRSpectrograph2" })
+                if (auto* plot = view.findPlot (name))
+                    setColourRange (*plot, spectroMin, spectroMax);
         }
     }
 
@@ -350,7 +375,15 @@ bool CCommandGraphPlot::execute()
     if (sliceHeight)
         view.setSpectrographSliceHeight (sliceHeightValue);
     if (history)
+    {
         storeText (SettingsSpec::section, SettingsSpec::spectroHistory, juce::String (historyValue));
+        for (const auto& name : plotsOfKinds (view, { spectrographKind }))
+            if (auto* plot = view.findPlot (name))
+            {
+                const juce::ScopedLock plotLock (plot->getLock());
+                plot->setHistoryDepth (historyValue);
+            }
+    }
 
     // p., q. dB scale (zoom step) and dB scroll step of the plots of a kind
     if (dbScale || dbScroll)
