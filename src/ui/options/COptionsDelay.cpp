@@ -57,6 +57,11 @@ void COptionsDelay::buildControls()
     addEditor ("TxtSensitivity", { 150, 160, 60, 20 }, "Acceptance Window:", digits, 4,
                juce::String (atLeast (Keys::delayTrackSensitivity, Keys::defaultDelayTrackSensitivity, 1)));
     addEditor ("TxtTether", { 358, 160, 60, 20 }, "Step (ms):", digits, 4, juce::String (atLeast (Keys::delayTrackTether, 5, 1)));
+
+    // This page's captions take the look-and-feel's label font.
+    for (auto* child : getChildren())
+        if (auto* caption = dynamic_cast<juce::Label*> (child))
+            caption->setFont (getLookAndFeel().getLabelFont (*caption));
 }
 
 void COptionsDelay::updateSpinnerIncrement (bool fromSamples)

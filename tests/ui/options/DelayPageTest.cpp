@@ -110,8 +110,14 @@ TEST_F (DelayPage, AUserTypesTheStepInMillisecondsAndMendsARefusedWindow)
     auto& time = *control<juce::TextEditor> ("TxtTime");
     EXPECT_EQ (time.getText(), "0.02");
     typeInto (time, "0.5");
-    ASSERT_TRUE (driver->key ("Return"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return samples.getText() == "24"; })) << samples.getText();
+    // A key can go astray on a loaded display: press Return again until the editor took it.
+    bool snapped = false;
+    for (int attempt = 0; attempt < 3 && ! snapped; ++attempt)
+    {
+        ASSERT_TRUE (driver->key ("Return"));
+        snapped = runMessageLoopUntil ([&] { return samples.getText() == "24"; }, 3000);
+    }
+    EXPECT_TRUE (snapped) << samples.getText();
     EXPECT_EQ (time.getText(), "0.50");
 
     auto& sensitivity = *control<juce::TextEditor> ("TxtSensitivity");

@@ -205,6 +205,24 @@ TEST_F (SpectrumPage, CalibratedLevelAndTimedPeakChangeTheirEditors)
     EXPECT_FALSE (hold.isEnabled());
 }
 
+TEST_F (SpectrumPage, WithNoViewOpenTheDisplaySettingsAreStillStored)
+{
+    auto shown = buildPage<COptionsSpectrum> (AnalysisSettingsLink::getDefault());
+    setText (*shown, "TxtZoom", "6");
+    setText (*shown, "TxtSpectroMin", "-80");
+    setText (*shown, "TxtSpectroMax", "-20");
+    setText (*shown, "TxtSliceView", "7");
+    childOf<juce::ToggleButton> (*shown, "ChkGrayScale").setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (shown->apply());
+    for (const auto& [key, value] : { std::pair<const char*, const char*> ("dBScaleY", "6"), { "dBScrollY", "3" }, { "dBInterval", "12" },
+                                      { "SpecPlotProperties", "32" }, { "SpectroMin", "-80.00" }, { "SpectroMax", "-20.00" },
+                                      { "SpectroSliceHeight", "7" }, { "SpectroHistory", "1000" }, { "RTAMin", "-100" } })
+        EXPECT_EQ (stored ("SettingsSpec", key), value) << key;
+    shown.reset();
+    CGraphMgr::deleteInstance();
+    CDataMgr::deleteInstance();
+}
+
 /** The live mode's way of holding its graph: a component that is its graph's controller. */
 class LiveViewHost : public juce::Component, public GraphViewController
 {

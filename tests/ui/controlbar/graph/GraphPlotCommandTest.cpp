@@ -191,7 +191,7 @@ TEST_F (GraphPlotCommand, ASecondExecuteOfTheSameObjectDoesNothing)
     EXPECT_NEAR (low, -10.0f, 0.01f);
 }
 
-TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNothing)
+TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNoPlotButKeepsTheSetting)
 {
     CCommandGraphPlot command;
     command.plotName = "AllPhase";
@@ -211,8 +211,10 @@ TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNothing)
     command.dbInterval = true;
     command.dbIntervalValue = 3;
     command.plotKind = 2;
+    const int gridBefore = graphs->livePlot ("Magnitude1").getLevelGridStep();
     EXPECT_FALSE (command.execute());
-    EXPECT_EQ (stored ("SettingsResp", "dBInterval"), "<none>");
+    EXPECT_EQ (graphs->livePlot ("Magnitude1").getLevelGridStep(), gridBefore) << "no plot of another view changes";
+    EXPECT_EQ (stored ("SettingsResp", "dBInterval"), "3") << "the graphs made later start with it";
 
     command.setPlotKind (1, "ViewLive", "  Spectrum1 ");
     EXPECT_EQ (command.plotName, "Spectrum1");
