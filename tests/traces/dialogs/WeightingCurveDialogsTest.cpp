@@ -3,6 +3,8 @@
 // deleted everywhere and imported through the file chooser.
 #include "CurveDialogFixture.h"
 
+#include "data/CMeasurementLive.h"
+#include "data/MeasurementGroup.h"
 #include "engine/CDataSetResponse.h"
 #include "engine/CDataSetSpectrum.h"
 #include "traces/CNewWeightingCurveDlg.h"
@@ -229,13 +231,22 @@ TEST_F (WeightingCurveDialogs, ASpectrumTraceCannotBeStoredAndTheDialogClosesAft
 
 TEST_F (WeightingCurveDialogs, TheListShowsUserCurvesWithTwinsAndDeletingAnInvertedRowRemovesTheCurveEverywhere)
 {
-    // The data manager weights every family with the user's curve.
-    CDataMgr::getInstance()->setWeightingFinder ([] (const juce::String& name) -> std::unique_ptr<IWeighting>
-                                                 { return WeightingCurveLibrary::getInstance()->findByName (name); });
+    // The data manager weights every family and one measurement of a tab with the user's curve.
+    auto* manager = CDataMgr::getInstance();
+    manager->setWeightingFinder ([] (const juce::String& name) -> std::unique_ptr<IWeighting>
+                                 { return WeightingCurveLibrary::getInstance()->findByName (name); });
     auto curve = WeightingCurveLibrary::getInstance()->findByName ("Room");
     ASSERT_NE (curve, nullptr);
-    ASSERT_TRUE (CDataMgr::getInstance()->setWeighting (curve.get(), "AllSessions"));
-    ASSERT_EQ (CDataMgr::getInstance()->getDefaultWeightingName (true), "Room");
+    ASSERT_TRUE (manager->setWeighting (curve.get(), "AllSessions"));
+    ASSERT_EQ (manager->getDefaultWeightingName (true), "Room");
+    auto* tab = manager->createGroup ("Vantor", "Tab", {});
+    ASSERT_NE (tab, nullptr);
+    auto owned = std::make_unique<CMeasurementLive> (CMeasurement::transferFunction, "Speaker", 1, 0, 1, 1);
+    owned->setId (manager->makeMeasurementId (CMeasurement::transferFunction));
+    auto* measurement = owned.get();
+    ASSERT_TRUE (tab->addMeasurement (std::move (owned)));
+    ASSERT_TRUE (manager->setWeighting (curve.get(), measurement->getId()));
+    ASSERT_EQ (measurement->getWeightingName(), "Room");
 
     openList();
     EXPECT_EQ (listDialog->getName(), "Custom Weighting Curves");
@@ -265,8 +276,9 @@ TEST_F (WeightingCurveDialogs, TheListShowsUserCurvesWithTwinsAndDeletingAnInver
     ASSERT_TRUE (runMessageLoopUntil ([&] { return listDialog->getNames().isEmpty(); }));
     EXPECT_FALSE (room.exists());
     EXPECT_EQ (WeightingCurveLibrary::getInstance()->findByName ("Room Inv"), nullptr);
-    EXPECT_NE (CDataMgr::getInstance()->getDefaultWeightingName (true), "Room") << "no setting keeps the curve";
-    EXPECT_NE (CDataMgr::getInstance()->getDefaultWeightingName (false), "Room");
+    EXPECT_EQ (measurement->getWeightingName(), "") << "no measurement keeps the curve";
+    EXPECT_NE (manager->getDefaultWeightingName (true), "Room");
+    EXPECT_NE (manager->getDefaultWeightingName (false), "Room");
     settledShot (*listDialog, "weighting-list-after-delete");
 
     clickButton (*listDialog, "Delete");
