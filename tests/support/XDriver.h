@@ -49,6 +49,20 @@ private:
     juce::Component& window;
 };
 
+/** The first descendant of that type and name, depth first. */
+template <typename Type = juce::Component>
+Type* findNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && child->getName() == name)
+            return found;
+        if (auto* deeper = findNamed<Type> (*child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
 /** True when the topmost modal component (an opened list or menu, a dialog) is on the screen,
     so that keys sent now reach it. */
 bool isTopModalShowing();

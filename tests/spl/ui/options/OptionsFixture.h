@@ -15,20 +15,6 @@
 
 namespace vantor::test
 {
-/** The first descendant of that type and name, depth first. */
-template <typename Type = juce::Component>
-Type* findNamed (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && child->getName() == name)
-            return found;
-        if (auto* deeper = findNamed<Type> (*child, name))
-            return deeper;
-    }
-    return nullptr;
-}
-
 /** A bubble on the desktop that says that text. */
 inline bool bubbleShows (const juce::String& text)
 {
