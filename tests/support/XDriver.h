@@ -2,7 +2,7 @@
 
 #include "XScreen.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vantor::test
 {
@@ -61,6 +61,17 @@ Type* findNamed (juce::Component& parent, const juce::String& name)
             return deeper;
     }
     return nullptr;
+}
+
+/** A bubble on the desktop that says that text. */
+inline bool bubbleShows (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
+            if (bubble->getTitle() == text && bubble->isVisible())
+                return true;
+    return false;
 }
 
 /** True when the topmost modal component (an opened list or menu, a dialog) is on the screen,

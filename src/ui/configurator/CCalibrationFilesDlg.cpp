@@ -3,12 +3,11 @@
 #include "app/Localiser.h"
 #include "data/CDataMgr.h"
 #include "traces/MicCorrectionCurveLibrary.h"
+#include "ui/configurator/NameListRows.h"
 #include "ui/widgets/OpenFileChooser.h"
 
 namespace
 {
-const juce::Colour selectedRowColour (0xffadd8e6), rowColour (0xffffffff), textColour (0xff000000);
-
 juce::File& lastImportFolder()
 {
     static juce::File folder;
@@ -39,7 +38,7 @@ void CCalibrationFilesDlg::buildContent()
 
     list.setBounds (10, 10, 240, 210);
     // Below the last whole row the list looks filled too.
-    list.setColour (juce::ListBox::backgroundColourId, rowColour);
+    list.setColour (juce::ListBox::backgroundColourId, NameListRows::rowColour);
     content.addAndMakeVisible (list);
 
     const std::pair<juce::TextButton*, juce::Rectangle<int>> buttons[] {
@@ -123,18 +122,13 @@ void CCalibrationFilesDlg::deleteCurve (int row)
 
 int CCalibrationFilesDlg::getNumRows()
 {
-    return juce::jmax (1, list.getHeight() / list.getRowHeight(), names.size());
+    return NameListRows::countToFill (list, names.size());
 }
 
 void CCalibrationFilesDlg::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    const bool holdsName = row >= 0 && row < names.size();
-    g.fillAll (selected && holdsName ? selectedRowColour : rowColour);
-    if (! holdsName)
-        return;
-    g.setColour (textColour);
-    g.setFont (font);
-    g.drawText (names[row], 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    NameListRows::paintBackground (g, selected, row >= 0 && row < names.size());
+    NameListRows::paintName (g, names[row], font, width, height);
 }
 
 void showCalibrationFilesDialog (juce::ModalComponentManager::Callback* callback)

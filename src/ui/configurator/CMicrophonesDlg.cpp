@@ -4,10 +4,10 @@
 #include "app/Numbers.h"
 #include "data/CDataMgr.h"
 #include "traces/MicrophoneList.h"
+#include "ui/configurator/NameListRows.h"
 
 namespace
 {
-const juce::Colour selectedRowColour (0xffadd8e6), rowColour (0xffffffff), textColour (0xff000000);
 constexpr int nameColumn = 1, sensitivityColumn = 2;
 
 juce::String formatSensitivity (float value)
@@ -47,7 +47,7 @@ void CMicrophonesDlg::buildContent()
     table.setBounds (10, 50, 280, 270);
     table.setOutlineThickness (1);
     // Below the last whole row the table looks filled too.
-    table.setColour (juce::ListBox::backgroundColourId, rowColour);
+    table.setColour (juce::ListBox::backgroundColourId, NameListRows::rowColour);
     auto& header = table.getHeader();
     header.setPopupMenuActive (false);
     table.setHeaderHeight (26);
@@ -158,25 +158,19 @@ void CMicrophonesDlg::deleteMicrophone (int row)
 //==============================================================================
 int CMicrophonesDlg::getNumRows()
 {
-    const int visibleHeight = table.getHeight() - table.getHeaderHeight();
-    return juce::jmax (1, visibleHeight / table.getRowHeight(), microphones().getCount());
+    return NameListRows::countToFill (table, microphones().getCount());
 }
 
 void CMicrophonesDlg::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
 {
-    g.fillAll (selected ? selectedRowColour : rowColour);
+    // Filler rows never stay selected.
+    NameListRows::paintBackground (g, selected, true);
 }
 
 void CMicrophonesDlg::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    if (columnId != nameColumn)
-        return;
-    const auto name = microphones().getName (row);
-    if (name.isEmpty())
-        return;
-    g.setColour (textColour);
-    g.setFont (font);
-    g.drawText (name, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    if (columnId == nameColumn)
+        NameListRows::paintName (g, microphones().getName (row), font, width, height);
 }
 
 juce::Component* CMicrophonesDlg::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
@@ -194,7 +188,7 @@ juce::Component* CMicrophonesDlg::refreshComponentForCell (int row, int columnId
         editor = new juce::TextEditor ("TxtSens");
         editor->addListener (this);
         editor->addKeyListener (this);
-        editor->setColour (juce::TextEditor::textColourId, textColour);
+        editor->setColour (juce::TextEditor::textColourId, NameListRows::textColour);
         editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00ffffff));
         editor->setColour (juce::TextEditor::shadowColourId, juce::Colour (0x00000000));
         editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));

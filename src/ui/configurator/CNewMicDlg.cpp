@@ -114,6 +114,11 @@ void CNewMicDlg::refuse (const juce::String& alertKey, int focusTimer)
     });
 }
 
+void CNewMicDlg::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    closeButtonPressed();
+}
+
 void CNewMicDlg::closeButtonPressed() { exitModalState (1); }
 
 void showNewMicDialog (CNewMicDlg::Listener* listener, float sensitivity)

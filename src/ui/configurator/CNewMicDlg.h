@@ -43,6 +43,8 @@ private:
     void timerCallback (int timerId) override;
     void buttonClicked (juce::Button*) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    /** The editor keeps Escape from the window: it closes the dialog from there too. */
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     /** The alert of the key; the focus goes back to the field once it is closed. */
     void refuse (const juce::String& alertKey, int focusTimer);
 

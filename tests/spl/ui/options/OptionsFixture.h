@@ -15,17 +15,6 @@
 
 namespace vantor::test
 {
-/** A bubble on the desktop that says that text. */
-inline bool bubbleShows (const juce::String& text)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
-            if (bubble->getTitle() == text && bubble->isVisible())
-                return true;
-    return false;
-}
-
 class SplOptionsTest : public DataManagerTest
 {
 protected:

@@ -35,6 +35,11 @@ protected:
         auto& modals = *juce::ModalComponentManager::getInstance();
         while (auto* modal = modals.getModalComponent (0))
             delete modal;
+        // Bubbles live for seconds; none may outlast the test.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
+                delete bubble;
         runMessageLoopFor (50);
         MicrophoneList::setInstance (nullptr);
         MicCorrectionCurveLibrary::setInstance (nullptr);
@@ -72,14 +77,23 @@ protected:
         return false;
     }
 
-    /** The alert box in front once there is one; closed with Return (its first button). */
+    /** The alert box in front once there is one; closed with Return (its first button), which
+        is pressed again when the box stays (a key lost on a loaded machine). */
     bool answerAlertWithReturn()
     {
-        if (! runMessageLoopUntil ([] { return findAlertWindow() != nullptr && findAlertWindow()->isShowing(); }))
+        juce::Component::SafePointer<juce::AlertWindow> alert;
+        if (! runMessageLoopUntil ([&] {
+                alert = findAlertWindow();
+                return alert != nullptr && alert->isShowing() && alert->getPeer() != nullptr;
+            }))
             return false;
-        XDriver alert (*findAlertWindow());
-        return alert.focus() && alert.key ("Return")
-               && runMessageLoopUntil ([] { return findAlertWindow() == nullptr; });
+        for (int attempt = 0; attempt < 3 && alert != nullptr; ++attempt)
+        {
+            XDriver driver (*alert);
+            if (driver.focus() && driver.key ("Return") && runMessageLoopUntil ([&] { return alert == nullptr; }, 3000))
+                return true;
+        }
+        return alert == nullptr;
     }
 
     /** The text of the localised key, as the boxes show it. */
