@@ -10,17 +10,11 @@
 //     JACK_DEFAULT_SERVER=bench build-release/bin/vantor_bench_live_transfer
 
 #include "JackPorts.h"
+#include "JackBenchSession.h"
 #include "TemporaryHomeMain.h"
 
-#include "app/ConfigKeys.h"
-#include "app/ConfigStore.h"
-#include "app/Localiser.h"
-#include "audio/CDAMgr.h"
-#include "audio/CVantorIOMgr.h"
-#include "audio/SignalGeneratorEngine.h"
 #include "data/CDataMgr.h"
 #include "data/CMeasurementLive.h"
-#include "data/GeneratorDestinations.h"
 #include "engine/CMathModuleResponse.h"
 
 #include <benchmark/benchmark.h>
@@ -76,15 +70,8 @@ public:
 
     static void shutDown()
     {
-        if (! made || ! get().ready)
-            return;
-        CVantorIOMgr::shutdown();
-        CDataMgr::getInstance()->stopAllMeasurements();
-        CDataMgr::deleteInstance();
-        CDAMgr::closeAll();
-        SignalGeneratorEngine::deleteInstance();
-        ConfigStore::deleteInstance();
-        Localiser::setInstance (nullptr);
+        if (made && get().ready)
+            closeJackBenchSession();
     }
 
     juce::String error;
@@ -123,36 +110,17 @@ public:
 private:
     LiveSession()
     {
-        if (std::getenv ("JACK_DEFAULT_SERVER") == nullptr)
-        {
-            error = "needs a JACK server named in JACK_DEFAULT_SERVER (see the program's comment)";
+        error = openJackBenchSession();
+        if (error.isNotEmpty())
             return;
-        }
-
-        auto* localiser = new Localiser();
-        localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
-        Localiser::setInstance (localiser);
         ready = true;   // from here on there is something to shut down
-        CDAMgr::getInstance()->scanDevices();
         auto& manager = *CDataMgr::getInstance();
-        manager.init();
         if (manager.createGroup ("Vantor", tab, {}) == nullptr || manager.getSourceChannelNames ("system").size() < 2)
         {
             error = "no JACK device \"system\" with two inputs";
             return;
         }
-
-        namespace Keys = ConfigKeys::SignalGenerator;
-        const ConfigStore::Path section { Keys::section };
-        auto& store = *ConfigStore::getInstance();
-        store.setValue (section, Keys::type, "5");   // random pink noise
-        store.setValue (section, Keys::random, "1");
-        store.setValue (section, Keys::level, "-10");
-        store.setValue (section, Keys::device, juce::String (juce::String ("JACK: system").hashCode()));
-        auto* engine = SignalGeneratorEngine::getInstance();
-        engine->setDataManager (std::make_unique<GeneratorDestinations>());
-        engine->loadFromSettings();
-        if (! engine->turnOn())
+        if (! SignalGeneratorEngine::getInstance()->turnOn())
         {
             error = "the generator did not start";
             return;

@@ -43,6 +43,17 @@ protected:
         phase smoothing; 1 and no key when there is none. */
     int getDefaultSmoothingCode (bool magnitude, juce::StringPairArray& reply);
 
+    /** Request 601: the stored trace "TraceId" takes the plain name "Name". With a file, the
+        trace is written beside it under the name (name-1, name-2, ... when taken) and the old
+        file deleted; 103, nothing changed, for a missing, equal or unusable name, an unknown
+        trace or a failed write. */
+    int renameStoredTrace (const juce::StringPairArray& request);
+    /** Request 602: the stored trace's file moves into the plain-named sub-folder "Folder" of
+        its folder (made when missing; a taken file name gets -1, -2, ...); 103, nothing
+        changed, for a missing or unusable folder name, a trace without a file, a file already
+        in a folder of that name, or a failed write. */
+    int moveStoredTrace (const juce::StringPairArray& request);
+
 private:
     juce::String password;
     bool loggedIn = false;

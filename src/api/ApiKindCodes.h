@@ -15,3 +15,7 @@ int smoothingKindCode (int kind);
 
 /** Kinds 3 to 8 give 1 to 6; any other kind gives 0. */
 int bandingKindCode (int kind);
+
+/** The "Type" of a measurement kind: spectrum 1, transfer function 4, spectrum average 3,
+    transfer-function average 12; 0 for any other kind. */
+int measurementTypeCode (int measurementKind);

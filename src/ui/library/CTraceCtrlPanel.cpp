@@ -281,6 +281,35 @@ juce::String CTraceCtrlPanel::GetSessionFolder()
     return library.getSessionFolder();
 }
 
+juce::String CTraceCtrlPanel::getCurrentFolder()
+{
+    const juce::ScopedLock sl (lock);
+    const auto session = library.getSessionFolder();
+    return session.isNotEmpty() ? session : library.getLibraryFolder();
+}
+
+std::shared_ptr<ITrace> CTraceCtrlPanel::captureTrace (const juce::String& name, const juce::String& traceId)
+{
+    const juce::ScopedLock sl (lock);
+    const auto folder = getCurrentFolder();
+    const auto file = folder.isNotEmpty() ? vantor::SafeFiles::resolveChildFile (juce::File (folder), name + getTraceExtension())
+                                          : juce::File();
+    if (file == juce::File() || ! file.getParentDirectory().isDirectory())
+        return nullptr;
+
+    auto* manager = CDataMgr::getInstance();
+    auto trace = manager->captureTrace (traceId, name);
+    if (trace == nullptr)
+        return nullptr;
+    if (! trace->saveToFile (file.getFullPathName()))
+    {
+        manager->removeTrace (trace);
+        return nullptr;
+    }
+    RefreshAll (file.getFullPathName(), this);
+    return trace;
+}
+
 //==============================================================================
 juce::String CTraceCtrlPanel::MakeUniqueFolderName (const juce::String& base, const juce::StringArray& folders)
 {

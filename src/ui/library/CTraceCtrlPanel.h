@@ -110,6 +110,13 @@ public:
     bool DeletePaths (const juce::StringArray& paths);
     void OpenFileLocation();
     void Refresh();
+    /** Where this panel's captures go: the session folder, else the library folder. */
+    juce::String getCurrentFolder();
+    /** Captures the trace of that id as a stored trace named name and writes it as name plus
+        the panel's extension into the current folder (the remote API's capture). Null, with
+        nothing kept, when the name is no plain file name, nothing could be captured or the file
+        could not be written. Message thread. */
+    std::shared_ptr<ITrace> captureTrace (const juce::String& name, const juce::String& traceId);
     /** Moves or renames a file or folder on disk and carries loaded traces along. */
     bool MoveOrRename (const juce::File& newFile, const juce::File& oldFile);
     /** The first of base, base-1, base-2 ... that names a folder in none of the folders. */

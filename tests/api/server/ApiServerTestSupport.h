@@ -3,6 +3,8 @@
 #include "../ApiTestSupport.h"
 #include "TestSupport.h"
 
+#include "api/CAPIMgr.h"
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,6 +26,19 @@ inline int findFreePort()
         port = ntohs (address.sin_port);
     ::close (fd);
     return port;
+}
+
+/** Our server for these windows, started on a free port of 127.0.0.1 (in port), with the
+    password when one is given; null when it could not start. */
+inline std::unique_ptr<CAPIMgr> startServerOnFreePort (IWindowController& windows, const juce::String& password, int& port)
+{
+    auto server = std::make_unique<CAPIMgr> (&windows);
+    port = findFreePort();
+    if (! server->setPort (port))
+        return nullptr;
+    if (password.isNotEmpty())
+        server->setPassword (password);
+    return server->start() ? std::move (server) : nullptr;
 }
 
 /** A client of the API server on 127.0.0.1, reading frames with deadlines. */
