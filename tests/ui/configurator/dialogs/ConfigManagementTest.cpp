@@ -57,7 +57,7 @@ protected:
         (xdotool key names separated by spaces). */
     CNewConfigDlg* nameWith (const juce::String& buttonName, const juce::String& text, const juce::String& keys = "Return")
     {
-        if (! clickUntil (*driver, button (buttonName), [] { return dynamic_cast<CNewConfigDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }))
+        if (! driver->clickUntil (button (buttonName), [] { return dynamic_cast<CNewConfigDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }))
             return nullptr;
         auto* named = waitForFront<CNewConfigDlg>();
         if (named == nullptr || ! runMessageLoopUntil ([named] { return named->getNameEditor().hasKeyboardFocus (false); }))
@@ -109,7 +109,7 @@ TEST_F (ConfigManagementTest, WithNothingStoredRowZeroIsSelectedRecallDoesNothin
     EXPECT_TRUE (button ("Recall").isEnabled());
     driver->screenshot (artefacts, "config-management-empty");
 
-    ASSERT_TRUE (clickUntil (*driver, button ("Recall"), [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (button ("Recall"), [] { return findAlertWindow() != nullptr; }));
     ASSERT_TRUE (answerAlertWithReturn());   // "Yes": there is nothing to recall
     runMessageLoopFor (200);
     EXPECT_FALSE (controller.calls.contains ("restart"));
@@ -126,7 +126,7 @@ TEST_F (ConfigManagementTest, WithNothingStoredRowZeroIsSelectedRecallDoesNothin
     EXPECT_FALSE (configFolder().getChildFile ("Renamed.xml").exists());
 
     ASSERT_TRUE (frontIsPage());
-    ASSERT_TRUE (clickUntil (*driver, button ("Restore Defaults"), [this] { return controller.calls.contains ("restoreDefaults"); }));
+    ASSERT_TRUE (driver->clickUntil (button ("Restore Defaults"), [this] { return controller.calls.contains ("restoreDefaults"); }));
 }
 
 TEST_F (ConfigManagementTest, SaveAsStoresTheCurrentStateAndRefusesReservedAndAsksForExistingNames)
@@ -226,7 +226,7 @@ TEST_F (ConfigManagementTest, RecallPutsTheStoredFileInPlaceAndAsksForARestartAn
     const int stageB = page->getStoredNames().indexOf ("Stage B");
 
     selectRow (stageB);
-    ASSERT_TRUE (clickUntil (*driver, button ("Recall"), [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (button ("Recall"), [] { return findAlertWindow() != nullptr; }));
     ASSERT_TRUE (answerAlertWithReturn());   // "Yes"
     ASSERT_TRUE (runMessageLoopUntil ([this] { return controller.calls.contains ("restart"); }));
     EXPECT_EQ (store().getWorkingFile().loadFileAsString(), configFolder().getChildFile ("Stage B.xml").loadFileAsString());
@@ -235,19 +235,19 @@ TEST_F (ConfigManagementTest, RecallPutsTheStoredFileInPlaceAndAsksForARestartAn
     const int stageC = page->getStoredNames().indexOf ("Stage C");
     configFolder().getChildFile ("Stage C.xml").deleteFile();
     selectRow (stageC);
-    ASSERT_TRUE (clickUntil (*driver, button ("Recall"), [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (button ("Recall"), [] { return findAlertWindow() != nullptr; }));
     ASSERT_TRUE (answerAlertWithReturn());
     ASSERT_TRUE (answerAlertWithReturn());
     EXPECT_TRUE (alerted ("ConfigLoadFail"));
     EXPECT_EQ (controller.calls.size(), 1);
 
     selectRow (stageB);
-    ASSERT_TRUE (clickUntil (*driver, button ("Delete"), [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (button ("Delete"), [] { return findAlertWindow() != nullptr; }));
     ASSERT_TRUE (answerAlertWithReturn());   // "Yes"
     ASSERT_TRUE (runMessageLoopUntil ([this] { return ! page->getStoredNames().contains ("Stage B"); }));
     EXPECT_FALSE (configFolder().getChildFile ("Stage B.xml").exists());
 
-    ASSERT_TRUE (clickUntil (*driver, button ("OK"), [] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (button ("OK"), [] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
 }
 }

@@ -58,7 +58,7 @@ protected:
     {
         auto* button = findNamed<juce::Button> (*dialog, "Import");
         const int asked = chooserStarts.size();
-        return button != nullptr && clickUntil (*driver, *button, [this, asked] { return chooserStarts.size() > asked; });
+        return button != nullptr && driver->clickUntil (*button, [this, asked] { return chooserStarts.size() > asked; });
     }
 
     juce::File curveFolder() const { return home.getDataFolder().getChildFile (MicCorrectionCurveLibrary::folderName); }
@@ -145,7 +145,7 @@ TEST_F (CurvesDialogTest, DeletingACurveRemovesItsFileAndTheChannelThatUsedItLos
 
     ASSERT_TRUE (driver->click (dialog->getLocalPoint (&list, list.getRowPosition (1, true).getCentre())));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getSelectedRow() == 1; }));
-    ASSERT_TRUE (clickUntil (*driver, *findNamed<juce::Button> (*dialog, "Delete"), [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (driver->clickUntil (*findNamed<juce::Button> (*dialog, "Delete"), [] { return findAlertWindow() != nullptr; }));
     ASSERT_TRUE (answerAlertWithReturn());   // "Yes"
     ASSERT_TRUE (runMessageLoopUntil ([this] { return dialog->getNames() == juce::StringArray { "Room" }; }));
     EXPECT_FALSE (curveFolder().getChildFile ("Stage.crv").exists());

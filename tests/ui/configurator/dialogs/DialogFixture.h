@@ -67,16 +67,6 @@ protected:
         return *drivers.back();
     }
 
-    /** A real click at the centre of the component, again when the check does not hold within
-        3 s (a click lost on a loaded machine), at most three times. */
-    static bool clickUntil (XDriver& driver, juce::Component& component, const std::function<bool()>& check)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt)
-            if (driver.click (component) && runMessageLoopUntil (check, 3000))
-                return true;
-        return false;
-    }
-
     /** The alert box in front once there is one; closed with Return (its first button), which
         is pressed again when the box stays (a key lost on a loaded machine). */
     bool answerAlertWithReturn()

@@ -40,7 +40,7 @@ protected:
     bool typeIntoCell (int row, const juce::String& text, const juce::String& keys)
     {
         auto* editor = cell (row);
-        return editor != nullptr && clickUntil (*driver, *editor, [editor] { return editor->hasKeyboardFocus (false); })
+        return editor != nullptr && driver->clickUntil (*editor, [editor] { return editor->hasKeyboardFocus (false); })
                && driver->key ("ctrl+a")
                && driver->type (text) && (keys.isEmpty() || driver->key (keys));
     }
@@ -56,7 +56,7 @@ protected:
     {
         auto* button = findNamed<juce::Button> (*dialog, "Add");
         if (button == nullptr
-            || ! clickUntil (*driver, *button, [] { return dynamic_cast<CNewMicDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }))
+            || ! driver->clickUntil (*button, [] { return dynamic_cast<CNewMicDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }))
             return nullptr;
         auto* create = waitForFront<CNewMicDlg>();
         if (create == nullptr || ! runMessageLoopUntil ([create] { return create->getNameEditor().hasKeyboardFocus (false); }))
@@ -68,7 +68,7 @@ protected:
     bool deleteSelected()
     {
         auto* button = findNamed<juce::Button> (*dialog, "Delete");
-        return button != nullptr && clickUntil (*driver, *button, [] { return findAlertWindow() != nullptr; });
+        return button != nullptr && driver->clickUntil (*button, [] { return findAlertWindow() != nullptr; });
     }
 
     /** The middle of a row's name cell, in the dialog's coordinates. */
