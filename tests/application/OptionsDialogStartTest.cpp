@@ -11,6 +11,7 @@
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
 #include "app/ConfigStore.h"
+#include "data/CDataMgr.h"
 #include "ui/options/COptions.h"
 #include "ui/widgets/ComponentLookup.h"
 
@@ -47,15 +48,16 @@ public:
     {
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         juce::Typeface::clearTypefaceCache();
-        for (int page : { COptions::generalPage, COptions::zoomPage })
+        for (int page : { COptions::generalPage, COptions::zoomPage, COptions::spectrumPage, COptions::transferFunctionPage })
         {
             auto dialog = createOptionsDialog (commands, nullptr, schemes, api, nullptr, page);
             auto& options = *dynamic_cast<COptions*> (dialog->getContentComponent());
             for (int tab = 0; tab < options.getTabs().getNumTabs(); ++tab)
                 tabs.set (tab, centreOf (*dialog, options.getTabs().getTabbedButtonBar().getTabButton (tab), false));
             okButton = centreOf (*dialog, findChildByName (&options, "OK"), false);
+            applyButton = centreOf (*dialog, findChildByName (&options, "Apply"), false);
             auto* shown = options.getTabs().getCurrentContentComponent();
-            for (const auto& name : { "ChkMetric", "TxtTemperature", "Frequency0Min", "Frequency0Max" })
+            for (const auto& name : { "ChkMetric", "TxtTemperature", "Frequency0Min", "Frequency0Max", "TxtDbMax", "TxtDbMin", "TxtMagThresh" })
                 if (auto* control = findChildByName (shown, name))
                     controls.set (name, centreOf (*dialog, control, dynamic_cast<juce::ToggleButton*> (control) != nullptr));
         }
@@ -70,6 +72,7 @@ public:
                 }
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        CDataMgr::deleteInstance();
         ConfigStore::deleteInstance();
     }
 
@@ -80,6 +83,7 @@ public:
         return controls[name];
     }
     juce::Point<int> ok() const { return okButton; }
+    juce::Point<int> apply() const { return applyButton; }
 
 private:
     static juce::Point<int> centreOf (juce::Component& window, juce::Component* control, bool onToggleBox)
@@ -94,7 +98,7 @@ private:
     CAPIMgr api { nullptr };
     juce::Array<juce::Point<int>> tabs;
     juce::HashMap<juce::String, juce::Point<int>> controls;
-    juce::Point<int> okButton;
+    juce::Point<int> okButton, applyButton;
 };
 
 /** The program's windows, driven with X input. */
@@ -129,14 +133,54 @@ struct ProgramWindows
     static bool typeInto (const juce::String& window, juce::Point<int> point, const juce::String& text)
     {
         return click (window, point) && XDriver::xdotool ({ "key", "ctrl+a" })
-            && XDriver::xdotool ({ "type", "--delay", "50", text });
+            && XDriver::xdotool ({ "type", "--delay", "50", "--", text });
     }
 
-    static bool closed (const juce::String& window)
+    static bool closed (const juce::String& window, int timeoutMs = 10000)
     {
-        return waitFor ([&] { return windowGeometry (window).isEmpty(); }, 10000);
+        return waitFor ([&] { return windowGeometry (window).isEmpty(); }, timeoutMs);
+    }
+
+    /** Clicks a button that closes the window (OK), again while the window stays: on a loaded
+        display a click now and then never reaches the program. */
+    static bool clickToClose (const juce::String& window, juce::Point<int> point)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (click (window, point) && closed (window, 5000))
+                return true;
+        return false;
     }
 };
+
+/** The program's alert: a window of its title narrower than the main window; empty when none. */
+juce::String findAlertWindow()
+{
+    juce::String tree;
+    if (! runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree))
+        return {};
+    // A line reads: 0x2a00007 "Title": ("res" "Class")  400x160+600+420  +600+420
+    for (const auto& line : juce::StringArray::fromLines (tree))
+        if (line.contains ("\"Vantor v8\":"))
+            for (const auto& token : juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false), " ", {}))
+                if (token.containsChar ('x') && token.upToFirstOccurrenceOf ("x", false, false).getIntValue() < 700)
+                    return line.trim().upToFirstOccurrenceOf (" ", false, false);
+    return {};
+}
+
+/** Waits for the alert, shoots it and dismisses it with Return; false when none came. */
+bool dismissAlert (const juce::String& screenshotName)
+{
+    juce::String alert;
+    if (! waitFor ([&] { return (alert = findAlertWindow()).isNotEmpty(); }, 10000))
+        return false;
+    screenshotOfWindow (alert, artefacts, screenshotName);
+    return waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", alert });
+        XDriver::xdotool ({ "key", "Return" });
+        return waitFor ([&] { return findAlertWindow().isEmpty(); }, 2000);
+    }, 15000);
+}
 
 juce::String storedValue (const juce::File& configuration, const juce::StringArray& path, const juce::String& key)
 {
@@ -178,8 +222,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     ASSERT_TRUE (ProgramWindows::click (options, layout.control ("ChkMetric")));
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtTemperature"), "25"));
     screenshotOfWindow (options, artefacts, "options-0-General-metric");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options)) << "OK left the dialog open";
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok())) << "OK left the dialog open";
     EXPECT_TRUE (waitFor ([&] { return storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundTemperature") == "25.00"; }, 5000))
         << storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundTemperature");
     EXPECT_EQ (storedValue (configuration, { "DelaySettings" }, "SpeedOfSoundMetric"), "1");
@@ -190,8 +233,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("Frequency0Min"), "30"));
     ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("Frequency0Max"), "300"));
     screenshotOfWindow (options, artefacts, "options-5-Zoom");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options)) << "OK left the dialog open";
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok())) << "OK left the dialog open";
     EXPECT_TRUE (waitFor ([&] { return storedValue (configuration, { "Zooms", "Zoom1" }, "Start") == "30.00"; }, 5000))
         << storedValue (configuration, { "Zooms", "Zoom1" }, "Start");
     EXPECT_EQ (storedValue (configuration, { "Zooms", "Zoom1" }, "Stop"), "300.00");
@@ -217,9 +259,54 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     }, 10000)) << "nothing answered on port " << apiPort;
     EXPECT_EQ (reply.text, "Version:\"1\",\"2\"");
     screenshotOfWindow (options, artefacts, "options-7-API-enabled");
-    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
-    ASSERT_TRUE (ProgramWindows::closed (options));
+    ASSERT_TRUE (ProgramWindows::clickToClose (options, layout.ok()));
     EXPECT_EQ (storedValue (configuration, { "API" }, "Enabled"), "1");
+
+    app.requestQuit();
+    ASSERT_EQ (app.waitForExit (20000), 0);
+}
+
+TEST (Application, TheOptionsDialogRefusesABadRtaRangeAndThresholdAndStoresTheMendedRange)
+{
+    ScopedFreshHome home;
+    const auto configuration = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    const OptionsLayout layout;
+
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 800); }, 30000)) << "no main window";
+    const ProgramWindows windows { findWindowTitled ("Vantor v8") };
+
+    // Alt+S: Spectrum. Max 10 below Min 20: the alert, and the dialog stays.
+    auto options = windows.openOptions ("alt+s");
+    ASSERT_TRUE (options.isNotEmpty()) << "Alt+S opened no Options window";
+    ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtDbMax"), "10"));
+    ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtDbMin"), "20"));
+    screenshotOfWindow (options, artefacts, "options-1-Spectrum-reversed");
+    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
+    EXPECT_TRUE (dismissAlert ("options-1-Spectrum-InvalidRTARange")) << "no alert for the reversed range";
+    ASSERT_FALSE (windowGeometry (options).isEmpty()) << "the dialog stays open";
+
+    // -90 to 0 dB, OK: stored.
+    XDriver::xdotool ({ "windowfocus", "--sync", options });
+    ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtDbMin"), "-90"));
+    ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtDbMax"), "0"));
+    screenshotOfWindow (options, artefacts, "options-1-Spectrum-mended");
+    ASSERT_TRUE (ProgramWindows::click (options, layout.ok()));
+    ASSERT_TRUE (ProgramWindows::closed (options)) << "OK left the dialog open";
+    EXPECT_TRUE (waitFor ([&] { return storedValue (configuration, { "SettingsSpec" }, "RTAMin") == "-90"; }, 5000))
+        << storedValue (configuration, { "SettingsSpec" }, "RTAMin");
+    EXPECT_EQ (storedValue (configuration, { "SettingsSpec" }, "RTAMax"), "0");
+
+    // Alt+T: Transfer Function. A threshold of -130, Apply: refused, the stored one left alone.
+    const auto thresholdBefore = storedValue (configuration, { "SettingsResp" }, "MagThreshold");
+    options = windows.openOptions ("alt+t");
+    ASSERT_TRUE (options.isNotEmpty()) << "Alt+T opened no Options window";
+    ASSERT_TRUE (ProgramWindows::typeInto (options, layout.control ("TxtMagThresh"), "-130"));
+    ASSERT_TRUE (ProgramWindows::click (options, layout.apply()));
+    EXPECT_TRUE (dismissAlert ("options-2-TransferFunction-InvalidMagThreshold")) << "no alert for the threshold";
+    screenshotOfWindow (options, artefacts, "options-2-TransferFunction-refused");
+    EXPECT_EQ (storedValue (configuration, { "SettingsResp" }, "MagThreshold"), thresholdBefore);
 
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);

@@ -1,7 +1,12 @@
 #include "TestSupport.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace vantor::test
 {
@@ -51,6 +56,31 @@ ScopedDecimalCommaLocale::~ScopedDecimalCommaLocale()
     std::setlocale (LC_ALL, previous.c_str());
 }
 
+namespace
+{
+bool isDisplayConnection (int fd)
+{
+    sockaddr_un peer {};
+    socklen_t length = sizeof (peer);
+    if (::getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &length) != 0 || peer.sun_family != AF_UNIX)
+        return false;
+    // The X server's socket may sit in the abstract namespace: its name then starts with a nul.
+    const char* path = peer.sun_path[0] == '\0' ? peer.sun_path + 1 : peer.sun_path;
+    return std::strstr (path, ".X11-unix") != nullptr;
+}
+
+/** A round trip to the X server (a window's position asked, a picture drawn) moves every
+    event already sent into Xlib's queue, and the socket then reads as empty: JUCE wakes for
+    the display only when the socket has data, so those events (a button let go, the last move
+    of a drag) wait for the next event the server sends, which in a test may never come. */
+void dispatchQueuedDisplayEvents()
+{
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        if (isDisplayConnection (fd))
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
+}
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -58,6 +88,7 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return condition();
+        dispatchQueuedDisplayEvents();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;

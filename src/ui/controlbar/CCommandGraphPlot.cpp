@@ -4,6 +4,7 @@
 #include "app/ConfigStore.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
+#include "graph/GraphViewBuilders.h"
 #include "graph/GraphViewSettings.h"
 #include "graph/ScopedPlotLookup.h"
 
@@ -99,6 +100,16 @@ juce::StringArray primaryPlots (const juce::String& key)
     return { key };
 }
 
+/** A spectrograph's colour range; the limit that makes room for the other is set first. */
+void setColourRange (CGraphPlot& plot, float low, float high)
+{
+    const juce::ScopedLock plotLock (plot.getLock());
+    if (low >= plot.getSpectroMax())
+        plot.setSpectroMax (high), plot.setSpectroMin (low);
+    else
+        plot.setSpectroMin (low), plot.setSpectroMax (high);
+}
+
 void storeText (const char* section, const char* key, const juce::String& text)
 {
     ConfigStore::getInstance()->setValue ({ section }, key, text);
@@ -170,6 +181,50 @@ void CCommandGraphPlot::setSliceHeight (int height, const juce::String& view)
     viewName = view;
 }
 
+void CCommandGraphPlot::storeSettings() const
+{
+    using namespace ConfigKeys;
+    const auto* group = findGroup (plotName);
+    const char* kindSection = plotKind == spectrumKind ? SettingsSpec::section : plotKind == magnitudeKind ? SettingsResp::section : nullptr;
+
+    // a. dB grid interval; p., q. dB scale and scroll steps, by plot kind
+    if (kindSection != nullptr && dbInterval && dbIntervalValue > 0)
+        storeText (kindSection, SettingsSpec::dbInterval, juce::String (dbIntervalValue));
+    if (kindSection != nullptr && dbScale)
+        storeText (kindSection, SettingsSpec::dbScaleY, juce::String (dbScaleValue));
+    if (kindSection != nullptr && dbScroll)
+        storeText (kindSection, SettingsSpec::dbScrollY, juce::String (dbScrollValue));
+
+    // h. master display type of the impulse view
+    if (irMaster)
+        storeText (IRAnalysis::section, IRAnalysis::irMasterType, juce::String (irMasterType));
+
+    // k. the replaced display property bits; l. one stored bit flipped
+    if (setPropertiesStep && group != nullptr && *group->replaceSection != 0)
+        storeText (group->replaceSection, group->propertiesKey, properties.toString (10));
+    if (toggleProperty && group != nullptr && propertyBit >= 0 && *group->toggleSection != 0)
+    {
+        auto* config = ConfigStore::getInstance();
+        juce::String text;
+        config->getValue ({ group->toggleSection }, group->propertiesKey, text, {});
+        auto bits = GraphViewSettings::parseDisplayOptions (text);
+        bits.setBit (propertyBit, ! bits[propertyBit]);
+        config->setValue ({ group->toggleSection }, group->propertiesKey, bits.toString (10));
+    }
+
+    // m. spectrograph colour range; n., o. slice height and history
+    if (spectroRange && spectroMax > spectroMin && (plotName == "AllSpectro" || plotName == "AllIRSpectro"))
+    {
+        const char* section = plotName == "AllSpectro" ? SettingsSpec::section : IRAnalysis::section;
+        storeFloat (section, SettingsSpec::spectroMin, spectroMin);
+        storeFloat (section, SettingsSpec::spectroMax, spectroMax);
+    }
+    if (sliceHeight)
+        storeText (SettingsSpec::section, SettingsSpec::spectroSliceHeight, juce::String (sliceHeightValue));
+    if (history)
+        storeText (SettingsSpec::section, SettingsSpec::spectroHistory, juce::String (historyValue));
+}
+
 bool CCommandGraphPlot::execute()
 {
     using namespace ConfigKeys;
@@ -183,6 +238,10 @@ bool CCommandGraphPlot::execute()
     if (plotName.isEmpty())
         plotName = "ActivePlot";
     const auto* group = findGroup (plotName);
+
+    // What graphs made later start with is stored whether or not a view takes it now: an
+    // options page applied with no view open keeps the user's settings.
+    storeSettings();
 
     if (graph == nullptr)
     {
@@ -211,14 +270,12 @@ bool CCommandGraphPlot::execute()
         {
             for (const auto& name : plotsOfKinds (view, { spectrumKind }))
                 view.setPlotLevelGridStep (dbIntervalValue, name);
-            storeText (SettingsSpec::section, SettingsSpec::dbInterval, juce::String (dbIntervalValue));
             ran = true;
         }
         else if (plotKind == magnitudeKind)
         {
             for (const auto& name : magnitudePlots)
                 view.setPlotLevelGridStep (dbIntervalValue, name);
-            storeText (SettingsResp::section, SettingsResp::dbInterval, juce::String (dbIntervalValue));
             ran = true;
         }
     }
@@ -282,7 +339,6 @@ bool CCommandGraphPlot::execute()
     {
         if (auto* master = view.findPlot ("IRMaster"))
             master->setMasterScale (irMasterType);
-        storeText (IRAnalysis::section, IRAnalysis::irMasterType, juce::String (irMasterType));
         ran = true;
     }
 
@@ -295,8 +351,6 @@ bool CCommandGraphPlot::execute()
     // k. replace the display property bits
     if (setPropertiesStep)
     {
-        if (group != nullptr && *group->replaceSection != 0)
-            storeText (group->replaceSection, group->propertiesKey, properties.toString (10));
         const auto names = group == nullptr ? juce::StringArray()
                          : plotName == "AllSpectrum" ? plotsOfKinds (view, { spectrumKind, spectrographKind })
                                                      : group->replacePlots;
@@ -313,15 +367,6 @@ bool CCommandGraphPlot::execute()
     // l. flip one display property bit: stored bit and plots' bits each flip on their own
     if (toggleProperty && group != nullptr && propertyBit >= 0)
     {
-        if (*group->toggleSection != 0)
-        {
-            auto* config = ConfigStore::getInstance();
-            juce::String text;
-            config->getValue ({ group->toggleSection }, group->propertiesKey, text, {});
-            auto bits = GraphViewSettings::parseDisplayOptions (text);
-            bits.setBit (propertyBit, ! bits[propertyBit]);
-            config->setValue ({ group->toggleSection }, group->propertiesKey, bits.toString (10));
-        }
         for (const auto& name : group->togglePlots)
             if (auto* plot = view.findPlot (name))
             {
@@ -331,18 +376,28 @@ bool CCommandGraphPlot::execute()
             }
     }
 
-    // m. spectrograph colour range
+    // m. spectrograph colour range: stored, and the spectrographs and their range sliders take it
     if (spectroRange && spectroMax > spectroMin)
     {
         if (plotName == "AllSpectro")
         {
-            storeFloat (SettingsSpec::section, SettingsSpec::spectroMin, spectroMin);
-            storeFloat (SettingsSpec::section, SettingsSpec::spectroMax, spectroMax);
+            for (const auto& name : plotsOfKinds (view, { spectrographKind }))
+                if (auto* plot = view.findPlot (name))
+                    setColourRange (*plot, spectroMin, spectroMax);
+            for (const auto& name : view.getPlotNames())
+                if (auto* plot = view.findPlot (name))
+                {
+                    if (auto slider = plot->findWidget (GraphViewWidgets::spectroMinSlider))
+                        slider->setValueY (spectroMin, false);
+                    if (auto slider = plot->findWidget (GraphViewWidgets::spectroMaxSlider))
+                        slider->setValueY (spectroMax, false);
+                }
         }
         else if (plotName == "AllIRSpectro")
         {
-            storeFloat (IRAnalysis::section, IRAnalysis::spectroMin, spectroMin);
-            storeFloat (IRAnalysis::section, IRAnalysis::spectroMax, spectroMax);
+            for (const auto* name : { "IRSpectrograph1", "IRSpectrograph2" })
+                if (auto* plot = view.findPlot (name))
+                    setColourRange (*plot, spectroMin, spectroMax);
         }
     }
 
@@ -350,7 +405,14 @@ bool CCommandGraphPlot::execute()
     if (sliceHeight)
         view.setSpectrographSliceHeight (sliceHeightValue);
     if (history)
-        storeText (SettingsSpec::section, SettingsSpec::spectroHistory, juce::String (historyValue));
+    {
+        for (const auto& name : plotsOfKinds (view, { spectrographKind }))
+            if (auto* plot = view.findPlot (name))
+            {
+                const juce::ScopedLock plotLock (plot->getLock());
+                plot->setHistoryDepth (historyValue);
+            }
+    }
 
     // p., q. dB scale (zoom step) and dB scroll step of the plots of a kind
     if (dbScale || dbScroll)
@@ -363,11 +425,6 @@ bool CCommandGraphPlot::execute()
                 if (dbScroll)
                     plot->setLevelScrollStep (dbScrollValue);
             }
-        const char* section = plotKind == spectrumKind ? SettingsSpec::section : plotKind == magnitudeKind ? SettingsResp::section : nullptr;
-        if (section != nullptr && dbScale)
-            storeText (section, SettingsSpec::dbScaleY, juce::String (dbScaleValue));
-        if (section != nullptr && dbScroll)
-            storeText (section, SettingsSpec::dbScrollY, juce::String (dbScrollValue));
     }
 
     reset();

@@ -17,6 +17,8 @@ class CGraphMgr;
     group its own way. Property bits are stored as decimal text of any length, decimals with
     two decimals and a dot whatever the locale.
 
+    The stored settings are written even when no graph has the view (nothing else changes
+    then), so that settings applied with no view open are kept.
     execute() ends with reset(): a command must be filled again before it runs again.
     Message thread; the view is held under its graph's lock for the whole run. */
 class CCommandGraphPlot : public ICommand
@@ -71,4 +73,8 @@ public:
     int propertyBit = 0;
     /** Searched instead of the process-wide registry when set; not owned. */
     CGraphMgr* graphRegistry = nullptr;
+
+private:
+    /** Writes the settings of the filled steps that graphs made later start with. */
+    void storeSettings() const;
 };

@@ -50,12 +50,19 @@ void SplitterComponent::setComponents()
     setMouseCursor (cursor);
 }
 
+// The mouse is followed in the parent's coordinates, where the neighbours live: they stay
+// right while the splitter itself moves, and whatever the window's place on the screen.
+int SplitterComponent::mousePositionInParent (const juce::MouseEvent& event) const
+{
+    const auto position = getParentComponent() != nullptr ? event.getEventRelativeTo (getParentComponent()).getPosition()
+                                                          : event.getScreenPosition();
+    return sideBySide ? position.x : position.y;
+}
+
 void SplitterComponent::mouseDown (const juce::MouseEvent& event)
 {
-    if (sideBySide)
-        lastMousePosition = event.getScreenX();
-    else if (stacked)
-        lastMousePosition = event.getScreenY();
+    if (sideBySide || stacked)
+        lastMousePosition = mousePositionInParent (event);
 }
 
 void SplitterComponent::mouseDrag (const juce::MouseEvent& event)
@@ -68,8 +75,7 @@ void SplitterComponent::mouseDrag (const juce::MouseEvent& event)
     if (first == nullptr || second == nullptr)
         return;
 
-    const int mouse = horizontal ? event.getScreenX() : event.getScreenY();
-    int d = mouse - lastMousePosition;
+    int d = mousePositionInParent (event) - lastMousePosition;
     if (d == 0)
         return;
 
@@ -98,4 +104,9 @@ void SplitterComponent::mouseDrag (const juce::MouseEvent& event)
         setTopLeftPosition (getX(), getY() + d);
         second->setBounds (second->getX(), second->getY() + d, second->getWidth(), b - d);
     }
+}
+
+void SplitterComponent::mouseUp (const juce::MouseEvent& event)
+{
+    mouseDrag (event);
 }

@@ -26,8 +26,13 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    /** The border ends where the button was let go, even when the last move before the
+        release never arrived as a drag. */
+    void mouseUp (const juce::MouseEvent& event) override;
 
 private:
+    int mousePositionInParent (const juce::MouseEvent& event) const;
+
     juce::Component::SafePointer<juce::Component> left, right, top, bottom;
     int minimumLeft = 0, minimumRight = 0, minimumTop = 0, minimumBottom = 0;
     int lastMousePosition = 0;

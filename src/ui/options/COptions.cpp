@@ -4,11 +4,14 @@
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
 #include "app/IAppModel.h"
+#include "ui/options/COptionsDelay.h"
 #include "ui/options/COptionsGeneral.h"
+#include "ui/options/COptionsImpulse.h"
+#include "ui/options/COptionsResponse.h"
+#include "ui/options/COptionsSpectrum.h"
 #include "ui/options/COptionsZoom.h"
 #include "ui/options/IOptionsTab.h"
 #include "ui/options/OptionsApi.h"
-#include "ui/options/OptionsPlaceholderPage.h"
 #include "ui/options/OptionsSkin.h"
 
 namespace
@@ -30,7 +33,8 @@ int COptions::tabIndexForPage (int pageId)
 }
 
 COptions::COptions (juce::ApplicationCommandManager& commandManager, BroadbandMeter::IController* meterController,
-                    IColorSchemeController& colourSchemes, IAPIMgr& apiManager, IDataModel* applicationModel, int pageId)
+                    IColorSchemeController& colourSchemes, IAPIMgr& apiManager, IDataModel* applicationModel, int pageId,
+                    AnalysisSettingsLink* analysisLink)
 {
     setSize (width, height);
 
@@ -47,10 +51,11 @@ COptions::COptions (juce::ApplicationCommandManager& commandManager, BroadbandMe
     const auto tabColour = findColour (juce::TabbedComponent::backgroundColourId);
     const auto addPage = [&] (const juce::String& name, juce::Component* page) { tabs.addTab (name, tabColour, page, true); };
     addPage ("General", new COptionsGeneral (appModel, meterController));
-    addPage ("Spectrum", new OptionsPlaceholderPage());
-    addPage ("Transfer Function", new OptionsPlaceholderPage());
-    addPage ("Impulse Response", new OptionsPlaceholderPage());
-    addPage ("Delay", new OptionsPlaceholderPage());
+    auto& analysis = analysisLink != nullptr ? *analysisLink : AnalysisSettingsLink::getDefault();
+    addPage ("Spectrum", new COptionsSpectrum (analysis));
+    addPage ("Transfer Function", new COptionsResponse (analysis));
+    addPage ("Impulse Response", new COptionsImpulse (analysis));
+    addPage ("Delay", new COptionsDelay (analysis));
     addPage ("Zoom", new COptionsZoom());
     addPage ("Skin", new OptionsSkin (commandManager, colourSchemes));
     addPage ("API", new OptionsApi (apiManager));
@@ -123,11 +128,12 @@ void COptions::parentHierarchyChanged()
 std::unique_ptr<juce::DialogWindow> createOptionsDialog (juce::ApplicationCommandManager& commandManager,
                                                          BroadbandMeter::IController* meterController,
                                                          IColorSchemeController& colourSchemes, IAPIMgr& apiManager,
-                                                         IDataModel* applicationModel, int pageId)
+                                                         IDataModel* applicationModel, int pageId,
+                                                         AnalysisSettingsLink* analysisLink)
 {
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (new COptions (commandManager, meterController, colourSchemes, apiManager,
-                                            applicationModel, pageId));
+                                            applicationModel, pageId, analysisLink));
     options.dialogTitle = "Options";
     options.dialogBackgroundColour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     options.useNativeTitleBar = false;
@@ -138,10 +144,11 @@ std::unique_ptr<juce::DialogWindow> createOptionsDialog (juce::ApplicationComman
 juce::DialogWindow* showOptionsDialog (juce::ApplicationCommandManager& commandManager,
                                        BroadbandMeter::IController* meterController,
                                        IColorSchemeController& colourSchemes, IAPIMgr& apiManager,
-                                       IDataModel* applicationModel, int pageId)
+                                       IDataModel* applicationModel, int pageId,
+                                       AnalysisSettingsLink* analysisLink)
 {
     auto* dialog = createOptionsDialog (commandManager, meterController, colourSchemes, apiManager,
-                                        applicationModel, pageId).release();
+                                        applicationModel, pageId, analysisLink).release();
     // Deleted by the framework when its modal state ends.
     dialog->enterModalState (true, nullptr, true);
     return dialog;

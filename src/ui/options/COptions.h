@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AnalysisSettingsLink;
 class IAPIMgr;
 class IColorSchemeController;
 class IDataModel;
@@ -43,9 +44,11 @@ public:
 
     /** The application model's tree gives the General page its application and graph options
         models (either may be missing); the meter controller may be null. Selects the tab of
-        the page id. */
+        the page id. The analysis pages reach the data manager and the plots through the link
+        (null: the process-wide one). */
     COptions (juce::ApplicationCommandManager& commandManager, BroadbandMeter::IController* meterController,
-              IColorSchemeController& colourSchemes, IAPIMgr& apiManager, IDataModel* applicationModel, int pageId);
+              IColorSchemeController& colourSchemes, IAPIMgr& apiManager, IDataModel* applicationModel, int pageId,
+              AnalysisSettingsLink* analysisLink = nullptr);
     ~COptions() override;
 
     /** Applies the shown page; when it accepts, sends "Config" and saves the store. */
@@ -74,11 +77,13 @@ private:
 std::unique_ptr<juce::DialogWindow> createOptionsDialog (juce::ApplicationCommandManager& commandManager,
                                                          BroadbandMeter::IController* meterController,
                                                          IColorSchemeController& colourSchemes, IAPIMgr& apiManager,
-                                                         IDataModel* applicationModel, int pageId);
+                                                         IDataModel* applicationModel, int pageId,
+                                                         AnalysisSettingsLink* analysisLink = nullptr);
 
 /** Opens the "Options" dialog on a page without blocking: shown modal, deleted when dismissed.
     Returns the window. */
 juce::DialogWindow* showOptionsDialog (juce::ApplicationCommandManager& commandManager,
                                        BroadbandMeter::IController* meterController,
                                        IColorSchemeController& colourSchemes, IAPIMgr& apiManager,
-                                       IDataModel* applicationModel, int pageId);
+                                       IDataModel* applicationModel, int pageId,
+                                       AnalysisSettingsLink* analysisLink = nullptr);

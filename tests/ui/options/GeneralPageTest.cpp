@@ -29,11 +29,6 @@ protected:
         auto* button = control<juce::Button> (name);
         return button != nullptr && button->getToggleState();
     }
-
-    static void store (const juce::String& section, const juce::String& key, const juce::String& value)
-    {
-        ConfigStore::getInstance()->setValue ({ section }, key, value);
-    }
 };
 
 TEST_F (GeneralPage, WithoutAStoredTemperatureItShows68FahrenheitAnd1127FeetPerSecond)

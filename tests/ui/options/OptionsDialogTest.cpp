@@ -5,8 +5,6 @@
 #include "ChangePropertyRecorder.h"
 #include "OptionsFixture.h"
 
-#include "ui/options/OptionsPlaceholderPage.h"
-
 using namespace vantor::test;
 
 namespace
@@ -71,7 +69,7 @@ TEST_F (OptionsDialog, APageThatRefusesKeepsTheUserOnIt)
     EXPECT_NE (window, nullptr) << "OK leaves the dialog open";
     EXPECT_TRUE (recorder.messages.isEmpty());
     EXPECT_GE (alerts.size(), 1);
-    EXPECT_EQ (alerts[0], "The zoom range is invalid.");
+    EXPECT_EQ (alerts[0], alertText ("InvalidZoomRange"));
 
     // Mended, the same OK applies, sends "Config" and closes.
     typeInto (*max, "200");
@@ -119,14 +117,5 @@ TEST_F (OptionsDialog, TheCloseButtonAppliesNothingOfTheShownPage)
     EXPECT_EQ (stored ("Global", "Clock24Hour"), "(absent)");
     EXPECT_TRUE (recorder.messages.isEmpty());
     EXPECT_FALSE (configurationFile().loadFileAsString().contains ("Clock24Hour"));
-}
-
-TEST_F (OptionsDialog, ThePagesOfLaterSettingsSaySoAndApplyNothing)
-{
-    open (COptions::spectrumPage);
-    auto* page = dynamic_cast<OptionsPlaceholderPage*> (currentPage());
-    ASSERT_NE (page, nullptr);
-    EXPECT_TRUE (page->apply());
-    screenshot ("page2Spectrum");
 }
 }

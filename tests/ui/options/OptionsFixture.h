@@ -14,6 +14,7 @@
 #include "app/Localiser.h"
 #include "ui/controlbar/ZoomPresets.h"
 #include "ui/options/COptions.h"
+#include "ui/options/AnalysisSettingsLink.h"
 #include "ui/widgets/ComponentLookup.h"
 #include "ui/widgets/GraphOptionsModel.h"
 
@@ -57,8 +58,12 @@ protected:
         appModel.addChildModel (graphOptions = new GraphOptionsModel());
         Localiser::setInstance (new Localiser());
         const auto texts = home.getHome().getChildFile ("localization.xml");
-        texts.replaceWithText ("<Localization><Strings><InvalidZoomRange>The zoom range is invalid.</InvalidZoomRange>"
-                               "</Strings></Localization>");
+        juce::String strings;
+        for (const auto& key : { "InvalidZoomRange", "InvalidRTARange", "InvalidSpectroRange", "InvalidMagThreshold",
+                                 "InvalidMagRange", "InvalidUnwrappedPhaseRange", "InvalidIRFreqDBRange", "InvalidIRSpectroFFT",
+                                 "InvalidIRSpectroRange", "InvalidDelayTrackSensitivity", "InvalidDelayTrackTether" })
+            strings << "<" << key << ">" << alertText (key) << "</" << key << ">";
+        texts.replaceWithText ("<Localization><Strings>" + strings + "</Strings></Localization>");
         Localiser::getInstance()->loadFile (texts);
         Localiser::getInstance()->setPresenter (std::make_unique<RecordingPresenter> (alerts));
     }
@@ -74,10 +79,13 @@ protected:
         ConfigStore::deleteInstance();
     }
 
+    /** The text the test's localisation file gives an alert key. */
+    static juce::String alertText (const juce::String& key) { return "Alert " + key; }
+
     /** Opens the dialog on a page and waits until a click reaches it. */
-    void open (int pageId, BroadbandMeter::IController* meterController = nullptr)
+    void open (int pageId, BroadbandMeter::IController* meterController = nullptr, AnalysisSettingsLink* analysisLink = nullptr)
     {
-        window = showOptionsDialog (commands, meterController, schemes, api, &appModel, pageId);
+        window = showOptionsDialog (commands, meterController, schemes, api, &appModel, pageId, analysisLink);
         ASSERT_NE (window, nullptr);
         ASSERT_TRUE (runMessageLoopUntil ([this] { return window->isShowing(); }));
         driver = std::make_unique<XDriver> (*window);
@@ -139,6 +147,68 @@ protected:
         else
             ASSERT_TRUE (driver->type (text));
         runMessageLoopUntil ([&] { return editor.getText() == text; }, 3000);
+    }
+
+    /** A page made and laid out off screen, as the dialog's tab would (the controls are built). */
+    template <typename Page> static std::unique_ptr<Page> buildPage (AnalysisSettingsLink& analysisLink)
+    {
+        auto page = std::make_unique<Page> (analysisLink);
+        page->setSize (563, 516);
+        return page;
+    }
+
+    /** A control of a page by component name. */
+    template <typename T> static T& childOf (juce::Component& page, const juce::String& name)
+    {
+        auto* found = dynamic_cast<T*> (findChildByName (&page, name));
+        if (found == nullptr)
+            throw std::runtime_error (("no control " + name).toStdString());
+        return *found;
+    }
+
+    static juce::String textOf (juce::Component& page, const juce::String& name)
+    {
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (findChildByName (&page, name)))
+            return editor->getText();
+        if (auto* label = dynamic_cast<juce::Label*> (findChildByName (&page, name)))
+            return label->getText();
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (findChildByName (&page, name)))
+            return combo->getText();
+        return "(missing " + name + ")";
+    }
+
+    /** Sets an editor's text as typing would, with its change message when told. */
+    static void setText (juce::Component& page, const juce::String& editorName, const juce::String& text, bool notify = false)
+    {
+        childOf<juce::TextEditor> (page, editorName).setText (text, notify);
+    }
+
+    /** Stored keys ("A,B" with values "1,2") and the texts of controls ("TxtA,CboB") shown. */
+    struct StoredCase { const char* keys; const char* values; const char* controls; const char* shown; };
+
+    /** Each case on a fresh store: its keys stored in the section, the page made, its controls'
+        texts (a combo box without selection shows none) compared. */
+    template <typename Page> static void expectShown (AnalysisSettingsLink& analysisLink, const juce::String& section,
+                                                      std::initializer_list<StoredCase> cases)
+    {
+        for (const auto& c : cases)
+        {
+            ConfigStore::deleteInstance();
+            const auto keys = juce::StringArray::fromTokens (c.keys, ",", {});
+            const auto values = juce::StringArray::fromTokens (c.values, ",", {});
+            for (int i = 0; i < keys.size(); ++i)
+                store (section, keys[i], values[i]);
+            auto shown = buildPage<Page> (analysisLink);
+            juce::StringArray texts;
+            for (const auto& name : juce::StringArray::fromTokens (c.controls, ",", {}))
+                texts.add (textOf (*shown, name));
+            EXPECT_EQ (texts.joinIntoString (","), c.shown) << c.keys << " = " << c.values;
+        }
+    }
+
+    static void store (const juce::String& section, const juce::String& key, const juce::String& value)
+    {
+        ConfigStore::getInstance()->setValue ({ section }, key, value);
     }
 
     juce::Image screenshot (const juce::String& name)

@@ -63,7 +63,7 @@ TEST_F (ZoomPage, AZeroRelativeRowIsRefusedAndTheLaterRowsAreNotApplied)
     typeInto (editor ("Relative Time2Min"), "60");
     clickButton ("Apply");
 
-    EXPECT_EQ (alerts, juce::StringArray ("The zoom range is invalid."));
+    EXPECT_EQ (alerts, juce::StringArray (alertText ("InvalidZoomRange")));
     EXPECT_EQ (preset (2, 0), "-25.00..25.00") << "the rows before the fault are stored";
     EXPECT_EQ (preset (2, 1), "-20.00..20.00");
     EXPECT_EQ (preset (2, 2), "-40.00..40.00") << "the rows after it are not";

@@ -117,16 +117,26 @@ protected:
             control->removeMouseListener (&counter);
     }
 
-    /** Types a value into a spinner's text box and presses Return. */
+    /** Types a value into a spinner's text box and presses Return, which closes the box. A
+        click or key that never reached the window is repeated. */
     void typeInto (const juce::String& spinnerId, const juce::String& text)
     {
         auto& spinner = get<juce::Slider> (spinnerId);
-        ASSERT_TRUE (driver->click (dialog->getLocalPoint (&spinner, juce::Point<int> (25, 10))));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }));
+        const auto editing = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; };
+        for (int attempt = 0; attempt < 3 && ! editing(); ++attempt)
+        {
+            ASSERT_TRUE (driver->click (dialog->getLocalPoint (&spinner, juce::Point<int> (25, 10))));
+            runMessageLoopUntil (editing, 2000);
+        }
+        ASSERT_TRUE (editing());
         ASSERT_TRUE (driver->key ("ctrl+a"));
         ASSERT_TRUE (driver->type (text));
-        ASSERT_TRUE (driver->key ("Return"));
-        runMessageLoopFor (50);
+        for (int attempt = 0; attempt < 3 && editing(); ++attempt)
+        {
+            ASSERT_TRUE (driver->key ("Return"));
+            runMessageLoopUntil ([&] { return ! editing(); }, 2000);
+        }
+        ASSERT_FALSE (editing());
     }
 
     /** Whether a label of that text is shown in the dialog. */

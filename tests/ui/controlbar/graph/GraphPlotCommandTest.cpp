@@ -191,7 +191,7 @@ TEST_F (GraphPlotCommand, ASecondExecuteOfTheSameObjectDoesNothing)
     EXPECT_NEAR (low, -10.0f, 0.01f);
 }
 
-TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNothing)
+TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNoPlotButKeepsTheSetting)
 {
     CCommandGraphPlot command;
     command.plotName = "AllPhase";
@@ -211,8 +211,10 @@ TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNothing)
     command.dbInterval = true;
     command.dbIntervalValue = 3;
     command.plotKind = 2;
+    const int gridBefore = graphs->livePlot ("Magnitude1").getLevelGridStep();
     EXPECT_FALSE (command.execute());
-    EXPECT_EQ (stored ("SettingsResp", "dBInterval"), "<none>");
+    EXPECT_EQ (graphs->livePlot ("Magnitude1").getLevelGridStep(), gridBefore) << "no plot of another view changes";
+    EXPECT_EQ (stored ("SettingsResp", "dBInterval"), "3") << "the graphs made later start with it";
 
     command.setPlotKind (1, "ViewLive", "  Spectrum1 ");
     EXPECT_EQ (command.plotName, "Spectrum1");
@@ -226,4 +228,33 @@ TEST_F (GraphPlotCommand, GroupKeysReachTheirPlotsAndAMissingViewChangesNothing)
     EXPECT_TRUE (command.execute());
     EXPECT_EQ (graphs->impulseView().findPlot ("IRMaster")->getMasterScale(), 2);
     EXPECT_EQ (stored ("IRAnalysis", "IRMasterType"), "2");
+}
+
+TEST_F (GraphPlotCommand, TheSpectrographRangeAndHistoryReachEverySpectrographOfTheView)
+{
+    struct Case { float low, high; };
+    // The second range lies wholly above the first: the limits are set in the order that fits.
+    for (const auto& c : { Case { -80.0f, -10.0f }, Case { -5.0f, 0.0f }, Case { -120.0f, -100.0f } })
+    {
+        CCommandGraphPlot command;
+        command.plotName = "AllSpectro";
+        command.spectroRange = true;
+        command.spectroMin = c.low;
+        command.spectroMax = c.high;
+        command.execute();
+        for (const auto* name : { "Spectrograph1", "Spectrograph2" })
+        {
+            EXPECT_FLOAT_EQ (graphs->livePlot (name).getSpectroMin(), c.low) << name;
+            EXPECT_FLOAT_EQ (graphs->livePlot (name).getSpectroMax(), c.high) << name;
+        }
+    }
+
+    CCommandGraphPlot command;
+    command.plotName = "AllSpectro";
+    command.history = true;
+    command.historyValue = 1500;
+    command.execute();
+    EXPECT_EQ (stored ("SettingsSpec", "SpectroHistory"), "1500");
+    EXPECT_EQ (graphs->livePlot ("Spectrograph1").getHistoryDepth(), 1500);
+    EXPECT_EQ (graphs->livePlot ("Spectrograph2").getHistoryDepth(), 1500);
 }
