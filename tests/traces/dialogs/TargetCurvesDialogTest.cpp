@@ -209,6 +209,16 @@ TEST_F (TargetCurvesDialog, ShowTickedThenCancelLeavesCurvesAndFilesAsTheyWere)
     EXPECT_EQ (bytesOf (house), houseBytes);
     EXPECT_EQ (bytesOf (wide), wideBytes);
     EXPECT_TRUE (TargetCurveLibrary::getInstance()->findByName ("House")->isShown());
+
+    // Escape closes it too, keeping nothing.
+    open();
+    clickCellUntil (1, CTargetCurvesDlg::showColumn, [&] { return ! dialog->isShownAt (1); });
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        driver->key ("Escape");
+        return runMessageLoopUntil ([&] { return dialogClosed(); }, 1000);
+    }, 10000));
+    EXPECT_EQ (bytesOf (wide), wideBytes);
 }
 
 TEST_F (TargetCurvesDialog, ApplyWritesShowAndSizeToTheFileAndTheGraphStopsDrawingTheCurve)
