@@ -103,11 +103,80 @@ TEST (Application, MicrophonesFromTheConfigMenuAddsAMicrophoneToTheList)
     EXPECT_TRUE (juce::StringArray::fromLines (micList.loadFileAsString()).contains ("MKE 2\t12.5"));
 }
 
+/** The program, its main window, and "Config Management" opened from the "Config" menu. The
+    program started again by a restart is a child of the program that ends: this process becomes
+    the reaper of its orphans, so that it can wait for it. */
+class ConfigManagementRun
+{
+public:
+    ConfigManagementRun()
+    {
+        ::prctl (PR_SET_CHILD_SUBREAPER, 1);
+    }
+
+    /** A program started again and left running by a failed step would hold the lock. */
+    ~ConfigManagementRun()
+    {
+        juce::String pid;
+        const auto window = findWindowTitled ("Vantor v8");
+        if (window.isNotEmpty() && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid)
+            && pid.trim().getIntValue() > 0 && pid.trim() != firstPid.trim())
+            quit (pid.trim().getIntValue());
+    }
+
+    ::testing::AssertionResult open()
+    {
+        if (! app.started() || (mainWindow = mainWindowOnceStarted()).isEmpty())
+            return ::testing::AssertionFailure() << "no main window";
+        runProgram ({ "xdotool", "getwindowpid", mainWindow }, 10000, &firstPid);
+        // "Manage Configurations..." follows "SPL Config..." in the "Config" menu.
+        manager = openFromConfigMenu (mainWindow, { "Down", "Down", "Return" }, "Config Management");
+        if (manager.isEmpty() || ! XDriver::xdotool ({ "windowfocus", "--sync", manager }))
+            return ::testing::AssertionFailure() << "no Config Management";
+        return ::testing::AssertionSuccess();
+    }
+
+    /** A click on the page's button at (x, y) until the program's question shows; its X id. */
+    juce::String askWith (juce::Point<int> button)
+    {
+        juce::String question;
+        waitFor ([&] {
+            clickInWindow (manager, inDialog (button.x, button.y, frameworkTitleBar));
+            return waitFor ([&] { return (question = otherWindowTitled ("Vantor v8", mainWindow)).isNotEmpty(); }, 2000);
+        }, 20000);
+        return question;
+    }
+
+    /** The process of the program started again once its main window shows; 0 after the timeout. */
+    int startedAgain()
+    {
+        juce::String window, pid;
+        if (! waitFor ([&] {
+                window = findWindowTitled ("Vantor v8");
+                return window.isNotEmpty() && wideWindowTitledExists ("Vantor v8", 1000)
+                       && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid) && pid.trim() != firstPid.trim();
+            }, 60000))
+            return 0;
+        return pid.trim().getIntValue();
+    }
+
+    /** Quits the program started again and waits until it has ended. */
+    static bool quit (int pid)
+    {
+        ::kill (pid, SIGTERM);
+        int status = 0;
+        return waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid || processEnded (pid); }, 30000);
+    }
+
+    RunningApp app;
+    juce::String mainWindow, firstPid, manager;
+};
+
+// The page's buttons (page coordinates, their centres).
+const juce::Point<int> recallButton { 210 + 30, 138 + 9 }, restoreDefaultsButton { 130 + 50, 35 + 9 };
+
 TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
 {
-    // The program started again is a child of the program that ends: this process reaps it.
-    ASSERT_EQ (::prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
-
     ScopedFreshHome home;
     const auto config = home.getDataFolder().getChildFile ("Config");
     config.createDirectory();
@@ -115,46 +184,26 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
         "<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion><Desc>Stage B</Desc></Info>"
         "<Groups><Group-1><Name>Recalled</Name><Measurements/></Group-1></Groups></Vantor-Config></Root>");
 
-    RunningApp app;
-    ASSERT_TRUE (app.started());
-    const auto mainWindow = mainWindowOnceStarted();
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
-    juce::String firstPid;
-    ASSERT_TRUE (runProgram ({ "xdotool", "getwindowpid", mainWindow }, 10000, &firstPid));
-
-    // "Manage Configurations..." follows "SPL Config..." in the "Config" menu.
-    const auto manager = openFromConfigMenu (mainWindow, { "Down", "Down", "Return" }, "Config Management");
-    ASSERT_TRUE (manager.isNotEmpty()) << "no Config Management";
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", manager }));
+    ConfigManagementRun run;
+    ASSERT_TRUE (run.open());
     // "Stage B" is the only stored configuration: row 0 of "ListConfigs", selected.
-    ASSERT_TRUE (clickInWindow (manager, inDialog (25 + 40, 100 + 10, frameworkTitleBar)));
+    ASSERT_TRUE (clickInWindow (run.manager, inDialog (25 + 40, 100 + 10, frameworkTitleBar)));
     juce::Thread::sleep (300);
-    screenshotOfWindow (manager, artefacts, "appConfigManagement");
+    screenshotOfWindow (run.manager, artefacts, "appConfigManagement");
 
     // "Recall", then "Yes" (the question's Return).
-    juce::String question;
-    ASSERT_TRUE (waitFor ([&] {
-        clickInWindow (manager, inDialog (210 + 30, 138 + 9, frameworkTitleBar));
-        return waitFor ([&] { return (question = otherWindowTitled ("Vantor v8", mainWindow)).isNotEmpty(); }, 2000);
-    }, 20000)) << "no question";
+    const auto question = run.askWith (recallButton);
+    ASSERT_TRUE (question.isNotEmpty()) << "no question";
     screenshotOfWindow (question, artefacts, "appRecallQuestion");
     ASSERT_TRUE (keysToWindow (question, "Return"));
 
     // The old process ends without writing the working file, a new one starts with it.
-    ASSERT_EQ (app.waitForExit (30000), 0);
+    ASSERT_EQ (run.app.waitForExit (30000), 0);
     const auto working = config.getChildFile ("VantorConfig.xml");
-    const auto recalled = juce::parseXML (working);
-    ASSERT_NE (recalled, nullptr);
     EXPECT_TRUE (working.loadFileAsString().contains ("<Name>Recalled</Name>"));
 
-    juce::String secondWindow, secondPid;
-    ASSERT_TRUE (waitFor ([&] {
-        secondWindow = findWindowTitled ("Vantor v8");
-        return secondWindow.isNotEmpty() && wideWindowTitledExists ("Vantor v8", 1000)
-               && runProgram ({ "xdotool", "getwindowpid", secondWindow }, 10000, &secondPid) && secondPid.trim() != firstPid.trim();
-    }, 60000)) << "the program did not start again";
-    const int newPid = secondPid.trim().getIntValue();
-    ASSERT_GT (newPid, 0);
+    const int newPid = run.startedAgain();
+    ASSERT_GT (newPid, 0) << "the program did not start again";
     juce::Thread::sleep (500);
     screenshotOfWindow ("root", artefacts, "appRestarted");
 
@@ -165,9 +214,31 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
         EXPECT_NE (third.waitForExit (20000), -1) << "a second instance kept running";
     }
 
-    ::kill (newPid, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE (waitFor ([&] { return ::waitpid (newPid, &status, WNOHANG) == newPid || processEnded (newPid); }, 30000));
+    ASSERT_TRUE (ConfigManagementRun::quit (newPid));
     EXPECT_TRUE (working.loadFileAsString().contains ("<Name>Recalled</Name>")) << "the tab did not come back";
+}
+
+TEST (Application, RestoringTheDefaultsStartsTheProgramAgainWithAFreshConfiguration)
+{
+    ScopedFreshHome home;
+    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    working.getParentDirectory().createDirectory();
+    working.replaceWithText ("<Root><Vantor-Config><Info><ConfigVersion>1.0</ConfigVersion><Desc>Old show</Desc></Info>"
+                             "<Groups><Group-1><Name>Old Tab</Name><Measurements/></Group-1></Groups></Vantor-Config></Root>");
+
+    ConfigManagementRun run;
+    ASSERT_TRUE (run.open());
+    const auto question = run.askWith (restoreDefaultsButton);
+    ASSERT_TRUE (question.isNotEmpty()) << "no question";
+    ASSERT_TRUE (keysToWindow (question, "Return"));   // "Yes"
+
+    ASSERT_EQ (run.app.waitForExit (30000), 0);
+    const int newPid = run.startedAgain();
+    ASSERT_GT (newPid, 0) << "the program did not start again";
+    ASSERT_TRUE (ConfigManagementRun::quit (newPid));
+
+    const auto text = working.loadFileAsString();
+    EXPECT_TRUE (text.contains ("<Desc>Default config</Desc>")) << text;
+    EXPECT_FALSE (text.contains ("Old Tab"));
 }
 }
