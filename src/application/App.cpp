@@ -19,6 +19,8 @@
 #include "data/SourceRecord.h"
 #include "spl/ui/BroadbandMeterWindow.h"
 #include "traces/MicCorrectionCurveLibrary.h"
+#include "traces/CTargetCurvesDlg.h"
+#include "traces/CWeightingCurvesDlg.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
@@ -578,7 +580,8 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     for (const auto& command : optionsCommands)
         commands.add (command.id);
     commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
-                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand });
+                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -602,6 +605,19 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             break;
         case micCorrectionCurvesCommand:
             info.setInfo ("Mic Correction Curve...", "Import Mic Correction Curve", "Import", 0);
+            break;
+        case targetCurvesCommand:
+            info.setInfo ("Target Curves...", "TC Opts", "Options Menus", 0);
+            info.addDefaultKeypress ('x', juce::ModifierKeys::altModifier);
+            break;
+        case targetCurveImportCommand:
+            info.setInfo ("Target Curve...", "Import a Target Curve", "Graph", 0);
+            break;
+        case weightingCurvesCommand:
+            info.setInfo ("Weighting Curves...", "Import Weighting Curve", "Import", 0);
+            break;
+        case weightingCurveImportCommand:
+            info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
             break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
@@ -648,6 +664,22 @@ bool App::perform (const InvocationInfo& info)
         case micCorrectionCurvesCommand:
             if (mainWindow != nullptr)
                 showCalibrationFilesDialog();
+            return true;
+        case targetCurvesCommand:
+            if (mainWindow != nullptr)
+                showTargetCurvesDialog();
+            return true;
+        case targetCurveImportCommand:
+            if (mainWindow != nullptr)
+                importTargetCurve();
+            return true;
+        case weightingCurvesCommand:
+            if (mainWindow != nullptr)
+                showWeightingCurvesDialog();
+            return true;
+        case weightingCurveImportCommand:
+            if (mainWindow != nullptr)
+                importWeightingCurve();
             return true;
         case splMetersCommand:
             toggleSPLMeterWindow();
