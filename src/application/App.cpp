@@ -654,32 +654,15 @@ bool App::perform (const InvocationInfo& info)
     switch (info.commandID)
     {
         case manageConfigurationsCommand:
-            if (mainWindow != nullptr)
-                showConfigManagementDialog (*this);
-            return true;
         case microphonesCommand:
-            if (mainWindow != nullptr)
-                showMicrophonesDialog();
-            return true;
         case micCorrectionCurvesCommand:
-            if (mainWindow != nullptr)
-                showCalibrationFilesDialog();
-            return true;
         case targetCurvesCommand:
-            if (mainWindow != nullptr)
-                showTargetCurvesDialog();
-            return true;
         case targetCurveImportCommand:
-            if (mainWindow != nullptr)
-                importTargetCurve();
-            return true;
         case weightingCurvesCommand:
-            if (mainWindow != nullptr)
-                showWeightingCurvesDialog();
-            return true;
         case weightingCurveImportCommand:
+            // These dialogs sit over the main window: nothing opens before it exists.
             if (mainWindow != nullptr)
-                importWeightingCurve();
+                openMainWindowDialog (info.commandID);
             return true;
         case splMetersCommand:
             toggleSPLMeterWindow();
@@ -696,6 +679,21 @@ bool App::perform (const InvocationInfo& info)
             return true;
         default:
             return juce::JUCEApplication::perform (info);
+    }
+}
+
+void App::openMainWindowDialog (juce::CommandID id)
+{
+    switch (id)
+    {
+        case manageConfigurationsCommand: showConfigManagementDialog (*this); break;
+        case microphonesCommand:          showMicrophonesDialog(); break;
+        case micCorrectionCurvesCommand:  showCalibrationFilesDialog(); break;
+        case targetCurvesCommand:         showTargetCurvesDialog(); break;
+        case targetCurveImportCommand:    importTargetCurve(); break;
+        case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
+        case weightingCurveImportCommand: importWeightingCurve(); break;
+        default: break;
     }
 }
 

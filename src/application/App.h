@@ -109,6 +109,9 @@ public:
 private:
     using AppProxy = TimerProxy<App>;
 
+    /** Opens the dialog or file chooser of one of the commands that need the main window. */
+    void openMainWindowDialog (juce::CommandID id);
+
     /** A timer that calls a static routine on every tick. */
     class StaticBaseProxy : public juce::Timer
     {
