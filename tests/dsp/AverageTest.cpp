@@ -66,6 +66,35 @@ TEST (Average, FifoAndInfiniteSequences)
     expectSequence (feed (*infinite, { 6 }), { 4 }, 1e-6);         // single-precision weights
 }
 
+// "Inf" takes every frame with the weights (c - 1) / c and 1 / c in single precision; bins run
+// four at a time, and each bin still gets exactly that arithmetic, also when some bins of a
+// group skip frames (the marker) and others do not, and in the bins after the last group.
+TEST (Average, InfiniteBinsEqualTheirOwnRunningMeanBitForBit)
+{
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    constexpr int bins = 43, frames = 300;
+    auto infinite = createAverage (16);
+    std::vector<double> frame (bins), means (bins, noValueMarker);
+    std::vector<int> counts (bins, 0);
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int b = 0; b < bins; ++b)
+        {
+            const bool skipped = (b % 3 == 0 && f % 4 == 1) || (b == 1 && f < 20) || b == 41;
+            frame[(size_t) b] = skipped ? noValueMarker : unit (generator) * std::pow (10.0, 6.0 * unit (generator));
+            if (skipped)
+                continue;
+            const int c = ++counts[(size_t) b];
+            means[(size_t) b] = c == 1 ? frame[(size_t) b]
+                                       : (float) (c - 1) / (float) c * means[(size_t) b] + 1.0f / (float) c * frame[(size_t) b];
+        }
+        infinite->addFrame (frame.data(), bins, nullptr);
+        for (int b = 0; b < bins; ++b)
+            ASSERT_EQ (infinite->getResult()[b], means[(size_t) b]) << "frame " << f << ", bin " << b;
+    }
+}
+
 TEST (Average, ExponentialFollowsTheInjectedTimeStep)
 {
     struct Case { bool fast; double expected; };
