@@ -1,8 +1,6 @@
 #include "dsp/CAverageExponential.h"
 
-#include "dsp/NumericHelpers.h"
-
-#include <cstring>
+#include "dsp/AverageLanes.h"
 
 // The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -30,24 +28,15 @@ namespace
 VANTOR_KIT_CLONES
 void addBins (const double* values, double* means, int* counts, int n, float e) noexcept
 {
-    using vantor::kit::detail::Double4;
     using vantor::kit::detail::Mask4;
-    typedef int Int4 __attribute__ ((vector_size (16)));
     const double keep = e, add = 1.0f - e;
     int b = 0;
     for (; b + 4 <= n; b += 4)
     {
-        Double4 v, mean;
-        Int4 count;
-        std::memcpy (&v, values + b, sizeof (v));
-        std::memcpy (&mean, means + b, sizeof (mean));
-        std::memcpy (&count, counts + b, sizeof (count));
-        const Mask4 skipped = v == noValueMarker;
-        const Mask4 first = __builtin_convertvector (count == 0, Mask4);
-        const Double4 result = skipped ? mean : (first ? v : add * v + keep * mean);
-        const Int4 next = __builtin_convertvector (skipped, Int4) != 0 ? count : Int4 {} + 1;
-        std::memcpy (means + b, &result, sizeof (result));
-        std::memcpy (counts + b, &next, sizeof (next));
+        const auto bins = vantor::averageLanes::load (values, means, counts, b);
+        const Mask4 first = __builtin_convertvector (bins.count == 0, Mask4);
+        vantor::averageLanes::store (bins, first ? bins.value : add * bins.value + keep * bins.mean, vantor::averageLanes::Int4 {} + 1,
+                                     means, counts, b);
     }
     for (; b < n; ++b)
     {

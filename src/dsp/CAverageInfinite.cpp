@@ -1,9 +1,8 @@
 #include "dsp/CAverageInfinite.h"
 
-#include "dsp/NumericHelpers.h"
+#include "dsp/AverageLanes.h"
 
 #include <climits>
-#include <cstring>
 
 // The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -39,29 +38,20 @@ void addBin (double value, double& mean, int& count) noexcept
 VANTOR_KIT_CLONES
 void addBins (const double* values, double* means, int* counts, int n) noexcept
 {
+    using vantor::averageLanes::Int4;
     using vantor::kit::detail::Double4;
     using vantor::kit::detail::Mask4;
-    typedef int Int4 __attribute__ ((vector_size (16)));
     typedef float Float4 __attribute__ ((vector_size (16)));
     int b = 0;
     for (; b + 4 <= n; b += 4)
     {
-        Double4 v, mean;
-        Int4 count;
-        std::memcpy (&v, values + b, sizeof (v));
-        std::memcpy (&mean, means + b, sizeof (mean));
-        std::memcpy (&count, counts + b, sizeof (count));
-        const Mask4 skipped = v == noValueMarker;
-        const Int4 grown = count < INT_MAX ? count + 1 : Int4 {} + 1;
-        const Int4 next = __builtin_convertvector (skipped, Int4) != 0 ? count : grown;
-        const Float4 c = __builtin_convertvector (next, Float4);
-        const Double4 keep = __builtin_convertvector (__builtin_convertvector (next - 1, Float4) / c, Double4);
+        const auto bins = vantor::averageLanes::load (values, means, counts, b);
+        const Int4 grown = bins.count < INT_MAX ? bins.count + 1 : Int4 {} + 1;
+        const Float4 c = __builtin_convertvector (grown, Float4);
+        const Double4 keep = __builtin_convertvector (__builtin_convertvector (grown - 1, Float4) / c, Double4);
         const Double4 add = __builtin_convertvector (1.0f / c, Double4);
-        const Double4 updated = keep * mean + add * v;
-        const Mask4 first = __builtin_convertvector (next == 1, Mask4);
-        const Double4 result = skipped ? mean : (first ? v : updated);
-        std::memcpy (means + b, &result, sizeof (result));
-        std::memcpy (counts + b, &next, sizeof (next));
+        const Mask4 first = __builtin_convertvector (grown == 1, Mask4);
+        vantor::averageLanes::store (bins, first ? bins.value : keep * bins.mean + add * bins.value, grown, means, counts, b);
     }
     for (; b < n; ++b)
         if (values[b] != noValueMarker)
