@@ -7,6 +7,7 @@
 #include "audio/CVantorIOMgr.h"
 #include "data/SettingCopies.h"
 #include "dsp/FftSizeLabels.h"
+#include "traces/CurveDialogLinks.h"
 
 namespace
 {
@@ -75,7 +76,16 @@ std::unique_ptr<ISmoothing> readSmoothing (const ConfigStore::Path& section, con
 //==============================================================================
 CDataMgr* CDataMgr::getInstance()
 {
-    return holder().getOrCreate ([] { return std::unique_ptr<CDataMgr> (new CDataMgr()); });
+    return holder().getOrCreate ([]
+    {
+        // A weighting curve deleted in the curve dialogs applies nowhere afterwards.
+        CurveDialogLinks::setWeightingCurvesRemoved ([]
+        {
+            if (auto* manager = CDataMgr::getInstanceIfExists())
+                manager->reloadWeightingCurves();
+        });
+        return std::unique_ptr<CDataMgr> (new CDataMgr());
+    });
 }
 
 CDataMgr* CDataMgr::getInstanceIfExists()

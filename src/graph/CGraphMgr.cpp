@@ -3,8 +3,10 @@
 #include "graph/CGraph.h"
 #include "graph/CGraphView.h"
 #include "graph/IPlotListener.h"
+#include "graph/ScopedPlotLookup.h"
 #include "app/ChangeMessageHub.h"
 #include "data/CDataMgr.h"
+#include "traces/CurveDialogLinks.h"
 #include "traces/ITrace.h"
 
 namespace
@@ -49,6 +51,28 @@ public:
 };
 
 RegistryLink registryLink;
+
+/** The graph's "ActiveView" takes the target-curve library's curves again. */
+void refreshTargetCurves (CGraph* graph)
+{
+    if (graph == nullptr)
+        return;
+    ScopedPlotLookup view (*graph, "ActiveView");
+    if (view)
+        view->loadTargetCurvesFromLibrary();
+}
+
+/** What the curve dialogs ask of the graphs. */
+CurveDialogLinks::TargetCurveViews targetCurveViews()
+{
+    return { [] { refreshTargetCurves (CGraphMgr::getInstance()->findGraph ("ActiveGraph")); },
+             []
+             {
+                 auto* registry = CGraphMgr::getInstance();
+                 for (const auto& name : registry->getGraphNames())
+                     refreshTargetCurves (registry->findGraph (name));
+             } };
+}
 }
 
 CGraphMgr::CGraphMgr() = default;
@@ -71,6 +95,7 @@ CGraphMgr* CGraphMgr::getInstance()
     {
         instance = std::make_unique<CGraphMgr>();
         CDataMgr::setGraphLink (&registryLink);
+        CurveDialogLinks::setTargetCurveViews (targetCurveViews());
     }
     return instance.get();
 }
@@ -79,6 +104,7 @@ void CGraphMgr::deleteInstance()
 {
     const juce::ScopedLock sl (creationLock());
     CDataMgr::setGraphLink (nullptr);
+    CurveDialogLinks::setTargetCurveViews ({});
     processRegistry().reset();
 }
 

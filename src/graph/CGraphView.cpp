@@ -884,6 +884,12 @@ void CGraphView::loadTargetCurvesFromLibrary()
     targetCurves = std::move (curves);
 }
 
+std::vector<std::shared_ptr<ITargetCurve>> CGraphView::getTargetCurves() const
+{
+    const juce::ScopedLock sl (lock);
+    return targetCurves;
+}
+
 void CGraphView::clearTargetCurves() { const juce::ScopedLock sl (lock); targetCurves.clear(); }
 void CGraphView::setTargetCurvesShown (bool on) { const juce::ScopedLock sl (lock); targetCurvesShown = on; }
 bool CGraphView::areTargetCurvesShown() const { const juce::ScopedLock sl (lock); return targetCurvesShown; }

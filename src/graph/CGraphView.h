@@ -116,6 +116,8 @@ public:
     void clearTargetCurves();
     /** Replaces the target curves with every curve of the target-curve library, in name order. */
     void loadTargetCurvesFromLibrary();
+    /** A copy of the list of target curves the spectrum plots draw. */
+    std::vector<std::shared_ptr<ITargetCurve>> getTargetCurves() const;
     void setTargetCurvesShown (bool on);
     bool areTargetCurvesShown() const;
 

@@ -146,11 +146,13 @@ void TargetCurveLibrary::remove (const juce::String& name)
     curves.erase (found);
 }
 
-void TargetCurveLibrary::saveAll()
+juce::StringArray TargetCurveLibrary::saveAll()
 {
     const juce::ScopedLock sl (lock);
     ensureLoaded();
+    juce::StringArray notSaved;
     for (const auto& curve : curves)
-        if (curve->getPointCount() > 0)
-            curve->save (curve->getFilePath());
+        if (curve->getPointCount() > 0 && ! curve->save (curve->getFilePath()))
+            notSaved.add (curve->getName());
+    return notSaved;
 }

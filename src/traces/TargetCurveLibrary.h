@@ -43,8 +43,9 @@ public:
     /** Deletes the first curve of that name with its file; nothing for an unknown name. */
     void remove (const juce::String& name);
 
-    /** Writes every curve that has points back to its own file. */
-    void saveAll();
+    /** Writes every curve that has points back to its own file; returns the names of the
+        curves whose file could not be written. */
+    juce::StringArray saveAll();
 
     /** Loads each file whose name the library does not hold yet; a curve without a colour
         takes a user trace colour, one without a usable line width gets 4. Returns the number

@@ -57,6 +57,14 @@ bool XDriver::click (juce::Point<int> position)
                       "click", "1" });
 }
 
+bool XDriver::clickUntil (juce::Component& component, const std::function<bool()>& effect, int waitMs)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (click (component) && runMessageLoopUntil (effect, waitMs))
+            return true;
+    return effect();
+}
+
 bool XDriver::doubleClick (juce::Point<int> position)
 {
     return xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),

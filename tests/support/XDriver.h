@@ -34,6 +34,10 @@ public:
     bool doubleClick (juce::Point<int> positionInWindow);
     /** A left click at the centre of a component inside the window. */
     bool click (juce::Component& component);
+    /** Clicks the centre of a component, and again while the effect does not show within
+        waitMs: on a loaded display a click now and then never reaches the window. Only for
+        clicks that do no harm a second time (a Start already running, a Stop already done). */
+    bool clickUntil (juce::Component& component, const std::function<bool()>& effect, int waitMs = 4000);
     /** Presses the left button at that point and releases it after holdMs, serving the
         message loop meanwhile. */
     bool press (juce::Point<int> positionInWindow, int holdMs);

@@ -439,8 +439,7 @@ TEST_F (ControlPanels, StartShowsEveryRowsErrorOnceTheLastRowsFirstAndStopNever)
     EXPECT_EQ (manager().getRunningMeasurementIds(), juce::StringArray (desk));
 
     alerts.clear();
-    ASSERT_TRUE (driver->click (child (bench->spectrumPanel, "BtnStop")));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager().getRunningMeasurementIds().isEmpty(); }, 10000));
+    ASSERT_TRUE (driver->clickUntil (child (bench->spectrumPanel, "BtnStop"), [&] { return manager().getRunningMeasurementIds().isEmpty(); }, 6000));
     runMessageLoopUntil ([] { return false; }, 200);
     EXPECT_TRUE (alerts.isEmpty());
 }
@@ -606,18 +605,16 @@ TEST_F (ControlPanels, StartAndStopRunTheTabsTransferFunctionsWithTheirTracesInT
     showTabs ({ "Tab" });
     ASSERT_TRUE (switchGenerator (true));
 
-    ASSERT_TRUE (driver->click (child (bench->responsePanel, "BtnStart")));
-    ASSERT_TRUE (runMessageLoopUntil ([&] {
+    ASSERT_TRUE (driver->clickUntil (child (bench->responsePanel, "BtnStart"), [&] {
         return live (pair)->isRunning() && live (pairTwo)->isRunning()
             && bench->graph.hasTrace (live (pair)->getTraceId()) && bench->graph.hasTrace (live (pairTwo)->getTraceId());
-    }, 10000));
+    }, 6000));
     EXPECT_TRUE (bench->graph.isTraceVisible (live (pair)->getTraceId()));
     EXPECT_TRUE (alerts.isEmpty());
     runMessageLoopUntil ([] { return false; }, 500);
     screenshot ("ResponsePanelRunning");
 
-    ASSERT_TRUE (driver->click (child (bench->responsePanel, "BtnStop")));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager().getRunningMeasurementIds().isEmpty(); }, 10000));
+    ASSERT_TRUE (driver->clickUntil (child (bench->responsePanel, "BtnStop"), [&] { return manager().getRunningMeasurementIds().isEmpty(); }, 6000));
     EXPECT_FALSE (row (bench->responseRows, pair)->isRunning());
     EXPECT_TRUE (alerts.isEmpty());
 }

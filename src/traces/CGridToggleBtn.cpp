@@ -1,0 +1,12 @@
+#include "traces/CGridToggleBtn.h"
+
+CGridToggleBtn::CGridToggleBtn()
+{
+    addAndMakeVisible (button);
+    setSize (buttonSize, buttonSize);
+}
+
+void CGridToggleBtn::resized()
+{
+    button.setBounds (juce::Rectangle<int> (buttonSize, buttonSize).withCentre (getLocalBounds().getCentre()));
+}
