@@ -425,6 +425,27 @@ bool ConfigStore::deleteConfig (const juce::String& name)
     return ! file.exists();
 }
 
+bool ConfigStore::recaseConfig (const juce::String& name, const juce::String& newCase)
+{
+    const juce::ScopedLock sl (lock);
+    if (! name.equalsIgnoreCase (newCase) || ! vantor::SafeFiles::isPlainFileName (toFileName (newCase)))
+        return false;
+    const auto source = resolveConfigFile (name);
+    if (source == juce::File() || ! source.existsAsFile())
+        return false;
+    if (source.getFileName().equalsIgnoreCase (workingFileName)
+        || source.getFullPathName().equalsIgnoreCase (pointerFile.getFullPathName()))
+        return false;
+
+    const auto target = configFolder.getChildFile (toFileName (newCase));
+    if (source.getFileName() == target.getFileName())
+        return true;
+    // Where letter case matters another file may have the new name: it is never replaced.
+    if (target.exists())
+        return false;
+    return source.moveFileTo (target);
+}
+
 juce::StringArray ConfigStore::getStoredConfigNames() const
 {
     const juce::ScopedLock sl (lock);

@@ -82,6 +82,11 @@ public:
     bool saveAs (const juce::String& name, bool overwrite);
     bool copyConfig (const juce::String& fromName, const juce::String& toName);
     bool deleteConfig (const juce::String& name);
+    /** Gives a stored configuration another letter case of its name ("Stage A" to "stage a")
+        by moving its file in one step; copying onto a name that resolves to the same file would
+        copy nothing. False when the names differ otherwise, the file is missing, is the working
+        or the pointer file, or the move fails. The same name is true at once. */
+    bool recaseConfig (const juce::String& name, const juce::String& newCase);
 
     juce::StringArray getStoredConfigNames() const;
     juce::String getCurrentConfigName() const;

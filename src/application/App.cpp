@@ -22,6 +22,9 @@
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
+#include "ui/configurator/CCalibrationFilesDlg.h"
+#include "ui/configurator/CMicrophonesDlg.h"
+#include "ui/configurator/ConfigSession.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/library/TraceDirectoryModel.h"
@@ -31,8 +34,12 @@
 #include "ui/widgets/GraphOptionsModel.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -85,6 +92,25 @@ const juce::String localisationMissingText {
 
 // The write end of the pipe that turns SIGTERM / SIGINT into a quit on the message thread.
 volatile int quitSignalWriteEnd = -1;
+
+// The executable a restart starts again, resolved while the program still runs.
+std::string relaunchPath;
+
+// At exit, after the framework released the single-instance lock: the program again, as a new
+// process with an empty command line and this environment.
+extern "C" void relaunchAtExit()
+{
+    if (relaunchPath.empty())
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    // Only the standard streams go with it.
+    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+    char* argv[] = { relaunchPath.data(), nullptr };
+    pid_t pid = 0;
+    ::posix_spawn (&pid, relaunchPath.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy (&actions);
+}
 
 extern "C" void onQuitSignal (int)
 {
@@ -270,7 +296,7 @@ void App::completeStartup()
     // The application's keyboard shortcuts work wherever the main window has the focus.
     auto& commands = getCommandManager().getApplicationCommandManager();
     commands.registerAllCommandsForTarget (this);
-    mainWindow = std::make_unique<CMainWindow> (appModel.get());
+    mainWindow = std::make_unique<CMainWindow> (appModel.get(), &commands);
     mainWindow->addKeyListener (commands.getKeyMappings());
     mainWindow->setVisible (true);
 
@@ -492,13 +518,58 @@ void App::calibrationRequested (const juce::String& sourceName, const juce::Stri
 
 void App::configuratorClosing()
 {
+    storeConfiguration();
+    ConfigStore::getInstance()->save();
+}
+
+void App::storeConfiguration()
+{
+    auto* store = ConfigStore::getInstance();
     if (auto* dataManager = CDataMgr::getInstanceIfExists())
         dataManager->saveConfiguration();
+    // The models the application keeps replace their sections on every change already.
+    if (signalGeneratorModel != nullptr)
+    {
+        std::unique_ptr<juce::XmlElement> section;
+        if (signalGeneratorModel->toXml (section) == IDataModel::ok)
+            store->replaceSection (std::move (section));
+    }
     if (meterController != nullptr)
-        ConfigStore::getInstance()->replaceSection (meterController->createXml());
+        store->replaceSection (meterController->createXml());
     if (splEngine != nullptr)
-        ConfigStore::getInstance()->replaceSection (splEngine->createXml());
-    ConfigStore::getInstance()->save();
+        store->replaceSection (splEngine->createXml());
+    if (splHistory != nullptr)
+        store->replaceSection (splHistory->createXml());
+}
+
+void App::promptRestoreDefaults()
+{
+    Localiser::getInstance()->askYesNoAsync ("ConfigRestore", [this] (bool yes)
+    {
+        if (! yes)
+            return;
+        ConfigStore::getInstance()->setDiscardWorkingOnExit (true);
+        colourSchemes->selectScheme ("Default Dark");
+        getCommandManager().getApplicationCommandManager().commandStatusChanged();
+        scheduleRestartInPlace();
+    });
+}
+
+void App::scheduleRestartInPlace()
+{
+    scheduleStep (&App::restartInPlace);
+}
+
+void App::restartInPlace()
+{
+    // Whatever was put in place on disk is what the next start reads.
+    discardOnRestart = true;
+    if (relaunchPath.empty())
+    {
+        relaunchPath = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+        std::atexit (relaunchAtExit);
+    }
+    systemRequestedQuit();
 }
 
 void App::getAllCommands (juce::Array<juce::CommandID>& commands)
@@ -506,7 +577,8 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     juce::JUCEApplication::getAllCommands (commands);
     for (const auto& command : optionsCommands)
         commands.add (command.id);
-    commands.addArray ({ splMetersCommand, splConfigCommand, splMeterCommand, splHistoryCommand });
+    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
+                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -522,6 +594,15 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
 
     switch (id)
     {
+        case manageConfigurationsCommand:
+            info.setInfo ("Manage Configurations...", "Manage Configurations", "Configurations", 0);
+            break;
+        case microphonesCommand:
+            info.setInfo ("Microphones...", "Microphones...", "Mics", 0);
+            break;
+        case micCorrectionCurvesCommand:
+            info.setInfo ("Mic Correction Curve...", "Import Mic Correction Curve", "Import", 0);
+            break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
@@ -556,6 +637,18 @@ bool App::perform (const InvocationInfo& info)
 
     switch (info.commandID)
     {
+        case manageConfigurationsCommand:
+            if (mainWindow != nullptr)
+                showConfigManagementDialog (*this);
+            return true;
+        case microphonesCommand:
+            if (mainWindow != nullptr)
+                showMicrophonesDialog();
+            return true;
+        case micCorrectionCurvesCommand:
+            if (mainWindow != nullptr)
+                showCalibrationFilesDialog();
+            return true;
         case splMetersCommand:
             toggleSPLMeterWindow();
             return true;

@@ -12,6 +12,7 @@
 #include "spl/ui/SPLHistoryController.h"
 #include "spl/ui/BroadbandMeterController.h"
 #include "ui/configurator/Configurator.h"
+#include "ui/configurator/ConfiguratorController.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -46,7 +47,8 @@ class App : public juce::JUCEApplication,
             private IUpdateController::Listener,
             private BroadbandMeter::IController::Listener,
             private SPLHistory::IController::Listener,
-            private Configurator::Listener
+            private Configurator::Listener,
+            private ConfiguratorController
 {
 public:
     App();
@@ -82,6 +84,9 @@ public:
     {
         skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
         splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
+        micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
+        manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
+        microphonesCommand = 8209,       // "Microphones...": the microphones dialog
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
@@ -160,6 +165,14 @@ private:
     /** Writes the configuration the Configurator's pages changed. */
     void configuratorClosing() override;
     void storeAndDeleteMeterController();
+
+    // ConfiguratorController
+    void promptRestoreDefaults() override;
+    void scheduleRestartInPlace() override;
+    void storeConfiguration() override;
+    /** Quits without writing the working configuration; once the single-instance lock is
+        released at exit, the program is started again as a new process. */
+    void restartInPlace();
 
     // Destroyed in reverse order: the proxies first, the application model last.
     std::unique_ptr<AppModel> appModel;

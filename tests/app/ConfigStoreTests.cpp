@@ -239,6 +239,29 @@ TEST_F (ConfigStoreTest, StoredConfigurationsSaveCopyDeleteAndList)
     EXPECT_TRUE (store->getPointerFile().existsAsFile());
 }
 
+TEST_F (ConfigStoreTest, AnotherLetterCaseOfAStoredNameMovesItsFileAndNeverReplacesAnother)
+{
+    auto store = makeStore();
+    ASSERT_TRUE (store->saveAs ("Stage A", false));
+    const auto content = configFolder().getChildFile ("Stage A.xml").loadFileAsString();
+
+    EXPECT_TRUE (store->recaseConfig ("Stage A", "stage a"));
+    EXPECT_FALSE (configFolder().getChildFile ("Stage A.xml").exists());
+    EXPECT_EQ (configFolder().getChildFile ("stage a.xml").loadFileAsString(), content);
+    EXPECT_TRUE (store->recaseConfig ("stage a", "stage a"));
+    EXPECT_TRUE (store->isValidConfigFile ("stage a"));
+
+    // Where case matters a second file may hold the other case: it stays.
+    configFolder().getChildFile ("STAGE A.xml").replaceWithText ("other");
+    EXPECT_FALSE (store->recaseConfig ("stage a", "STAGE A"));
+    EXPECT_EQ (configFolder().getChildFile ("STAGE A.xml").loadFileAsString(), "other");
+
+    EXPECT_FALSE (store->recaseConfig ("stage a", "Stage B")) << "not a case change";
+    EXPECT_FALSE (store->recaseConfig ("Missing", "missing"));
+    EXPECT_FALSE (store->recaseConfig ("VantorConfig", "vantorconfig")) << "the working file";
+    EXPECT_TRUE (configFolder().getChildFile ("VantorConfig.xml").existsAsFile());
+}
+
 TEST_F (ConfigStoreTest, NamesThatLeaveTheConfigFolderAreRefused)
 {
     auto store = makeStore();

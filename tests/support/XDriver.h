@@ -2,7 +2,7 @@
 
 #include "XScreen.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vantor::test
 {
@@ -52,6 +52,31 @@ public:
 private:
     juce::Component& window;
 };
+
+/** The first descendant of that type and name, depth first. */
+template <typename Type = juce::Component>
+Type* findNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && child->getName() == name)
+            return found;
+        if (auto* deeper = findNamed<Type> (*child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+/** A bubble on the desktop that says that text. */
+inline bool bubbleShows (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
+            if (bubble->getTitle() == text && bubble->isVisible())
+                return true;
+    return false;
+}
 
 /** True when the topmost modal component (an opened list or menu, a dialog) is on the screen,
     so that keys sent now reach it. */

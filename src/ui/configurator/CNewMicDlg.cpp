@@ -1,6 +1,9 @@
 #include "ui/configurator/CNewMicDlg.h"
 
+#include "app/Localiser.h"
 #include "app/Numbers.h"
+#include "traces/MicrophoneList.h"
+#include "ui/widgets/FileNameFilter.h"
 
 CNewMicDlg::CNewMicDlg (Listener* microphoneListener, float sensitivity)
     : juce::DialogWindow ("Create Microphone",
@@ -8,81 +11,123 @@ CNewMicDlg::CNewMicDlg (Listener* microphoneListener, float sensitivity)
       listener (microphoneListener)
 {
     setUsingNativeTitleBar (false);
-    content.setSize (280, 110);
+    setTitleBarHeight (22);
+    content.setSize (345, 100);
 
-    const auto addLabel = [this] (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds)
+    const auto place = [this] (juce::Label& label, juce::Rectangle<int> bounds)
     {
-        label.setText (text, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centredRight);
         label.setBounds (bounds);
         content.addAndMakeVisible (label);
     };
-    addLabel (nameLabel, "Name:", { 5, 10, 85, 20 });
-    addLabel (sensitivityLabel, "Sensitivity:", { 5, 40, 85, 20 });
-    addLabel (unitLabel, "mV/Pa", { 160, 40, 60, 20 });
-    unitLabel.setJustificationType (juce::Justification::centredLeft);
+    place (nameLabel, { 10, 10, 120, 20 });
+    place (sensitivityLabel, { 10, 35, 120, 20 });
 
-    nameEditor.setName ("TxtName");
-    nameEditor.setBounds (95, 10, 175, 20);
-    nameEditor.addListener (this);
-    content.addAndMakeVisible (nameEditor);
+    const auto setUp = [this] (juce::TextEditor& editor, juce::Rectangle<int> bounds, int focusOrder)
+    {
+        editor.setFont (juce::Font (14.0f));
+        editor.setMultiLine (false, false);
+        editor.setPopupMenuEnabled (false);
+        editor.setWantsKeyboardFocus (true);
+        editor.setExplicitFocusOrder (focusOrder);
+        editor.setBounds (bounds);
+        editor.addListener (this);
+        content.addAndMakeVisible (editor);
+    };
+    setUp (nameEditor, { 135, 10, 200, 20 }, 1);
+    nameEditor.setInputFilter (new FileNameFilter (32), true);
+    setUp (sensitivityEditor, { 135, 35, 200, 20 }, 2);
+    sensitivityEditor.setInputRestrictions (6, ".01234567890");
+    sensitivityEditor.setText (vantor::Numbers::formatFixed (sensitivity, 2), false);
 
-    sensitivityEditor.setName ("TxtSens");
-    sensitivityEditor.setInputRestrictions (7, ".0123456789");
-    sensitivityEditor.setText (sensitivity > 0.0f ? vantor::Numbers::formatFixed (sensitivity, 2) : juce::String(), false);
-    sensitivityEditor.setBounds (95, 40, 60, 20);
-    sensitivityEditor.addListener (this);
-    content.addAndMakeVisible (sensitivityEditor);
-
-    okButton.setBounds (60, 80, 75, 20);
-    okButton.onClick = [this] { accept(); };
-    content.addAndMakeVisible (okButton);
-    cancelButton.setBounds (145, 80, 75, 20);
-    cancelButton.onClick = [this] { closeButtonPressed(); };
-    content.addAndMakeVisible (cancelButton);
+    okButton.setBounds (107, 70, 60, 20);
+    okButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+    cancelButton.setBounds (177, 70, 60, 20);
+    for (auto* button : { &okButton, &cancelButton })
+    {
+        button->setName (button->getButtonText());
+        button->addListener (this);
+        content.addAndMakeVisible (button);
+    }
 
     setContentNonOwned (&content, true);
-    textEditorTextChanged (nameEditor);
 }
 
 CNewMicDlg::~CNewMicDlg()
 {
-    nameEditor.removeListener (this);
-    sensitivityEditor.removeListener (this);
+    stopTimer (nameTimer);
+    stopTimer (sensitivityTimer);
     clearContentComponent();
 }
 
-float CNewMicDlg::readSensitivity() const
+void CNewMicDlg::parentHierarchyChanged()
 {
-    return (float) vantor::Numbers::parseLeadingDouble (sensitivityEditor.getText());
+    juce::DialogWindow::parentHierarchyChanged();
+    if (isOnDesktop())
+        startTimer (nameTimer, 100);
 }
 
-void CNewMicDlg::textEditorTextChanged (juce::TextEditor&)
+void CNewMicDlg::timerCallback (int timerId)
 {
-    okButton.setEnabled (nameEditor.getText().trim().isNotEmpty() && readSensitivity() > 0.0f);
+    stopTimer (timerId);
+    auto& editor = timerId == nameTimer ? nameEditor : sensitivityEditor;
+    editor.grabKeyboardFocus();
+    editor.setCaretPosition (editor.getTotalNumChars());
+}
+
+void CNewMicDlg::buttonClicked (juce::Button* button)
+{
+    if (button->getName().equalsIgnoreCase ("OK"))
+        createMicrophone();
+    else if (button->getName().equalsIgnoreCase ("Cancel"))
+        exitModalState (1);
 }
 
 void CNewMicDlg::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    accept();
+    createMicrophone();
 }
 
-void CNewMicDlg::accept()
+void CNewMicDlg::createMicrophone()
 {
-    if (! okButton.isEnabled())
-        return;
+    // The list file gives names back trimmed: an untrimmed name would change at the next start.
+    const auto name = nameEditor.getText().trim();
+    const auto sensitivity = (float) vantor::Numbers::parseLeadingDouble (sensitivityEditor.getText());
+
+    if (name.isEmpty() || MicrophoneList::getInstance()->contains (name))
+        return refuse ("MicInvalidName", nameTimer);
+    if (! (sensitivity > 0.0f))
+        return refuse ("MicInvalidSensitivity", sensitivityTimer);
+
     if (listener != nullptr)
-        listener->microphoneCreated (nameEditor.getText().trim(), readSensitivity());
+        listener->microphoneCreated (name, sensitivity);
     exitModalState (1);
 }
 
-void CNewMicDlg::closeButtonPressed() { exitModalState (0); }
-bool CNewMicDlg::escapeKeyPressed()   { exitModalState (0); return true; }
+void CNewMicDlg::refuse (const juce::String& alertKey, int focusTimer)
+{
+    juce::WeakReference<CNewMicDlg> self (this);
+    Localiser::getInstance()->showAlertAsync (alertKey, [self, focusTimer]
+    {
+        if (self != nullptr)
+            self->startTimer (focusTimer, 100);
+    });
+}
+
+void CNewMicDlg::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    closeButtonPressed();
+}
+
+void CNewMicDlg::closeButtonPressed() { exitModalState (1); }
 
 void showNewMicDialog (CNewMicDlg::Listener* listener, float sensitivity)
 {
     auto* dialog = new CNewMicDlg (listener, sensitivity);
-    dialog->centreWithSize (dialog->getWidth(), dialog->getHeight());
+    if (auto* owner = dynamic_cast<juce::Component*> (listener))
+        dialog->centreAroundComponent (owner->getTopLevelComponent(), dialog->getWidth(), dialog->getHeight());
+    else
+        dialog->centreWithSize (dialog->getWidth(), dialog->getHeight());
     dialog->setVisible (true);
     dialog->enterModalState (true, nullptr, true);
 }

@@ -3,6 +3,7 @@
 #include "app/VantorConstants.h"
 #include "ui/library/CTraceCtrlPanel.h"
 #include "ui/library/TraceDirectoryModel.h"
+#include "ui/main/VantorMenuBarModel.h"
 #include "ui/widgets/IconFactory.h"
 
 namespace
@@ -55,10 +56,15 @@ private:
 };
 }
 
-CMainWindow::CMainWindow (IDataModel* models)
+CMainWindow::CMainWindow (IDataModel* models, juce::ApplicationCommandManager* commands)
     : juce::DocumentWindow (vantor::kProductTitle, juce::Colour (0xff15191e), juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (false);
+    if (commands != nullptr)
+    {
+        menuBar = std::make_unique<VantorMenuBarModel> (*commands);
+        setMenuBar (menuBar.get());
+    }
     setResizable (true, true);
     if (models != nullptr)
         setContentOwned (new LiveViewStandIn (*models), false);
@@ -67,7 +73,10 @@ CMainWindow::CMainWindow (IDataModel* models)
     centreWithSize (1200, 760);
 }
 
-CMainWindow::~CMainWindow() = default;
+CMainWindow::~CMainWindow()
+{
+    setMenuBar (nullptr);
+}
 
 void CMainWindow::closeButtonPressed()
 {

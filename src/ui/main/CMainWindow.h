@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class IDataModel;
+class VantorMenuBarModel;
 
 /** A main window of the application, titled with the product title.
     Closing it asks the application to quit.
@@ -13,9 +14,13 @@ class IDataModel;
 class CMainWindow : public juce::DocumentWindow
 {
 public:
-    /** models: the application's model tree (none: no data bar). */
-    explicit CMainWindow (IDataModel* models = nullptr);
+    /** models: the application's model tree (none: no data bar); commands: the application's
+        command manager, whose commands the menu bar offers (none: no menu bar). */
+    explicit CMainWindow (IDataModel* models = nullptr, juce::ApplicationCommandManager* commands = nullptr);
     ~CMainWindow() override;
 
     void closeButtonPressed() override;
+
+private:
+    std::unique_ptr<VantorMenuBarModel> menuBar;
 };

@@ -5,9 +5,16 @@
 /** A text-editor filter for names that become file names: control characters and the
     characters / ? < > \ : * | " never get in, whether typed or pasted. It does not stop
     names made only of dots or blanks; the validators of file and folder names refuse those
-    (InputPrompt::FileNameValidator). */
+    (InputPrompt::FileNameValidator). With a maximum length, the text never grows beyond that
+    many characters. */
 class FileNameFilter : public juce::TextEditor::InputFilter
 {
 public:
+    /** 0: no limit. */
+    explicit FileNameFilter (int maximumLength = 0) noexcept : maxLength (maximumLength) {}
+
     juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override;
+
+private:
+    int maxLength;
 };

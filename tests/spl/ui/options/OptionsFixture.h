@@ -15,31 +15,6 @@
 
 namespace vantor::test
 {
-/** The first descendant of that type and name, depth first. */
-template <typename Type = juce::Component>
-Type* findNamed (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && child->getName() == name)
-            return found;
-        if (auto* deeper = findNamed<Type> (*child, name))
-            return deeper;
-    }
-    return nullptr;
-}
-
-/** A bubble on the desktop that says that text. */
-inline bool bubbleShows (const juce::String& text)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
-            if (bubble->getTitle() == text && bubble->isVisible())
-                return true;
-    return false;
-}
-
 class SplOptionsTest : public DataManagerTest
 {
 protected:
