@@ -30,7 +30,7 @@ void appendFileBlock (juce::MemoryBlock& blocks, const juce::MemoryBlock& bytes)
 int CAPIClientVantor::captureTraceFile (const juce::StringPairArray& request, juce::StringPairArray& reply, juce::MemoryBlock& blocks)
 {
     juce::String traceId, name;
-    int traceKind = 0;
+    bool response = false;
     {
         const juce::ScopedLock sl (CDataMgr::getInstance()->getLock());
         juce::String groupName;
@@ -39,7 +39,7 @@ int CAPIClientVantor::captureTraceFile (const juce::StringPairArray& request, ju
         if (trace == nullptr)
             return ApiWire::badRequest;
         traceId = trace->getId();
-        traceKind = trace->getKind();
+        response = trace->isTransferFunctionKind();
         name = measurement->getName();
     }
     // Our own client names the capture "Name".
@@ -48,7 +48,6 @@ int CAPIClientVantor::captureTraceFile (const juce::StringPairArray& request, ju
     if (! vantor::SafeFiles::isPlainFileName (name))
         return ApiWire::badRequest;
 
-    const bool response = ITrace::isResponseFamily (traceKind);
     const auto extension = response ? vantor::kResponseTraceExtension : vantor::kSpectrumTraceExtension;
     const int panelMode = response ? 2 : 1;
 

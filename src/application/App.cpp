@@ -19,6 +19,8 @@
 #include "data/SourceRecord.h"
 #include "spl/ui/BroadbandMeterWindow.h"
 #include "traces/MicCorrectionCurveLibrary.h"
+#include "traces/CTargetCurvesDlg.h"
+#include "traces/CWeightingCurvesDlg.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
@@ -578,7 +580,8 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     for (const auto& command : optionsCommands)
         commands.add (command.id);
     commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
-                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand });
+                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -602,6 +605,19 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             break;
         case micCorrectionCurvesCommand:
             info.setInfo ("Mic Correction Curve...", "Import Mic Correction Curve", "Import", 0);
+            break;
+        case targetCurvesCommand:
+            info.setInfo ("Target Curves...", "TC Opts", "Options Menus", 0);
+            info.addDefaultKeypress ('x', juce::ModifierKeys::altModifier);
+            break;
+        case targetCurveImportCommand:
+            info.setInfo ("Target Curve...", "Import a Target Curve", "Graph", 0);
+            break;
+        case weightingCurvesCommand:
+            info.setInfo ("Weighting Curves...", "Import Weighting Curve", "Import", 0);
+            break;
+        case weightingCurveImportCommand:
+            info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
             break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
@@ -638,16 +654,15 @@ bool App::perform (const InvocationInfo& info)
     switch (info.commandID)
     {
         case manageConfigurationsCommand:
-            if (mainWindow != nullptr)
-                showConfigManagementDialog (*this);
-            return true;
         case microphonesCommand:
-            if (mainWindow != nullptr)
-                showMicrophonesDialog();
-            return true;
         case micCorrectionCurvesCommand:
+        case targetCurvesCommand:
+        case targetCurveImportCommand:
+        case weightingCurvesCommand:
+        case weightingCurveImportCommand:
+            // These dialogs sit over the main window: nothing opens before it exists.
             if (mainWindow != nullptr)
-                showCalibrationFilesDialog();
+                openMainWindowDialog (info.commandID);
             return true;
         case splMetersCommand:
             toggleSPLMeterWindow();
@@ -664,6 +679,21 @@ bool App::perform (const InvocationInfo& info)
             return true;
         default:
             return juce::JUCEApplication::perform (info);
+    }
+}
+
+void App::openMainWindowDialog (juce::CommandID id)
+{
+    switch (id)
+    {
+        case manageConfigurationsCommand: showConfigManagementDialog (*this); break;
+        case microphonesCommand:          showMicrophonesDialog(); break;
+        case micCorrectionCurvesCommand:  showCalibrationFilesDialog(); break;
+        case targetCurvesCommand:         showTargetCurvesDialog(); break;
+        case targetCurveImportCommand:    importTargetCurve(); break;
+        case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
+        case weightingCurveImportCommand: importWeightingCurve(); break;
+        default: break;
     }
 }
 

@@ -84,9 +84,12 @@ public:
     {
         skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
         splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
+        weightingCurveImportCommand = 8204, // "Weighting Curve...": imports a weighting-curve file
+        weightingCurvesCommand = 8205,   // "Weighting Curves...": the "Custom Weighting Curves" dialog
         micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
         manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
         microphonesCommand = 8209,       // "Microphones...": the microphones dialog
+        targetCurveImportCommand = 8211, // "Target Curve...": imports a target-curve file
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
@@ -96,6 +99,7 @@ public:
         spectrumOptionsCommand = 9044,   // "Spectrum..." (Alt+S)
         transferOptionsCommand = 9045,   // "Transfer Function..." (Alt+T)
         zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
+        targetCurvesCommand = 9047,      // "Target Curves...": the "Target Curves" dialog (Alt+X)
         splHistoryCommand = 9483         // "SPL History": shows or hides the SPL history window (Alt+H)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -104,6 +108,9 @@ public:
 
 private:
     using AppProxy = TimerProxy<App>;
+
+    /** Opens the dialog or file chooser of one of the commands that need the main window. */
+    void openMainWindowDialog (juce::CommandID id);
 
     /** A timer that calls a static routine on every tick. */
     class StaticBaseProxy : public juce::Timer

@@ -317,7 +317,7 @@ juce::String CDataMgr::getDefaultWeightingName (bool spectrum) const
 {
     const juce::ScopedLock sl (lock);
     const auto& weighting = spectrum ? spectrumWeighting : responseWeighting;
-    return weighting != nullptr ? weightingNameOf (weighting.get()) : juce::String ("None");
+    return weighting != nullptr ? weightingDisplayName (weighting.get()) : juce::String ("None");
 }
 
 std::unique_ptr<IWeighting> CDataMgr::findWeighting (const juce::String& curveName) const

@@ -170,7 +170,7 @@ void writeCommonKeys (XmlChildWriter& keys, CMeasurement& m)
     keys.addInt (Keys::type, m.getKind());
     keys.addText (Keys::traceColor, m.getColour().toString());
     keys.addInt (Keys::preferredPlot, m.getPreferredPlot());
-    keys.addText (Keys::trackGroup, m.getFollowsBits().toString (10));
+    keys.addText (Keys::trackGroup, m.getFollowsGlobalText());
 }
 }
 

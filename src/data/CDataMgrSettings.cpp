@@ -534,7 +534,7 @@ void CDataMgr::applyGlobalWeighting (int family, const IWeighting* weighting, bo
     if (storeKey)
         writeKey (family == spectrumFamily ? SpectrumKeys::section : ResponseKeys::section,
                   family == spectrumFamily ? SpectrumKeys::weighting : ResponseKeys::weighting,
-                  weightingNameOf (global.get()));
+                  weightingDisplayName (global.get()));
     for (auto& group : groups)
         group->setWeighting (family, copyOf (global));
 }
@@ -601,7 +601,7 @@ void CDataMgr::reloadWeightingCurves()
 {
     const juce::ScopedLock sl (lock);
     for (auto* global : { &spectrumWeighting, &responseWeighting })
-        *global = findWeighting (weightingNameOf (global->get()));
+        *global = findWeighting (weightingDisplayName (global->get()));
     forEachMember (groups, [this] (CMeasurement& m) { m.setWeighting (findWeighting (m.getWeightingName())); });
     for (const auto& trace : storedTraces)
         trace->setWeighting (findWeighting (trace->getWeightingName()));
@@ -834,7 +834,7 @@ bool CDataMgr::setQuickCompare (bool on)
         if (! quickCompareOn)
         {
             keptResponseWeighting.reset();
-            if (responseWeighting != nullptr && weightingNameOf (responseWeighting.get()) != weightingNameOf (quickCompareCurve.get()))
+            if (responseWeighting != nullptr && weightingDisplayName (responseWeighting.get()) != weightingDisplayName (quickCompareCurve.get()))
                 keptResponseWeighting = responseWeighting->clone();
         }
         applyGlobalWeighting (responseFamily, quickCompareCurve.get(), false);

@@ -80,8 +80,7 @@ void copyFormat (CDataSet& set, ITrace& first, const CDataSet* firstSet)
     {
         set.binWidth = firstSet->binWidth;
         set.windowType = firstSet->windowType;
-        if (firstSet->getFrequencies() != nullptr && set.getFrequencies() != nullptr)
-            std::copy (firstSet->getFrequencies(), firstSet->getFrequencies() + set.getBinCount(), set.getFrequencies());
+        set.copyArray (firstSet->getFrequencies(), firstSet->getBinCount());
     }
 }
 }

@@ -124,7 +124,13 @@ int CMeasurement::getSmoothingMenuId (bool magnitude) const
 juce::String CMeasurement::getWeightingName() const
 {
     const juce::ScopedLock sl (lock);
-    return weightingNameOf (weighting.get());
+    return weightingDisplayName (weighting.get());
+}
+
+juce::String CMeasurement::getFollowsGlobalText() const
+{
+    const auto text = getFollowsBits().toString (10);
+    return text.isEmpty() ? juce::String ("0") : text;
 }
 
 bool CMeasurement::followsGlobal (int bit) const

@@ -100,6 +100,8 @@ public:
     void setFollowsGlobal (int bit, bool follows);
     /** The follows-group bits as one number (the "TrackGroup" text is its decimal form). */
     juce::BigInteger getFollowsBits() const;
+    /** The bits as an unsigned decimal number, "0" for none: the stored "TrackGroup". */
+    juce::String getFollowsGlobalText() const;
     void setFollowsBits (const juce::BigInteger& bits);
 
     bool isRemoteFed() const noexcept { return remoteFed; }

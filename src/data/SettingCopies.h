@@ -21,6 +21,3 @@ std::unique_ptr<Setting> copyOf (const Setting* setting)
     return setting != nullptr ? setting->clone() : nullptr;
 }
 
-/** The name of a weighting curve as the curve reports it; empty for none or for a
-    weighting that is not a named curve. */
-juce::String weightingNameOf (const IWeighting* weighting);

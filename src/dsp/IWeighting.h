@@ -25,7 +25,17 @@ public:
     virtual void setInverted (bool shouldInvert) { inverted = shouldInvert; }
     virtual void setLinear (bool linear) = 0;
 
+    /** The name, followed by " Inv" when the curve is inverted: the name libraries list and
+        find curves by, and the weighting name of measurements and traces. Nothing is trimmed. */
+    juce::String getDisplayName() const { return inverted ? name + " Inv" : name; }
+
 protected:
     bool inverted = false;
     juce::String name;
 };
+
+/** The weighting's display name; empty for none. */
+inline juce::String weightingDisplayName (const IWeighting* weighting)
+{
+    return weighting != nullptr ? weighting->getDisplayName() : juce::String();
+}

@@ -12,3 +12,9 @@ CDataSet::CDataSet (const juce::String& reference, int referenceChannelIndex,
 {
     allocateOnFirstUse (frequencies, binCount);
 }
+
+void CDataSet::copyArray (const float* values, int count) noexcept
+{
+    if (frequencies && values != nullptr && count > 0 && count == binCount)
+        std::copy (values, values + count, frequencies.get());
+}

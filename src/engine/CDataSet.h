@@ -25,6 +25,11 @@ public:
     /** binCount floats, or null when memory ran out. */
     float* getFrequencies() noexcept { return frequencies.get(); }
     const float* getFrequencies() const noexcept { return frequencies.get(); }
+    /** Copies count values into the frequency axis, only when there is one, values is not null
+        and count is the bin count; otherwise nothing changes. */
+    void copyArray (const float* values, int count) noexcept;
+    /** The averager's name that made the data ("None" when none did). */
+    juce::String getAveragingName() const { return averagingName; }
 
     const int binCount;
     const int referenceChannel;         // -1 for a spectrum

@@ -54,7 +54,12 @@ CNewWeightingCurveDlg::CNewWeightingCurveDlg (std::shared_ptr<ITrace> traceToExp
     setContentOwned (content.release(), true);
 }
 
-CNewWeightingCurveDlg::~CNewWeightingCurveDlg() = default;
+CNewWeightingCurveDlg::~CNewWeightingCurveDlg()
+{
+    // The editor and the buttons call back into this object: they go before it does.
+    stopTimer();
+    clearContentComponent();
+}
 
 void CNewWeightingCurveDlg::parentHierarchyChanged()
 {

@@ -81,7 +81,12 @@ CTargetCurvesDlg::CTargetCurvesDlg()
     table->selectRow (0);
 }
 
-CTargetCurvesDlg::~CTargetCurvesDlg() = default;
+CTargetCurvesDlg::~CTargetCurvesDlg()
+{
+    // The table and its cells call back into this object: they go before it does.
+    table->setModel (nullptr);
+    clearContentComponent();
+}
 
 void CTargetCurvesDlg::loadRows()
 {

@@ -436,7 +436,7 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
         copyFormat (block, *set);
         if (! liveAverage)
         {
-            block.averagingName = set->averagingName;
+            block.averagingName = set->getAveragingName();
             block.windowName = windowTypeName (set->windowType);
         }
         block.calibrationOffset = trace.getCalibrationOffset();
@@ -474,7 +474,7 @@ std::vector<uint8_t> encodeTrace (ITrace& trace)
             block.magnitudeThreshold = trace.getMagnitudeThreshold();
             block.averagingForm = trace.getAveragingForm();
             block.delay = (float) trace.getDelay();
-            block.averagingName = set->averagingName;
+            block.averagingName = set->getAveragingName();
             block.windowName = windowTypeName (set->windowType);
             block.liveImpulseText = set->impulseName;
         }

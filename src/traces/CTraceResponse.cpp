@@ -392,7 +392,7 @@ void CTraceResponse::setWeighting (std::unique_ptr<IWeighting> newWeighting)
 juce::String CTraceResponse::getWeightingName()
 {
     const juce::ScopedLock sl (lock);
-    return weightingCurveName (weighting.get());
+    return weightingDisplayName (weighting.get());
 }
 
 int CTraceResponse::getAveragingForm()

@@ -21,12 +21,6 @@ int bandsPerOctave (const IBanding* banding)
     return id >= 3 && id <= 8 ? perOctave[id - 3] : 0;
 }
 
-juce::String weightingCurveName (const IWeighting* weighting)
-{
-    if (const auto* curve = dynamic_cast<const CWeighting*> (weighting))
-        return curve->getName();
-    return {};
-}
 
 //==============================================================================
 CTraceSpectrum::CTraceSpectrum (CMathModuleSpectrum* source, const juce::String& reference, const juce::String& traceId, const juce::String& traceName)
@@ -250,7 +244,7 @@ void CTraceSpectrum::setWeighting (std::unique_ptr<IWeighting> weighting)
 juce::String CTraceSpectrum::getWeightingName()
 {
     const juce::ScopedLock sl (lock);
-    return weightingCurveName (binWeighting.get());
+    return weightingDisplayName (binWeighting.get());
 }
 
 //==============================================================================

@@ -136,5 +136,3 @@ private:
 
 /** Bands per octave of a banding by its menu id (3..8 give 1..48); 0 for none or another id. */
 int bandsPerOctave (const IBanding* banding);
-/** The name of a weighting curve; empty for none or for a weighting without a name. */
-juce::String weightingCurveName (const IWeighting* weighting);

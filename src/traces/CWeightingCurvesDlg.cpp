@@ -55,7 +55,12 @@ CWeightingCurvesDlg::CWeightingCurvesDlg()
     list->selectRow (0);
 }
 
-CWeightingCurvesDlg::~CWeightingCurvesDlg() = default;
+CWeightingCurvesDlg::~CWeightingCurvesDlg()
+{
+    // The list calls back into this object: it goes before it does.
+    list->setModel (nullptr);
+    clearContentComponent();
+}
 
 void CWeightingCurvesDlg::loadList()
 {

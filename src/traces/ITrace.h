@@ -132,6 +132,8 @@ public:
     void setColour (const CColorF& colour);
     int getKind() const;
     void setKind (int kindFlag);
+    /** Kinds 2 and 8: a transfer function or its live average. */
+    bool isTransferFunctionKind() const { return isResponseFamily (getKind()); }
     int getOrigin() const;
     void setOrigin (int origin);
 

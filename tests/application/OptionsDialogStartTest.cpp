@@ -107,20 +107,23 @@ struct ProgramWindows
     juce::String main;
 
     /** Presses the keys in the main window until the "Options" window is there. */
-    juce::String openOptions (const juce::String& keys) const
+    juce::String openOptions (const juce::String& keys) const { return openWindow ("Options", keys); }
+
+    /** Presses the keys in the main window until a window of that title is there. */
+    juce::String openWindow (const juce::String& title, const juce::String& keys) const
     {
-        juce::String options;
+        juce::String window;
         waitFor ([&]
         {
-            if ((options = findWindowTitled ("Options")).isNotEmpty())
+            if ((window = findWindowTitled (title)).isNotEmpty())
                 return true;
             XDriver::xdotool ({ "windowfocus", "--sync", main });
             XDriver::xdotool ({ "key", keys });
-            return waitFor ([&] { return (options = findWindowTitled ("Options")).isNotEmpty(); }, 1000);
+            return waitFor ([&] { return (window = findWindowTitled (title)).isNotEmpty(); }, 1000);
         }, 30000);
-        if (options.isNotEmpty())
-            XDriver::xdotool ({ "windowfocus", "--sync", options });
-        return options;
+        if (window.isNotEmpty())
+            XDriver::xdotool ({ "windowfocus", "--sync", window });
+        return window;
     }
 
     static bool click (const juce::String& window, juce::Point<int> point)
@@ -311,4 +314,24 @@ TEST (Application, TheOptionsDialogRefusesABadRtaRangeAndThresholdAndStoresTheMe
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
 }
+}
+
+TEST (Application, AltXOpensTheTargetCurvesDialogAndEscapeClosesIt)
+{
+    ScopedFreshHome home;
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 800); }, 30000)) << "no main window";
+    const ProgramWindows windows { findWindowTitled ("Vantor v8") };
+
+    const auto dialog = windows.openWindow ("Target Curves", "alt+x");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "Alt+X opened no Target Curves window";
+    screenshotOfWindow (dialog, artefacts, "target-curves");
+    EXPECT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", dialog });
+        XDriver::xdotool ({ "key", "Escape" });
+        return ProgramWindows::closed (dialog, 2000);
+    }, 15000)) << "Escape left the dialog open";
+    EXPECT_EQ (app.waitForExit (500), -1) << "the program ended";
 }

@@ -312,3 +312,25 @@ TEST_F (MeasurementEditing, DeletingByIdLeavesARunningMemberOfTheSameNameRunning
 }
 }
 }
+
+TEST (MeasurementFollowsGlobal, TheTextIsTheBitsAsADecimalNumber)
+{
+    CMeasurementLive spectrum (CMeasurement::spectrum, "Mic", 1, 0);
+    juce::BigInteger bits;
+    bits.setBit (CMeasurement::followsAveraging);
+    bits.setBit (CMeasurement::followsFFTSize);
+    bits.setBit (CMeasurement::followsWeighting);
+    spectrum.setFollowsBits (bits);
+    EXPECT_EQ (spectrum.getFollowsGlobalText(), "19");
+    spectrum.setFollowsBits ({});
+    EXPECT_EQ (spectrum.getFollowsGlobalText(), "0") << "the single digit for none";
+}
+
+TEST (MeasurementWeighting, AnInvertedCurveIsNamedAsTheLibraryListsIt)
+{
+    CMeasurementLive spectrum (CMeasurement::spectrum, "Mic", 1, 0);
+    auto inverted = std::make_unique<CWeightingA>();
+    inverted->setInverted (true);
+    spectrum.setWeighting (std::move (inverted));
+    EXPECT_EQ (spectrum.getWeightingName(), "A Inv");
+}

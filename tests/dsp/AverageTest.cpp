@@ -66,6 +66,61 @@ TEST (Average, FifoAndInfiniteSequences)
     expectSequence (feed (*infinite, { 6 }), { 4 }, 1e-6);         // single-precision weights
 }
 
+// "Inf" takes every frame with the weights (c - 1) / c and 1 / c, "Fast" and "Slow" with the
+// weights 1 - e and e of the time since the last frame, each weight in single precision. Bins
+// run four at a time, and each bin still gets exactly its own arithmetic, also when some bins
+// of a group skip frames (the marker) and others do not, and in the bins after the last group.
+TEST (Average, BinsEqualTheirOwnRunningMeanBitForBit)
+{
+    constexpr int bins = 43, frames = 300;
+    double now = 1000.0;
+    const auto clock = [&now] { return now; };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<IAverage> average;
+        std::function<double (double mean, double value, int count, float dt)> next;
+    };
+    Case cases[3];
+    cases[0] = { "Inf", createAverage (16), [] (double mean, double value, int c, float) {
+                    return (float) (c - 1) / (float) c * mean + 1.0f / (float) c * value; } };
+    for (const bool fast : { true, false })
+    {
+        const float tau = fast ? 0.125f : 1.0f;
+        cases[fast ? 1 : 2] = { fast ? "Fast" : "Slow", std::make_unique<CAverageExponential> (fast, clock),
+                                [tau] (double mean, double value, int, float dt) {
+                                    const float e = tau / (tau + dt);
+                                    return (1.0f - e) * value + e * mean; } };
+    }
+    for (auto& c : cases)
+    {
+        std::mt19937 generator (5);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        std::vector<double> frame (bins), means (bins, noValueMarker);
+        std::vector<int> counts (bins, 0);
+        now = 1000.0;
+        double last = now;
+        for (int f = 0; f < frames; ++f)
+        {
+            now += 20.0 + 30.0 * (unit (generator) + 1.0);
+            const float dt = (float) ((now - last) / 1000.0);
+            last = now;
+            for (int b = 0; b < bins; ++b)
+            {
+                const bool skipped = (b % 3 == 0 && f % 4 == 1) || (b == 1 && f < 20) || b == 41;
+                frame[(size_t) b] = skipped ? noValueMarker : unit (generator) * std::pow (10.0, 6.0 * unit (generator));
+                if (skipped)
+                    continue;
+                const int count = ++counts[(size_t) b];
+                means[(size_t) b] = count == 1 ? frame[(size_t) b] : c.next (means[(size_t) b], frame[(size_t) b], count, dt);
+            }
+            c.average->addFrame (frame.data(), bins, nullptr);
+            for (int b = 0; b < bins; ++b)
+                ASSERT_EQ (c.average->getResult()[b], means[(size_t) b]) << c.name << ", frame " << f << ", bin " << b;
+        }
+    }
+}
+
 TEST (Average, ExponentialFollowsTheInjectedTimeStep)
 {
     struct Case { bool fast; double expected; };

@@ -139,3 +139,17 @@ TEST (Weighting, CurveFilesParseTheSameInAnyLocale)
     EXPECT_FALSE (three.loadFromFile ("None", home.getHome().getChildFile ("missing.txt").getFullPathName()));
     EXPECT_FALSE (three.loadFromFile ("Relative", "curve.txt"));
 }
+
+TEST (Weighting, TheDisplayNameMarksAnInvertedCurve)
+{
+    CWeightingA a;
+    EXPECT_EQ (a.getDisplayName(), "A");
+    a.setInverted (true);
+    EXPECT_EQ (a.getDisplayName(), "A Inv");
+
+    CWeighting unnamed;
+    unnamed.setInverted (true);
+    EXPECT_EQ (unnamed.getDisplayName(), " Inv") << "nothing is trimmed";
+    EXPECT_EQ (weightingDisplayName (nullptr), "");
+    EXPECT_EQ (weightingDisplayName (&a), "A Inv");
+}

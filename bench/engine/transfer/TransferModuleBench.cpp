@@ -2,10 +2,10 @@
 // lets the thread run exactly one period through the stepped clock and waits for it. The
 // counters use the processor time of both threads (module thread and this one).
 //
-// - TransferFrame/n/tracking: one frame of n points (n = 1: the multi-time-window mode with
-//   the default windows) with 16-frame averaging of H, the spectra and the dB magnitude, the
-//   coherence, and with tracking = 1 the live impulse response (8192 points) of the delay
-//   tracking. "share_of_period" is that time over 42 ms; "module_us" the module thread's
+// - TransferFrame/n/tracking/averaging: one frame of n points (n = 1: the multi-time-window
+//   mode with the default windows) with the averaging of that menu index (3: 16 frames FIFO,
+//   16: "Inf", 15: "Slow") of the spectra and the dB magnitude, the coherence, and with
+//   tracking = 1 the live impulse response (8192 points) of the delay tracking. "share_of_period" is that time over 42 ms; "module_us" the module thread's
 //   part alone (the frame and its own wake-up, without the benchmark thread's side of the
 //   hand-over).
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
@@ -55,7 +55,7 @@ std::vector<float> noise (int count)
 /** A running module fed with noise on both inputs (the measurement a scaled copy). */
 struct Rig
 {
-    Rig (int n, bool tracking)
+    Rig (int n, bool tracking, int averaging = 3)
     {
         module.setClock (clock);
         module.clearFaultDetection();
@@ -63,7 +63,7 @@ struct Rig
             for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
                 module.addMTWWindow (window);
         module.setFFTSize (n);
-        module.setAverager (createAverage (3));
+        module.setAverager (createAverage (averaging));
         module.setDelayTracking (tracking);
         module.setRunning (true);
         reference = noise (48000 + std::max (n == 1 ? 49152 : n, 8192) + 4 * samplesPerPeriod);
@@ -99,7 +99,7 @@ struct Rig
 
 void TransferFrame (benchmark::State& state)
 {
-    Rig rig ((int) state.range (0), state.range (1) != 0);
+    Rig rig ((int) state.range (0), state.range (1) != 0, state.range (2));
     rig.frame();   // the spare data sets are made by the first frames
     rig.frame();
     CpuPerIteration timer (rig.module);
@@ -116,7 +116,18 @@ void TransferFrame (benchmark::State& state)
     if (allocations != 0)
         state.SkipWithError ("a frame allocated");
 }
-BENCHMARK (TransferFrame)->Args ({ 16384, 0 })->Args ({ 16384, 1 })->Args ({ 65536, 0 })->Args ({ 65536, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (TransferFrame)
+    ->ArgNames ({ "n", "tracking", "averaging" })
+    ->Args ({ 16384, 0, 3 })
+    ->Args ({ 16384, 1, 3 })
+    ->Args ({ 65536, 0, 3 })
+    ->Args ({ 65536, 1, 3 })
+    ->Args ({ 1, 0, 3 })
+    ->Args ({ 1, 1, 3 })
+    ->Args ({ 16384, 0, 16 })
+    ->Args ({ 65536, 0, 16 })
+    ->Args ({ 16384, 0, 15 })
+    ->Unit (benchmark::kMillisecond);
 
 void TransferPeriodAt48k (benchmark::State& state)
 {

@@ -22,11 +22,26 @@ OpenFileChooser::SaveChooser& replacementSave()
     return chooser;
 }
 
-/** The framework's chooser must outlive its callback. */
+/** The framework's chooser must outlive its callback. One still open when the program ends
+    goes with the framework's other windows at shutdown: among the statics after it, its
+    window would be torn down with the framework already gone. */
+struct LastChooser : juce::DeletedAtShutdown
+{
+    ~LastChooser() override { clearSingletonInstance(); }
+
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (LastChooser)
+};
+}
+
+JUCE_IMPLEMENT_SINGLETON (LastChooser)
+
+namespace
+{
 std::unique_ptr<juce::FileChooser>& lastChooser()
 {
-    static std::unique_ptr<juce::FileChooser> chooser;
-    return chooser;
+    return LastChooser::getInstance()->chooser;
 }
 }
 

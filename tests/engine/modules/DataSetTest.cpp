@@ -227,3 +227,22 @@ TEST (DataSetResponse, ImpulseArraysFollowTheImpulseLength)
     set.sampleRate = 0.0f;
     EXPECT_FALSE (set.copyTimeAxis (times.data(), 6)) << "no time axis without a rate";
 }
+
+TEST (DataSet, CopyArrayTakesExactlyTheBinCountAndAnUnnamedSetHasNoAveraging)
+{
+    CDataSetSpectrum set ("Mic", 0, 4);
+    const float values[] = { 0.0f, 10.0f, 20.0f, 30.0f };
+    const auto frequencies = [&set] { return std::vector<float> (set.getFrequencies(), set.getFrequencies() + 4); };
+    const std::vector<float> zeros (4, 0.0f);
+
+    set.copyArray (values, 3);
+    EXPECT_EQ (frequencies(), zeros) << "one short";
+    set.copyArray (nullptr, 4);
+    EXPECT_EQ (frequencies(), zeros);
+    set.copyArray (values, 0);
+    EXPECT_EQ (frequencies(), zeros);
+    set.copyArray (values, 4);
+    EXPECT_EQ (frequencies(), std::vector<float> (values, values + 4));
+
+    EXPECT_EQ (set.getAveragingName(), "None");
+}

@@ -266,3 +266,13 @@ TEST (CTraceSpectrum, DistortionIsTheRootOfThePowerRatio)
     ASSERT_TRUE (trace.getDistortion (48000.0f * 0.2f, percent));   // silence everywhere above
     EXPECT_EQ (percent, 0.0f);
 }
+
+TEST (TraceKinds, OnlyTransferFunctionsAndTheirAveragesAreTransferFunctionKinds)
+{
+    CTraceSpectrum trace ("1:Trace", "T");
+    for (const auto& [kind, isTransferFunction] : { std::pair { 1, false }, { 2, true }, { 4, false }, { 8, true }, { 16, false } })
+    {
+        trace.setKind (kind);
+        EXPECT_EQ (trace.isTransferFunctionKind(), isTransferFunction) << kind;
+    }
+}

@@ -160,8 +160,15 @@ protected:
             if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isShowing())
                 fileBox = editor;
         ASSERT_NE (fileBox, nullptr);
-        ASSERT_TRUE (chooserDriver.click (*fileBox));
-        ASSERT_TRUE (chooserDriver.type (path));
+        // Typed again when a key went astray while the chooser settled.
+        ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+        {
+            raise (chooserDriver);
+            chooserDriver.click (*fileBox);
+            chooserDriver.key ("ctrl+a");
+            chooserDriver.type (path);
+            return vantor::test::runMessageLoopUntil ([&] { return fileBox->getText() == path; }, 1000);
+        }, 30000));
         chooserDriver.screenshot (artefacts(), "chooser-typed");
         ASSERT_TRUE (chooserDriver.key ("Return"));
         juce::Component::SafePointer<juce::Component> safe (chooser);

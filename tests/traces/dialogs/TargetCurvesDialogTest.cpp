@@ -209,6 +209,16 @@ TEST_F (TargetCurvesDialog, ShowTickedThenCancelLeavesCurvesAndFilesAsTheyWere)
     EXPECT_EQ (bytesOf (house), houseBytes);
     EXPECT_EQ (bytesOf (wide), wideBytes);
     EXPECT_TRUE (TargetCurveLibrary::getInstance()->findByName ("House")->isShown());
+
+    // Escape closes it too, keeping nothing.
+    open();
+    clickCellUntil (1, CTargetCurvesDlg::showColumn, [&] { return ! dialog->isShownAt (1); });
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        driver->key ("Escape");
+        return runMessageLoopUntil ([&] { return dialogClosed(); }, 1000);
+    }, 10000));
+    EXPECT_EQ (bytesOf (wide), wideBytes);
 }
 
 TEST_F (TargetCurvesDialog, ApplyWritesShowAndSizeToTheFileAndTheGraphStopsDrawingTheCurve)
@@ -313,15 +323,18 @@ TEST_F (TargetCurvesDialog, ImportingAValidAndAnInvalidFileImportsOneRefreshesEv
     ASSERT_NE (browser, nullptr);
     auto* pathBox = findOfType<juce::ComboBox> (*browser);
     ASSERT_NE (pathBox, nullptr);
+    // Typed again when a key went astray while the chooser settled.
     ASSERT_TRUE (runMessageLoopUntil ([&]
     {
+        raise (chooserDriver);
         chooserDriver.click (*pathBox);
-        return runMessageLoopUntil ([&] { return findOfType<juce::TextEditor> (*pathBox) != nullptr; }, 1000);
-    }, 10000));
-    ASSERT_TRUE (chooserDriver.key ("ctrl+a"));
-    ASSERT_TRUE (chooserDriver.type (incoming.getFullPathName()));
-    ASSERT_TRUE (chooserDriver.key ("Return"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser->getRoot() == incoming; }));
+        if (! runMessageLoopUntil ([&] { return findOfType<juce::TextEditor> (*pathBox) != nullptr; }, 1000))
+            return false;
+        chooserDriver.key ("ctrl+a");
+        chooserDriver.type (incoming.getFullPathName());
+        chooserDriver.key ("Return");
+        return runMessageLoopUntil ([&] { return browser->getRoot() == incoming; }, 2000);
+    }, 30000));
     auto* list = findOfType<juce::FileListComponent> (*browser);
     ASSERT_NE (list, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return static_cast<juce::ListBox*> (list)->getModel()->getNumRows() == 2; })) << "the pdf is not offered";

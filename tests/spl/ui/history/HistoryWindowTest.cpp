@@ -124,12 +124,27 @@ struct HistoryWindowTest : ::testing::Test
         ASSERT_NE (browser, nullptr);
         auto* fileBox = findChild<juce::TextEditor> (*browser);
         ASSERT_NE (fileBox, nullptr);
-        ASSERT_TRUE (chooserDriver.click (*fileBox));
-        ASSERT_TRUE (chooserDriver.type (path));
+        // Typed again when a key went astray or the click into the box came late.
+        bool typed = false;
+        for (int attempt = 0; attempt < 3 && ! typed; ++attempt)
+        {
+            ASSERT_TRUE (chooserDriver.click (*fileBox));
+            runMessageLoopUntil ([fileBox] { return fileBox->hasKeyboardFocus (false); }, 2000);
+            ASSERT_TRUE (chooserDriver.key ("ctrl+a"));
+            ASSERT_TRUE (chooserDriver.type (path));
+            typed = runMessageLoopUntil ([fileBox, &path] { return fileBox->getText() == path; }, 2000);
+        }
+        ASSERT_TRUE (typed) << fileBox->getText();
         chooserDriver.screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-chooser");
-        // The first Return takes the typed path, the next opens it; a Return that X dropped
-        // while the chooser settled is pressed again.
-        ASSERT_TRUE (chooserDriver.key ("Return"));
+        // The first Return takes the typed path (the box then holds the file's name), the next
+        // opens it; a Return that X dropped while the chooser settled is pressed again.
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && ! taken; ++attempt)
+        {
+            ASSERT_TRUE (chooserDriver.key ("Return"));
+            taken = runMessageLoopUntil ([fileBox, &path] { return fileBox->getText() != path; }, 2000);
+        }
+        ASSERT_TRUE (taken);
         bool closed = false;
         for (int attempt = 0; attempt < 3 && ! closed; ++attempt)
         {
