@@ -18,6 +18,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <X11/Xlib.h>
+
 using namespace juce::gl;
 using namespace vantor::bench;
 
@@ -114,6 +116,9 @@ BENCHMARK (liveViewTick)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
 int main (int argc, char** argv)
 {
+    // On a fresh virtual display the framework sets a window property with an atom nobody
+    // interned yet, which Xlib's default handler turns into an exit.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     return runBenchmarksInTemporaryHome (argc, argv, "vantor-bench-live", []
     {
         CGraphMgr::deleteInstance();
