@@ -179,6 +179,29 @@ TEST_F (LiveViewJack, TransferFunctionWithLiveImpulseAboveItAndLinkedPlotsUnderT
     }
     EXPECT_GE (lineRows, rows * 9 / 10) << "the centre line at x " << centre;
 
+    // The loopback's live impulse response is one sample of 1 at time zero: the trace stands on
+    // the centre line up to 1 (or the plot's top when 1 lies above it) and lies on the zero row
+    // everywhere else.
+    const int top = topRowOf (graph, impulse), bottom = bottomRowOf (graph, impulse);
+    const int peakRow = std::max (top, LiveGraphFixture::rowOf (graph, impulse, 1.0f));
+    const int zeroRow = LiveGraphFixture::rowOf (graph, impulse, 0.0f);
+    int highest = bottom;
+    for (int x = centre - 2; x <= centre + 2; ++x)
+        if (const auto traceRows = rowsOfColour (image, x, top, bottom, responseColour); ! traceRows.empty())
+            highest = std::min (highest, traceRows.front());
+    EXPECT_NEAR (highest, peakRow, 2) << "the impulse's peak at the centre (zero row " << zeroRow << ")";
+    int columns = 0, onZero = 0;
+    for (int x = (int) impulse.innerLeft() + 3; x < (int) (impulse.innerLeft() + impulse.innerWidth()) - 3; ++x)
+    {
+        if (std::abs (x - centre) <= 6)
+            continue;
+        ++columns;
+        const auto traceRows = rowsOfColour (image, x, top, bottom, responseColour);
+        if (! traceRows.empty() && std::abs ((traceRows.front() + traceRows.back()) / 2.0 - zeroRow) <= 1.0)
+            ++onZero;
+    }
+    EXPECT_GE (onZero, columns * 9 / 10) << "the impulse response away from time zero on the zero row";
+
     // Keys on "Magnitude1": Right scrolls "Phase1" alike, Up leaves it as it was.
     vantor::test::XDriver driver (window->getWindow());
     ASSERT_TRUE (driver.focus());
