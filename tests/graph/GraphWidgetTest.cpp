@@ -276,16 +276,21 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
     chosen = boxImage();
     vantor::test::saveArtefact (vantor::test::captureScreen(), "graph", "widget-selector-chosen");
 
-    // The shown item again: no notification, the same box.
     // A click that X delivers while the menu just closed is clicked again, as a user would.
-    bool reopened = false;
-    for (int attempt = 0; attempt < 3 && ! reopened; ++attempt)
+    const auto reopenMenu = [&]
     {
-        ASSERT_TRUE (hover (*histogram, selector, box.getCentre()));
-        ASSERT_TRUE (click());
-        reopened = vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 3000);
-    }
-    ASSERT_TRUE (reopened);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (! hover (*histogram, selector, box.getCentre()) || ! click())
+                return false;
+            if (vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 3000))
+                return true;
+        }
+        return false;
+    };
+
+    // The shown item again: no notification, the same box.
+    ASSERT_TRUE (reopenMenu());
     ASSERT_TRUE (chooseThird());
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! selector->isMenuShowing(); }, 10000));
     ASSERT_TRUE (frame() && frame() && frame());
@@ -293,9 +298,7 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
     EXPECT_EQ (countDifferent (chosen, boxImage()), 0);
 
     // Deleted with its menu open, then the menu dismissed: nothing reaches the widget.
-    ASSERT_TRUE (hover (*histogram, selector, box.getCentre()));
-    ASSERT_TRUE (click());
-    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return selector->isMenuShowing(); }, 10000));
+    ASSERT_TRUE (reopenMenu());
     selector->removeListener (&recorder);
     histogram->setPlotKind (CGraphPlot::impulseLogKind);   // the plot lets its selector go
     selector.reset();
