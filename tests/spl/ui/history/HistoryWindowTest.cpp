@@ -369,17 +369,24 @@ TEST_F (HistoryWindowTest, CursorKeysMoveTheTimeWindowByARowAndStopAtTheViewsEdg
     EXPECT_EQ (content().getSecondaryGraph()->getTimeRange(), content().getSelectedSpan());
 
     // Far more rows than there is room: the span stops at the right edge, then at the left.
-    juce::StringArray many { "key" };
-    for (int i = 0; i < 70; ++i)
-        many.add ("Right");
-    ASSERT_TRUE (XDriver::xdotool (many));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getTimeWindowRange().second == 1.0f; }));
+    // Presses lost while the window had no focus are made up by another burst: more presses
+    // than there is room for change nothing at the edge.
+    const auto pressRepeatedly = [&] (const juce::String& key, int times, const std::function<bool()>& atEdge)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            focusContent();
+            juce::StringArray presses { "key" };
+            for (int i = 0; i < times; ++i)
+                presses.add (key);
+            if (XDriver::xdotool (presses) && runMessageLoopUntil (atEdge, 10000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (pressRepeatedly ("Right", 70, [&] { return primary.getTimeWindowRange().second == 1.0f; }));
     EXPECT_NEAR (primary.getTimeWindowRange().first, 1.0f - 10.0f * row, 1e-5f);
-    many = { "key" };
-    for (int i = 0; i < 130; ++i)
-        many.add ("Left");
-    ASSERT_TRUE (XDriver::xdotool (many));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return primary.getTimeWindowRange().first == 0.0f; }, 20000));
+    ASSERT_TRUE (pressRepeatedly ("Left", 130, [&] { return primary.getTimeWindowRange().first == 0.0f; }));
     EXPECT_NEAR (primary.getTimeWindowRange().second, 10.0f * row, 1e-5f);
     driver->screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-time-window");
 
