@@ -18,7 +18,7 @@ constexpr float binWidth = 48000.0f / (float) fftSize;
 /** The bin of 1 kHz (341.33 bins: the sine's peak lies in bin 341). */
 const int sineBin = (int) std::lround (1000.0f / binWidth);
 
-/** A spectrum "Spec" and a transfer function "Pair" (the loopback against itself) in the tab
+/** A spectrum "Analyser" and a transfer function "Pair" (the loopback against itself) in the tab
     "Tab" of the active window, the generator set to a 1 kHz sine at -12 dB, our server and a
     connected peer. */
 class ApiOnTheLoopback : public GeneratorLoopbackFixture
@@ -35,7 +35,7 @@ protected:
         engine->loadFromSettings();
         ConfigStore::getInstance()->setValue ({ ConfigKeys::DelaySettings::section }, ConfigKeys::DelaySettings::fftSize, "16384");
 
-        ASSERT_TRUE (manager().createMeasurement ("Tab", 0, fftSize, "Spec", generatorSource, loopbackChannel, {}, {}));
+        ASSERT_TRUE (manager().createMeasurement ("Tab", 0, fftSize, "Analyser", generatorSource, loopbackChannel, {}, {}));
         ASSERT_TRUE (manager().createMeasurement ("Tab", 1, fftSize, "Pair", generatorSource, loopbackChannel,
                                                   generatorSource, loopbackChannel));
         windows.windowNames = { "Vantor" };
@@ -74,8 +74,8 @@ protected:
 
 TEST_F (ApiOnTheLoopback, ASpectrumsBlocksHoldEveryBinAtTheLevelTheUsersTraceShows)
 {
-    ASSERT_EQ (ask (201, "Meas:Spec").result, 0);
-    auto userTrace = manager().createLiveTrace (idOf ("Spec"), "Spec", ITrace::spectrumKind, true, false);
+    ASSERT_EQ (ask (201, "Meas:Analyser").result, 0);
+    auto userTrace = manager().createLiveTrace (idOf ("Analyser"), "Analyser", ITrace::spectrumKind, true, false);
     ASSERT_NE (userTrace, nullptr);
 
     // Both read the module's newest averaged frame; once the sine has filled the average they agree.
@@ -83,7 +83,7 @@ TEST_F (ApiOnTheLoopback, ASpectrumsBlocksHoldEveryBinAtTheLevelTheUsersTraceSho
     double served = 0.0, shown = 0.0;
     const bool agreed = waitUntil ([&]
     {
-        answer = ask (203, "Meas:Spec\nType:1");
+        answer = ask (203, "Meas:Analyser\nType:1");
         userTrace->update();
         int count = 0;
         const auto* levels = userTrace->getPlotData (ITrace::levelData, count, false);

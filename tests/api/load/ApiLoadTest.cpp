@@ -26,7 +26,7 @@ namespace
 constexpr int clients = 64;
 constexpr int loadSeconds = 60;
 constexpr long memoryAllowanceKiB = 100 * 1024;
-const juce::String spectrum = "Group:Load\nMeas:Spec";
+const juce::String spectrum = "Group:Load\nMeas:Analyser";
 
 /** A field of /proc/<pid>/status ("VmRSS", "Threads") as a number; -1 when unreadable. */
 long statusField (pid_t pid, const std::string& field)
@@ -38,7 +38,7 @@ long statusField (pid_t pid, const std::string& field)
     return -1;
 }
 
-/** The tab "Load" with the spectrum "Spec" on the first input of "JACK: system", and the API
+/** The tab "Load" with the spectrum "Analyser" on the first input of "JACK: system", and the API
     on the port, stored where the program reads its configuration. */
 bool storeConfiguration (int port)
 {
@@ -47,7 +47,7 @@ bool storeConfiguration (int port)
     manager.init();
     const auto channels = manager.getSourceChannelNames ("system");
     const bool made = ! channels.isEmpty() && manager.createGroup ("Vantor", "Load", {}) != nullptr
-                   && manager.createMeasurement ("Load", 0, 16384, "Spec", "system", channels[0], {}, {});
+                   && manager.createMeasurement ("Load", 0, 16384, "Analyser", "system", channels[0], {}, {});
     if (made)
         manager.saveConfiguration();
     CDataMgr::deleteInstance();
@@ -158,7 +158,7 @@ TEST (ApiLoad, SixtyFourClientsForAMinuteLeaveTheServerAsItWas)
         members = askServer (client, 101, "Group:Load");
         EXPECT_TRUE (waitUntil ([&] { served = askServer (client, 203, spectrum + "\nType:1"); return served.result == 0; }, 20000));
     }
-    EXPECT_EQ (members["Running"], "\"Spec\"");
+    EXPECT_EQ (members["Running"], "\"Analyser\"");
     ASSERT_TRUE (waitUntil ([&] { return statusField (pid, "Threads") > 0; }));
     juce::Thread::sleep (1000);   // the connection threads of the questions above are released
     const auto startMemory = statusField (pid, "VmRSS");
