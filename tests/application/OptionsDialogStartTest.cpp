@@ -112,15 +112,7 @@ struct ProgramWindows
     /** Presses the keys in the main window until a window of that title is there. */
     juce::String openWindow (const juce::String& title, const juce::String& keys) const
     {
-        juce::String window;
-        waitFor ([&]
-        {
-            if ((window = findWindowTitled (title)).isNotEmpty())
-                return true;
-            XDriver::xdotool ({ "windowfocus", "--sync", main });
-            XDriver::xdotool ({ "key", keys });
-            return waitFor ([&] { return (window = findWindowTitled (title)).isNotEmpty(); }, 1000);
-        }, 30000);
+        const auto window = openWindowWithKeys (main, keys, title);
         if (window.isNotEmpty())
             XDriver::xdotool ({ "windowfocus", "--sync", window });
         return window;

@@ -129,6 +129,20 @@ inline bool keysToWindow (const juce::String& window, const juce::String& keys)
     return XDriver::xdotool ({ "windowfocus", "--sync", window }) && XDriver::xdotool ({ "key", keys });
 }
 
+/** Presses the keys in the main window until a window of that title is there: keys sent while
+    the program is still starting go unheard. The window's id, or empty after the timeout. */
+inline juce::String openWindowWithKeys (const juce::String& mainWindow, const juce::String& keys, const juce::String& title)
+{
+    juce::String window;
+    waitFor ([&] {
+        if ((window = findWindowTitled (title)).isNotEmpty())
+            return true;
+        keysToWindow (mainWindow, keys);
+        return (window = waitForWindowTitled (title, 1000)).isNotEmpty();
+    }, 30000);
+    return window;
+}
+
 /** Types the text into whatever has the keyboard focus. */
 inline bool typeText (const juce::String& text)
 {

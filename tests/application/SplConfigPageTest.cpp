@@ -47,14 +47,8 @@ TEST (Application, TheSplConfigPageSetsUpTheGridTheVenueAndALoggedChannel)
     const auto mainWindow = findWindowTitled ("Vantor v8");
 
     // Shift+Ctrl+E opens the Configurator on "SPL Config" (asked again until start-up is done).
-    juce::String configurator;
-    ASSERT_TRUE (waitFor ([&] {
-        if ((configurator = findWindowTitled ("Configurator")).isNotEmpty())
-            return true;
-        keysToWindow (mainWindow, "shift+ctrl+e");
-        juce::Thread::sleep (300);
-        return (configurator = findWindowTitled ("Configurator")).isNotEmpty();
-    }, 30000)) << "no Configurator";
+    const auto configurator = openWindowWithKeys (mainWindow, "shift+ctrl+e", "Configurator");
+    ASSERT_TRUE (configurator.isNotEmpty()) << "no Configurator";
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", configurator }));
 
     // The grid: 2 and 2, each taken with Return.

@@ -67,14 +67,8 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
         << "no log opened";
 
     // Alt+H in the main window (asked again until start-up has finished).
-    juce::String history;
-    ASSERT_TRUE (waitFor ([&] {
-        if ((history = findWindowTitled ("SPL History")).isNotEmpty())
-            return true;
-        keysToWindow (mainWindow, "alt+h");
-        juce::Thread::sleep (300);
-        return (history = findWindowTitled ("SPL History")).isNotEmpty();
-    }, 30000)) << "no SPL History window";
+    const auto history = openWindowWithKeys (mainWindow, "alt+h", "SPL History");
+    ASSERT_TRUE (history.isNotEmpty()) << "no SPL History window";
     const auto size = windowGeometry (history);
     ASSERT_FALSE (size.isEmpty());
     const int w = size.getWidth() - 2 * frame, h = size.getHeight() - 2 * frame - titleBar;

@@ -51,15 +51,8 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     ASSERT_TRUE (mainWindow.isNotEmpty());
 
     // Key E in the main window opens the meters (asked again until start-up has finished).
-    juce::String meters;
-    ASSERT_TRUE (waitFor ([&] {
-        if ((meters = findWindowTitled ("SPL Meters")).isNotEmpty())
-            return true;
-        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
-        XDriver::xdotool ({ "key", "e" });
-        juce::Thread::sleep (300);
-        return (meters = findWindowTitled ("SPL Meters")).isNotEmpty();
-    }, 30000)) << "no SPL Meters window";
+    const auto meters = openWindowWithKeys (mainWindow, "e", "SPL Meters");
+    ASSERT_TRUE (meters.isNotEmpty()) << "no SPL Meters window";
     ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
 
     // Both values green: the sine's level lies between the green (40) and yellow (100) limits.
