@@ -69,6 +69,14 @@ CChangeMessageInvoker* CChangeMessageInvoker::create (IChangeMessageListener* li
     return new CChangeMessageInvoker (*listener, *message);
 }
 
+bool CChangeMessageInvoker::repostOffMessageThread (IChangeMessageListener& listener, const CChangeMsg& message)
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return false;
+    (new CChangeMessageInvoker (listener, message))->post();
+    return true;
+}
+
 CChangeMessageInvoker::CChangeMessageInvoker (IChangeMessageListener& listener, const CChangeMsg& messageToCopy)
     : target (&listener), message (messageToCopy)
 {

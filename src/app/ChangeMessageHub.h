@@ -66,6 +66,11 @@ public:
     /** A new invoker for the listener, or nullptr when either is missing; post() it. */
     static CChangeMessageInvoker* create (IChangeMessageListener* listener, const CChangeMsg* message);
 
+    /** Off the message thread: posts a copy of the message to the listener and answers true,
+        so that the caller returns and handles it when it comes again on the message thread.
+        On the message thread: false, nothing posted. */
+    static bool repostOffMessageThread (IChangeMessageListener& listener, const CChangeMsg& message);
+
     ~CChangeMessageInvoker() override = default;
     void messageCallback() override;
 

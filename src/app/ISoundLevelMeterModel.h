@@ -14,6 +14,9 @@ public:
     virtual int getChannelIndex() const = 0;
     virtual void setChannelName (const juce::String& name) = 0;
     virtual juce::String getChannelName() const = 0;
+    /** Source, channel name and channel index at once, with one notification when any of
+        them changed. */
+    virtual void setInput (const juce::String& sourceName, const juce::String& channelName, int channelIndex) = 0;
     virtual void setSplType (int type) = 0;
     virtual int getSplType() const = 0;
     virtual void setSplResponse (int response) = 0;

@@ -47,13 +47,28 @@ std::unique_ptr<SoundLevelMeterModel> SoundLevelMeterModel::create()
 
 void SoundLevelMeterModel::setChannelName (const juce::String& name)
 {
+    if (storeChannelName (name))
+        notifyListeners();
+}
+
+bool SoundLevelMeterModel::storeChannelName (const juce::String& name)
+{
     if (name == channelName)
-        return;
+        return false;
 
     channelName = name;
     if (logPath.isNotEmpty())
         logPath = followChannelName (logPath, name);
-    notifyListeners();
+    return true;
+}
+
+void SoundLevelMeterModel::setInput (const juce::String& newSourceName, const juce::String& newChannelName, int newChannelIndex)
+{
+    const bool changed = newSourceName != sourceName || newChannelIndex != channelIndex;
+    sourceName = newSourceName;
+    channelIndex = newChannelIndex;
+    if (storeChannelName (newChannelName) || changed)
+        notifyListeners();
 }
 
 int SoundLevelMeterModel::toXml (std::unique_ptr<juce::XmlElement>& section)

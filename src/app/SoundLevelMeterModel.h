@@ -34,6 +34,7 @@ public:
     int getChannelIndex() const override                      { return channelIndex; }
     void setChannelName (const juce::String& name) override;
     juce::String getChannelName() const override              { return channelName; }
+    void setInput (const juce::String& sourceName, const juce::String& channelName, int channelIndex) override;
     void setSplType (int type) override                       { changeValue (splType, type); }
     int getSplType() const override                           { return splType; }
     void setSplResponse (int response) override               { changeValue (splResponse, response); }
@@ -63,6 +64,8 @@ public:
 private:
     SoundLevelMeterModel() = default;
     void resetNumbersAndFlags();
+    /** Stores a different name, moving a set log path along; true when it changed. */
+    bool storeChannelName (const juce::String& name);
 
     juce::String sourceName;
     int channelIndex = -1;

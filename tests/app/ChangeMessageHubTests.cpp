@@ -199,4 +199,21 @@ TEST (CChangeMessageInvoker, DeliversACopyLaterAndSkipsDeletedListeners)
     ASSERT_EQ (names (events), "kept");
     EXPECT_EQ (events[0].meas, "3:Spectrum");
 }
+
+TEST (CChangeMessageInvoker, RepostsOnlyOffTheMessageThread)
+{
+    std::vector<Event> events;
+    RecordingListener listener ("listener", events);
+    const auto message = makeMessage ("7:Transfer");
+    EXPECT_FALSE (CChangeMessageInvoker::repostOffMessageThread (listener, message));
+
+    std::atomic<bool> reposted { false };
+    juce::WaitableEvent done;
+    juce::Thread::launch ([&] { reposted = CChangeMessageInvoker::repostOffMessageThread (listener, message); done.signal(); });
+    ASSERT_TRUE (done.wait (5000));
+    EXPECT_TRUE (reposted);
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! events.empty(); }));
+    EXPECT_EQ (events[0].meas, "7:Transfer");
+    EXPECT_TRUE (events[0].onMessageThread);
+}
 }

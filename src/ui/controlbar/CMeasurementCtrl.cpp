@@ -593,12 +593,8 @@ void CMeasurementCtrl::handleAsyncUpdate()
 
 void CMeasurementCtrl::changeMessageReceived (const CChangeMsg& message)
 {
-    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        if (auto* invoker = CChangeMessageInvoker::create (this, &message))
-            invoker->post();
+    if (CChangeMessageInvoker::repostOffMessageThread (*this, message))
         return;
-    }
     if (message.getKind() == CChangeMsg::kindMeasurement)
         refresh();
     else if (message.getKind() == CChangeMsg::kindAppearance)

@@ -92,6 +92,26 @@ TEST (SoundLevelMeterModel, MetricIdChangesSilentlyAndIsWrittenWithTheNextChange
     EXPECT_EQ (section->getChildByName ("metricId")->getAllSubText(), "5");
 }
 
+TEST (SoundLevelMeterModel, AnInputIsSetAtOnceWithOneNotification)
+{
+    auto model = SoundLevelMeterModel::create();
+    model->setLogPath ("/logs/Input 1.txt");
+    CountingListener listener;
+    model->addListener (&listener);
+
+    model->setInput ("Desk", "Mic", 0);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (model->getSourceName(), "Desk");
+    EXPECT_EQ (model->getChannelName(), "Mic");
+    EXPECT_EQ (model->getChannelIndex(), 0);
+    EXPECT_EQ (model->getLogPath(), "/logs/Mic.txt");
+
+    model->setInput ("Desk", "Mic", 0);
+    EXPECT_EQ (listener.calls, 1);
+    model->setInput ("Desk", "Mic", 1);
+    EXPECT_EQ (listener.calls, 2);
+}
+
 struct RenameCase
 {
     const char* name;

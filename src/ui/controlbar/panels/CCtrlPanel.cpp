@@ -315,12 +315,8 @@ void CCtrlPanel::configurationRequested (ConfigurableComponent* source, const ju
 //==============================================================================
 void CCtrlPanel::changeMessageReceived (const CChangeMsg& message)
 {
-    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        if (auto* invoker = CChangeMessageInvoker::create (this, &message))
-            invoker->post();
+    if (CChangeMessageInvoker::repostOffMessageThread (*this, message))
         return;
-    }
     if (message.getKind() == CChangeMsg::kindMeasurement)
     {
         const juce::ScopedLock sl (lock);

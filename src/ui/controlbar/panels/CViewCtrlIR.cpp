@@ -108,12 +108,8 @@ void CViewCtrlIR::changeMessageReceived (const CChangeMsg& message)
 {
     if (message.getKind() != CChangeMsg::kindConfiguration || ! message.hasKey ("NumPlots"))
         return;
-    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        if (auto* invoker = CChangeMessageInvoker::create (this, &message))
-            invoker->post();
+    if (CChangeMessageInvoker::repostOffMessageThread (*this, message))
         return;
-    }
     if (graphManager != nullptr)
         followPlotCount();
 }
