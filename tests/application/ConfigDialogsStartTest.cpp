@@ -40,9 +40,7 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, const juce::Str
 
 juce::String mainWindowOnceStarted()
 {
-    if (! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
-        return {};
-    return findWindowTitled ("Vantor v8");
+    return waitForMainWindow();
 }
 
 /** The X id of a shown window of that title other than the one given; empty when there is none. */
@@ -118,7 +116,7 @@ public:
     ~ConfigManagementRun()
     {
         juce::String pid;
-        const auto window = findWindowTitled ("Vantor v8");
+        const auto window = findWindowTitled (mainWindowTitle);
         if (window.isNotEmpty() && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid)
             && pid.trim().getIntValue() > 0 && pid.trim() != firstPid.trim())
             quit (pid.trim().getIntValue());
@@ -152,8 +150,8 @@ public:
     {
         juce::String window, pid;
         if (! waitFor ([&] {
-                window = findWindowTitled ("Vantor v8");
-                return window.isNotEmpty() && wideWindowTitledExists ("Vantor v8", 1000)
+                window = findWindowTitled (mainWindowTitle);
+                return window.isNotEmpty()
                        && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid) && pid.trim() != firstPid.trim();
             }, 60000))
             return 0;

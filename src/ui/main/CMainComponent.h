@@ -168,8 +168,8 @@ public:
 
     // CTabButtonBar::Listener
     void tabSelected (CTabButtonBar& bar, int index) override;
-    /** The moved tab is read from this bar (it has moved already): the window's tabs need not
-        be in the data manager's order of all groups. */
+    /** The tab at toIndex moves among the window's groups to that place, one place at a time
+        in the data manager's order of all groups. */
     void tabMoved (CTabButtonBar& bar, int fromIndex, int toIndex) override;
     bool tabRenameRequested (CTabButtonBar& bar, int index, const juce::String& oldName, const juce::String& newName) override;
     void tabRenamed (CTabButtonBar& bar, int index, const juce::String& oldName, const juce::String& newName) override;

@@ -33,8 +33,19 @@ void CMainComponent::tabMoved (CTabButtonBar& bar, int fromIndex, int toIndex)
 {
     if (fromIndex == toIndex)
         return;
+    // The bar has moved the tab already. Groups of other windows may lie between this
+    // window's in the data manager's order: the group moves one place at a time until it
+    // stands where the user dropped it among this window's tabs.
     const auto name = bar.getTabNames()[toIndex];
-    for (int step = std::abs (fromIndex - toIndex); --step >= 0;)
+    const auto positionAmongTabs = [this, &name]
+    {
+        juce::StringArray tabs;
+        for (const auto& groupName : dataManager().getGroupNames())
+            if (auto* group = dataManager().findGroup (groupName); group != nullptr && group->getWindowName() == window.getName())
+                tabs.add (groupName);
+        return tabs.indexOf (name);
+    };
+    for (int guard = dataManager().getGroupNames().size(); --guard >= 0 && positionAmongTabs() != toIndex;)
         dataManager().moveGroup (name, toIndex < fromIndex);
 }
 

@@ -50,9 +50,28 @@ void CMainWindow::closeButtonPressed()
 void CMainWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow())
+        passFocusToContent();
+}
+
+void CMainWindow::focusGained (FocusChangeType)
+{
+    // The display's focus can come after the window became active.
+    passFocusToContent();
+}
+
+void CMainWindow::passFocusToContent()
+{
     // A dialog that is open keeps the keys.
-    if (isActiveWindow() && juce::ModalComponentManager::getInstance()->getModalComponent (0) == nullptr)
+    if (juce::ModalComponentManager::getInstance()->getModalComponent (0) == nullptr)
         content.grabKeyboardFocus();
+}
+
+void CMainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (auto* limits = getConstrainer())
+        limits->checkComponentBounds (this);
 }
 
 void CMainWindow::parentSizeChanged()

@@ -35,9 +35,15 @@ public:
 
     void closeButtonPressed() override;
     void activeWindowStatusChanged() override;
+    void focusGained (FocusChangeType cause) override;
     void parentSizeChanged() override;
+    /** A size from outside (the window manager, another program) that breaks the limits is
+        put back within them. */
+    void resized() override;
 
 private:
+    void passFocusToContent();
+
     /** Runs the graph manager's rendering-scale reassessment once. */
     class RenderingScaleReassessorProxy : public TimerProxy<CGraphMgr>
     {
