@@ -38,11 +38,6 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, const juce::Str
     return window;
 }
 
-juce::String mainWindowOnceStarted()
-{
-    return waitForMainWindow();
-}
-
 /** The X id of a shown window of that title other than the one given; empty when there is none. */
 juce::String otherWindowTitled (const juce::String& title, const juce::String& except)
 {
@@ -66,7 +61,7 @@ TEST (Application, MicrophonesFromTheConfigMenuAddsAMicrophoneToTheList)
     ScopedFreshHome home;
     RunningApp app;
     ASSERT_TRUE (app.started());
-    const auto mainWindow = mainWindowOnceStarted();
+    const auto mainWindow = waitForMainWindow();
     ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
 
     // "Microphones..." is the last entry of the "Config" menu.
@@ -124,7 +119,7 @@ public:
 
     ::testing::AssertionResult open()
     {
-        if (! app.started() || (mainWindow = mainWindowOnceStarted()).isEmpty())
+        if (! app.started() || (mainWindow = waitForMainWindow()).isEmpty())
             return ::testing::AssertionFailure() << "no main window";
         runProgram ({ "xdotool", "getwindowpid", mainWindow }, 10000, &firstPid);
         // "Manage Configurations..." follows "SPL Config..." in the "Config" menu.
