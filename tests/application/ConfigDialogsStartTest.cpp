@@ -195,7 +195,7 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
 
     const int newPid = run.startedAgain();
     ASSERT_GT (newPid, 0) << "the program did not start again";
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window after the restart";
+    ASSERT_TRUE (waitForMainWindow().isNotEmpty()) << "no main window after the restart";
     settledScreenshotOfWindow ("root", artefacts, "appRestarted");
 
     // It holds the single-instance lock: one more start ends at once.
