@@ -29,6 +29,7 @@
 #include "ui/configurator/ConfigSession.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
+#include "ui/controlbar/panels/ISoundLevelControl.h"
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
@@ -303,6 +304,9 @@ void App::completeStartup()
     // The meter tiles pick from the sources the data manager has now; their settings come
     // back once the windows exist.
     createMeterController();
+    if (auto* area = mainWindow->getContent().getSoundLevelControl())
+        area->setModel (&meterController->getMeterModel());
+    restoreCommandBar();
 
     // Remote clients are served once everything they reach exists.
     apiManager->loadSettingsAndStart();
@@ -331,6 +335,7 @@ void App::openMainWindow()
     content.setModel (graphOptions);
     content.setIconFactory (iconFactory.get());
     content.setListener (this);
+    connectSoundLevelArea();
     // Every command of the window's chain, for its keys and menus.
     for (juce::ApplicationCommandTarget* target = &content; target != nullptr; target = target->getNextCommandTarget())
         commands.registerAllCommandsForTarget (target);
@@ -650,7 +655,7 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     juce::JUCEApplication::getAllCommands (commands);
     for (const auto& command : optionsCommands)
         commands.add (command.id);
-    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
+    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, commandBarConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
                          targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
 }
@@ -699,6 +704,10 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
             break;
+        case commandBarConfigCommand:
+            info.setInfo ("Command Bar Config...", "Cmd Config", "Layout Controls", 0);
+            info.setActive (commandBar != nullptr);
+            break;
         case splMeterCommand:
             info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
             info.setTicked (meterController != nullptr && meterController->isWindowActive());
@@ -740,6 +749,10 @@ bool App::perform (const InvocationInfo& info)
             return true;
         case splConfigCommand:
             showSPLConfig();
+            return true;
+        case commandBarConfigCommand:
+            if (commandBar != nullptr)
+                commandBar->showOptionsDialog();
             return true;
         case splMeterCommand:
             if (meterController != nullptr)
@@ -788,6 +801,46 @@ void App::storeAndDeleteMeterController()
     meterController->clearDevices();
     meterController->shutdown();
     meterController.reset();
+}
+
+void App::restoreCommandBar()
+{
+    commandBar = std::make_unique<CommandBar::Controller> (&getCommandManager().getApplicationCommandManager());
+    commandBar->setCommands (CommandBar::getDefaultCommandIds());
+    if (auto* section = ConfigStore::getInstance()->findElement (CommandBar::Controller::xmlTag))
+        commandBar->restoreFromXml (section);
+    commandBar->setListener (this);
+    applyUserBars();
+}
+
+void App::applyUserBars()
+{
+    if (commandBar == nullptr || mainWindow == nullptr)
+        return;
+    juce::Array<juce::CommandID> ids;
+    juce::StringArray texts;
+    commandBar->getButtons (ids, texts);
+    mainWindow->getContent().setUserBarCommands (ids, texts);
+}
+
+void App::commandBarChanged()
+{
+    applyUserBars();
+    ConfigStore::getInstance()->replaceSection (commandBar->createXml());
+}
+
+void App::connectSoundLevelArea()
+{
+    auto* area = mainWindow->getContent().getSoundLevelControl();
+    if (area == nullptr)
+        return;
+    area->setEngine (splEngine.get());
+    area->setModel (windowModel.get());
+    area->setSplTypeModel (windowModel.get());
+    area->setCalibrationHandler ([this] (const juce::String& sourceName, const juce::String& channelName)
+    {
+        calibrationRequested (sourceName, channelName);
+    });
 }
 
 void App::deviceRemoved (const juce::String& fullName)
@@ -852,7 +905,16 @@ void App::shutdown()
     // choice stays as the user left it.
     apiManager->shutdown();
 
+    if (mainWindow != nullptr)
+        if (auto* area = mainWindow->getContent().getSoundLevelControl())
+            area->setModel (nullptr);   // its alarm levels go with the meter controller
     storeAndDeleteMeterController();
+
+    if (commandBar != nullptr)
+    {
+        ConfigStore::getInstance()->replaceSection (commandBar->createXml());
+        commandBar.reset();
+    }
 
     // Every change already replaced these models' sections in the configuration: they are
     // detached first, so that resetting them writes nothing.

@@ -13,6 +13,7 @@
 #include "spl/ui/BroadbandMeterController.h"
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/ConfiguratorController.h"
+#include "ui/controlbar/commands/CommandBarController.h"
 #include "ui/main/CMainComponent.h"
 #include "ui/widgets/IconFactory.h"
 
@@ -52,7 +53,8 @@ class App : public juce::JUCEApplication,
             private Configurator::Listener,
             private ConfiguratorController,
             private IChangeMessageListener,
-            private CMainComponent::Listener
+            private CMainComponent::Listener,
+            private CommandBar::Controller::Listener
 {
 public:
     App();
@@ -97,6 +99,7 @@ public:
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
+        commandBarConfigCommand = 8999,  // "Command Bar Config...": the "Command Bar Configuration" dialog
         delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
         impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
         generalOptionsCommand = 9043,    // "General..." (Alt+O)
@@ -195,6 +198,16 @@ private:
     void configuratorClosing() override;
     void storeAndDeleteMeterController();
 
+    /** The command bar with its ten default buttons, or the stored ones; every window shows them. */
+    void restoreCommandBar();
+    /** Gives the command bar's buttons to the main window's user bar. */
+    void applyUserBars();
+    /** The dialog changed the buttons: every window shows them, the section is replaced. */
+    void commandBarChanged() override;
+    /** The SPL and clock area of the main window meters through the engine, on the window's
+        model, and sends "Calibrate" to the calibration dialog. */
+    void connectSoundLevelArea();
+
     // ConfiguratorController
     void promptRestoreDefaults() override;
     void scheduleRestartInPlace() override;
@@ -221,6 +234,7 @@ private:
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
+    std::unique_ptr<CommandBar::Controller> commandBar;   // made at start-up, stored at shutdown
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;

@@ -6,8 +6,8 @@
 #include "app/TimerProxy.h"
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrl.h"
-#include "ui/main/CTabButtonBar.h"
-#include "ui/main/UserBar.h"
+#include "ui/main/widgets/CTabButtonBar.h"
+#include "ui/main/widgets/UserBar.h"
 #include "ui/main/ViewAdjuster.h"
 #include "ui/widgets/ConfigurableComponent.h"
 

@@ -91,7 +91,7 @@ void CSoundLevelCtrl::comboBoxChanged (juce::ComboBox* box)
 void CSoundLevelCtrl::setModel (IDataModel* newModel)
 {
     if (newModel == nullptr)
-        return;
+        return meter.setAlarmModel (nullptr);
     if (auto* meterModel = dynamic_cast<ISPLMeterModel*> (newModel))
         return meter.setAlarmModel (meterModel);
 

@@ -28,12 +28,9 @@ public:
     explicit CSoundLevelCtrl (const juce::String& componentName);
     ~CSoundLevelCtrl() override;
 
-    /** The SPL engine the readout meters through (not owned); null for none. */
-    void setEngine (ISPLEngine* engine) { meter.setEngine (engine); }
-    /** Where the readout's "Calibrate" goes: (source name, channel name). */
-    void setCalibrationHandler (CSoundLevelMeter::CalibrationHandler handler) { meter.setCalibrationHandler (std::move (handler)); }
-
     // ISoundLevelControl
+    void setEngine (ISPLEngine* engine) override { meter.setEngine (engine); }
+    void setCalibrationHandler (CalibrationHandler handler) override { meter.setCalibrationHandler (std::move (handler)); }
     void showMessage (const juce::String& text) override;
     void setSplTypeModel (IDataModel* model) override;
     void setModel (IDataModel* model) override;

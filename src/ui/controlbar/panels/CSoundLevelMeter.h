@@ -38,8 +38,7 @@ class CSoundLevelMeter : public juce::Component,
 {
 public:
     using Clock = std::function<juce::int64()>;
-    /** Asked to open the calibration dialog of (source name, channel name). */
-    using CalibrationHandler = std::function<void (const juce::String&, const juce::String&)>;
+    using CalibrationHandler = std::function<void (const juce::String& sourceName, const juce::String& channelName)>;
 
     static constexpr int refreshMilliseconds = 125;
     static constexpr juce::int64 overloadMilliseconds = 1000;

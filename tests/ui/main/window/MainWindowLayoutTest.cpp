@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "ui/controlbar/panels/CCtrlPanel.h"
-#include "ui/main/UserBar.h"
+#include "ui/main/widgets/UserBar.h"
 #include "ui/widgets/ViewModel.h"
 
 using namespace vantor::test;

@@ -1,4 +1,4 @@
-#include "ui/main/UserBar.h"
+#include "ui/main/widgets/UserBar.h"
 
 namespace
 {
