@@ -104,6 +104,7 @@ void CTabButtonBar::popupMenuClickOnTab (int tabIndex, const juce::String& tabNa
 
 void CTabButtonBar::lookAndFeelChanged()
 {
+    juce::TabbedButtonBar::lookAndFeelChanged();
     const auto background = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     for (int i = 0; i < getNumTabs(); ++i)
         setTabBackgroundColour (i, background);
