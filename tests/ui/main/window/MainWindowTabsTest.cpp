@@ -127,6 +127,33 @@ TEST_F (MainWindowTabs, TheTabMenuOffersMoveToWindowOnlyBesideOtherTabs)
     EXPECT_EQ (movedTabs, juce::StringArray ("Tab - copy"));
 }
 
+TEST_F (MainWindowTabs, ARightClickOnATabOpensItsMenuWhoseCreateMakesANewTab)
+{
+    auto& main = openMainWindow();
+    auto& tab = *main.getTabBar()->getTabButton (0);
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    juce::Component* menu = nullptr;
+    for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
+    {
+        const auto point = mainWindow->getLocalPoint (&tab, tab.getLocalBounds().getCentre());
+        XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) });
+        XDriver::xdotool ({ "click", "3" });
+        runMessageLoopUntil ([&] { return desktop.getNumComponents() > windowsBefore; }, 1500);
+        if (desktop.getNumComponents() > windowsBefore)
+            menu = desktop.getComponent (desktop.getNumComponents() - 1);
+    }
+    ASSERT_NE (menu, nullptr) << "no menu";
+    screenshot ("tabMenu");
+
+    // Copy, Create, Delete, Rename: the second of four rows.
+    const auto area = menu->getScreenBounds();
+    XDriver::xdotool ({ "mousemove", juce::String (area.getCentreX()), juce::String (area.getY() + area.getHeight() * 3 / 8) });
+    XDriver::xdotool ({ "click", "1" });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownTab() == "new tab"; }, 5000)) << shownTab();
+    EXPECT_EQ (main.getTabBar()->getRenameIndex(), 1);
+}
+
 TEST_F (MainWindowTabs, DeletingTheShownTabShowsTheOneThatFollowedIt)
 {
     auto& main = openMainWindow();
