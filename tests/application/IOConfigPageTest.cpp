@@ -105,9 +105,8 @@ struct StartedApp
 
 bool openConfigurator (StartedApp& run)
 {
-    if (! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
+    if ((run.mainWindow = waitForMainWindow()).isEmpty())
         return false;
-    run.mainWindow = findWindowTitled ("Vantor v8");
     run.configurator = openWindowWithKeys (run.mainWindow, "alt+a", "Configurator");
     return run.configurator.isNotEmpty() && XDriver::xdotool ({ "windowfocus", "--sync", run.configurator });
 }
