@@ -1,6 +1,6 @@
 // The main window's tab bar and command bar in the running program: a tab renamed through its
-// menu reaches the written configuration, and the stored command bar comes back and is stored
-// again.
+// menu and a tab dragged before another reach the written configuration, and the stored
+// command bar comes back and is stored again.
 
 #include "RunningApp.h"
 
@@ -11,8 +11,10 @@ using namespace vantor::test;
 const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
 // The window's frame: a 1-pixel border, the 22-pixel title bar and the 20-pixel menu bar.
 const juce::Point<int> contentOrigin { 1, 1 + 22 + 20 };
-// The first tab spans at least 0..56 of the content.
+// Tabs of short names are 56 pixels wide and overlap by 10: the first spans 0..56, the
+// second 46..102 of the content.
 const juce::Point<int> firstTab = contentOrigin + juce::Point<int> (15, 14);
+const juce::Point<int> secondTab = contentOrigin + juce::Point<int> (80, 14);
 
 int countWindows()
 {
@@ -45,7 +47,7 @@ bool mouse (const juce::String& window, juce::Point<int> point, const juce::Stri
     return XDriver::xdotool (arguments);
 }
 
-TEST (Application, ATabRenamedInTheBarIsStoredSoAndTheCommandBarComesBack)
+TEST (Application, ATabRenamedAndDraggedInTheBarIsStoredSoAndTheCommandBarComesBack)
 {
     ScopedFreshHome home;
     const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
@@ -76,14 +78,23 @@ TEST (Application, ATabRenamedInTheBarIsStoredSoAndTheCommandBarComesBack)
     ASSERT_TRUE (waitFor ([&] { return differs (editing = firstTabArea (window, "renaming"), before); }, 10000))
         << "no rename editor over the tab";
 
-    // Opened from the menu, the editor here takes the keys only once it has been clicked.
-    ASSERT_TRUE (mouse (window, firstTab, { "click", "1" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    // The editor holds the name selected: typing replaces it.
     ASSERT_TRUE (typeText ("Mix"));
     juce::Image typed;
     ASSERT_TRUE (waitFor ([&] { return differs (typed = firstTabArea (window, "typed"), editing); }, 10000));
     ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
-    ASSERT_TRUE (waitFor ([&] { return differs (firstTabArea (window, "renamed"), typed); }, 10000)) << "the editor stays";
+    juce::Image renamed;
+    ASSERT_TRUE (waitFor ([&] { return differs (renamed = firstTabArea (window, "renamed"), typed); }, 10000)) << "the editor stays";
+
+    // The second tab dragged onto the left half of the first.
+    ASSERT_TRUE (mouse (window, secondTab, { "mousedown", "1" }));
+    ASSERT_TRUE (mouse (window, secondTab - juce::Point<int> (20, 0), {}));
+    ASSERT_TRUE (mouse (window, secondTab - juce::Point<int> (50, 0), {}));
+    ASSERT_TRUE (mouse (window, firstTab - juce::Point<int> (10, 0), { "mouseup", "1" }));
+    // The drag's image is a window of its own until the drop.
+    ASSERT_TRUE (waitFor ([&] { return countWindows() <= windows; }, 10000)) << "the drag did not end";
+    ASSERT_TRUE (waitFor ([&] { return differs (firstTabArea (window, "tabsAfterDrag"), renamed); }, 10000))
+        << "the first tab did not change";
 
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (30000), 0);
@@ -95,7 +106,7 @@ TEST (Application, ATabRenamedInTheBarIsStoredSoAndTheCommandBarComesBack)
     if (auto* section = configuration->getChildByName ("Groups"))
         for (auto* group : section->getChildIterator())
             groups.add (group->getChildElementAllSubText ("Name", {}));
-    EXPECT_EQ (groups.joinIntoString (","), "Mix,Back");
+    EXPECT_EQ (groups.joinIntoString (","), "Back,Mix");
 
     auto* commandBar = configuration->getChildByName ("CommandBar");
     ASSERT_NE (commandBar, nullptr);

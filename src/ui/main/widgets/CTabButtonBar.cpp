@@ -41,6 +41,9 @@ int CTabButtonBar::findDropIndex (const std::vector<juce::Range<int>>& tabSpans,
 //==============================================================================
 CTabButtonBar::CTabButtonBar() : juce::TabbedButtonBar (juce::TabbedButtonBar::TabsAtTop)
 {
+    // The framework's bar lets the mouse through between its tabs; a drop beside a tab's
+    // slanted edge or past the last tab must land on the bar.
+    setInterceptsMouseClicks (true, true);
     renameEditor.addListener (this);
 }
 

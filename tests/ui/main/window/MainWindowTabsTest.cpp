@@ -226,3 +226,23 @@ TEST_F (MainWindowTabs, EnteringATabStopsTheMeasurementsOfTheTabLeftWhenTheOptio
         manager().stopAllMeasurements();
     }
 }
+
+// Dropped on the first tab's slanted left edge, where the mouse meets the bar itself.
+TEST_F (MainWindowTabs, ATabDraggedWithTheMouseMovesItsGroup)
+{
+    createTabs ({ "A" });
+    auto& main = openMainWindow ("drag");
+    auto& bar = *main.getTabBar();
+    ASSERT_EQ (tabTexts(), juce::StringArray ({ "Tab", "A" }));
+    auto& window = *main.getTopLevelComponent();
+    const auto from = window.getLocalPoint (bar.getTabButton (1), bar.getTabButton (1)->getLocalBounds().getCentre());
+    const auto to = window.getLocalPoint (bar.getTabButton (0), juce::Point<int> (4, 10));
+    const auto id = driver->getWindowId();
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y), "mousedown", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x - 20), juce::String (from.y) }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", id, juce::String (to.x), juce::String (to.y) }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bar.isDragAndDropActive(); }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mouseup", "1" }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tabTexts() == juce::StringArray ({ "A", "Tab" }); })) << tabTexts().joinIntoString (",");
+    EXPECT_EQ (manager().getGroupNames().joinIntoString (","), "A,Tab");
+}
