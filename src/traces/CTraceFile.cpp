@@ -12,6 +12,7 @@
 #include "dsp/OptionNames.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace CTraceFile
 {
@@ -346,7 +347,11 @@ bool readHeader (TraceFileReader& in, bool& legacy)
 
 bool readWholeFile (const juce::File& path, juce::MemoryBlock& bytes)
 {
-    if (! path.existsAsFile() || path.getSize() > largestFile)
+    // Only a regular file: opening a FIFO or a device that carries a trace's name would wait
+    // for a writer that never comes.
+    struct stat status {};
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode)
+        || path.getSize() > largestFile)
         return false;
     return path.loadFileAsData (bytes);
 }
