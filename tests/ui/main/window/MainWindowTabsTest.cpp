@@ -132,16 +132,25 @@ TEST_F (MainWindowTabs, ARightClickOnATabOpensItsMenuWhoseCreateMakesANewTab)
     auto& main = openMainWindow();
     auto& tab = *main.getTabBar()->getTabButton (0);
     auto& desktop = juce::Desktop::getInstance();
-    const int windowsBefore = desktop.getNumComponents();
+    // A window that was not there before: bubbles of the test before may close meanwhile.
+    juce::Array<juce::Component*> windowsBefore;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        windowsBefore.add (desktop.getComponent (i));
+    auto newWindow = [&]() -> juce::Component*
+    {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (! windowsBefore.contains (desktop.getComponent (i)))
+                return desktop.getComponent (i);
+        return nullptr;
+    };
     juce::Component* menu = nullptr;
     for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
     {
         const auto point = mainWindow->getLocalPoint (&tab, tab.getLocalBounds().getCentre());
         XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) });
         XDriver::xdotool ({ "click", "3" });
-        runMessageLoopUntil ([&] { return desktop.getNumComponents() > windowsBefore; }, 1500);
-        if (desktop.getNumComponents() > windowsBefore)
-            menu = desktop.getComponent (desktop.getNumComponents() - 1);
+        runMessageLoopUntil ([&] { return newWindow() != nullptr; }, 1500);
+        menu = newWindow();
     }
     ASSERT_NE (menu, nullptr) << "no menu";
     screenshot ("tabMenu");
