@@ -132,15 +132,15 @@ TEST_F (MainWindowTabs, ARightClickOnATabOpensItsMenuWhoseCreateMakesANewTab)
     auto& main = openMainWindow();
     auto& tab = *main.getTabBar()->getTabButton (0);
     auto& desktop = juce::Desktop::getInstance();
-    // A window that was not there before: bubbles of the test before may close meanwhile.
     juce::Array<juce::Component*> windowsBefore;
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         windowsBefore.add (desktop.getComponent (i));
-    auto newWindow = [&]() -> juce::Component*
+    // The menu is the window that was not there before the click.
+    const auto findMenu = [&]() -> juce::Component*
     {
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (! windowsBefore.contains (desktop.getComponent (i)))
-                return desktop.getComponent (i);
+            if (auto* window = desktop.getComponent (i); ! windowsBefore.contains (window) && window->isShowing())
+                return window;
         return nullptr;
     };
     juce::Component* menu = nullptr;
@@ -149,8 +149,7 @@ TEST_F (MainWindowTabs, ARightClickOnATabOpensItsMenuWhoseCreateMakesANewTab)
         const auto point = mainWindow->getLocalPoint (&tab, tab.getLocalBounds().getCentre());
         XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) });
         XDriver::xdotool ({ "click", "3" });
-        runMessageLoopUntil ([&] { return newWindow() != nullptr; }, 1500);
-        menu = newWindow();
+        runMessageLoopUntil ([&] { return (menu = findMenu()) != nullptr; }, 1500);
     }
     ASSERT_NE (menu, nullptr) << "no menu";
     screenshot ("tabMenu");
