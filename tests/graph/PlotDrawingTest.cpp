@@ -185,7 +185,9 @@ TEST_F (PlotDrawing, DensePhaseIsDrawnByColumnsAndFollowsItsOffsetAndNewData)
     };
     for (const auto& step : steps)
     {
-        step.change();
+        // Changed between frames; a frame begun before the change is let pass.
+        view.withLock ([&] (auto&) { step.change(); });
+        ASSERT_TRUE (view.renderFrame()) << step.what;
         const auto image = view.capture();
         ASSERT_TRUE (image.isValid()) << step.what;
         vantor::test::saveArtefact (image, "graph", juce::String ("dense-phase-") + juce::String (&step - steps));
