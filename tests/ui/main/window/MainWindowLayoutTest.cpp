@@ -196,6 +196,47 @@ TEST_F (MainWindowLayout, ThePanelsRequestsReachTheApplication)
     }
 }
 
+TEST_F (MainWindowLayout, TheUserBarsButtonsRunTheirCommands)
+{
+    auto& main = openMainWindow();
+    main.setUserBarCommands ({ CMainComponent::impulseModeCommand, 0, CMainComponent::realTimeModeCommand },
+                             { "IR Mode", "Nothing", "RT Mode" });
+    juce::Array<juce::CommandID> ids;
+    juce::StringArray texts;
+    main.getUserBarCommands (ids, texts);
+    EXPECT_EQ (ids, (juce::Array<juce::CommandID> { CMainComponent::impulseModeCommand, CMainComponent::realTimeModeCommand }));
+    EXPECT_EQ (texts, juce::StringArray ({ "IR Mode", "RT Mode" }));
+
+    auto& bar = main.getUserBar();
+    ASSERT_EQ (bar.getNumChildComponents(), 2);
+    auto& impulseButton = *bar.getChildComponent (0);
+    auto& liveButton = *bar.getChildComponent (1);
+    // W - 5 over ten slots; the first centred in what is left over.
+    const int slot = (bar.getWidth() - 5) / 10;
+    EXPECT_EQ (impulseButton.getBounds(), juce::Rectangle<int> (((bar.getWidth() - 5) % 10 + 10) / 2, 5, slot - 5, bar.getHeight() - 10));
+    EXPECT_EQ (liveButton.getX(), impulseButton.getX() + slot);
+    screenshot ("userBar");
+
+    ASSERT_TRUE (driver->clickUntil (impulseButton, [&] { return main.getMode() == CMainComponent::impulseMode; }));
+    ASSERT_TRUE (driver->clickUntil (liveButton, [&] { return main.getMode() == CMainComponent::liveMode; }));
+}
+
+TEST_F (MainWindowLayout, TheGeneratorsOptionsRequestOpensTheSignalGeneratorDialog)
+{
+    auto& main = openMainWindow();
+    juce::StringPairArray request;
+    request.set ("signalGenerator", "");
+    main.configurationRequested (nullptr, request);
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&] {
+        dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        return dialog != nullptr && dialog->isShowing();
+    }, 3000));
+    EXPECT_EQ (dialog->getName(), "Signal Generator");
+    EXPECT_TRUE (configuratorRequests.isEmpty());
+    delete dialog;
+}
+
 TEST_F (MainWindowLayout, AWindowActivatedWhileADialogIsOpenLeavesTheFocusInTheDialog)
 {
     auto& main = openMainWindow();

@@ -127,6 +127,41 @@ TEST_F (MainWindowTabs, TheTabMenuOffersMoveToWindowOnlyBesideOtherTabs)
     EXPECT_EQ (movedTabs, juce::StringArray ("Tab - copy"));
 }
 
+TEST_F (MainWindowTabs, ARightClickOnATabOpensItsMenuWhoseCreateMakesANewTab)
+{
+    auto& main = openMainWindow();
+    auto& tab = *main.getTabBar()->getTabButton (0);
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component*> windowsBefore;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        windowsBefore.add (desktop.getComponent (i));
+    // The menu is the window that was not there before the click.
+    const auto findMenu = [&]() -> juce::Component*
+    {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); ! windowsBefore.contains (window) && window->isShowing())
+                return window;
+        return nullptr;
+    };
+    juce::Component* menu = nullptr;
+    for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
+    {
+        const auto point = mainWindow->getLocalPoint (&tab, tab.getLocalBounds().getCentre());
+        XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) });
+        XDriver::xdotool ({ "click", "3" });
+        runMessageLoopUntil ([&] { return (menu = findMenu()) != nullptr; }, 1500);
+    }
+    ASSERT_NE (menu, nullptr) << "no menu";
+    screenshot ("tabMenu");
+
+    // Copy, Create, Delete, Rename: the second of four rows.
+    const auto area = menu->getScreenBounds();
+    XDriver::xdotool ({ "mousemove", juce::String (area.getCentreX()), juce::String (area.getY() + area.getHeight() * 3 / 8) });
+    XDriver::xdotool ({ "click", "1" });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownTab() == "new tab"; }, 5000)) << shownTab();
+    EXPECT_EQ (main.getTabBar()->getRenameIndex(), 1);
+}
+
 TEST_F (MainWindowTabs, DeletingTheShownTabShowsTheOneThatFollowedIt)
 {
     auto& main = openMainWindow();
