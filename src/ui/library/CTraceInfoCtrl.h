@@ -79,7 +79,7 @@ private:
 
     juce::TextEditor header;
     juce::TextEditor nameEditor { "TxtName" }, commentEditor { "TxtComment" }, offsetEditor { "TxtOffset" };
-    juce::DrawableButton colourButton { "BtnColor", juce::DrawableButton::ImageOnButtonBackground };
+    juce::DrawableButton colourButton { "BtnColor", juce::DrawableButton::ImageFitted };
     juce::ComboBox weightBox { "CboWeight" };
     juce::Slider plotSlider { "SpnPlot" };
     juce::ToggleButton invertToggle { "" };
