@@ -4,6 +4,7 @@
 // sound-level signal (compare thread_ms of meterThreadPerSecond/1 with /0 of one run). The data manager
 // runs on a temporary home with the one source; no device is opened.
 
+#include "CountingLevelListener.h"
 #include "TemporaryHomeMain.h"
 
 #include "app/ConfigStore.h"
@@ -15,14 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <pthread.h>
-#include <time.h>
 
 namespace
 {
@@ -101,50 +96,6 @@ void tickOf32Meters (benchmark::State& state)
     benchmark::DoNotOptimize (canvas.getPixelAt (70, 11));
 }
 
-/** Counts the levels and wakes the benchmark when the expected number has come; notes the
-    processor clock of the thread that reports them. */
-class CountingListener : public ISoundLevelListener
-{
-public:
-    void soundLevel (const juce::String&, int, float, bool) override
-    {
-        if (! clockKnown.load())
-        {
-            pthread_getcpuclockid (pthread_self(), &threadClock);
-            clockKnown.store (true);
-        }
-        if (count.fetch_add (1) + 1 == expected.load())
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            done.notify_all();
-        }
-    }
-
-    void expect (long total) { expected.store (total); }
-
-    bool waitUntilDone()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        return done.wait_for (lock, std::chrono::seconds (10), [this] { return count.load() >= expected.load(); });
-    }
-
-    /** Processor seconds the reporting thread has used so far. */
-    double threadSeconds() const
-    {
-        timespec t {};
-        if (! clockKnown.load() || clock_gettime (threadClock, &t) != 0)
-            return 0.0;
-        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-    }
-
-private:
-    std::atomic<long> count { 0 }, expected { -1 };
-    std::atomic<bool> clockKnown { false };
-    clockid_t threadClock {};
-    std::mutex mutex;
-    std::condition_variable done;
-};
-
 // Sound-level thread: a second of 32-channel audio in blocks of 1024, with (1) or without (0)
 // the feeder listening.
 void meterThreadPerSecond (benchmark::State& state)
@@ -163,7 +114,7 @@ void meterThreadPerSecond (benchmark::State& state)
     all.setRange (0, channelCount, true);
 
     CSoundLevelSignal signal;
-    CountingListener counter;
+    CountingLevelListener counter;
     signal.addListener (&counter);
     if (withFeeder)
         signal.addListener (b.feeder.get());
