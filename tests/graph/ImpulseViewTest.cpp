@@ -12,6 +12,7 @@
 #include "app/Numbers.h"
 #include "data/CDataMgr.h"
 #include "engine/CImpulseAnalysis.h"
+#include "graph/CColorMap.h"
 #include "graph/CWidgetCbo.h"
 #include "graph/CWidgetSlider.h"
 #include "graph/GraphViewBuilders.h"
@@ -37,6 +38,7 @@ struct AnalysisSetup
     bool decay = true;
     bool bands = false;
     bool noise = false;   // a steady noise instead of the decaying system: no usable decay
+    const std::vector<double>* samples = nullptr;   // another impulse instead
 };
 
 std::unique_ptr<CImpulseAnalysis> analyse (const AnalysisSetup& setup)
@@ -50,8 +52,10 @@ std::unique_ptr<CImpulseAnalysis> analyse (const AnalysisSetup& setup)
     juce::Random random (39);
     for (auto& v : x)
         v = setup.noise ? 0.1 * (random.nextDouble() - 0.5) : v * scale;
-    EXPECT_TRUE (analysis->loadImpulse (rate, x.data(), length, 24));
-    EXPECT_TRUE (analysis->computeFrequencyResponse (0, length));
+    if (setup.samples != nullptr)
+        x = *setup.samples;
+    EXPECT_TRUE (analysis->loadImpulse (rate, x.data(), (int) x.size(), 24));
+    EXPECT_TRUE (analysis->computeFrequencyResponse (0, (int) x.size()));
     return analysis;
 }
 
@@ -307,4 +311,138 @@ TEST_F (ImpulseView, TheMarkersLineAndTheirDifferences)
     ASSERT_TRUE (frame());
     EXPECT_FALSE (markers[0]->isShown());
     EXPECT_TRUE (log.getOverlayLines().isEmpty());
+}
+
+TEST_F (ImpulseView, ChoosingThirdOctaveC50WithTheMouseShowsItsBars)
+{
+    open ("Impulse view histogram", { true, true, false });
+    ASSERT_TRUE (view->setPlotKindAt (CGraphPlot::impulseHistogramKind, 1));
+    auto& histogram = plot ("IRHistogram1");
+    ASSERT_TRUE (frame() && frame());
+    auto selector = histogram.getHistogramSelector();
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (histogram.getHistogramMetric(), 1);
+
+    // The selector's menu, opened and chosen from with the mouse.
+    const auto bounds = histogram.getWidgetBounds (*selector);
+    const juce::Point<int> centre { juce::roundToInt (bounds.getCentreX()), graph().getHeight() - juce::roundToInt (bounds.getCentreY()) };
+    const auto moveTo = [&] (juce::Point<int> p)
+    {
+        return XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (p.x), juce::String (p.y) });
+    };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && ! opened; ++attempt)
+        opened = moveTo (centre.translated (1, 1)) && moveTo (centre)
+              && vantor::test::runMessageLoopUntil ([&] { frame(); return histogram.getHoveredWidget() == selector; }, 10000)
+              && XDriver::xdotool ({ "click", "1" })
+              && vantor::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000);
+    ASSERT_TRUE (opened);
+    const auto items = vantor::test::openMenuItems();
+    ASSERT_EQ (items.size(), 14);
+    auto* c50 = items[12];   // "Oct " RT60 .. C80, then "1/3 " RT60, EDT, D/R, C10, C35, C50
+    const auto p = c50->getScreenBounds().getCentre();
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return c50->isMouseOver (true); }, 5000));
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        closed = XDriver::xdotool ({ "click", "1" })
+              && vantor::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+    ASSERT_TRUE (closed);
+    EXPECT_EQ (selector->getSelectedText(), "1/3 C50");
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return histogram.getHistogramMetric() == 0; }, 10000));
+    float low = 0.0f, high = 0.0f;
+    histogram.getVisibleYValues (low, high);
+    EXPECT_EQ (low, -6.0f);
+    EXPECT_EQ (high, 18.0f);
+    XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), "5", "5" });   // the cursor off the bars
+
+    const auto shot = screen ("impulse-histogram-c50");
+    // One bar per valid third-octave band, its top at its C50; nothing where no such band is.
+    std::vector<std::pair<int, int>> covered;
+    int bars = 0;
+    trace->visitBands ([&] (const std::vector<CImpulseAnalysisDataSet>& bands)
+    {
+        for (const auto& band : bands)
+        {
+            if (band.tag != 3 || ! band.hasDecay() || band.centre < 25.0f || band.centre > 16000.0f)
+                continue;
+            const int left = columnOf (histogram, band.lower), right = columnOf (histogram, band.upper);
+            covered.emplace_back (left, right);
+            const float value = (float) band.getClarity (50.0f);
+            if (right - left < 5 || value < -5.5f || value > 17.5f)
+                continue;
+            ++bars;
+            // Beside the centre, where the grid draws its line over the bar.
+            const int column = (left + right) / 2 + 4;
+            const auto rows = rowsOfColour (shot, column, traceColour, plotTop (histogram), plotBottom (histogram));
+            EXPECT_FALSE (rows.empty()) << band.centre;
+            if (rows.empty())
+                continue;
+            EXPECT_NEAR (rows.front(), rowOf (histogram, value), 2) << band.centre << " Hz";
+            EXPECT_NEAR (rows.back(), plotBottom (histogram), 2) << band.centre << " Hz";
+            if (band.centre == 1000.0f)
+            {
+                // ISO 3382's closed form for an exponential decay of T: 10 log10 (e^(13.8 x 0.05 / T) - 1).
+                const double closedForm = 10.0 * std::log10 (std::exp (13.815510557964274 * 0.05 / reverberationTime) - 1.0);
+                EXPECT_NEAR (value, closedForm, 0.3);
+            }
+        }
+    });
+    EXPECT_GE (bars, 20);
+    for (int column = columnOf (histogram, 25.0f); column < columnOf (histogram, 16000.0f); column += 3)
+    {
+        const bool inBand = std::any_of (covered.begin(), covered.end(), [column] (auto range) { return column >= range.first - 2 && column <= range.second + 2; });
+        if (! inBand)
+            EXPECT_TRUE (rowsOfColour (shot, column, traceColour, plotTop (histogram), plotBottom (histogram)).empty()) << "column " << column;
+    }
+}
+
+TEST_F (ImpulseView, TheSpectrographColoursItsCellsRelativeToTheStrongest)
+{
+    // Clicks 1024 samples apart, each 10 dB below the one before, at the centres of the even
+    // spectrogram frames (1024 points, half overlapping, Hann): frame 2m is flat at -10 m dB
+    // relative to the first click, the odd frames hold nothing.
+    std::vector<double> clicks (16384, 0.0);
+    for (int m = 0; 512 + 1024 * m < (int) clicks.size(); ++m)
+        clicks[(size_t) (512 + 1024 * m)] = std::pow (10.0, -0.5 * m);
+    AnalysisSetup setup;
+    setup.samples = &clicks;
+    open ("Impulse spectrograph", setup);
+    ASSERT_TRUE (analysis->computeSpectrogram (1024, 0.5f, 6));
+    ASSERT_TRUE (view->setPlotKindAt (CGraphPlot::impulseSpectrographKind, 1));
+    auto& spectrograph = plot ("IRSpectrograph1");
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); return spectrograph.hasSpectrographRows(); }, 10000));
+    EXPECT_EQ (spectrograph.getHistorySize(), 31);
+    float low = 0.0f, high = 0.0f;
+    spectrograph.getVisibleYValues (low, high);
+    EXPECT_NEAR (low, 20.0f, 0.01f);
+    EXPECT_NEAR (high, 20000.0f, 1.0f);
+    spectrograph.getVisibleXValues (low, high);
+    EXPECT_FLOAT_EQ (high, 16384.0f / 48.0f) << "the time axis spans the impulse";
+
+    XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), "5", "5" });
+    const auto shot = screen ("impulse-spectrograph");
+    const float sliceMs = 16384.0f / 48.0f / 31.0f;
+    const auto pixelOfSlice = [&] (int k) { return shot.getPixelAt (columnOf (spectrograph, ((float) k + 0.5f) * sliceMs), rowOf (spectrograph, 1000.0f)); };
+    CColorMap map;
+    map.buildLookupTable();
+    const auto mapColour = [&] (double level) { return map.colourAt (level, -66.0, -30.0).toPixelARGB(); };
+    struct Case { int slice; juce::Colour expected; };
+    // Above the upper limit white, below the lower black; at the upper limit the map's top colour.
+    const Case cases[] { { 0, juce::Colours::white }, { 4, juce::Colours::white }, { 6, mapColour (-30.0) },
+                         { 8, mapColour (-40.0) }, { 10, mapColour (-50.0) }, { 12, mapColour (-60.0) },
+                         { 14, juce::Colours::black }, { 1, juce::Colours::black } };
+    for (const auto& c : cases)
+        EXPECT_TRUE (vantor::test::isColour (pixelOfSlice (c.slice), c.expected, 6))
+            << "slice " << c.slice << ": " << pixelOfSlice (c.slice).toDisplayString (false) << " not " << c.expected.toDisplayString (false);
+
+    // The cell under the mouse feeds the readout: its time, frequency and level as drawn.
+    const int x = columnOf (spectrograph, 10.5f * sliceMs), y = rowOf (spectrograph, 1000.0f);
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (x), juce::String (y) }));
+    CursorRecord cell;
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame(); cell = spectrograph.getCursorRecord(); return cell.isSet(); }, 10000));
+    EXPECT_EQ (cell.plotKind, CGraphPlot::impulseSpectrographKind);
+    EXPECT_NEAR (cell.yValue, -50.0f, 0.01f);
+    EXPECT_NEAR (cell.xValue, 10.5f * sliceMs, sliceMs * 0.5f);
+    EXPECT_NEAR (std::log10 (cell.cellFrequency), 3.0f, 0.02f);
 }
