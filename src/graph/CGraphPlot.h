@@ -475,6 +475,9 @@ private:
     /** Takes the trace's newest spectrum into the history when its data time is new. */
     void takeSpectrographRow (ITrace& trace);
     CColorF spectrographColour (double level);
+    /** Kind 1: which bins make each pixel column of a row (made again when the bins, the
+        visible range or the pixel size changed). */
+    void planColumns();
     /** The colour table follows display bit 5 (grey) before a spectrograph is drawn. */
     void followGreyOption();
     /** The cursor record of a spectrograph frame: the cell under the cursor. */
@@ -611,7 +614,21 @@ private:
     juce::int64 spectroDataTime = -1;
     std::vector<float> spectroX;        // normalised x of each bin or band of the rows
     std::vector<double> spectroBands;   // a banded row's levels, made once per band count
-    std::vector<double> spectroMaxima;  // per row of a column: bins merged into it
+    std::vector<double> spectroMaxima;  // kind 11: the slices of a column merged bin by bin
+    SpectrographHistory::ColumnPlan spectroPlan;   // kind 1: the bins of each pixel column
+    std::vector<float> spectroColumnX;             // kind 1: where each column is drawn
+    struct PlanKey
+    {
+        int length = -1;
+        float pixel = 0.0f, low = 0.0f, high = 0.0f;
+        const float* bins = nullptr;
+        juce::uint32 axisVersion = 0;
+        bool operator== (const PlanKey& o) const
+        {
+            return length == o.length && pixel == o.pixel && low == o.low && high == o.high && bins == o.bins && axisVersion == o.axisVersion;
+        }
+    };
+    PlanKey spectroPlanKey;
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 

@@ -168,31 +168,24 @@ void CGraphPlot::drawSpectrograph (ITrace& trace)
     if (! spectroHasRows)
         return;
 
+    planColumns();
     glShadeModel (GL_SMOOTH);
-    const float pixel = pixelWidthInUnits();
+    const int columns = (int) spectroPlan.ends.size();
     for (int k = scrollOffset; k < last; ++k)
     {
         const double* row = history.getRow (k);
-        const double* above = k + 1 < held ? history.getRow (k + 1) : row;
+        const double* rowColumns = history.getReducedRow (k, spectroPlan);
+        const double* aboveColumns = k + 1 < held ? history.getReducedRow (k + 1, spectroPlan) : rowColumns;
         const float y0 = (float) ((k - scrollOffset) * sliceHeight), y1 = y0 + (float) sliceHeight;
-        double rowMax = -1.0e9, aboveMax = -1.0e9;
-        float lastX = -1.0e9f;
         glBegin (GL_QUAD_STRIP);
-        for (int i = 0; i < length; ++i)
+        for (int c = 0; c < columns; ++c)
         {
-            // Bins within a pixel of the last column drawn raise the next column's levels.
-            rowMax = juce::jmax (rowMax, row[i]);
-            aboveMax = juce::jmax (aboveMax, above[i]);
-            const float x = spectroX[(size_t) i];
-            if (x <= lastX + pixel && i < length - 1)
-                continue;
-            const auto low = spectrographColour (rowMax), high = spectrographColour (aboveMax);
+            const float x = spectroColumnX[(size_t) c];
+            const auto low = spectrographColour (rowColumns[c]), high = spectrographColour (aboveColumns[c]);
             glColor4f (low.red, low.green, low.blue, 1.0f);
             glVertex2f (x, y0);
             glColor4f (high.red, high.green, high.blue, 1.0f);
             glVertex2f (x, y1);
-            lastX = x;
-            rowMax = aboveMax = -1.0e9;
         }
         glEnd();
 
@@ -209,6 +202,39 @@ void CGraphPlot::drawSpectrograph (ITrace& trace)
         }
     }
     glShadeModel (GL_FLAT);
+}
+
+void CGraphPlot::planColumns()
+{
+    const int length = (int) spectroX.size();
+    const float pixel = pixelWidthInUnits();
+    const PlanKey key { length, pixel, visibleX.getStart(), visibleX.getEnd(), spectroX.data(), axisVersion };
+    if (key == spectroPlanKey && ! spectroPlan.ends.empty())
+        return;
+    spectroPlanKey = key;
+    spectroPlan.ends.clear();
+    spectroColumnX.clear();
+    ++spectroPlan.version;
+    if (spectroPlan.version == 0)
+        spectroPlan.version = 1;
+    if (length < 1)
+        return;
+    // The bins in view and one beyond each side; a bin within a pixel of the last column
+    // drawn joins the next column.
+    const auto first = std::lower_bound (spectroX.begin(), spectroX.end(), visibleX.getStart() - pixel);
+    const auto end = std::upper_bound (first, spectroX.end(), visibleX.getEnd() + pixel);
+    spectroPlan.first = juce::jmax (0, (int) (first - spectroX.begin()) - 1);
+    const int stop = juce::jmin (length, (int) (end - spectroX.begin()) + 1);
+    float lastX = -1.0e9f;
+    for (int i = spectroPlan.first; i < stop; ++i)
+    {
+        const float x = spectroX[(size_t) i];
+        if (x <= lastX + pixel && i < stop - 1)
+            continue;
+        spectroPlan.ends.push_back (i + 1);
+        spectroColumnX.push_back (x);
+        lastX = x;
+    }
 }
 
 //==============================================================================

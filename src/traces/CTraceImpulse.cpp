@@ -68,11 +68,9 @@ void CTraceImpulse::updateImpulse (juce::int64 stamp)
     if (analysis->copyTimeAxis (times.data(), m))
         std::copy (times.begin(), times.end(), timeAxis.begin());
     double peakLevel = 0.0;
+    float peakTime = 0.0f;
     if (! analysis->getPeak (peakIndex, peakLevel, peakTime))
-    {
         peakIndex = 0;
-        peakTime = 0.0f;
-    }
 }
 
 void CTraceImpulse::updateFrequencyResponse (juce::int64 stamp)
@@ -303,12 +301,6 @@ int CTraceImpulse::getPeakIndex()
 {
     const juce::ScopedLock sl (lock);
     return peakIndex;
-}
-
-float CTraceImpulse::getPeakTime()
-{
-    const juce::ScopedLock sl (lock);
-    return peakTime;
 }
 
 juce::int64 CTraceImpulse::getSpectrogramTime()

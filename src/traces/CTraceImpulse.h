@@ -83,8 +83,8 @@ public:
     /** The decay curve (one level in dB per impulse sample from the start); null when none. */
     const double* getDecayCurve (int& count);
     DecayPoint getDecayPoint (int marker);
+    /** The sample of the impulse's peak (the analysis's). */
     int getPeakIndex();
-    float getPeakTime();
 
     /** Calls visit (const std::vector<CImpulseAnalysisDataSet>&) with the bands' records,
         broadband first, under the band lock. */
@@ -126,7 +126,6 @@ private:
     std::unique_ptr<CImpulseAnalysisDataSet> currentSet;
     DecayPoint decayPoints[markerCount];
     int peakIndex = 0;
-    float peakTime = 0.0f;
     std::unique_ptr<ISmoothing> smoothing;
     bool smoothingPrepared = false;
     juce::CriticalSection bandLock;
