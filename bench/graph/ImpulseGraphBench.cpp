@@ -8,7 +8,7 @@
 //    the first frame (which makes the per-trace caches): 64k within 1.3 x of 16k.
 // ms per frame are the medians of the counters ms_16k and ms_64k; ratio is 64k over 16k.
 
-#include "AllocationCounter.h"
+#include "../support/AllocationCounting.h"
 #include "GraphBenchSupport.h"
 #include "ImpulseTestSupport.h"
 #include "TraceTestSupport.h"
@@ -51,13 +51,10 @@ void spectrographPush (benchmark::State& state)
     const auto levels = levelsOf (bins, 0);
     for (int i = 0; i < 1000; ++i)
         plot->pushSpectrographRow (levels.data(), bins);
-    long allocations = 0;
-    {
-        vantor::test::ScopedAllocationCount count;
-        for (auto _ : state)
-            plot->pushSpectrographRow (levels.data(), bins);
-        allocations = count.get();
-    }
+    const long before = allocationCount.load();
+    for (auto _ : state)
+        plot->pushSpectrographRow (levels.data(), bins);
+    const long allocations = allocationCount.load() - before;
     state.counters["allocations_per_row"] = (double) allocations / (double) state.iterations();
     state.SetLabel (std::to_string (bins / 1024) + "k bins into a full history of 1000 rows");
 }
@@ -76,12 +73,19 @@ struct Spectrograph
         }
         bins = fftSize / 2 + 1;
         plot->setHistoryDepth (rows);
+        newRow = levelsOf (bins, rows);
+    }
+
+    /** Render thread: the first frame binds the front trace (its spectrum the first row),
+        then the history is filled to the rows asked for. */
+    void start (int rows)
+    {
+        frame (false);
         for (int r = 0; r < rows; ++r)
         {
             const auto levels = levelsOf (bins, r);
             plot->pushSpectrographRow (levels.data(), bins);
         }
-        newRow = levelsOf (bins, rows);
     }
 
     /** Render thread. */
@@ -111,7 +115,7 @@ void spectrographFrame (benchmark::State& state)
         {
             s->plot->setLabelTextRenderer (&canvas->labels);
             s->plot->setPlotTextRenderer (&canvas->plotText);
-            s->frame (false);   // the trace's spectrum joins the history
+            s->start (rows);
         }
         alternate (state, [&] { times16k.measure ([&] { small.frame (true); }); },
                    [&] { times64k.measure ([&] { large.frame (true); }); });
