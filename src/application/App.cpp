@@ -2,6 +2,7 @@
 
 #include "api/CAPIMgr.h"
 #include "app/CColorPool.h"
+#include "app/ConfigKeys.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
 #include "app/InputMetersModel.h"
@@ -33,7 +34,9 @@
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 #include "ui/options/COptions.h"
+#include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/GraphOptionsModel.h"
+#include "ui/widgets/WindowModel.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -127,6 +130,7 @@ extern "C" void onQuitSignal (int)
 App::App()
     : appModel (std::make_unique<AppModel>()),
       colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel)),
+      iconFactory (std::make_unique<IconFactory>()),
       // No window controller exists yet: remote clients see no windows.
       apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
@@ -270,9 +274,6 @@ void App::completeStartup()
     splEngine->restoreFromXml (ConfigStore::getInstance()->findElement (splEngine->getXmlTag()));
     pushDecimalComma();
 
-    // The icons of the SPL windows.
-    iconFactory = std::make_unique<IconFactory>();
-
     // The SPL history window's placement and content state; it reopens when it was open.
     splHistory = std::make_unique<SPLHistory::Controller> (splEngine.get());
     splHistory->setModel (appModel.get());
@@ -295,12 +296,11 @@ void App::completeStartup()
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
 
-    // The application's keyboard shortcuts work wherever the main window has the focus.
+    // The application's commands come first, then those of the main window's content.
     auto& commands = getCommandManager().getApplicationCommandManager();
     commands.registerAllCommandsForTarget (this);
-    mainWindow = std::make_unique<CMainWindow> (appModel.get(), &commands);
-    mainWindow->addKeyListener (commands.getKeyMappings());
-    mainWindow->setVisible (true);
+    commands.setFirstCommandTarget (this);
+    openMainWindow();
 
     // The meter tiles pick from the sources the data manager has now; their settings come
     // back once the windows exist.
@@ -315,6 +315,79 @@ void App::completeStartup()
 
     restoreGraphOptions();
     restoreInputMeters();
+}
+
+void App::openMainWindow()
+{
+    auto& commands = getCommandManager().getApplicationCommandManager();
+    windowModel = std::make_unique<WindowModel> (appModel->getModeWord());
+    mainWindow = std::make_unique<CMainWindow> (CDataMgr::mainWindowName, &commands);
+
+    auto& content = mainWindow->getContent();
+    content.setModel (windowModel.get());
+    content.setModel (appModel.get());
+    if (auto* traces = findTraceDirectoryModel())
+        content.setModel (traces);
+    if (signalGeneratorModel != nullptr)
+        content.setModel (signalGeneratorModel);
+    content.setModel (graphOptions);
+    content.setIconFactory (iconFactory.get());
+    content.setListener (this);
+    // Every command of the window's chain, for its keys and menus.
+    for (juce::ApplicationCommandTarget* target = &content; target != nullptr; target = target->getNextCommandTarget())
+        commands.registerAllCommandsForTarget (target);
+
+    ChangeMessageHub::getInstance()->addListener (this);
+    updateWindowTabs();
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+}
+
+void App::updateWindowTabs()
+{
+    if (mainWindow == nullptr)
+        return;
+    juce::StringPairArray tabs;
+    auto* manager = CDataMgr::getInstance();
+    for (const auto& name : manager->getGroupNames())
+        if (auto* group = manager->findGroup (name))
+            tabs.set (group->getUuidString(), group->getName());
+    mainWindow->getContent().setTabs (tabs);
+}
+
+juce::ApplicationCommandTarget* App::getNextCommandTarget()
+{
+    return mainWindow != nullptr ? &mainWindow->getContent() : nullptr;
+}
+
+void App::changeMessageReceived (const CChangeMsg& message)
+{
+    if (message.getKind() != CChangeMsg::kindMeasurement || ! message.hasKey ("Groups") || mainWindow == nullptr)
+        return;
+    if (message.getValue ("Groups") == "GroupActivated")
+        mainWindow->getContent().activateTab (message.getValue ("ChangeSource"));
+    else
+        updateWindowTabs();
+}
+
+void App::mainWindowActivated (CMainWindow&)
+{
+    getCommandManager().getApplicationCommandManager().commandStatusChanged();
+}
+
+void App::windowCloseRequested (CMainWindow&)
+{
+    // The only window there is: closing it ends the program.
+    systemRequestedQuit();
+}
+
+void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
+void App::showIOConfiguration()                                     { showIOConfig(); }
+void App::openTabInNewWindow (const juce::String&)                  { showFeatureNotAvailable(); }
+
+void App::showFeatureNotAvailable()
+{
+    Localiser::getInstance()->showAlertAsync (vantor::kFeatureNotAvailable, {}, false);
 }
 
 void App::restoreGraphOptions()
@@ -500,22 +573,111 @@ void App::toggleSPLMeterWindow()
 
 void App::showSPLConfig()
 {
-    if (meterController == nullptr)
+    showConfigurator (ConfiguratorContentComponent::splConfigTab);
+}
+
+void App::showIOConfig()
+{
+    if (configurator != nullptr && configurator->isOnDesktop())
+    {
+        configurator->getContent().setCurrentTabIndex (ConfiguratorContentComponent::ioConfigTab, false);
         return;
-    auto* configurator = new Configurator (*meterController);
+    }
+    showConfigurator (ConfiguratorContentComponent::ioConfigTab);
+}
+
+Configurator* App::createConfigurator()
+{
+    if (meterController == nullptr)
+        return nullptr;
+    auto* window = new Configurator (*this, *meterController);
     if (mainWindow != nullptr)
-        configurator->centreAroundComponent (mainWindow.get(), configurator->getWidth(), configurator->getHeight());
+        window->centreAroundComponent (mainWindow.get(), window->getWidth(), window->getHeight());
     else
-        configurator->centreWithSize (configurator->getWidth(), configurator->getHeight());
-    configurator->setListener (this);
-    configurator->getContent().selectTab (ConfiguratorContentComponent::splConfigTabName);
-    configurator->setVisible (true);
-    configurator->enterModalState (true, nullptr, true);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setListener (this);
+    window->addComponentListener (this);
+    juce::String location;
+    ConfigStore::getInstance()->getValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation, location, {});
+    if (location.isNotEmpty())
+        window->restoreLocation (location);
+    return window;
+}
+
+void App::showConfigurator (int tabIndex)
+{
+    auto* window = createConfigurator();
+    if (window == nullptr)
+        return;
+    configurator = window;
+    window->getContent().setCurrentTabIndex (tabIndex, false);
+    window->setVisible (true);
+    window->enterModalState (true, nullptr, true);
+}
+
+void App::componentBeingDeleted (juce::Component& component)
+{
+    // Only the framework's part of the window is left here. After configuratorClosing wrote the
+    // file: the place reaches it with the next save.
+    if (component.getName() == Configurator::windowName)
+        ConfigStore::getInstance()->setValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation,
+                                              Configurator::locationText (component.getBounds()));
+}
+
+void App::featureNotAvailable()
+{
+    if (mainWindow != nullptr)
+        showBubbleMessage (*mainWindow, "This feature is not yet enabled", 5000);
 }
 
 void App::calibrationRequested (const juce::String& sourceName, const juce::String& channelName)
 {
     showCalibrationDialog (splEngine.get(), sourceName, channelName, {});
+}
+
+void App::calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                                juce::ModalComponentManager::Callback* callback)
+{
+    std::shared_ptr<juce::ModalComponentManager::Callback> closed (callback);
+    showCalibrationDialog (splEngine.get(), deviceName, channelName, [closed] (int result)
+    {
+        if (closed != nullptr)
+            closed->modalStateFinished (result);
+    });
+}
+
+//==============================================================================
+juce::String App::getActiveWindowName()
+{
+    return mainWindow != nullptr ? CDataMgr::mainWindowName : juce::String();
+}
+
+juce::String App::getActiveTab()
+{
+    return mainWindow != nullptr ? mainWindow->getContent().getCurrentTabName() : juce::String();
+}
+
+void App::bringToFront (const juce::String& windowName)
+{
+    if (mainWindow != nullptr && windowName == getActiveWindowName())
+        mainWindow->toFront (true);
+}
+
+juce::StringArray App::getWindowNames (bool)
+{
+    return mainWindow != nullptr ? juce::StringArray (CDataMgr::mainWindowName) : juce::StringArray();
+}
+
+juce::StringArray App::getTabNames (const juce::String& windowName)
+{
+    juce::StringArray names;
+    auto* dataManager = CDataMgr::getInstanceIfExists();
+    if (dataManager == nullptr || windowName.isEmpty())
+        return names;
+    for (const auto& name : dataManager->getVisibleGroupNames())
+        if (auto* group = dataManager->findGroupByName (name); group != nullptr && group->getWindowName() == windowName)
+            names.add (name);
+    return names;
 }
 
 void App::configuratorClosing()
@@ -579,9 +741,9 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     juce::JUCEApplication::getAllCommands (commands);
     for (const auto& command : optionsCommands)
         commands.add (command.id);
-    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
+    commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -619,10 +781,17 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
         case weightingCurveImportCommand:
             info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
             break;
+        case micCurveImportCommand:
+            info.setInfo ("Mic Correction Curve...", "Mic Correction Curve", "File", 0);
+            break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
             info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case ioConfigCommand:
+            info.setInfo ("I-O Config...", "I-O Config", "Options Menus", 0);
+            info.addDefaultKeypress ('a', juce::ModifierKeys::altModifier);
             break;
         case splConfigCommand:
             info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
@@ -660,6 +829,7 @@ bool App::perform (const InvocationInfo& info)
         case targetCurveImportCommand:
         case weightingCurvesCommand:
         case weightingCurveImportCommand:
+        case micCurveImportCommand:
             // These dialogs sit over the main window: nothing opens before it exists.
             if (mainWindow != nullptr)
                 openMainWindowDialog (info.commandID);
@@ -669,6 +839,9 @@ bool App::perform (const InvocationInfo& info)
             return true;
         case splConfigCommand:
             showSPLConfig();
+            return true;
+        case ioConfigCommand:
+            showIOConfig();
             return true;
         case splMeterCommand:
             if (meterController != nullptr)
@@ -693,6 +866,7 @@ void App::openMainWindowDialog (juce::CommandID id)
         case targetCurveImportCommand:    importTargetCurve(); break;
         case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
         case weightingCurveImportCommand: importWeightingCurve(); break;
+        case micCurveImportCommand:       importMicCorrectionCurve(); break;
         default: break;
     }
 }
@@ -795,7 +969,9 @@ void App::shutdown()
     // Its section keeps whether its window was open; the window closes here.
     storeAndDeleteSplHistory();
 
+    ChangeMessageHub::getInstance()->removeListener (this);
     mainWindow.reset();
+    windowModel.reset();
     splash.reset();
 
     // Writes the index files of both trace trees; the model then holds its defaults.

@@ -13,6 +13,8 @@
 #include "spl/ui/BroadbandMeterController.h"
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/ConfiguratorController.h"
+#include "ui/main/CMainComponent.h"
+#include "ui/widgets/IWindowController.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -25,6 +27,7 @@ class GraphOptionsModel;
 class GlobalSignalGeneratorModel;
 class TraceDirectoryModel;
 class UpdateController;
+class WindowModel;
 
 /** The application object and the root of ownership of the program.
 
@@ -48,7 +51,11 @@ class App : public juce::JUCEApplication,
             private BroadbandMeter::IController::Listener,
             private SPLHistory::IController::Listener,
             private Configurator::Listener,
-            private ConfiguratorController
+            private ConfiguratorController,
+            private IChangeMessageListener,
+            private CMainComponent::Listener,
+            private IWindowController,
+            private juce::ComponentListener
 {
 public:
     App();
@@ -74,10 +81,12 @@ public:
     /** Opens the Configurator on "SPL Config", modal without blocking; it deletes itself when
         it closes. */
     void showSPLConfig();
+    /** Opens the Configurator on "I-O Config"; one already open only turns to that page. */
+    void showIOConfig();
 
     /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
-    void showOptions (int pageId);
+    void showOptions (int pageId) override;
 
     /** The application's own commands; the others go to the active main window's content. */
     enum CommandIds
@@ -85,6 +94,7 @@ public:
         skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
         splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
         weightingCurveImportCommand = 8204, // "Weighting Curve...": imports a weighting-curve file
+        micCurveImportCommand = 8206,    // "Mic Correction Curve...": imports a correction-curve file
         weightingCurvesCommand = 8205,   // "Weighting Curves...": the "Custom Weighting Curves" dialog
         micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
         manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
@@ -93,6 +103,7 @@ public:
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
+        ioConfigCommand = 9037,          // "I-O Config...": the Configurator on "I-O Config" (Alt+A)
         delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
         impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
         generalOptionsCommand = 9043,    // "General..." (Alt+O)
@@ -130,6 +141,24 @@ private:
     };
 
     void scheduleStep (void (App::*step)(), int delayMs = 1);
+    /** The main window "Vantor" with every tab, given the models, the icons and this listener. */
+    void openMainWindow();
+    /** Hands the main window every group as its tabs, in the data manager's order. */
+    void updateWindowTabs();
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+
+    // IChangeMessageListener: the window's tabs follow the groups.
+    void changeMessageReceived (const CChangeMsg& message) override;
+
+    // CMainComponent::Listener
+    void mainWindowActivated (CMainWindow& window) override;
+    /** Closing the only main window quits. */
+    void windowCloseRequested (CMainWindow& window) override;
+    void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override;
+    void showIOConfiguration() override;
+    void openTabInNewWindow (const juce::String& groupName) override;
+    /** "Feature not available." for a request whose dialog is not built yet. */
+    void showFeatureNotAvailable();
     void checkLocalisation();
     void checkDataFolderPermissions();
     void loadColourSchemes();
@@ -169,8 +198,28 @@ private:
     void calibrationRequested (const juce::String& sourceName, const juce::String& channelName) override;
     /** The meter window's and the history window's "SPL Config". */
     void splConfigRequested() override { showSPLConfig(); }
+    void ioConfigRequested() override { showIOConfig(); }
+    /** A new Configurator centred on the main window, or where the user left the last one
+        when that place is still on the screens; not yet shown. Null without a meter controller. */
+    Configurator* createConfigurator();
+    /** Shows the Configurator modally (without blocking) on a tab; it deletes itself when it closes. */
+    void showConfigurator (int tabIndex);
     /** Writes the configuration the Configurator's pages changed. */
     void configuratorClosing() override;
+    void featureNotAvailable() override;
+    void toggleSPLHistoryRequested() override { toggleSPLHistoryWindow(); }
+    void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                               juce::ModalComponentManager::Callback* callback) override;
+    /** A Configurator that goes leaves its place under "Global"/"ConfiguratorLocation". */
+    void componentBeingDeleted (juce::Component& component) override;
+
+    // IWindowController, the least the Configurator and the remote API need while the program
+    // has its one main window "Vantor"; the tab in front is the one its main component shows.
+    juce::String getActiveWindowName() override;
+    juce::String getActiveTab() override;
+    void bringToFront (const juce::String& windowName) override;
+    juce::StringArray getWindowNames (bool includeRemote) override;
+    juce::StringArray getTabNames (const juce::String& windowName) override;
     void storeAndDeleteMeterController();
 
     // ConfiguratorController
@@ -191,12 +240,15 @@ private:
     bool listeningToDevices = false;
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
+    std::unique_ptr<IconFactory> iconFactory;
+    // The window's own model; it outlives the window, whose views read it.
+    std::unique_ptr<WindowModel> windowModel;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<SPLEngine> splEngine;
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
-    std::unique_ptr<IconFactory> iconFactory;
+    juce::Component::SafePointer<Configurator> configurator;   // deletes itself when it closes
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;
