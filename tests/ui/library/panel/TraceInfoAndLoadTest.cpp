@@ -272,4 +272,50 @@ TEST_F (TraceInfoAndLoad, CopyToAsciiOverAFolderTakesBothKindsAndLoadsNothingFor
     tracePanel->CopyToAscii();
     EXPECT_TRUE (runMessageLoopUntil ([] { return shownBubbleTexts().contains ("Select as item before attempting to export."); }));
 }
+
+TEST_F (TraceInfoAndLoad, ImportsExportsAndAWeightingCurveGoThroughTheSessionFolderAndTheListener)
+{
+    TextRequests requests;
+    auto folder = session.getChildFile ("Day");
+    writeSpectrumTrace (folder.getChildFile ("x.srf"), red);
+    writeSpectrumTrace (session.getChildFile ("y.srf"), green);
+    openTracePanel();
+    tracePanel->setListener (&requests);
+    auto* manager = CDataMgr::getInstance();
+
+    // An imported text trace joins the stored traces and lands in the session folder.
+    auto imported = vantor::test::makeSpectrumTrace ("Imported", red);
+    tracePanel->traceImported (imported);
+    EXPECT_TRUE (session.getChildFile ("Imported.srf").existsAsFile());
+    EXPECT_EQ (manager->findStoredTrace (session.getChildFile ("Imported.srf").getFullPathName()), imported);
+
+    // Export To ASCII: a folder keeps its name, a file becomes ".txt", in the chosen folder.
+    const auto destination = home.getHome().getChildFile ("Export");
+    destination.createDirectory();
+    tracePanel->setFolderChooser ([&] (const juce::String&, const juce::File&, std::function<void (const juce::File&)> onChosen) { onChosen (destination); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().findItemForFile (folder.getFullPathName()) != nullptr
+                                                   && sessionTree().findItemForFile (session.getChildFile ("y.srf").getFullPathName()) != nullptr; }));
+    sessionTree().findItemForFile (folder.getFullPathName())->setSelected (true, true);
+    sessionTree().findItemForFile (session.getChildFile ("y.srf").getFullPathName())->setSelected (true, false);
+    tracePanel->ExportToAscii();
+    requests.exports.sort (false);
+    EXPECT_EQ (requests.exports, juce::StringArray ({ "Day>Day", "y.srf>y.txt" }));
+
+    // "Export As Weighting Curve" in the transfer-function panel opens the dialog for the
+    // selected file and keeps nothing loaded afterwards.
+    auto responses = library.getChildFile ("Transfer Function/Session Data");
+    writeResponseTrace (responses.getChildFile ("Sub.trf"));
+    CTraceCtrlPanel response ("Transfer Function", 2);
+    response.setModel (models.traces);
+    response.setSize (300, 400);
+    auto& tree = response.getLibraryComponent().getSessionTree();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return tree.findItemForFile (responses.getChildFile ("Sub.trf").getFullPathName()) != nullptr; }));
+    tree.findItemForFile (responses.getChildFile ("Sub.trf").getFullPathName())->setSelected (true, true);
+    const auto stored = manager->getStoredTraces().size();
+    ASSERT_TRUE (response.perform (juce::ApplicationCommandTarget::InvocationInfo (CTraceCtrlPanel::exportAsWeightingCurveCommand)));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing()
+                                                  && juce::Component::getCurrentlyModalComponent()->getName() == "New Weighting Curve"; }));
+    EXPECT_EQ (manager->getStoredTraces().size(), stored);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+}
 }
