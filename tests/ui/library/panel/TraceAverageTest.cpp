@@ -2,12 +2,16 @@
 // ways of averaging, the shrunk layout for handed-over files, the table opened on one file's
 // folder and ticked, the refusals, and the data manager's stored traces left as they were.
 
+#include "TraceCtrlPanelFixture.h"
+
 #include "TestSupport.h"
 #include "TraceFileHeader.h"
 
+#include "app/ConfigStore.h"
 #include "app/Localiser.h"
 #include "data/CDataMgr.h"
 #include "traces/CTraceFile.h"
+#include "traces/CTraceInfo.h"
 #include "traces/CTraceSpectrum.h"
 #include "ui/library/CTraceAverageCtrl.h"
 #include "ui/widgets/IconFactory.h"
@@ -236,5 +240,73 @@ TEST_F (TraceAverage, TheTableReadsEachHeaderOnceUntilTheFileChanges)
     changed.setLastModificationTime (changed.getLastModificationTime() + juce::RelativeTime::seconds (5));
     paint();
     EXPECT_EQ (table.getHeaderReads(), 5);
+}
+}
+
+namespace
+{
+class TraceAverageFromPanel : public TraceCtrlPanelFixture
+{
+protected:
+    void TearDown() override
+    {
+        CDataMgr::deleteInstance();
+        ConfigStore::deleteInstance();
+        TraceCtrlPanelFixture::TearDown();
+    }
+};
+
+TEST_F (TraceAverageFromPanel, AverageOfTwoSelectedTracesIsWrittenToTheSessionFolderUnderItsName)
+{
+    using vantor::test::XDriver;
+    vantor::test::writeSpectrumTrace (session.getChildFile ("a.srf"), juce::Colours::red);
+    vantor::test::writeSpectrumTrace (session.getChildFile ("b.srf"), juce::Colours::green);
+    openTracePanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 2; }));
+    ASSERT_TRUE (clickRow (sessionTree(), "a.srf"));
+    ASSERT_TRUE (XDriver::xdotool ({ "keydown", "ctrl" }));
+    driver->click (hitPoint (sessionTree(), "b.srf", 0));
+    XDriver::xdotool ({ "keyup", "ctrl" });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getNumSelectedItems() == 2; }));
+
+    ASSERT_TRUE (driver->clickUntil (tracePanel->getOptionsButton(), [] { return menuTexts().contains ("Average"); }));
+    ASSERT_TRUE (clickMenuItem ("Average"));
+    juce::Component::SafePointer<juce::DialogWindow> dialog;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)); window != nullptr && window->getName() == "Trace Average")
+                dialog = window;
+        return dialog != nullptr && dialog->isShowing();
+    }));
+    auto* panel = dynamic_cast<CTraceAverageCtrl*> (dialog->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getWidth(), 240);
+    auto* count = vantor::test::findNamed<juce::Label> (*panel, "AverageCount");
+    auto* name = vantor::test::findNamed<juce::TextEditor> (*panel, "TxtName");
+    ASSERT_TRUE (count != nullptr && name != nullptr);
+    EXPECT_EQ (count->getText(), "2 traces selected for averaging");
+    EXPECT_EQ (name->getText(), "Avg-1");
+
+    XDriver typing (*dialog);
+    typing.focus();
+    ASSERT_TRUE (typing.click (*name));
+    typing.key ("ctrl+a");
+    typing.type ("Avg FOH");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return name->getText() == "Avg FOH"; }));
+    typing.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "traceAverage");
+    const auto stored = CDataMgr::getInstance()->getStoredTraces().size();
+    ASSERT_TRUE (typing.click (*vantor::test::findNamed<juce::Component> (*panel, "OK")));
+
+    const auto average = session.getChildFile ("Avg FOH.srf");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return average.existsAsFile(); }));
+    CTraceInfo info;
+    ASSERT_TRUE (CTraceFile::readTraceFileInfo (average, info));
+    EXPECT_EQ (info.traceName, "Avg FOH");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).contains ("Avg FOH.srf"); }));
+    // Only the average joins the stored traces.
+    EXPECT_EQ (CDataMgr::getInstance()->getStoredTraces().size(), stored + 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dialog == nullptr; })) << "OK closes the dialog";
 }
 }
