@@ -41,6 +41,7 @@ ContentComponent::ContentComponent (ISPLEngine& e, IWindow::Listener* l)
     primary.setBorder ({ 1, 50, 30, 30 });
     primary.setListener (this);
     primary.setTimeWindowListener (this);
+    primary.getPlot().setSourceLock (proxy.getLock());
     splitterArrow.setSize (30, 10);
     splitterArrow.addListener (this);
     splitter.addAndMakeVisible (splitterArrow);
@@ -166,6 +167,7 @@ void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)
         graph->setSize (primary.getWidth(), std::max (minimumGraphHeight, secondaryHeight - 2));
         graph->setModel (model);
         graph->setListener (this);
+        graph->getPlot().setSourceLock (proxy.getLock());
         graph->setExplicitFocusOrder (3);
         secondaryDecorator = std::make_unique<BackgroundDecorator> (*graph, 0);
         change = graph->getHeight();

@@ -503,6 +503,7 @@ void PlotComponent::removeBubble()
 
 void PlotComponent::mouseMove (const juce::MouseEvent& event)
 {
+    const juce::ScopedLock sl (*sourceLock);
     mouse = event.position;
     mouseInside = true;
     updateCrosshair();
@@ -529,11 +530,11 @@ void PlotComponent::timerCallback (int timerId)
     stopTimer (timerId);
     switch (timerId)
     {
-        case crosshairTimer:    updateCrosshair(); break;
+        case crosshairTimer:    { const juce::ScopedLock sl (*sourceLock); updateCrosshair(); break; }
         case bubbleTimer:       removeBubble(); break;
         case axisLabelsTimer:   if (plotListener != nullptr) plotListener->axisLabelsChanged(); break;
-        case displayScaleTimer: applyDisplayScale(); break;
-        case alarmLinesTimer:   rebuildAlarmLines(); context.triggerRepaint(); break;
+        case displayScaleTimer: { const juce::ScopedLock sl (*sourceLock); applyDisplayScale(); break; }
+        case alarmLinesTimer:   { const juce::ScopedLock sl (*sourceLock); rebuildAlarmLines(); context.triggerRepaint(); break; }
         default: break;
     }
 }
@@ -649,6 +650,7 @@ void PlotComponent::resized()
     width = getWidth();
     height = getHeight();
     placeButton();
+    const juce::ScopedLock sourcesLocked (*sourceLock);
     {
         // The grid's label positions and the lines' pixel columns follow the size.
         const juce::ScopedLock sl (pathLock);

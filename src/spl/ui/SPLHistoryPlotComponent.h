@@ -40,7 +40,8 @@ struct LevelRange
     (dataSourceChanged, view changes while data arrive). The path list, the view and the label
     lists share the path lock; removed paths wait under their own lock for the render thread
     to free them; alarm-level records have their own lock; each drawing object its own. Order:
-    path lock, pending lock, alarm lock, time-window lock, then an object's lock. */
+    the sources' lock, path lock, pending lock, alarm lock, time-window lock, then an object's
+    lock. */
 class PlotComponent : public juce::Component,
                       public juce::OpenGLRenderer,
                       public DataSourceArray::Listener,
@@ -82,6 +83,10 @@ public:
     ~PlotComponent() override;
 
     void setListener (Listener* listener) { plotListener = listener; }
+    /** The lock the sources' owner holds while it appends to them. The plot takes it, before
+        its own locks, when it reads them of its own accord on the message thread (mouse,
+        timers, layout); without one it takes a lock of its own, for sources nobody appends to. */
+    void setSourceLock (juce::CriticalSection& ownersLock) { sourceLock = &ownersLock; }
 
     /** Equal ranges change nothing; others rebuild the grid and every line from its first point. */
     void setView (TimeRange time, LevelRange level);
@@ -174,6 +179,8 @@ private:
     juce::Colour colourOf (int colourId, juce::uint32 fallback) const;
 
     DataSourceArray& sources;
+    juce::CriticalSection ownLock;
+    juce::CriticalSection* sourceLock = &ownLock;
     juce::OpenGLContext context;
     Listener* plotListener = nullptr;
 

@@ -222,8 +222,9 @@ TEST (GraphWindow, AWeekOfRowsArrivingOnADataThreadShowsAsABandInEveryColumn)
     graph.addSource (&source);
     auto& plot = graph.getPlot();
     plot.setContinuousRepainting (true);
-
+    // The pointer may rest over the plot: its crosshair reads the source while rows arrive.
     juce::CriticalSection ownerLock;
+    plot.setSourceLock (ownerLock);
     std::atomic<bool> done { false };
     std::thread data ([&]
     {
