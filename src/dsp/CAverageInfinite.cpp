@@ -2,6 +2,7 @@
 
 #include "dsp/AverageLanes.h"
 
+#include <algorithm>
 #include <climits>
 
 // The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
@@ -33,30 +34,64 @@ void addBin (double value, double& mean, int& count) noexcept
     mean = keep * mean + add * value;
 }
 
+// True when every bin of the block has a value and all hold the count of the first.
+VANTOR_KIT_CLONES
+bool holdEqualCounts (const double* values, const int* counts, int first, int end) noexcept
+{
+    int differs = 0;
+    for (int b = first; b < end; ++b)
+        differs |= (counts[b] != counts[first]) | (values[b] == noValueMarker);
+    return differs == 0;
+}
+
+// A block of bins with equal counts that all have a value: addBin's weights are formed once for
+// all of them.
+VANTOR_KIT_CLONES
+void addEqualCounts (const double* values, double* means, int* counts, int first, int end) noexcept
+{
+    const int count = counts[first] < INT_MAX ? counts[first] + 1 : 1;
+    if (count == 1)
+        for (int b = first; b < end; ++b)
+            means[b] = values[b];
+    else
+    {
+        const double keep = (float) (count - 1) / (float) count;
+        const double add = 1.0f / (float) count;
+        for (int b = first; b < end; ++b)
+            means[b] = keep * means[b] + add * values[b];
+    }
+    for (int b = first; b < end; ++b)
+        counts[b] = count;
+}
+
 // addBin four bins at a time, with the same arithmetic lane by lane; a bin holding the marker
 // keeps its count and mean.
 VANTOR_KIT_CLONES
-void addBins (const double* values, double* means, int* counts, int n) noexcept
+void addBins (const double* values, double* means, int* counts, int first, int end) noexcept
 {
     using vantor::averageLanes::Int4;
     using vantor::kit::detail::Double4;
     using vantor::kit::detail::Mask4;
     typedef float Float4 __attribute__ ((vector_size (16)));
-    int b = 0;
-    for (; b + 4 <= n; b += 4)
+    int b = first;
+    for (; b + 4 <= end; b += 4)
     {
         const auto bins = vantor::averageLanes::load (values, means, counts, b);
         const Int4 grown = bins.count < INT_MAX ? bins.count + 1 : Int4 {} + 1;
         const Float4 c = __builtin_convertvector (grown, Float4);
         const Double4 keep = __builtin_convertvector (__builtin_convertvector (grown - 1, Float4) / c, Double4);
         const Double4 add = __builtin_convertvector (1.0f / c, Double4);
-        const Mask4 first = __builtin_convertvector (grown == 1, Mask4);
-        vantor::averageLanes::store (bins, first ? bins.value : keep * bins.mean + add * bins.value, grown, means, counts, b);
+        const Mask4 firstValue = __builtin_convertvector (grown == 1, Mask4);
+        vantor::averageLanes::store (bins, firstValue ? bins.value : keep * bins.mean + add * bins.value, grown, means, counts, b);
     }
-    for (; b < n; ++b)
+    for (; b < end; ++b)
         if (values[b] != noValueMarker)
             addBin (values[b], means[b], counts[b]);
 }
+
+// Blocks of bins that hold equal counts and all have a value (the usual case) share their
+// weights; the others go four at a time.
+constexpr int blockBins = 64;
 }
 
 void CAverageInfinite::addFrame (const double* values, int n, const float*)
@@ -64,5 +99,12 @@ void CAverageInfinite::addFrame (const double* values, int n, const float*)
     const juce::ScopedLock sl (lock);
     if (values == nullptr || n < 1 || ! ensureResult (n) || ! ensureCounters (counters, n))
         return;
-    addBins (values, result.get(), counters.get(), n);
+    for (int block = 0; block < n; block += blockBins)
+    {
+        const int end = std::min (n, block + blockBins);
+        if (holdEqualCounts (values, counters.get(), block, end))
+            addEqualCounts (values, result.get(), counters.get(), block, end);
+        else
+            addBins (values, result.get(), counters.get(), block, end);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/NumericHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,10 @@
 
 namespace
 {
+using vantor::kit::detail::Double4;
+using vantor::kit::detail::Mask4;
+using vantor::kit::detail::absOf;
+
 struct Rows
 {
     double* slots;
@@ -65,25 +70,17 @@ __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, doubl
     means[b] = h.sums[b] / h.sizes[b];
 }
 
-// Four neighbouring bins that hold the same number of values in the same rows and all have a
-// value advance together, one lane each, with the arithmetic of pushOne; the others one by one.
+// The bins first .. end - 1: four neighbouring bins that hold the same number of values in the
+// same rows and all have a value advance together, one lane each, with the arithmetic of
+// pushOne; the others one by one.
 VANTOR_KIT_CLONES
-void pushRows (const Rows& h, const double* values, double* means) noexcept
+void pushGroups (const Rows h, const double* values, double* means, int first, int end) noexcept
 {
-    using vantor::kit::detail::Double4;
-    using vantor::kit::detail::Mask4;
-    using vantor::kit::detail::absOf;
-    // Local copies: the stores below cannot then change them.
-    double* const slots = h.slots;
-    double* const sums = h.sums;
-    double* const absoluteSums = h.absoluteSums;
-    double* const drifts = h.drifts;
-    uint16_t* const newest = h.newest;
-    uint16_t* const sizes = h.sizes;
-    const size_t bins = (size_t) h.bins;
-    const int capacity = h.capacity;
-    int b = 0;
-    for (; b + 4 <= h.bins; b += 4)
+    // h is a copy, so the stores below cannot change its pointers.
+    const auto [slots, sums, absoluteSums, drifts, newest, sizes, binCount, capacity] = h;
+    const size_t bins = (size_t) binCount;
+    int b = first;
+    for (; b + 4 <= end; b += 4)
     {
         const int row = newest[b], size = sizes[b];
         // The four bins' rows and sizes, two bytes each, against the first bin's in every lane.
@@ -138,10 +135,115 @@ void pushRows (const Rows& h, const double* values, double* means) noexcept
                     means[b + j] = sums[b + j] / sizes[b + j];
                 }
     }
-    for (; b < h.bins; ++b)
+    for (; b < end; ++b)
         if (values[b] != noValueMarker)
             pushOne (h, b, values[b], means);
 }
+
+// True when every bin of the range holds as many values as the first and has a value in this
+// frame (their rows may differ: a bin that once skipped a frame lags its neighbours for good).
+VANTOR_KIT_CLONES
+bool holdEqualCounts (const Rows& h, const double* values, int first, int end) noexcept
+{
+    const uint64_t size4 = (uint64_t) h.sizes[first] * 0x0001000100010001ull;
+    uint64_t differs = 0;
+    Mask4 marked {};
+    int b = first;
+    for (; b + 4 <= end; b += 4)
+    {
+        uint64_t sizes4;
+        std::memcpy (&sizes4, h.sizes + b, sizeof (sizes4));
+        differs |= sizes4 ^ size4;
+        Double4 v;
+        std::memcpy (&v, values + b, sizeof (v));
+        marked |= v == noValueMarker;
+    }
+    for (; b < end; ++b)
+        differs |= (uint64_t) (h.sizes[b] != h.sizes[first]) | (uint64_t) (values[b] == noValueMarker);
+    return differs == 0 && (marked[0] | marked[1] | marked[2] | marked[3]) == 0;
+}
+
+// A range of bins that hold equal counts and all have a value, with pushOne's arithmetic in
+// every bin and nothing tested per bin but whether a group's rows agree (then its slots are
+// read and written as one vector); the rounding check is gathered over the range and its rare
+// resummations done at the end (each bin is independent of the others).
+VANTOR_KIT_CLONES
+void pushEqualCounts (const Rows h, const double* values, double* means, int first, int end) noexcept
+{
+    const auto [slots, sums, absoluteSums, drifts, newest, sizes, binCount, capacity] = h;
+    const size_t bins = (size_t) binCount;
+    const int size = sizes[first];
+    const bool full = size == capacity;
+    const int grown = full ? size : size + 1;
+    // A power-of-two count divides exactly as a multiplication by its reciprocal does.
+    const bool powerOfTwo = (grown & (grown - 1)) == 0;
+    const double divisor = grown, reciprocal = 1.0 / (double) grown;
+    Mask4 over {};
+    int b = first;
+    for (; b + 4 <= end; b += 4)
+    {
+        Double4 v, sum, absoluteSum, drift, old {};
+        std::memcpy (&v, values + b, sizeof (v));
+        std::memcpy (&sum, sums + b, sizeof (sum));
+        std::memcpy (&absoluteSum, absoluteSums + b, sizeof (absoluteSum));
+        std::memcpy (&drift, drifts + b, sizeof (drift));
+        uint64_t rows4;
+        std::memcpy (&rows4, newest + b, sizeof (rows4));
+        const int row = newest[b];
+        if (rows4 == (uint64_t) row * 0x0001000100010001ull)
+        {
+            const int next = row + 1 < capacity ? row + 1 : 0;   // the oldest once full
+            double* slot = slots + (size_t) next * bins + (size_t) b;
+            std::memcpy (&old, slot, sizeof (old));
+            std::memcpy (slot, &v, sizeof (v));
+            rows4 = (uint64_t) next * 0x0001000100010001ull;
+            std::memcpy (newest + b, &rows4, sizeof (rows4));
+        }
+        else
+            for (int j = 0; j < 4; ++j)
+            {
+                const int next = newest[b + j] + 1 < capacity ? newest[b + j] + 1 : 0;
+                double& slot = slots[(size_t) next * bins + (size_t) (b + j)];
+                old[j] = slot;
+                slot = v[j];
+                newest[b + j] = (uint16_t) next;
+            }
+        if (full)
+        {
+            sum -= old;
+            absoluteSum -= absOf (old);
+        }
+        sum += v;
+        absoluteSum += absOf (v);
+        drift += absOf (sum) + absoluteSum;
+        const Double4 mean = powerOfTwo ? sum * reciprocal : sum / divisor;
+        std::memcpy (sums + b, &sum, sizeof (sum));
+        std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
+        std::memcpy (drifts + b, &drift, sizeof (drift));
+        std::memcpy (means + b, &mean, sizeof (mean));
+        over |= drift * 0x1p-53 > 1e-13 * absoluteSum;
+    }
+    const int groupsEnd = b;
+    if (! full)
+        for (b = first; b < groupsEnd; b += 4)
+        {
+            const uint64_t sizes4 = (uint64_t) grown * 0x0001000100010001ull;
+            std::memcpy (sizes + b, &sizes4, sizeof (sizes4));
+        }
+    if ((over[0] | over[1] | over[2] | over[3]) != 0)
+        for (b = first; b < groupsEnd; ++b)
+            if (needsResum (drifts[b], absoluteSums[b]))
+            {
+                resumBin (h, b);
+                means[b] = sums[b] / sizes[b];
+            }
+    for (b = groupsEnd; b < end; ++b)
+        pushOne (h, b, values[b], means);
+}
+
+// Blocks of bins that hold equal counts and all have a value (the usual case) take the fast
+// path; the others go group by group.
+constexpr int blockBins = 64;
 }
 
 bool CBufferFIFO::prepare (int bins, int capacityToUse)
@@ -185,8 +287,13 @@ void CBufferFIFO::clear() noexcept
 
 void CBufferFIFO::push (const double* values, double* means) noexcept
 {
-    if (binCount == 0)
-        return;
     const Rows rows { slots.get(), sums.get(), absoluteSums.get(), drifts.get(), newest.get(), sizes.get(), binCount, capacity };
-    pushRows (rows, values, means);
+    for (int block = 0; block < binCount; block += blockBins)
+    {
+        const int end = std::min (binCount, block + blockBins);
+        if (holdEqualCounts (rows, values, block, end))
+            pushEqualCounts (rows, values, means, block, end);
+        else
+            pushGroups (rows, values, means, block, end);
+    }
 }

@@ -10,8 +10,9 @@
 
     Storage is one row of all bins per ring slot: a bin's k-th value lies in row k mod capacity,
     so bins that advanced together read and write contiguous memory, four at a time, and a frame
-    touches two rows instead of every bin's whole history. A bin that skipped frames lags its
-    neighbours and is handled on its own.
+    touches two rows instead of every bin's whole history. A block of bins that hold as many
+    values and all have a value (the usual case) runs without a test per bin; elsewhere a bin
+    that skipped frames lags its neighbours and is handled on its own.
 
     Each push may round the running sum by half a unit in the last place of its result; once the
     rounding a bin may have gathered exceeds 1e-13 of the sum of |values| it holds (a large value

@@ -85,10 +85,12 @@ bool runOnce (const juce::File& working)
     RunningApp app;
     if (! app.started() || ! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
         return false;
-    const auto written = working.getLastModificationTime();
-    juce::Thread::sleep (1100);   // so that the save's time stamp differs
+    // Dated a minute back, the file shows the save at quitting as a newer time stamp.
+    const auto backdated = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+    if (! working.setLastModificationTime (backdated))
+        return false;
     app.requestQuit();
-    return app.waitForExit (10000) == 0 && working.getLastModificationTime() != written;
+    return app.waitForExit (10000) == 0 && working.getLastModificationTime() > backdated;
 }
 
 juce::XmlElement* configurationOf (juce::XmlElement& document)

@@ -30,7 +30,7 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, const juce::Str
             return true;
         XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
         clickInWindow (mainWindow, configMenu);
-        juce::Thread::sleep (300);
+        waitForWindowTitled ("menu", 2000);   // the framework's pop-up menus carry that title
         for (const auto& key : keys)
             XDriver::xdotool ({ "key", key });
         return (window = waitForWindowTitled (title, 2000)).isNotEmpty();
@@ -83,7 +83,7 @@ TEST (Application, MicrophonesFromTheConfigMenuAddsAMicrophoneToTheList)
 
     // The name has the focus; the sensitivity is the next field.
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", create }));
-    juce::Thread::sleep (300);
+    settledScreenshotOfWindow (create, artefacts, "appCreateMicrophoneOpened");   // painted, and so focused, before typing
     ASSERT_TRUE (typeText ("  MKE 2 "));
     ASSERT_TRUE (XDriver::xdotool ({ "key", "Tab" }) && XDriver::xdotool ({ "key", "ctrl+a" }) && typeText ("12.5"));
     screenshotOfWindow (create, artefacts, "appCreateMicrophone");
@@ -93,8 +93,7 @@ TEST (Application, MicrophonesFromTheConfigMenuAddsAMicrophoneToTheList)
     ASSERT_TRUE (waitFor ([&] { return juce::StringArray::fromLines (micList.loadFileAsString()).contains ("MKE 2\t12.5"); }, 10000))
         << micList.loadFileAsString();
     ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Create Microphone").isEmpty(); }, 10000));
-    juce::Thread::sleep (300);
-    screenshotOfWindow (microphones, artefacts, "appMicrophones");
+    settledScreenshotOfWindow (microphones, artefacts, "appMicrophones");
 
     ASSERT_TRUE (keysToWindow (microphones, "Escape"));
     ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Microphones").isEmpty(); }, 10000));
@@ -188,8 +187,7 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
     ASSERT_TRUE (run.open());
     // "Stage B" is the only stored configuration: row 0 of "ListConfigs", selected.
     ASSERT_TRUE (clickInWindow (run.manager, inDialog (25 + 40, 100 + 10, frameworkTitleBar)));
-    juce::Thread::sleep (300);
-    screenshotOfWindow (run.manager, artefacts, "appConfigManagement");
+    settledScreenshotOfWindow (run.manager, artefacts, "appConfigManagement");
 
     // "Recall", then "Yes" (the question's Return).
     const auto question = run.askWith (recallButton);
@@ -204,8 +202,8 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
 
     const int newPid = run.startedAgain();
     ASSERT_GT (newPid, 0) << "the program did not start again";
-    juce::Thread::sleep (500);
-    screenshotOfWindow ("root", artefacts, "appRestarted");
+    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window after the restart";
+    settledScreenshotOfWindow ("root", artefacts, "appRestarted");
 
     // It holds the single-instance lock: one more start ends at once.
     {

@@ -104,14 +104,19 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
     ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (nameOf (*a).x), juce::String (nameOf (*a).y), "click", "1" }));
     juce::String question;
-    ASSERT_TRUE (waitFor ([&] {
+    const auto findQuestion = [&]
+    {
         for (auto& id : windowsTitled ("Vantor v8"))
             if (! mainWindows.contains (id))
                 return (question = id).isNotEmpty();
+        return false;
+    };
+    ASSERT_TRUE (waitFor ([&] {
+        if (findQuestion())
+            return true;
         XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
         XDriver::xdotool ({ "key", "Delete" });
-        juce::Thread::sleep (300);
-        return false;
+        return waitFor (findQuestion, 1000);
     }, 20000)) << "no question after Delete";
     screenshotOfWindow ("root", artefacts, "appDeleteQuestion");
     ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", question }));

@@ -240,8 +240,7 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
     for (int tab = 1; tab < 8; ++tab)
     {
         ASSERT_TRUE (ProgramWindows::click (options, layout.tab (tab)));
-        juce::Thread::sleep (300);   // the page paints after the click; nothing to poll on another process
-        screenshotOfWindow (options, artefacts, "options-" + juce::String (tab) + "-" + tabNames[tab]);
+        settledScreenshotOfWindow (options, artefacts, "options-" + juce::String (tab) + "-" + tabNames[tab]);
     }
     EXPECT_FALSE (ApiTestClient (apiPort).isConnected()) << "the API is off by default";
     ASSERT_TRUE (ProgramWindows::click (options, layout.control ("ApiEnabled")));

@@ -70,8 +70,7 @@ TEST (Application, TheSplConfigPageSetsUpTheGridTheVenueAndALoggedChannel)
     ASSERT_TRUE (typeText ("Test Venue"));
     // Rows of 22 pixels from the list's top: the device, then its channel "Mic" (toggle at x 30).
     ASSERT_TRUE (clickInWindow (dialog, inDialog (captionWidth + 20 + 40, 138 + 22 + 11)));
-    juce::Thread::sleep (300);   // the tick paints once before the shot
-    screenshotOfWindow (dialog, artefacts, "logConfig");
+    settledScreenshotOfWindow (dialog, artefacts, "logConfig");
     const int okWidth = 45;
     ASSERT_TRUE (clickInWindow (dialog, inDialog ((dialogSize.getWidth() - 2 * frame - okWidth) / 2 + 20,
                                                   dialogSize.getHeight() - 2 * frame - dialogTitleBar - 30 + 10)));
@@ -83,7 +82,7 @@ TEST (Application, TheSplConfigPageSetsUpTheGridTheVenueAndALoggedChannel)
     ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
     ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 10000))
         << "no side file while logging";
-    juce::Thread::sleep (3000);   // three rows at the default interval of a second
+    ASSERT_TRUE (waitFor ([&] { return rowsLogged (logs) >= 3; }, 20000)) << "no rows logged";
     screenshotOfWindow (configurator, artefacts, "splConfigLogging");
 
     // "Stop Logging": one final log with the venue in its header, no side file.

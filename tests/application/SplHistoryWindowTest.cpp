@@ -101,8 +101,7 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     ASSERT_TRUE (keysToWindow (mainWindow, "shift+ctrl+e"));
     const auto configurator = waitForWindowTitled ("Configurator", 10000);
     ASSERT_TRUE (configurator.isNotEmpty()) << "no Configurator";
-    juce::Thread::sleep (500);   // the page paints once before the shot
-    screenshotOfWindow (configurator, artefacts, "splConfigWhileLogging");
+    settledScreenshotOfWindow (configurator, artefacts, "splConfigWhileLogging");
     ASSERT_TRUE (clickInWindow (configurator, pageOrigin + juce::Point<int> (628 + 62, 66 + 9)));
     juce::Array<juce::File> finals;
     ASSERT_TRUE (waitFor ([&] {
@@ -123,8 +122,7 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     const auto chooser = waitForWindowTitled ("SPL History Log", 10000);
     ASSERT_TRUE (chooser.isNotEmpty()) << "no file chooser";
     const auto chooserSize = windowGeometry (chooser);
-    juce::Thread::sleep (500);
-    screenshotOfWindow (chooser, artefacts, "splHistoryChooser");
+    settledScreenshotOfWindow (chooser, artefacts, "splHistoryChooser");
     // The chooser's file name box lies in its last row above the buttons.
     ASSERT_TRUE (clickInWindow (chooser, { chooserSize.getWidth() / 2, chooserSize.getHeight() - 62 }));
     ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));

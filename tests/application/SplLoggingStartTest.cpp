@@ -49,7 +49,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
 
     // The logging run itself, one row a second; rows go on until the program has quit, which
     // takes seconds of its own on a busy machine.
-    juce::Thread::sleep (5000);
+    ASSERT_TRUE (waitFor ([&] { return rowsLogged (logs) >= 5; }, 30000)) << "no rows logged";
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (20000), 0);
 

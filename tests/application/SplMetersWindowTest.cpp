@@ -59,7 +59,6 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     const juce::Colour green (0xff009934);
     juce::Image shot;
     int leftGreen = 0, rightGreen = 0;
-    juce::Thread::sleep (2000);
     ASSERT_TRUE (waitFor ([&] {
         shot = screenshotOfWindow (meters, artefacts, "splMeters");
         if (! shot.isValid())
@@ -82,9 +81,14 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     const auto valuePoint = juce::Point<int> (shot.getWidth() * 3 / 4, 23 + (shot.getHeight() - 23) / 2);
     ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x), juce::String (valuePoint.y) }));
     ASSERT_TRUE (XDriver::xdotool ({ "click", "3" }));
-    juce::Thread::sleep (500);   // the menu opens under the mouse: its item lies just below and right
-    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x + 30), juce::String (valuePoint.y + 12) }));
-    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
+    // The menu opens under the mouse: its item lies just below and right. A menu only takes
+    // clicks a moment after it opened: the click is repeated until the menu has gone.
+    ASSERT_TRUE (waitForWindowTitled ("menu", 10000).isNotEmpty()) << "no menu";
+    ASSERT_TRUE (waitFor ([&] {
+        XDriver::xdotool ({ "mousemove", "--window", meters, juce::String (valuePoint.x + 30), juce::String (valuePoint.y + 12) });
+        XDriver::xdotool ({ "click", "1" });
+        return waitFor ([] { return findWindowTitled ("menu").isEmpty(); }, 1000);
+    }, 10000)) << "the menu stayed open";
     int shrunk = grown;
     EXPECT_TRUE (waitFor ([&] {
         auto after = screenshotOfWindow (meters, artefacts, "splMetersLeqReset");

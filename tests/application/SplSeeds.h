@@ -34,6 +34,16 @@ inline void writeDeskConfiguration (const juce::File& dataFolder, const juce::St
 }
 
 /** The SPL log files of the folder: finals and side files, not the program's "devices.txt". */
+/** The rows an open log's side file holds so far (it is written out once a second). */
+inline int rowsLogged (const juce::File& logs)
+{
+    int rows = 0;
+    for (const auto& file : logs.findChildFiles (juce::File::findFiles, false, "*_data.txt"))
+        for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+            rows += line.trim().isNotEmpty() ? 1 : 0;
+    return rows;
+}
+
 inline juce::Array<juce::File> splLogFiles (const juce::File& logs)
 {
     juce::Array<juce::File> files;

@@ -1,4 +1,5 @@
 #include "dsp/CAverageExponential.h"
+#include "dsp/CAverageFIFO.h"
 #include "dsp/CAverageVariable.h"
 #include "dsp/IAverage.h"
 #include "dsp/NumericHelpers.h"
@@ -332,6 +333,58 @@ TEST (Average, FifoBinsPushedTogetherEqualBinsPushedAlone)
                 if (b % 4 == 0)
                     continue;
                 ASSERT_EQ (together->getResult()[b], alone->getResult()[b]) << "frame " << f << ", bin " << b;
+            }
+        }
+    }
+}
+
+// Long frames go block by block: a block whose bins hold equal counts and all have a value takes
+// one shared path (for the FIFO also when the bins' newest values lie in different rows, after
+// some of them skipped frames). Every bin of a 150-bin frame equals, bit for bit, the same kind
+// fed that bin's values alone (one bin a frame, the plain path): while all fill together, after
+// single bins and a run across two groups skipped frames, with markers now and then in the
+// tail only, and with values over nine decades of either sign and a rare huge one, so that the
+// running sums are summed again within the shared path.
+TEST (Average, BinsInBlocksEqualEachBinAveragedAlone)
+{
+    constexpr int bins = 150, frames = 160;
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<IAverage>()> make;
+    };
+    const Case cases[] = {
+        { "2 FIFO", [] { return createAverage (0); } },
+        { "16 FIFO", [] { return createAverage (3); } },
+        { "3 FIFO", [] { return std::make_unique<CAverageFIFO> (3); } },
+        { "Inf", [] { return createAverage (16); } },
+    };
+    const auto skipped = [] (int b, int f)
+    {
+        return (f >= 20 && f < 23 && (b == 5 || (b >= 70 && b < 76))) || (f == 40 && b == 100)
+               || (f % 9 == 4 && f > 50 && b == 140 + f % 7);
+    };
+    for (const auto& c : cases)
+    {
+        std::mt19937 generator (13);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        auto blocks = c.make();
+        std::vector<std::unique_ptr<IAverage>> alone;
+        for (int b = 0; b < bins; ++b)
+            alone.push_back (c.make());
+        std::vector<double> frame (bins);
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int b = 0; b < bins; ++b)
+            {
+                const double huge = (b + f) % 61 == 0 ? 1e9 : 1.0;
+                frame[(size_t) b] = skipped (b, f) ? noValueMarker : huge * unit (generator) * std::pow (10.0, 4.5 * unit (generator));
+            }
+            blocks->addFrame (frame.data(), bins, nullptr);
+            for (int b = 0; b < bins; ++b)
+            {
+                alone[(size_t) b]->addFrame (&frame[(size_t) b], 1, nullptr);
+                ASSERT_EQ (blocks->getResult()[b], alone[(size_t) b]->getResult()[0]) << c.name << ", frame " << f << ", bin " << b;
             }
         }
     }

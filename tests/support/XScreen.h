@@ -23,6 +23,12 @@ juce::Rectangle<int> windowGeometry (const juce::String& xWindowId);
     "<folder>/<name>.png" (the folder made when missing) and returned; invalid on failure. */
 juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name);
 
+/** Like screenshotOfWindow, once the window has finished painting: shots are taken until two in
+    a row are the same (a window that keeps moving, a live meter, gives its last shot at the
+    deadline). */
+juce::Image settledScreenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name,
+                                       int timeoutMs = 5000);
+
 /** How many pixels of the image's area have exactly that colour. */
 int countPixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
 }
