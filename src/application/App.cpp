@@ -98,7 +98,7 @@ volatile int quitSignalWriteEnd = -1;
 // The executable a restart starts again, resolved while the program still runs.
 std::string relaunchPath;
 
-// At exit, after the framework released the single-instance lock: the program again, as a new
+// At exit, after the data folder's lock went with the application object: the program again, as a new
 // process with an empty command line and this environment.
 extern "C" void relaunchAtExit()
 {
@@ -142,6 +142,13 @@ App::~App() = default;
 
 const juce::String App::getApplicationName()    { return vantor::kProductTitle; }
 const juce::String App::getApplicationVersion() { return vantor::getVersionText(); }
+
+bool App::initialiseApp()
+{
+    instanceLock = std::make_unique<DataFolderLock> (vantor::getDataFolder());
+    // On Linux the framework's own step is the base's (its override only adds the macOS menu).
+    return instanceLock->isHeld() && juce::JUCEApplicationBase::initialiseApp();
+}
 
 void App::initialise (const juce::String&)
 {
@@ -775,6 +782,10 @@ void App::hideSplashScreen()
 
 void App::shutdown()
 {
+    // Another instance owns this data folder: nothing here was started, nothing is stored.
+    if (instanceLock == nullptr || ! instanceLock->isHeld())
+        return;
+
     stepProxy.reset();
 
     // Remote clients go first: their requests reach everything below. The stored on/off

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
+#include "app/DataFolderLock.h"
 #include "app/IInputMetersModel.h"
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
@@ -56,7 +57,12 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** One instance per data folder (DataFolderLock), not one per machine: the framework's
+        own lock would keep other users, and instances with a HOME of their own, from running. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    /** Takes the data folder's lock; without it the program ends at once, like a second
+        instance always did, and its shutdown touches nothing. */
+    bool initialiseApp() override;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -201,6 +207,7 @@ private:
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
+    std::unique_ptr<DataFolderLock> instanceLock;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;
