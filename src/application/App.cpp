@@ -588,7 +588,7 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
         commands.add (command.id);
     commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, clientWindowCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -639,6 +639,10 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
             info.setTicked (meterController != nullptr && meterController->isWindowActive());
             break;
+        case clientWindowCommand:
+            info.setInfo ("Client Window...", "Client Window", "API", 0);
+            info.addDefaultKeypress ('r', juce::ModifierKeys::altModifier);
+            break;
         case splHistoryCommand:
             info.setInfo ("SPL History", "SPL History", "View Menus", 0);
             info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
@@ -684,9 +688,32 @@ bool App::perform (const InvocationInfo& info)
         case splHistoryCommand:
             toggleSPLHistoryWindow();
             return true;
+        case clientWindowCommand:
+            showClientConnection();
+            return true;
         default:
             return juce::JUCEApplication::perform (info);
     }
+}
+
+void App::showClientConnection()
+{
+    if (connectionController == nullptr)
+        connectionController = std::make_unique<ConnectionController> (*appModel->getModeWord(), *this);
+    connectionController->showConnectDialog();
+}
+
+void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
+{
+    // The session before goes first: its remote tabs and their measurements use its connection.
+    clientSession.reset();
+    if (signalGeneratorModel == nullptr)
+        return;
+    clientSession = std::make_unique<ClientSession> (std::move (connection), *signalGeneratorModel, [this] (const juce::String& host)
+    {
+        if (connectionController != nullptr)
+            connectionController->startReconnecting (host);
+    });
 }
 
 void App::openMainWindowDialog (juce::CommandID id)
@@ -787,6 +814,10 @@ void App::shutdown()
         return;
 
     stepProxy.reset();
+
+    // The client side first: its remote tabs must not be stored as tabs of this program.
+    connectionController.reset();
+    clientSession.reset();
 
     // Remote clients go first: their requests reach everything below. The stored on/off
     // choice stays as the user left it.

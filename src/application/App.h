@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ClientSession.h"
+#include "api/ui/ConnectionController.h"
 #include "app/AppModel.h"
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
@@ -49,7 +51,8 @@ class App : public juce::JUCEApplication,
             private BroadbandMeter::IController::Listener,
             private SPLHistory::IController::Listener,
             private Configurator::Listener,
-            private ConfiguratorController
+            private ConfiguratorController,
+            public IConnectionController::Listener
 {
 public:
     App();
@@ -106,7 +109,8 @@ public:
         transferOptionsCommand = 9045,   // "Transfer Function..." (Alt+T)
         zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
         targetCurvesCommand = 9047,      // "Target Curves...": the "Target Curves" dialog (Alt+X)
-        splHistoryCommand = 9483         // "SPL History": shows or hides the SPL history window (Alt+H)
+        splHistoryCommand = 9483,        // "SPL History": shows or hides the SPL history window (Alt+H)
+        clientWindowCommand = 9048       // "Client Window...": connects to another instance's server (Alt+R)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
@@ -208,6 +212,12 @@ private:
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<DataFolderLock> instanceLock;
+
+    /** "Client Window...": the connect dialog of the connection controller made on first use. */
+    void showClientConnection();
+    void connectionEstablished (std::unique_ptr<IApiConnection> connection) override;
+    std::unique_ptr<IConnectionController> connectionController;
+    std::unique_ptr<ClientSession> clientSession;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;

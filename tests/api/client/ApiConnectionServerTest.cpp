@@ -1,8 +1,7 @@
 // The client against our own server, in this process on a free port of 127.0.0.1: every request
 // of the own kind comes back through the client's conversions.
 
-#include "../server/ApiServerTestSupport.h"
-#include "../ApiRoomTabTest.h"
+#include "../ServedRoomTabTest.h"
 #include "../../data/StartStopFixture.h"
 
 #include "api/CAPIMgr.h"
@@ -22,39 +21,23 @@ namespace vantor::test
 {
 namespace
 {
-/** The tab "Room" shown in the active window, served by our API server. */
-class ApiConnectionToOwnServer : public ApiRoomTabTest
+/** The served tab "Room" and a connection of the own kind to its server. */
+class ApiConnectionToOwnServer : public ServedRoomTabTest
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv (ApiWire::portOffsetVariable, "-15000", 1);
-        ApiRoomTabTest::SetUp();
-
-        windows.windowNames = { "Vantor" };
-        windows.activeWindow = "Vantor";
-        windows.tabs["Vantor"] = { "Room" };
-    }
-
     void TearDown() override
     {
         connection.reset();
-        if (server != nullptr)
-            server->shutdown();
-        server.reset();
+        ServedRoomTabTest::TearDown();
     }
 
     void startServer (const juce::String& password = {})
     {
-        server = startServerOnFreePort (windows, password, port);
-        ASSERT_NE (server, nullptr);
+        ServedRoomTabTest::startServer (password);
         ASSERT_TRUE (connection->connect ("127.0.0.1", port));
     }
 
-    FakeWindowController windows;
-    std::unique_ptr<CAPIMgr> server;
     std::unique_ptr<IApiConnection> connection { createApiConnection (0) };
-    int port = -1;
 };
 
 TEST_F (ApiConnectionToOwnServer, WhatTheServerServesRoundTrips)
