@@ -34,6 +34,7 @@
 #include "ui/main/SplashImage.h"
 #include "ui/options/COptions.h"
 #include "ui/widgets/GraphOptionsModel.h"
+#include "ui/widgets/WindowModel.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -127,6 +128,7 @@ extern "C" void onQuitSignal (int)
 App::App()
     : appModel (std::make_unique<AppModel>()),
       colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel)),
+      iconFactory (std::make_unique<IconFactory>()),
       // No window controller exists yet: remote clients see no windows.
       apiManager (std::make_unique<CAPIMgr> (nullptr))
 {
@@ -277,9 +279,6 @@ void App::completeStartup()
     splEngine->restoreFromXml (ConfigStore::getInstance()->findElement (splEngine->getXmlTag()));
     pushDecimalComma();
 
-    // The icons of the SPL windows.
-    iconFactory = std::make_unique<IconFactory>();
-
     // The SPL history window's placement and content state; it reopens when it was open.
     splHistory = std::make_unique<SPLHistory::Controller> (splEngine.get());
     splHistory->setModel (appModel.get());
@@ -302,12 +301,11 @@ void App::completeStartup()
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
 
-    // The application's keyboard shortcuts work wherever the main window has the focus.
+    // The application's commands come first, then those of the main window's content.
     auto& commands = getCommandManager().getApplicationCommandManager();
     commands.registerAllCommandsForTarget (this);
-    mainWindow = std::make_unique<CMainWindow> (appModel.get(), &commands);
-    mainWindow->addKeyListener (commands.getKeyMappings());
-    mainWindow->setVisible (true);
+    commands.setFirstCommandTarget (this);
+    openMainWindow();
 
     // The meter tiles pick from the sources the data manager has now; their settings come
     // back once the windows exist.
@@ -322,6 +320,79 @@ void App::completeStartup()
 
     restoreGraphOptions();
     restoreInputMeters();
+}
+
+void App::openMainWindow()
+{
+    auto& commands = getCommandManager().getApplicationCommandManager();
+    windowModel = std::make_unique<WindowModel> (appModel->getModeWord());
+    mainWindow = std::make_unique<CMainWindow> (CDataMgr::mainWindowName, &commands);
+
+    auto& content = mainWindow->getContent();
+    content.setModel (windowModel.get());
+    content.setModel (appModel.get());
+    if (auto* traces = findTraceDirectoryModel())
+        content.setModel (traces);
+    if (signalGeneratorModel != nullptr)
+        content.setModel (signalGeneratorModel);
+    content.setModel (graphOptions);
+    content.setIconFactory (iconFactory.get());
+    content.setListener (this);
+    // Every command of the window's chain, for its keys and menus.
+    for (juce::ApplicationCommandTarget* target = &content; target != nullptr; target = target->getNextCommandTarget())
+        commands.registerAllCommandsForTarget (target);
+
+    ChangeMessageHub::getInstance()->addListener (this);
+    updateWindowTabs();
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+}
+
+void App::updateWindowTabs()
+{
+    if (mainWindow == nullptr)
+        return;
+    juce::StringPairArray tabs;
+    auto* manager = CDataMgr::getInstance();
+    for (const auto& name : manager->getGroupNames())
+        if (auto* group = manager->findGroup (name))
+            tabs.set (group->getUuidString(), group->getName());
+    mainWindow->getContent().setTabs (tabs);
+}
+
+juce::ApplicationCommandTarget* App::getNextCommandTarget()
+{
+    return mainWindow != nullptr ? &mainWindow->getContent() : nullptr;
+}
+
+void App::changeMessageReceived (const CChangeMsg& message)
+{
+    if (message.getKind() != CChangeMsg::kindMeasurement || ! message.hasKey ("Groups") || mainWindow == nullptr)
+        return;
+    if (message.getValue ("Groups") == "GroupActivated")
+        mainWindow->getContent().activateTab (message.getValue ("ChangeSource"));
+    else
+        updateWindowTabs();
+}
+
+void App::mainWindowActivated (CMainWindow&)
+{
+    getCommandManager().getApplicationCommandManager().commandStatusChanged();
+}
+
+void App::windowCloseRequested (CMainWindow&)
+{
+    // The only window there is: closing it ends the program.
+    systemRequestedQuit();
+}
+
+void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
+void App::showIOConfiguration()                                     { showFeatureNotAvailable(); }
+void App::openTabInNewWindow (const juce::String&)                  { showFeatureNotAvailable(); }
+
+void App::showFeatureNotAvailable()
+{
+    Localiser::getInstance()->showAlertAsync (vantor::kFeatureNotAvailable, {}, false);
 }
 
 void App::restoreGraphOptions()
@@ -837,7 +908,9 @@ void App::shutdown()
     // Its section keeps whether its window was open; the window closes here.
     storeAndDeleteSplHistory();
 
+    ChangeMessageHub::getInstance()->removeListener (this);
     mainWindow.reset();
+    windowModel.reset();
     splash.reset();
 
     // Writes the index files of both trace trees; the model then holds its defaults.

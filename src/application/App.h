@@ -16,6 +16,7 @@
 #include "spl/ui/BroadbandMeterController.h"
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/ConfiguratorController.h"
+#include "ui/main/CMainComponent.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -28,6 +29,7 @@ class GraphOptionsModel;
 class GlobalSignalGeneratorModel;
 class TraceDirectoryModel;
 class UpdateController;
+class WindowModel;
 
 /** The application object and the root of ownership of the program.
 
@@ -52,6 +54,8 @@ class App : public juce::JUCEApplication,
             private SPLHistory::IController::Listener,
             private Configurator::Listener,
             private ConfiguratorController,
+            private IChangeMessageListener,
+            private CMainComponent::Listener,
             public IConnectionController::Listener
 {
 public:
@@ -86,7 +90,7 @@ public:
 
     /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
-    void showOptions (int pageId);
+    void showOptions (int pageId) override;
 
     /** The application's own commands; the others go to the active main window's content. */
     enum CommandIds
@@ -140,6 +144,24 @@ private:
     };
 
     void scheduleStep (void (App::*step)(), int delayMs = 1);
+    /** The main window "Vantor" with every tab, given the models, the icons and this listener. */
+    void openMainWindow();
+    /** Hands the main window every group as its tabs, in the data manager's order. */
+    void updateWindowTabs();
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+
+    // IChangeMessageListener: the window's tabs follow the groups.
+    void changeMessageReceived (const CChangeMsg& message) override;
+
+    // CMainComponent::Listener
+    void mainWindowActivated (CMainWindow& window) override;
+    /** Closing the only main window quits. */
+    void windowCloseRequested (CMainWindow& window) override;
+    void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override;
+    void showIOConfiguration() override;
+    void openTabInNewWindow (const juce::String& groupName) override;
+    /** "Feature not available." for a request whose dialog is not built yet. */
+    void showFeatureNotAvailable();
     void checkLocalisation();
     void checkDataFolderPermissions();
     void loadColourSchemes();
@@ -201,12 +223,14 @@ private:
     bool listeningToDevices = false;
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
+    std::unique_ptr<IconFactory> iconFactory;
+    // The window's own model; it outlives the window, whose views read it.
+    std::unique_ptr<WindowModel> windowModel;
     std::unique_ptr<CMainWindow> mainWindow;
     std::unique_ptr<SPLEngine> splEngine;
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
-    std::unique_ptr<IconFactory> iconFactory;
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;

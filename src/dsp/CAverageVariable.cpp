@@ -4,12 +4,55 @@
 #include "dsp/OptionNames.h"
 
 #include <climits>
+#include <cstring>
+
+// The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
 // The smoothers' weights are scaled by 0.5 for every bin. (A frequency-dependent scale was
 // once intended; its formula gives 0.5 at every audible frequency.)
 constexpr float weightScale = 0.5f;
+}
+
+namespace
+{
+// One bin past its running mean: the two smoothers.
+__attribute__ ((always_inline)) inline void smoothBin (double v, double& middle, double& smoothed, double o, double t) noexcept
+{
+    const double m = (1.0 - o) * middle + o * v;
+    const double r = t * m + (1.0 - t) * smoothed;
+    const bool valid = v != noValueMarker;
+    middle = valid ? m : middle;
+    smoothed = valid ? r : smoothed;
+}
+
+// smoothBin four bins at a time, with the same arithmetic lane by lane; a bin holding the marker
+// keeps its state.
+VANTOR_KIT_CLONES
+void smoothBins (const double* values, double* middle, double* smoothed, int n, double o, double t) noexcept
+{
+    using vantor::kit::detail::Double4;
+    using vantor::kit::detail::Mask4;
+    int b = 0;
+    for (; b + 4 <= n; b += 4)
+    {
+        Double4 v, mid, smooth;
+        std::memcpy (&v, values + b, sizeof (v));
+        std::memcpy (&mid, middle + b, sizeof (mid));
+        std::memcpy (&smooth, smoothed + b, sizeof (smooth));
+        const Double4 m = (1.0 - o) * mid + o * v;
+        const Double4 r = t * m + (1.0 - t) * smooth;
+        const Mask4 valid = v != noValueMarker;
+        mid = valid ? m : mid;
+        smooth = valid ? r : smooth;
+        std::memcpy (middle + b, &mid, sizeof (mid));
+        std::memcpy (smoothed + b, &smooth, sizeof (smooth));
+    }
+    for (; b < n; ++b)
+        smoothBin (values[b], middle[b], smoothed[b], o, t);
+}
 }
 
 CAverageVariable::CAverageVariable (int framesToUse)
@@ -69,17 +112,7 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
         // Every bin with a value is past its running mean: the two smoothers alone, without
         // branches, so that the loop runs several bins at a time. A bin without a value keeps
         // its state (a bin that never has one stays cold without slowing the others).
-        double* smoothed = result.get();
-        double* middle = intermediate.get();
-        for (int b = 0; b < n; ++b)
-        {
-            const double v = values[b];
-            const double m = (1.0 - o) * middle[b] + o * v;
-            const double r = t * m + (1.0 - t) * smoothed[b];
-            const bool valid = v != noValueMarker;
-            middle[b] = valid ? m : middle[b];
-            smoothed[b] = valid ? r : smoothed[b];
-        }
+        smoothBins (values, intermediate.get(), result.get(), n, o, t);
         return;
     }
 
@@ -96,10 +129,7 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
                 intermediate[b] = result[b];
             }
             else
-            {
-                intermediate[b] = (1.0 - o) * intermediate[b] + o * v;
-                result[b] = t * intermediate[b] + (1.0 - t) * result[b];
-            }
+                smoothBin (v, intermediate[b], result[b], o, t);
         }
         if (counters[b] < warmUp)
             coldBins[coldCount++] = b;

@@ -16,7 +16,7 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     RunningApp first;
     ASSERT_TRUE (first.started());
     ASSERT_TRUE (waitFor ([&] { return working.existsAsFile(); }, 20000)) << "start-up loaded no configuration";
-    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 10000)) << "no main window";
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists (mainWindowTitle); }, 10000)) << "no main window";
 
     // Start-up copies the factory target curves into the user's empty folder.
     auto curveNames = [] (const juce::File& folder)
@@ -106,7 +106,7 @@ namespace
 bool runOnce (const juce::File& working)
 {
     RunningApp app;
-    if (! app.started() || ! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
+    if (! app.started() || ! waitFor ([] { return windowTitledExists (mainWindowTitle); }, 30000))
         return false;
     // Dated a minute back, the file shows the save at quitting as a newer time stamp.
     const auto backdated = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
@@ -198,7 +198,7 @@ TEST (Application, StoredGraphOptionsSurviveAStartAndAQuit)
     {
         RunningApp first;
         ASSERT_TRUE (first.started());
-        ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+        ASSERT_TRUE (waitFor ([] { return windowTitledExists (mainWindowTitle); }, 20000)) << "no main window";
         first.requestQuit();
         ASSERT_EQ (first.waitForExit (10000), 0);
     }
@@ -215,7 +215,7 @@ TEST (Application, StoredGraphOptionsSurviveAStartAndAQuit)
 
     RunningApp second;
     ASSERT_TRUE (second.started());
-    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 20000)) << "no main window";
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists (mainWindowTitle); }, 20000)) << "no main window";
     second.requestQuit();
     ASSERT_EQ (second.waitForExit (10000), 0);
 

@@ -38,13 +38,6 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, const juce::Str
     return window;
 }
 
-juce::String mainWindowOnceStarted()
-{
-    if (! waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000))
-        return {};
-    return findWindowTitled ("Vantor v8");
-}
-
 /** The X id of a shown window of that title other than the one given; empty when there is none. */
 juce::String otherWindowTitled (const juce::String& title, const juce::String& except)
 {
@@ -68,7 +61,7 @@ TEST (Application, MicrophonesFromTheConfigMenuAddsAMicrophoneToTheList)
     ScopedFreshHome home;
     RunningApp app;
     ASSERT_TRUE (app.started());
-    const auto mainWindow = mainWindowOnceStarted();
+    const auto mainWindow = waitForMainWindow();
     ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
 
     // "Microphones..." is the last entry of the "Config" menu.
@@ -117,7 +110,7 @@ public:
     ~ConfigManagementRun()
     {
         juce::String pid;
-        const auto window = findWindowTitled ("Vantor v8");
+        const auto window = findWindowTitled (mainWindowTitle);
         if (window.isNotEmpty() && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid)
             && pid.trim().getIntValue() > 0 && pid.trim() != firstPid.trim())
             quit (pid.trim().getIntValue());
@@ -125,7 +118,7 @@ public:
 
     ::testing::AssertionResult open()
     {
-        if (! app.started() || (mainWindow = mainWindowOnceStarted()).isEmpty())
+        if (! app.started() || (mainWindow = waitForMainWindow()).isEmpty())
             return ::testing::AssertionFailure() << "no main window";
         runProgram ({ "xdotool", "getwindowpid", mainWindow }, 10000, &firstPid);
         // "Manage Configurations..." follows "SPL Config..." in the "Config" menu.
@@ -151,8 +144,8 @@ public:
     {
         juce::String window, pid;
         if (! waitFor ([&] {
-                window = findWindowTitled ("Vantor v8");
-                return window.isNotEmpty() && wideWindowTitledExists ("Vantor v8", 1000)
+                window = findWindowTitled (mainWindowTitle);
+                return window.isNotEmpty()
                        && runProgram ({ "xdotool", "getwindowpid", window }, 10000, &pid) && pid.trim() != firstPid.trim();
             }, 60000))
             return 0;
@@ -202,7 +195,7 @@ TEST (Application, RecallingAStoredConfigurationStartsTheProgramAgainWithIt)
 
     const int newPid = run.startedAgain();
     ASSERT_GT (newPid, 0) << "the program did not start again";
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window after the restart";
+    ASSERT_TRUE (waitForMainWindow().isNotEmpty()) << "no main window after the restart";
     settledScreenshotOfWindow ("root", artefacts, "appRestarted");
 
     // It holds the single-instance lock: one more start ends at once.

@@ -80,13 +80,9 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
 
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
-    const auto mainWindows = windowsTitled ("Vantor v8");
-    juce::String mainWindow;
-    for (auto& id : mainWindows)
-        if (windowGeometry (id).getWidth() >= 1000)
-            mainWindow = id;
-    ASSERT_TRUE (mainWindow.isNotEmpty());
+    const auto mainWindow = waitForMainWindow();
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
+    const auto programWindows = windowsTitled ("Vantor v8");
 
     juce::Image screen;
     std::optional<juce::Point<int>> a, b;
@@ -107,7 +103,7 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     const auto findQuestion = [&]
     {
         for (auto& id : windowsTitled ("Vantor v8"))
-            if (! mainWindows.contains (id))
+            if (! programWindows.contains (id))
                 return (question = id).isNotEmpty();
         return false;
     };

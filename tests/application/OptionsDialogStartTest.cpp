@@ -207,8 +207,8 @@ TEST (Application, TheOptionsDialogStoresGeneralAndZoomSettingsAndSwitchesTheApi
 
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 800); }, 30000)) << "no main window";
-    const ProgramWindows windows { findWindowTitled ("Vantor v8") };
+    const ProgramWindows windows { waitForMainWindow() };
+    ASSERT_TRUE (windows.main.isNotEmpty()) << "no main window";
 
     // Alt+O: General. Metric, 25 degrees, OK: the dialog saves the configuration.
     auto options = windows.openOptions ("alt+o");
@@ -268,8 +268,8 @@ TEST (Application, TheOptionsDialogRefusesABadRtaRangeAndThresholdAndStoresTheMe
 
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 800); }, 30000)) << "no main window";
-    const ProgramWindows windows { findWindowTitled ("Vantor v8") };
+    const ProgramWindows windows { waitForMainWindow() };
+    ASSERT_TRUE (windows.main.isNotEmpty()) << "no main window";
 
     // Alt+S: Spectrum. Max 10 below Min 20: the alert, and the dialog stays.
     auto options = windows.openOptions ("alt+s");
@@ -312,8 +312,8 @@ TEST (Application, AltXOpensTheTargetCurvesDialogAndEscapeClosesIt)
     ScopedFreshHome home;
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 800); }, 30000)) << "no main window";
-    const ProgramWindows windows { findWindowTitled ("Vantor v8") };
+    const ProgramWindows windows { waitForMainWindow() };
+    ASSERT_TRUE (windows.main.isNotEmpty()) << "no main window";
 
     const auto dialog = windows.openWindow ("Target Curves", "alt+x");
     ASSERT_TRUE (dialog.isNotEmpty()) << "Alt+X opened no Target Curves window";

@@ -62,6 +62,10 @@ private:
 };
 
 
+/** The title of the main window the program opens (the splash and the program's questions are
+    titled "Vantor v8"). */
+inline const juce::String mainWindowTitle { "Vantor" };
+
 inline bool windowTitledExists (const juce::String& title)
 {
     juce::String tree;
@@ -114,6 +118,12 @@ inline juce::String waitForWindowTitled (const juce::String& title, int timeoutM
     juce::String id;
     waitFor ([&] { return (id = findWindowTitled (title)).isNotEmpty(); }, timeoutMs);
     return id;
+}
+
+/** The X id of the program's main window once it is shown; empty after the timeout. */
+inline juce::String waitForMainWindow (int timeoutMs = 30000)
+{
+    return waitForWindowTitled (mainWindowTitle, timeoutMs);
 }
 
 /** A left click at that point of the window (its own coordinates). */

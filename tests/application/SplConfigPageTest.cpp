@@ -43,8 +43,8 @@ TEST (Application, TheSplConfigPageSetsUpTheGridTheVenueAndALoggedChannel)
     ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
-    const auto mainWindow = findWindowTitled ("Vantor v8");
+    const auto mainWindow = waitForMainWindow();
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
 
     // Shift+Ctrl+E opens the Configurator on "SPL Config" (asked again until start-up is done).
     const auto configurator = openWindowWithKeys (mainWindow, "shift+ctrl+e", "Configurator");

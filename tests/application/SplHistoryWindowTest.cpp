@@ -60,8 +60,8 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
-    const auto mainWindow = findWindowTitled ("Vantor v8");
+    const auto mainWindow = waitForMainWindow();
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
     ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
     ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
         << "no log opened";

@@ -46,8 +46,8 @@ TEST (Application, KeyEShowsTheSplMetersWithGreenLevelsAndAltF4ClosesThem)
     ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
-    ASSERT_TRUE (waitFor ([] { return wideWindowTitledExists ("Vantor v8", 1000); }, 30000)) << "no main window";
-    const auto mainWindow = findWindowTitled ("Vantor v8");
+    const auto mainWindow = waitForMainWindow();
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
     ASSERT_TRUE (mainWindow.isNotEmpty());
 
     // Key E in the main window opens the meters (asked again until start-up has finished).

@@ -32,7 +32,7 @@ TEST (Application, MakesTheTraceFoldersAndKeepsTheLibrarySection)
     ASSERT_TRUE (app.started());
     ASSERT_TRUE (waitFor ([&] { return spectrumSession.isDirectory() && responseSession.isDirectory(); }, 20000))
         << "start-up made no session folders";
-    ASSERT_TRUE (waitFor ([] { return windowTitledExists ("Vantor v8"); }, 10000));
+    ASSERT_TRUE (waitFor ([] { return windowTitledExists (mainWindowTitle); }, 10000));
 
     app.requestQuit();
     ASSERT_EQ (app.waitForExit (10000), 0);

@@ -340,7 +340,7 @@ TEST (Average, FifoBinsPushedTogetherEqualBinsPushedAlone)
 
 // Long frames go block by block: a block whose bins hold equal counts and all have a value takes
 // one shared path (for the FIFO also when the bins' newest values lie in different rows, after
-// some of them skipped frames). Every bin of a 150-bin frame equals, bit for bit, the same kind
+// some of them skipped frames); "1 Sec" smooths its warm bins four at a time. Every bin of a 150-bin frame equals, bit for bit, the same kind
 // fed that bin's values alone (one bin a frame, the plain path): while all fill together, after
 // single bins and a run across two groups skipped frames, with markers now and then in the
 // tail only, and with values over nine decades of either sign and a rare huge one, so that the
@@ -358,6 +358,7 @@ TEST (Average, BinsInBlocksEqualEachBinAveragedAlone)
         { "16 FIFO", [] { return createAverage (3); } },
         { "3 FIFO", [] { return std::make_unique<CAverageFIFO> (3); } },
         { "Inf", [] { return createAverage (16); } },
+        { "1 Sec", [] { return createAverage (4); } },
     };
     const auto skipped = [] (int b, int f)
     {

@@ -1,84 +1,82 @@
 #include "ui/main/CMainWindow.h"
 
-#include "app/VantorConstants.h"
-#include "ui/library/CTraceCtrlPanel.h"
-#include "ui/library/TraceDirectoryModel.h"
+#include "graph/GraphViewController.h"
+#include "ui/main/SplashImage.h"
 #include "ui/main/VantorMenuBarModel.h"
-#include "ui/widgets/IconFactory.h"
 
-namespace
-{
-/** The window's client area until tabs and views fill it. */
-class EmptyClientArea : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff15191e));
-        g.setColour (juce::Colours::grey);
-        g.setFont (16.0f);
-        g.drawText (vantor::kProductTitle + "  " + vantor::getVersionText(), getLocalBounds(), juce::Justification::centred);
-    }
-};
-
-/** The live view's stand-in: the graph area and the data bar with the spectrum trace control
-    panel. */
-class LiveViewStandIn : public juce::Component
-{
-public:
-    static constexpr int dataBarWidth = 300;
-
-    explicit LiveViewStandIn (IDataModel& models)
-    {
-        addAndMakeVisible (graphArea);
-        TraceDirectoryModel* traces = nullptr;
-        if (models.getModel (traces) == IDataModel::ok)
-        {
-            // As the live view sets its panels up: icons, the trace library, the other models.
-            panel.setIconFactory (&icons);
-            panel.setModel (traces);
-            panel.setModel (&models);
-            addAndMakeVisible (panel);
-        }
-    }
-
-    void resized() override
-    {
-        auto area = getLocalBounds();
-        panel.setBounds (area.removeFromRight (dataBarWidth));
-        graphArea.setBounds (area);
-    }
-
-private:
-    EmptyClientArea graphArea;
-    IconFactory icons;
-    CTraceCtrlPanel panel { "Spectrum", 1 };
-};
-}
-
-CMainWindow::CMainWindow (IDataModel* models, juce::ApplicationCommandManager* commands)
-    : juce::DocumentWindow (vantor::kProductTitle, juce::Colour (0xff15191e), juce::DocumentWindow::allButtons)
+CMainWindow::CMainWindow (const juce::String& name, juce::ApplicationCommandManager* commands)
+    : juce::DocumentWindow (name, juce::Colour (0xffc8c8c8), juce::DocumentWindow::allButtons, true),
+      content (*this)
 {
     setUsingNativeTitleBar (false);
+    setTitleBarHeight (titleBarHeight);
+    setResizable (true, true);
+    setIcon (vantor::makeWindowIcon());
+
+    content.initialise();
+    content.setBounds (0, 0, CMainComponent::initialWidth, CMainComponent::initialHeight);
+    setContentNonOwned (&content, false);
+    setResizeLimits (CMainComponent::initialWidth, CMainComponent::initialHeight, maximumSize, maximumSize);
+
     if (commands != nullptr)
     {
+        keyMappings = commands->getKeyMappings();
+        addKeyListener (keyMappings);
         menuBar = std::make_unique<VantorMenuBarModel> (*commands);
-        setMenuBar (menuBar.get());
+        setMenuBar (menuBar.get(), menuBarHeight);
     }
-    setResizable (true, true);
-    if (models != nullptr)
-        setContentOwned (new LiveViewStandIn (*models), false);
-    else
-        setContentOwned (new EmptyClientArea(), false);
-    centreWithSize (1200, 760);
 }
 
 CMainWindow::~CMainWindow()
 {
     setMenuBar (nullptr);
+    menuBar.reset();
+    if (keyMappings != nullptr)
+        removeKeyListener (keyMappings);
+    clearContentComponent();
+    renderingScaleProxy.reset();
+}
+
+bool CMainWindow::isRenderingScaleReassessmentPending() const
+{
+    return renderingScaleProxy != nullptr && renderingScaleProxy->isTimerRunning();
 }
 
 void CMainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    content.closeWindow();
+}
+
+void CMainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow())
+        passFocusToContent();
+}
+
+void CMainWindow::focusGained (FocusChangeType)
+{
+    // The display's focus can come after the window became active.
+    passFocusToContent();
+}
+
+void CMainWindow::passFocusToContent()
+{
+    // A dialog that is open keeps the keys.
+    if (juce::ModalComponentManager::getInstance()->getModalComponent (0) == nullptr)
+        content.grabKeyboardFocus();
+}
+
+void CMainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (auto* limits = getConstrainer())
+        limits->checkComponentBounds (this);
+}
+
+void CMainWindow::parentSizeChanged()
+{
+    juce::DocumentWindow::parentSizeChanged();
+    if (auto* controller = content.getGraphViewController())
+        renderingScaleProxy = std::make_unique<RenderingScaleReassessorProxy> (controller->getGraphMgr());
 }

@@ -1,26 +1,61 @@
 #pragma once
 
+#include "app/TimerProxy.h"
+#include "graph/CGraphMgr.h"
+#include "ui/main/CMainComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class IDataModel;
+#include <memory>
+
 class VantorMenuBarModel;
 
-/** A main window of the application, titled with the product title.
-    Closing it asks the application to quit.
+/** A main window of the application: the framework's own title bar (22 pixels) with our icon,
+    resizable from 900 x 600 to 9000 x 9000, holding one CMainComponent (made with the window,
+    900 x 600) and, when given the application's command manager, its menu bar. The window's
+    name is its title and the name its tabs' groups know it by.
 
-    Until the live view with its trace control panels is built, the window's client area
-    stands in for it: an empty graph area and, on the right, the data bar with the spectrum
-    data library over the trace library of the model tree it is given. */
+    Becoming the active window gives it the keyboard focus unless a modal dialog is showing;
+    a change of the display arrangement makes the shown graph reassess its rendering scale once,
+    1 ms later. Message thread. */
 class CMainWindow : public juce::DocumentWindow
 {
 public:
-    /** models: the application's model tree (none: no data bar); commands: the application's
-        command manager, whose commands the menu bar offers (none: no menu bar). */
-    explicit CMainWindow (IDataModel* models = nullptr, juce::ApplicationCommandManager* commands = nullptr);
+    static constexpr int titleBarHeight = 22, menuBarHeight = 20;
+    static constexpr int maximumSize = 9000;
+
+    /** commands: the application's command manager, whose key mappings the window listens to
+        and whose commands the menu bar offers (none: no menu bar). */
+    explicit CMainWindow (const juce::String& name, juce::ApplicationCommandManager* commands = nullptr);
     ~CMainWindow() override;
 
+    CMainComponent& getContent() noexcept { return content; }
+    /** True while a rendering-scale reassessment waits for its tick. */
+    bool isRenderingScaleReassessmentPending() const;
+
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
+    void focusGained (FocusChangeType cause) override;
+    void parentSizeChanged() override;
+    /** A size from outside (the window manager, another program) that breaks the limits is
+        put back within them. */
+    void resized() override;
 
 private:
+    void passFocusToContent();
+
+    /** Runs the graph manager's rendering-scale reassessment once. */
+    class RenderingScaleReassessorProxy : public TimerProxy<CGraphMgr>
+    {
+    public:
+        explicit RenderingScaleReassessorProxy (CGraphMgr& graphs)
+            : TimerProxy (graphs, &CGraphMgr::reassessRenderingScale, 1) {}
+    };
+
+    CMainComponent content;
     std::unique_ptr<VantorMenuBarModel> menuBar;
+    std::unique_ptr<RenderingScaleReassessorProxy> renderingScaleProxy;
+    juce::KeyListener* keyMappings = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (CMainWindow)
 };

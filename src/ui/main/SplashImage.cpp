@@ -42,3 +42,21 @@ juce::Image makeSplashImage()
     return image;
 }
 }
+
+namespace vantor
+{
+juce::Image makeWindowIcon()
+{
+    constexpr int size = 32;
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xff1d2733));
+    g.fillRoundedRectangle (image.getBounds().toFloat(), 5.0f);
+    juce::Path trace;
+    trace.startNewSubPath (4.0f, 22.0f);
+    trace.cubicTo (10.0f, 6.0f, 16.0f, 26.0f, 28.0f, 10.0f);
+    g.setColour (juce::Colour (0xff36c2ff));
+    g.strokePath (trace, juce::PathStrokeType (3.0f));
+    return image;
+}
+}

@@ -7,3 +7,9 @@ namespace vantor
 /** The start-up image: the product title and version drawn on a dark panel. */
 juce::Image makeSplashImage();
 }
+
+namespace vantor
+{
+/** The title-bar icon of the main windows: a spectrum stroke on a dark rounded square. */
+juce::Image makeWindowIcon();
+}

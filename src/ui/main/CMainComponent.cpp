@@ -1,0 +1,539 @@
+#include "ui/main/CMainComponent.h"
+
+#include "app/IAppModel.h"
+#include "app/VantorConstants.h"
+#include "data/CDataMgr.h"
+#include "graph/CGraph.h"
+#include "ui/controlbar/CSignalGeneratorDlg.h"
+#include "ui/controlbar/CommandManager.h"
+#include "ui/controlbar/ControlBar.h"
+#include "ui/controlbar/panels/CSoundLevelCtrl.h"
+#include "ui/main/CImpulseComponent.h"
+#include "ui/main/CLiveComponent.h"
+#include "ui/main/CMainWindow.h"
+#include "ui/main/TabViewCache.h"
+#include "ui/widgets/IWindowModel.h"
+#include "ui/widgets/ViewModel.h"
+
+namespace
+{
+// The arrows point down while the bar they fold is shown, up while it is hidden; the control
+// bar's arrow right while shown, left while hidden.
+constexpr float commandBarShownDirection = 0.25f, commandBarHiddenDirection = 0.75f;
+constexpr float controlBarShownDirection = 0.0f, controlBarHiddenDirection = 0.5f;
+}
+
+CMainComponent::CMainComponent (CMainWindow& ownerWindow)
+    : window (ownerWindow),
+      userBar ("Command Bar", getCommandManager().getApplicationCommandManager()),
+      viewModel (std::make_unique<ViewModel>()),
+      tabViewCache (std::make_unique<TabViewCache> (*this))
+{
+}
+
+CMainComponent::~CMainComponent()
+{
+    if (windowModel != nullptr)
+        windowModel->removeListener (this);
+    if (appModel != nullptr)
+        appModel->removeListener (this);
+    initializeDefaultTabProxy.reset();
+
+    if (liveView != nullptr)
+        liveView->setMultiSpectrumMode (true);
+    tabViewCache->captureDataBar();
+    ChangeMessageHub::getInstance()->removeListener (this);
+
+    removeChildComponent (&userBar);
+    // The views keep pointers to the view-control listener and the view model: they go first.
+    impulseView.reset();
+    liveView.reset();
+    soundLevel.reset();
+    tabBar.reset();
+    viewControlListener.reset();
+    tabViewCache.reset();
+    viewModel.reset();
+}
+
+void CMainComponent::initialise()
+{
+    setWantsKeyboardFocus (true);
+    ChangeMessageHub::getInstance()->addListener (this);
+
+    tabBar = std::make_unique<CTabButtonBar>();
+    tabBar->setListener (this);
+    addAndMakeVisible (*tabBar);
+
+    liveView = std::make_unique<CLiveComponent> ("CompLive");
+    impulseView = std::make_unique<CImpulseComponent> ("CompIR");
+
+    viewControlListener = std::make_unique<ViewControlListenerVantor> (*this);
+    liveView->setBarListener (this);
+    liveView->addListener (this);
+    liveView->getControlBar().getViewControl().setListener (viewControlListener.get());
+    liveView->getGraphMgr().setWatchedComponent (&window);
+    liveView->setInterceptsMouseClicks (false, true);
+    liveView->setModel (viewModel.get());
+    addAndMakeVisible (*liveView);
+
+    // Added when the user switches to it.
+    impulseView->setBarListener (this);
+    impulseView->addListener (this);
+    impulseView->setInterceptsMouseClicks (false, true);
+
+    soundLevel = std::make_unique<CSoundLevelCtrl> ("CompSoundLevel");
+    liveView->setControlBarTopOffset (ISoundLevelControl::preferredHeight + readoutGap);
+    impulseView->setControlBarTopOffset (ISoundLevelControl::preferredHeight + readoutGap);
+    soundLevel->setNextCommandTarget (liveView.get());
+    addAndMakeVisible (*soundLevel);
+
+    addAndMakeVisible (userBar);
+
+    initializeDefaultTabProxy = std::make_unique<InitializeDefaultTabProxy> (*this, &CMainComponent::restoreActiveTab, 1);
+
+    // The chain: this component, the SPL readout, the live view (with its data bar and
+    // graph), the impulse view.
+    liveView->setNextCommandTarget (impulseView.get());
+}
+
+void CMainComponent::setUserBarCommands (const juce::Array<juce::CommandID>& commandIds, const juce::StringArray& texts)
+{
+    userBar.setCommands (commandIds, texts);
+}
+
+void CMainComponent::getUserBarCommands (juce::Array<juce::CommandID>& commandIds, juce::StringArray& texts) const
+{
+    userBar.getCommands (commandIds, texts);
+}
+
+void CMainComponent::setIconFactory (IIconFactory* factory)
+{
+    if (liveView != nullptr)
+        liveView->setIconFactory (factory);
+}
+
+void CMainComponent::commandStatesChanged()
+{
+    getCommandManager().getApplicationCommandManager().commandStatusChanged();
+}
+
+//==============================================================================
+void CMainComponent::setModel (IDataModel* model)
+{
+    if (model == nullptr)
+        return;
+    if (liveView != nullptr)
+        liveView->setModel (model);
+
+    if (auto* windowOwnModel = dynamic_cast<IWindowModel*> (model))
+    {
+        if (windowModel != nullptr)
+            windowModel->removeListener (this);
+        windowModel = windowOwnModel;
+        windowModel->addListener (this);
+    }
+    else if (auto* application = dynamic_cast<IAppModel*> (model))
+    {
+        if (appModel != nullptr)
+            appModel->removeListener (this);
+        appModel = application;
+        appModel->addListener (this);
+    }
+    modelChanged (model);
+}
+
+void CMainComponent::modelChanged (IDataModel* model)
+{
+    juce::var value;
+    if (model != nullptr && model == windowModel && model->getProperty (IWindowModel::showTabBar, value) == IDataModel::ok)
+        setTabBarVisible ((bool) value);
+    if (model != nullptr && model == appModel
+        && model->getProperty (IAppModel::stopRunningMeasurementsOnTabChange, value) == IDataModel::ok)
+        stopMeasurementsOnTabChange = (bool) value;
+}
+
+//==============================================================================
+void CMainComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    int top = 0;
+    if (tabBar != nullptr && tabBar->isVisible())
+    {
+        tabBar->setBounds (0, 0, w, tabBarHeight);
+        top = tabBarHeight;
+    }
+    const int c = userBar.isVisible() ? userBarSpace : 0;
+
+    if (liveView != nullptr && liveView->getParentComponent() == this)
+        liveView->setBounds (0, top, w, h - c - top);
+    else if (impulseView != nullptr && impulseView->getParentComponent() == this)
+        impulseView->setBounds (0, top, w, h - c - top);
+
+    if (soundLevel != nullptr && soundLevel->isVisible())
+        soundLevel->setBounds (w - ISoundLevelControl::preferredWidth - readoutMargin, top + readoutMargin,
+                               ISoundLevelControl::preferredWidth, ISoundLevelControl::preferredHeight);
+
+    userBar.setBounds (readoutMargin, h - c, w - 2 * readoutMargin, juce::jmax (0, c - readoutMargin));
+}
+
+void CMainComponent::placeModeView (juce::Component& view)
+{
+    const int top = tabBar != nullptr && tabBar->isVisible() ? tabBarHeight : 0;
+    const int c = userBar.isVisible() ? userBarSpace : 0;
+    view.setBounds (0, top, getWidth(), getHeight() - c - top);
+    addAndMakeVisible (view);
+    // Behind the floating readout.
+    if (soundLevel != nullptr)
+        soundLevel->toFront (false);
+    view.repaint();
+    repaint();
+    view.resized();
+}
+
+void CMainComponent::showLiveView()
+{
+    if (mode != liveMode)
+    {
+        mode = liveMode;
+        commandStatesChanged();
+    }
+    // Switched at once: a nested message loop here could run a mode command, a window close
+    // or a tab deletion inside the switch.
+    if (impulseView->getParentComponent() == this)
+    {
+        impulseView->setVisible (false);
+        removeChildComponent (impulseView.get());
+    }
+    if (liveView->getParentComponent() != this)
+    {
+        placeModeView (*liveView);
+        tabViewCache->setMode (TabViewCache::liveMode);
+    }
+}
+
+void CMainComponent::showImpulseView()
+{
+    liveView->leaveSoloPlot();
+    if (mode != impulseMode)
+    {
+        mode = impulseMode;
+        commandStatesChanged();
+    }
+    if (liveView->getParentComponent() == this)
+    {
+        liveView->setVisible (false);
+        removeChildComponent (liveView.get());
+    }
+    if (impulseView->getParentComponent() != this)
+    {
+        placeModeView (*impulseView);
+        tabViewCache->setMode (TabViewCache::impulseMode);
+    }
+}
+
+bool CMainComponent::isStandardView()
+{
+    if (mode == impulseMode)
+        return true;
+    return liveView != nullptr && liveView->isStandardLayout();
+}
+
+void CMainComponent::setStandardView (bool standard)
+{
+    if (mode == impulseMode)
+        showLiveView();
+    liveView->setMultiSpectrumMode (standard);
+    viewModel->setProperty (IViewModel::plotButtons, standard);
+    viewModel->setProperty (IViewModel::plotButtonsSecond, standard);
+    viewModel->setStandardLayout (standard);
+    viewModel->setProperty (IViewModel::liveImpulseButton, standard);
+}
+
+bool CMainComponent::isDataBarVisible()
+{
+    return liveView != nullptr && liveView->isDataBarVisible();
+}
+
+void CMainComponent::setDataBarVisible (bool show)
+{
+    if (liveView != nullptr)
+        liveView->setDataBarVisible (show);
+}
+
+juce::Component* CMainComponent::findDataBar() const
+{
+    if (liveView == nullptr)
+        return nullptr;
+    if (liveView->getMode() == CLiveComponent::responseMode)
+        return &liveView->getResponseDataBar();
+    return &liveView->getSpectrumDataBar();
+}
+
+int CMainComponent::getDataBarWidth()
+{
+    auto* bar = findDataBar();
+    return bar != nullptr ? bar->getWidth() : -1;
+}
+
+void CMainComponent::setDataBarWidth (int width)
+{
+    auto* bar = findDataBar();
+    if (bar == nullptr || width < minimumDataBarWidth)
+        return;
+    bar->setSize (width, bar->getHeight());
+    liveView->resized();
+}
+
+juce::String CMainComponent::getDataBarState()
+{
+    return liveView != nullptr ? liveView->getDataBarState() : juce::String();
+}
+
+void CMainComponent::setDataBarState (const juce::String& state)
+{
+    if (liveView != nullptr)
+        liveView->setDataBarState (state);
+}
+
+void CMainComponent::setUserBarVisible (bool show)
+{
+    liveView->leaveSoloPlot();
+    userBar.setVisible (show);
+    resized();
+    tabViewCache->setUserBarVisible (show);
+    const auto direction = show ? commandBarShownDirection : commandBarHiddenDirection;
+    liveView->getCommandBarButton().setDirection (direction);
+    impulseView->getCommandBarButton().setDirection (direction);
+    commandStatesChanged();
+}
+
+bool CMainComponent::canApplyView (int slot)
+{
+    if (slot < 9)
+        return true;
+    auto* group = CDataMgr::getInstance()->findGroupByUuid (shownGroup.toString());
+    return group != nullptr && ! group->getMeasurementIds().isEmpty();
+}
+
+GraphViewController* CMainComponent::getGraphViewController()
+{
+    // The impulse view has no graph of its own yet.
+    return mode == liveMode ? liveView.get() : nullptr;
+}
+
+//==============================================================================
+void CMainComponent::setTabBarVisible (bool show)
+{
+    if (tabBar == nullptr || tabBar->isVisible() == show)
+        return;
+    liveView->leaveSoloPlot();
+    tabBar->setVisible (show);
+    resized();
+}
+
+void CMainComponent::toggleDataBar()
+{
+    liveView->leaveSoloPlot();
+    liveView->setDataBarVisible (! liveView->isDataBarVisible());
+    tabViewCache->captureDataBar();
+    commandStatesChanged();
+}
+
+void CMainComponent::toggleControlBar()
+{
+    if (mode != liveMode)
+        return;
+    auto& controlBar = liveView->getControlBar();
+    const bool shown = controlBar.isVisible();
+    liveView->leaveSoloPlot();
+    // The tab keeps wanting its readout while the control bar hides it.
+    if (shown && tabViewCache->isSplMeterVisible() && soundLevel->isVisible())
+        toggleSplMeter();
+    liveView->getControlBarButton().setDirection (shown ? controlBarHiddenDirection : controlBarShownDirection);
+    controlBar.setVisible (! shown);
+    liveView->resized();
+    tabViewCache->setControlBarVisible (! shown);
+    if (! shown && tabViewCache->isSplMeterVisible() && ! soundLevel->isVisible())
+        toggleSplMeter();
+    commandStatesChanged();
+}
+
+void CMainComponent::toggleSplMeter()
+{
+    if (soundLevel == nullptr || ! liveView->getControlBar().isVisible())
+        return;
+    const bool show = ! soundLevel->isVisible();
+    soundLevel->setVisible (show);
+    const int offset = show ? ISoundLevelControl::preferredHeight + readoutGap : readoutMargin;
+    liveView->setControlBarTopOffset (offset);
+    impulseView->setControlBarTopOffset (offset);
+    resized();
+    commandStatesChanged();
+}
+
+void CMainComponent::setLiveIRVisible (bool show)
+{
+    if (auto* controller = getGraphViewController())
+    {
+        controller->setLiveIRVisible (show, tabViewCache->getLiveIRType());
+        tabViewCache->setLiveIRVisible (show);
+        CChangeMsg message (CChangeMsg::kindConfiguration);
+        message.setValue ("NumPlots", {});
+        ChangeMessageHub::getInstance()->sendChangeMessage (message);
+    }
+}
+
+void CMainComponent::closeWindow()
+{
+    if (listener != nullptr)
+        listener->windowCloseRequested (window);
+}
+
+void CMainComponent::showSignalGeneratorDialog()
+{
+    CSignalGeneratorDlg::show (this);
+}
+
+//==============================================================================
+void CMainComponent::configurationRequested (ConfigurableComponent*, const juce::StringPairArray& properties)
+{
+    if (listener == nullptr)
+        return;
+    if (const auto page = properties.getValue ("optionsTab", {}); page.isNotEmpty())
+        listener->showOptions (page.getIntValue());
+    else if (properties.containsKey ("signalGenerator"))
+        showSignalGeneratorDialog();
+    else if (properties.containsKey ("ioConfig"))
+        listener->showIOConfiguration();
+    else
+        listener->showConfigurator (properties.getValue ("groupName", {}), properties.getValue ("measurementName", {}));
+}
+
+//==============================================================================
+void CMainComponent::focusGained (FocusChangeType)
+{
+    if (auto* controller = getGraphViewController())
+        if (auto* graph = controller->getGraphMgr().findGraph ("ActiveGraph"))
+        {
+            graph->activateDefaultPlot();
+            graph->grabKeyboardFocus();
+        }
+    if (listener != nullptr)
+        listener->mainWindowActivated (window);
+}
+
+void CMainComponent::focusLost (FocusChangeType cause)
+{
+    if (liveView != nullptr)
+        liveView->focusLost (cause);
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* CMainComponent::getNextCommandTarget()
+{
+    return soundLevel.get();
+}
+
+void CMainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ realTimeModeCommand, impulseModeCommand, spectrumLayoutCommand, transferLayoutCommand });
+}
+
+void CMainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    constexpr int flags = juce::ApplicationCommandInfo::dontTriggerVisualFeedback;
+    switch (commandID)
+    {
+        case realTimeModeCommand:
+            result.setInfo ("Real Time Mode", "RT Mode", "Mode Controls", flags);
+            result.addDefaultKeypress ('r', juce::ModifierKeys::noModifiers);
+            result.setTicked (mode == liveMode);
+            break;
+        case impulseModeCommand:
+            result.setInfo ("Impulse Response Mode", "IR Mode", "Mode Controls", flags);
+            result.addDefaultKeypress ('i', juce::ModifierKeys::noModifiers);
+            result.setTicked (mode == impulseMode);
+            break;
+        case spectrumLayoutCommand:
+            result.setInfo ("Spectrum", "Spec", "Plot Controls", flags);
+            result.addDefaultKeypress ('s', juce::ModifierKeys::noModifiers);
+            break;
+        case transferLayoutCommand:
+            result.setInfo ("Transfer", "TF", "Plot Controls", flags);
+            result.addDefaultKeypress ('t', juce::ModifierKeys::noModifiers);
+            break;
+        default:
+            if (soundLevel != nullptr)
+                soundLevel->getCommandInfo (commandID, result);
+            break;
+    }
+}
+
+bool CMainComponent::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case realTimeModeCommand:
+            if (mode != liveMode)
+                showLiveView();
+            return true;
+        case impulseModeCommand:
+            if (mode != impulseMode)
+                showImpulseView();
+            return true;
+        case spectrumLayoutCommand:
+            showLayout (false);
+            return true;
+        case transferLayoutCommand:
+            showLayout (true);
+            return true;
+        default:
+            return soundLevel != nullptr && soundLevel->perform (info);
+    }
+}
+
+void CMainComponent::runCommand (juce::CommandID command)
+{
+    // On this window, whichever window is active.
+    invoke (InvocationInfo (command), false);
+}
+
+void CMainComponent::showLayout (bool transfer)
+{
+    if (mode != liveMode)
+        showLiveView();
+    setStandardView (true);
+    if (auto* controller = getGraphViewController())
+    {
+        if (transfer)
+        {
+            controller->setNumPlots (2);
+            controller->setPlotKindAt (CGraphPlot::phaseKind, 0);
+            controller->setPlotKindAt (CGraphPlot::magnitudeKind, 1);
+        }
+        else
+        {
+            controller->setNumPlots (1);
+            controller->setPlotKindAt (CGraphPlot::spectrumKind, 0);
+        }
+    }
+    if (transfer)
+        setLiveIRVisible (tabViewCache->isLiveIRVisible());
+}
+
+//==============================================================================
+void CMainComponent::ViewControlListenerVantor::showSpectrumPlots (CViewCtrl*) { owner.runCommand (spectrumLayoutCommand); }
+void CMainComponent::ViewControlListenerVantor::showTransferPlots (CViewCtrl*) { owner.runCommand (transferLayoutCommand); }
+void CMainComponent::ViewControlListenerVantor::showImpulseMode (CViewCtrl*) { owner.runCommand (impulseModeCommand); }
+
+void CMainComponent::ViewControlListenerVantor::showOnePlot (CViewCtrl*)
+{
+    if (auto* controller = owner.getGraphViewController())
+        controller->setNumPlots (1);
+}
+
+void CMainComponent::ViewControlListenerVantor::showTwoPlots (CViewCtrl*)
+{
+    if (auto* controller = owner.getGraphViewController())
+        controller->setNumPlots (2);
+}
