@@ -2,6 +2,7 @@
 
 #include "api/CAPIMgr.h"
 #include "app/CColorPool.h"
+#include "app/ConfigKeys.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
 #include "app/InputMetersModel.h"
@@ -33,6 +34,7 @@
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 #include "ui/options/COptions.h"
+#include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/GraphOptionsModel.h"
 #include "ui/widgets/WindowModel.h"
 
@@ -387,7 +389,7 @@ void App::windowCloseRequested (CMainWindow&)
 }
 
 void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
-void App::showIOConfiguration()                                     { showFeatureNotAvailable(); }
+void App::showIOConfiguration()                                     { showIOConfig(); }
 void App::openTabInNewWindow (const juce::String&)                  { showFeatureNotAvailable(); }
 
 void App::showFeatureNotAvailable()
@@ -578,22 +580,111 @@ void App::toggleSPLMeterWindow()
 
 void App::showSPLConfig()
 {
-    if (meterController == nullptr)
+    showConfigurator (ConfiguratorContentComponent::splConfigTab);
+}
+
+void App::showIOConfig()
+{
+    if (configurator != nullptr && configurator->isOnDesktop())
+    {
+        configurator->getContent().setCurrentTabIndex (ConfiguratorContentComponent::ioConfigTab, false);
         return;
-    auto* configurator = new Configurator (*meterController);
+    }
+    showConfigurator (ConfiguratorContentComponent::ioConfigTab);
+}
+
+Configurator* App::createConfigurator()
+{
+    if (meterController == nullptr)
+        return nullptr;
+    auto* window = new Configurator (*this, *meterController);
     if (mainWindow != nullptr)
-        configurator->centreAroundComponent (mainWindow.get(), configurator->getWidth(), configurator->getHeight());
+        window->centreAroundComponent (mainWindow.get(), window->getWidth(), window->getHeight());
     else
-        configurator->centreWithSize (configurator->getWidth(), configurator->getHeight());
-    configurator->setListener (this);
-    configurator->getContent().selectTab (ConfiguratorContentComponent::splConfigTabName);
-    configurator->setVisible (true);
-    configurator->enterModalState (true, nullptr, true);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setListener (this);
+    window->addComponentListener (this);
+    juce::String location;
+    ConfigStore::getInstance()->getValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation, location, {});
+    if (location.isNotEmpty())
+        window->restoreLocation (location);
+    return window;
+}
+
+void App::showConfigurator (int tabIndex)
+{
+    auto* window = createConfigurator();
+    if (window == nullptr)
+        return;
+    configurator = window;
+    window->getContent().setCurrentTabIndex (tabIndex, false);
+    window->setVisible (true);
+    window->enterModalState (true, nullptr, true);
+}
+
+void App::componentBeingDeleted (juce::Component& component)
+{
+    // Only the framework's part of the window is left here. After configuratorClosing wrote the
+    // file: the place reaches it with the next save.
+    if (component.getName() == Configurator::windowName)
+        ConfigStore::getInstance()->setValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation,
+                                              Configurator::locationText (component.getBounds()));
+}
+
+void App::featureNotAvailable()
+{
+    if (mainWindow != nullptr)
+        showBubbleMessage (*mainWindow, "This feature is not yet enabled", 5000);
 }
 
 void App::calibrationRequested (const juce::String& sourceName, const juce::String& channelName)
 {
     showCalibrationDialog (splEngine.get(), sourceName, channelName, {});
+}
+
+void App::calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                                juce::ModalComponentManager::Callback* callback)
+{
+    std::shared_ptr<juce::ModalComponentManager::Callback> closed (callback);
+    showCalibrationDialog (splEngine.get(), deviceName, channelName, [closed] (int result)
+    {
+        if (closed != nullptr)
+            closed->modalStateFinished (result);
+    });
+}
+
+//==============================================================================
+juce::String App::getActiveWindowName()
+{
+    return mainWindow != nullptr ? CDataMgr::mainWindowName : juce::String();
+}
+
+juce::String App::getActiveTab()
+{
+    return mainWindow != nullptr ? mainWindow->getContent().getCurrentTabName() : juce::String();
+}
+
+void App::bringToFront (const juce::String& windowName)
+{
+    if (mainWindow != nullptr && windowName == getActiveWindowName())
+        mainWindow->toFront (true);
+}
+
+juce::StringArray App::getWindowNames (bool)
+{
+    return mainWindow != nullptr ? juce::StringArray (CDataMgr::mainWindowName) : juce::StringArray();
+}
+
+juce::StringArray App::getTabNames (const juce::String& windowName)
+{
+    juce::StringArray names;
+    auto* dataManager = CDataMgr::getInstanceIfExists();
+    if (dataManager == nullptr || windowName.isEmpty())
+        return names;
+    for (const auto& name : dataManager->getVisibleGroupNames())
+        if (auto* group = dataManager->findGroupByName (name); group != nullptr && group->getWindowName() == windowName)
+            names.add (name);
+    return names;
 }
 
 void App::configuratorClosing()
@@ -657,7 +748,7 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     juce::JUCEApplication::getAllCommands (commands);
     for (const auto& command : optionsCommands)
         commands.add (command.id);
-    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
+    commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
                          targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, clientWindowCommand });
 }
@@ -701,6 +792,10 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
             info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case ioConfigCommand:
+            info.setInfo ("I-O Config...", "I-O Config", "Options Menus", 0);
+            info.addDefaultKeypress ('a', juce::ModifierKeys::altModifier);
             break;
         case splConfigCommand:
             info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
@@ -751,6 +846,9 @@ bool App::perform (const InvocationInfo& info)
             return true;
         case splConfigCommand:
             showSPLConfig();
+            return true;
+        case ioConfigCommand:
+            showIOConfig();
             return true;
         case splMeterCommand:
             if (meterController != nullptr)

@@ -17,6 +17,7 @@
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/ConfiguratorController.h"
 #include "ui/main/CMainComponent.h"
+#include "ui/widgets/IWindowController.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -56,6 +57,8 @@ class App : public juce::JUCEApplication,
             private ConfiguratorController,
             private IChangeMessageListener,
             private CMainComponent::Listener,
+            private IWindowController,
+            private juce::ComponentListener,
             public IConnectionController::Listener
 {
 public:
@@ -87,6 +90,8 @@ public:
     /** Opens the Configurator on "SPL Config", modal without blocking; it deletes itself when
         it closes. */
     void showSPLConfig();
+    /** Opens the Configurator on "I-O Config"; one already open only turns to that page. */
+    void showIOConfig();
 
     /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
@@ -106,6 +111,7 @@ public:
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
+        ioConfigCommand = 9037,          // "I-O Config...": the Configurator on "I-O Config" (Alt+A)
         delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
         impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
         generalOptionsCommand = 9043,    // "General..." (Alt+O)
@@ -201,8 +207,28 @@ private:
     void calibrationRequested (const juce::String& sourceName, const juce::String& channelName) override;
     /** The meter window's and the history window's "SPL Config". */
     void splConfigRequested() override { showSPLConfig(); }
+    void ioConfigRequested() override { showIOConfig(); }
+    /** A new Configurator centred on the main window, or where the user left the last one
+        when that place is still on the screens; not yet shown. Null without a meter controller. */
+    Configurator* createConfigurator();
+    /** Shows the Configurator modally (without blocking) on a tab; it deletes itself when it closes. */
+    void showConfigurator (int tabIndex);
     /** Writes the configuration the Configurator's pages changed. */
     void configuratorClosing() override;
+    void featureNotAvailable() override;
+    void toggleSPLHistoryRequested() override { toggleSPLHistoryWindow(); }
+    void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                               juce::ModalComponentManager::Callback* callback) override;
+    /** A Configurator that goes leaves its place under "Global"/"ConfiguratorLocation". */
+    void componentBeingDeleted (juce::Component& component) override;
+
+    // IWindowController, the least the Configurator and the remote API need while the program
+    // has its one main window "Vantor"; the tab in front is the one its main component shows.
+    juce::String getActiveWindowName() override;
+    juce::String getActiveTab() override;
+    void bringToFront (const juce::String& windowName) override;
+    juce::StringArray getWindowNames (bool includeRemote) override;
+    juce::StringArray getTabNames (const juce::String& windowName) override;
     void storeAndDeleteMeterController();
 
     // ConfiguratorController
@@ -231,6 +257,7 @@ private:
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
+    juce::Component::SafePointer<Configurator> configurator;   // deletes itself when it closes
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;

@@ -316,9 +316,10 @@ public:
     //==============================================================================
     /** Draws one frame (render thread). traces: the view's list for this kind, front first;
         readouts, when given, receive the cursor, peak and snapped records of the frame;
-        targetCurves, when given, are drawn over a spectrum. */
+        targetCurves, when given, are drawn over a spectrum; clearedTo, when given, is the colour
+        the frame under the plot was cleared to: a plot of that background fills nothing. */
     void render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
-                 const CurveList* targetCurves);
+                 const CurveList* targetCurves, const CColorF* clearedTo = nullptr);
 
     //==============================================================================
     // Mouse: positions are the graph's OpenGL pixels (y up, without the display scale).
@@ -425,7 +426,7 @@ private:
         PlotLine line;
         std::vector<std::pair<PlotLine::Point, bool>> emitted;   // with isLast
     };
-    enum CurveRole { levelCurve, peakCurve, magnitudeCurve, coherenceCurve, curveRoles };
+    enum CurveRole { levelCurve, peakCurve, magnitudeCurve, coherenceCurve, phaseCurve, curveRoles };
 
     // Everything below runs under the plot's lock.
     void resetAxes();
@@ -633,6 +634,8 @@ private:
     std::unordered_map<juce::String, std::array<ReducedCurve, curveRoles>> reducedCurves;   // by trace id
     int tracePasses = 0;
     std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
+    std::vector<double> wrappedPhase;   // the phase curve being reduced, wrapped with the phase offset
+    std::vector<int> phaseRunStarts;    // its bins after a wrap, and its end
 
     // Grid and label placement, rebuilt when a key input changes.
     struct PlacedLabel

@@ -33,6 +33,11 @@ CColorF contrastingShade (const CColorF& colour)
     return { colour.red * 0.6f + lift, colour.green * 0.6f + lift, colour.blue * 0.6f + lift, 1.0f };
 }
 
+bool sameColour (const CColorF& a, const CColorF& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
 bool isLiveImpulseKind (int kind) { return kind >= 4 && kind <= 6; }
 
 /** A band's level in dB (its value is a power) with the trace's level offset. */
@@ -51,6 +56,44 @@ int bandsPerOctaveOfIndex (int index)
         case 8: return 48;
         default: return 0;
     }
+}
+/** An angle moved by whole turns into -180 .. 180 degrees. */
+float wrappedDegrees (float v)
+{
+    while (v > 180.0f) v -= 360.0f;
+    while (v < -180.0f) v += 360.0f;
+    return v;
+}
+
+/** The bins first .. end - 1 of a phase curve (a bin whose mask entry is 0 left out), wrapped
+    into -180 .. 180 degrees after adding the offset when there is one (written to wrappedOut),
+    and the kept bins that lie half a turn or more from the kept bin before them (a wrap: the
+    curve is not joined across it), followed by end, in runStarts. */
+void findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, const float* offset,
+                    double* wrappedOut, std::vector<int>& runStarts)
+{
+    runStarts.clear();
+    bool havePrevious = false;
+    float previous = 0.0f;
+    for (int i = first; i < end; ++i)
+    {
+        if (mask != nullptr && mask[i] == 0)
+        {
+            havePrevious = false;
+            continue;
+        }
+        float v = (float) values[i];
+        if (offset != nullptr)
+        {
+            v = wrappedDegrees (v + *offset);
+            wrappedOut[i] = v;
+        }
+        if (havePrevious && std::abs (v - previous) >= 180.0f)
+            runStarts.push_back (i);
+        previous = v;
+        havePrevious = true;
+    }
+    runStarts.push_back (end);
 }
 }
 
@@ -171,7 +214,7 @@ const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float
 
 //==============================================================================
 void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
-                         const CurveList* targetCurves)
+                         const CurveList* targetCurves, const CColorF* clearedTo)
 {
     const juce::ScopedLock sl (lock);
     cursorRecord.clear();
@@ -195,13 +238,16 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         glEnable (GL_SCISSOR_TEST);
         glScissor ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
         glViewport ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
+        // A clear within a scissor box costs a software renderer a drawn rectangle: only a plot
+        // whose background differs from the frame's has one.
         const auto background = getColour (backgroundColourId);
-        glClearColor (background.red, background.green, background.blue, background.alpha);
-        glClearDepth (0.0);
-        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (clearedTo == nullptr || ! sameColour (*clearedTo, background))
+        {
+            glClearColor (background.red, background.green, background.blue, background.alpha);
+            glClear (GL_COLOR_BUFFER_BIT);
+        }
         glDisable (GL_POINT_SMOOTH);
         glDisable (GL_LINE_SMOOTH);
-        glDisable (GL_DEPTH_TEST);
 
         applyDataProjection();
         drawReferenceLines();
@@ -282,9 +328,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
     drawOrder = 0;
     if (snapping)
         drawnXValues.clear();
-    glDisable (GL_DEPTH_TEST);
     glEnable (GL_LINE_SMOOTH);
-    glDepthMask (GL_FALSE);
 
     const auto drawable = [this] (const ITrace* trace)
     {
@@ -343,7 +387,6 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
         pickAfterTrace (*trace);
     }
 
-    glDepthMask (GL_TRUE);
     glDisable (GL_LINE_SMOOTH);
 
     if (traces.empty())
@@ -713,33 +756,40 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
     const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    auto* response = dynamic_cast<CTraceResponse*> (&trace);
-    if (response != nullptr)
-        response->getBlankingMask (mask, ITrace::phaseData, false);
-    const bool masked = response != nullptr && (int) mask.size() == count;
     const auto traceId = trace.getId();
-    const float* nx = normalisedXOf (traceId, xs, count);
-
-    const auto valueAt = [&] (int i)
+    const float offset = wrapped ? phaseOffset : 0.0f;
+    auto key = curveKey (trace, values, xs, count);
+    key.offset = offset;
+    key.wantIndex = front;
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
     {
-        float v = (float) values[i];
+        auto curve = blankedCurve (trace, ITrace::phaseData, values, xs, count);
+        curve.wantIndex = front;
+        // One pass finds where the curve jumps by half a turn or more between two kept bins (a
+        // wrap): no line is drawn across the plot there. The runs between are reduced a pixel
+        // column at a time, so that a wrap within a column ends one strip and starts the next.
         if (wrapped)
         {
-            v += phaseOffset;
-            while (v > 180.0f) v -= 360.0f;
-            while (v < -180.0f) v += 360.0f;
+            wrappedPhase.resize ((size_t) count);
+            curve.values = wrappedPhase.data();
         }
-        return v;
+        findPhaseRuns (values, curve.mask, curve.first, count, wrapped ? &offset : nullptr, wrappedPhase.data(), phaseRunStarts);
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        const auto toY = [this] (double value) { return normalY ((float) value); };
+        for (int runEnd : phaseRunStarts)
+        {
+            curve.count = runEnd;
+            curveLine.addCurve (curve, toY, [&] (const PlotLine::Point& point, bool isLast) { onColumn (point, isLast && runEnd == count); });
+            curveLine.breakStrip();
+            curve.first = runEnd;
+        }
     };
-
-    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
-    PlotLine::Point point;
-    const auto emitted = [&] (bool isLast)
+    const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
             return;
         // The readout is unwrapped to lie within 180 degrees of the cursor's value.
-        float v = valueAt (point.index);
+        float v = wrapped ? wrappedDegrees ((float) values[point.index] + offset) : (float) values[point.index];
         if (wrapped)
         {
             while (v - cursorYValue > 180.0f) v -= 360.0f;
@@ -747,34 +797,8 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], v, isLast);
     };
-    bool havePrevious = false;
-    float previous = 0.0f;
-    for (int i = 1; i < count; ++i)
-    {
-        if (masked && mask[(size_t) i] == 0)
-        {
-            if (line.flush (point))
-                emitted (false);
-            line.breakStrip();
-            havePrevious = false;
-            continue;
-        }
-        const float v = valueAt (i);
-        if (havePrevious && std::abs (v - previous) >= 180.0f)
-        {
-            // A wrap: no line across the plot.
-            if (line.flush (point))
-                emitted (false);
-            line.breakStrip();
-        }
-        previous = v;
-        havePrevious = true;
-        if (line.add (i, nx[i], normalY (v), point))
-            emitted (i == count - 1);
-    }
-    if (line.flush (point))
-        emitted (true);
-    strokeLine (line, trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+    strokeLine (reducedCurve (traceId, phaseCurve, key, reduce, emitted), trace.getColour(),
+                (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 }
 
 void CGraphPlot::drawLiveImpulse (ITrace& trace)
@@ -853,7 +877,6 @@ void CGraphPlot::drawTargetCurves (const CurveList& curves)
     const int bandsPerOctave = bandsPerOctaveOfIndex (CDataMgr::getPublishedSpectrumBandingIndex());
     if (bandsPerOctave == 0)
         return;
-    glDisable (GL_DEPTH_TEST);
     glEnable (GL_LINE_SMOOTH);
     applyDataProjection();
     for (const auto& curve : curves)

@@ -245,8 +245,6 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
         widgetPlacements.clear();
         hoveredText.clear();
     }
-    glEnable (GL_DEPTH_TEST);
-    glDepthFunc (GL_ALWAYS);
     data.apply();
 
     const float unitX = innerWidth() > 0.0f ? visibleX.getLength() / (innerWidth() * s) : 0.0f;
@@ -397,8 +395,6 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
         applyColour (overlayTextColourId);
         plotText->drawText ((float) wx + 5.0f * s, (float) wy + 5.0f * s, hoveredText);
     }
-    glDisable (GL_DEPTH_TEST);
-    glDepthFunc (GL_LESS);
     applyDataProjection();
 }
 
