@@ -750,7 +750,8 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
         commands.add (command.id);
     commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, clientWindowCommand });
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand,
+                         clientWindowCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -787,6 +788,9 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             break;
         case weightingCurveImportCommand:
             info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
+            break;
+        case micCurveImportCommand:
+            info.setInfo ("Mic Correction Curve...", "Mic Correction Curve", "File", 0);
             break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
@@ -837,6 +841,7 @@ bool App::perform (const InvocationInfo& info)
         case targetCurveImportCommand:
         case weightingCurvesCommand:
         case weightingCurveImportCommand:
+        case micCurveImportCommand:
             // These dialogs sit over the main window: nothing opens before it exists.
             if (mainWindow != nullptr)
                 openMainWindowDialog (info.commandID);
@@ -896,6 +901,7 @@ void App::openMainWindowDialog (juce::CommandID id)
         case targetCurveImportCommand:    importTargetCurve(); break;
         case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
         case weightingCurveImportCommand: importWeightingCurve(); break;
+        case micCurveImportCommand:       importMicCorrectionCurve(); break;
         default: break;
     }
 }

@@ -103,6 +103,7 @@ public:
         skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
         splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
         weightingCurveImportCommand = 8204, // "Weighting Curve...": imports a weighting-curve file
+        micCurveImportCommand = 8206,    // "Mic Correction Curve...": imports a correction-curve file
         weightingCurvesCommand = 8205,   // "Weighting Curves...": the "Custom Weighting Curves" dialog
         micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
         manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
