@@ -7,6 +7,7 @@
 #include "graph/COpenGLText.h"
 #include "data/CDataMgr.h"
 #include "dsp/NumericHelpers.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 #include "traces/ITargetCurve.h"
@@ -167,21 +168,6 @@ PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const dou
     return curve;
 }
 
-template <typename Reduce, typename OnEmitted>
-const PlotLine& CGraphPlot::reducedCurve (const juce::String& traceId, CurveRole role, const CurveKey& key, Reduce&& reduce, OnEmitted&& onEmitted)
-{
-    auto& kept = reducedCurves[traceId][(size_t) role];
-    if (key.stamp == 0 || ! (kept.key == key))
-    {
-        kept.key = key;
-        kept.emitted.clear();
-        reduce (kept.line, [&kept] (const PlotLine::Point& point, bool isLast) { kept.emitted.emplace_back (point, isLast); });
-    }
-    for (const auto& [point, isLast] : kept.emitted)
-        onEmitted (point, isLast);
-    return kept.line;
-}
-
 float CGraphPlot::levelOffsetFor (ITrace& trace) const
 {
     const bool calibrated = appliedOptions.test (calibratedLevelOption) && (kind == spectrumKind || kind == spectrographKind);
@@ -221,6 +207,7 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
     previousRecord.clear();
     peakRecord.clear();
     snappedRecord.clear();
+    overlayLines.clear();
     cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
     maxVerticesPerTrace = 0;
     selectionPassMs = 0.0;
@@ -370,7 +357,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
         {
             if (kind == magnitudeKind)
             {
-                drawMagnitude (*trace, front);
+                drawMagnitude (*trace, front, ITrace::magnitudeData);
                 if (front && ! appliedOptions.test (coherenceHiddenOption))
                     drawCoherence (*trace);
             }
@@ -382,6 +369,20 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
             {
                 drawLiveImpulse (*trace);
             }
+        }
+        else if (auto* impulse = dynamic_cast<CTraceImpulse*> (trace))
+        {
+            if (kind == impulseFrequencyKind)
+                drawMagnitude (*impulse, front, ITrace::levelData);
+            else if (kind == impulseHistogramKind)
+                drawImpulseHistogram (*impulse, front);
+            else if (kind == impulseSpectrographKind)
+            {
+                if (front)
+                    drawImpulseSpectrograph (*impulse);
+            }
+            else if (kind >= impulseMasterKind)
+                drawImpulseTime (*impulse, front);
         }
         cursorWanted = false;
         pickAfterTrace (*trace);
@@ -408,6 +409,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
         };
         purge (xCaches);
         purge (reducedCurves);
+        purge (impulseCaches);
     }
 }
 
@@ -656,14 +658,14 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
 }
 
 //==============================================================================
-void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
+void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
 {
     const auto traceId = trace.getId();
     if (front)
         highestLevel = -99999.0f;
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (ITrace::magnitudeData, count, false);
-    const float* xs = trace.getArray (ITrace::magnitudeData, xCount);
+    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
     auto* response = dynamic_cast<CTraceResponse*> (&trace);
@@ -677,7 +679,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     // A blanked bin ends the strip; the next kept bin starts a new one.
     const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
     {
-        auto curve = blankedCurve (trace, ITrace::magnitudeData, values, xs, count);
+        auto curve = blankedCurve (trace, dataKind, values, xs, count);
         curve.falling = sign < 0.0f;
         curve.wantIndex = front;
         curveLine.begin (key.pixelWidth, key.pixelHeight);
@@ -698,7 +700,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     strokeLine (reducedCurve (traceId, magnitudeCurve, key, reduce, emitted), trace.getColour(),
                 (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 
-    if (front && appliedOptions.test (rawPointsOption) && trace.hasData (ITrace::magnitudeData))
+    if (front && dataKind == ITrace::magnitudeData && appliedOptions.test (rawPointsOption) && trace.hasData (dataKind))
     {
         const double* raw = trace.getPlotData (ITrace::magnitudeData, count, true);
         if (raw == nullptr || count != xCount)

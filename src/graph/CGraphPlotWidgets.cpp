@@ -322,6 +322,11 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
             else
             {
                 hoveredText = widget->getLabelText();
+                const bool decayMarker = std::any_of (widgetSlots.begin() + decayMarkerLdRole, widgetSlots.begin() + decayMarkerLr2Role + 1,
+                                                      [&widget] (const auto& slot) { return slot == widget; });
+                if (decayMarker && hoveredText.isNotEmpty())
+                    if (const auto delta = markerDeltaText (*widget); delta.isNotEmpty())
+                        hoveredText << "  " << delta;
             }
             textAt = { x + 0.7f * w, y };
             textTransform = &data;

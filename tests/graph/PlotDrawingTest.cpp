@@ -11,6 +11,8 @@
 #include "app/ColorSchemeController.h"
 #include "graph/CGraphPlot.h"
 #include "dsp/IBanding.h"
+#include "engine/CImpulseAnalysis.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -411,4 +413,42 @@ TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
             for (size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE (boxes[i].intersects (boxes[j])) << plot->getName() << ": " << boxes[i].toString() << " and " << boxes[j].toString();
     }
+}
+
+TEST_F (PlotDrawing, TheImpulseFrequencyResponseLineFollowsTheDisplayScale)
+{
+    // A click: its frequency response is flat at 0 dB.
+    CImpulseAnalysis analysis;
+    analysis.setComputeFrequencyResponse (true);
+    std::vector<double> click (4096, 0.0);
+    click[0] = 1.0;
+    ASSERT_TRUE (analysis.loadImpulse (48000.0f, click.data(), (int) click.size(), 24));
+    ASSERT_TRUE (analysis.computeFrequencyResponse (0, (int) click.size()));
+    auto trace = std::make_shared<CTraceImpulse> (&analysis, "16:ImpulseTrace", "Click");
+    CColorF colour;
+    colour.setFromColour (traceColour);
+    trace->setColour (colour);
+    trace->update();
+
+    auto& view = open ("Impulse response width");
+    CGraphPlot plot ("IRFreq1");
+    plot.setPlotKind (CGraphPlot::impulseFrequencyKind);
+    plot.setYRange (-5.0f, 60.0f);   // 0 dB low in the plot, where a doubled scale still shows it
+    addStrips (plot, false);
+    view.addPlot (plot, { trace });
+    const auto thickness = [&] (float scale)
+    {
+        view.withLock ([&] (auto&) { plot.setDisplayScale (scale); });
+        const auto image = view.capture();
+        vantor::test::saveArtefact (image, "graph", "impulse-response-width-" + juce::String (scale, 0));
+        // The line's width in pixels: the share of its colour summed down a column.
+        const auto background = plot.getColour (CGraphPlot::backgroundColourId).toPixelARGB();
+        float width = 0.0f;
+        for (int row = 0; row < image.getHeight(); ++row)
+            width += vantor::test::coverageOf (image.getPixelAt (300, row), traceColour, background);
+        return width;
+    };
+    const float normal = thickness (1.0f);
+    ASSERT_GT (normal, 1.0f);
+    EXPECT_GT (thickness (2.0f), 1.6f * normal) << "the foreground width times the display scale";
 }
