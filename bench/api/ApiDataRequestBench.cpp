@@ -15,7 +15,7 @@
 #include "api/CAPIMgr.h"
 #include "api/wire/ApiWire.h"
 #include "data/MeasurementGroup.h"
-#include "ui/main/IWindowController.h"
+#include "ui/widgets/IWindowController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,9 @@
 #include "FakeTrace.h"
 
 #include "graph/CGraph.h"
+#include "graph/COpenGLText.h"
+
+#include <juce_opengl/juce_opengl.h>
 
 #include <benchmark/benchmark.h>
 
@@ -238,5 +241,44 @@ inline std::string graphTracesText (const benchmark::State& state)
     const auto traceCount = std::to_string (state.range (0));
     return traceCount + " + " + traceCount + " traces of " + std::to_string (state.range (1) / 1024) + "k bins";
 }
+
+/** A top-level component whose OpenGL context runs the benchmark loops on its render thread. */
+class PlotCanvas : public juce::Component, public juce::OpenGLRenderer
+{
+public:
+    PlotCanvas()
+    {
+        context.setRenderer (this);
+        context.setComponentPaintingEnabled (false);
+        context.attachTo (*this);
+        setBounds (0, 0, frameWidth, frameHeight);
+        addToDesktop (0);
+        setVisible (true);
+    }
+    ~PlotCanvas() override { context.detach(); }
+
+    void newOpenGLContextCreated() override
+    {
+        labels.load (labelGlyphs);
+        plotText.load (plotGlyphs);
+        ready = true;
+    }
+    void renderOpenGL() override {}
+    void openGLContextClosing() override
+    {
+        labels.releaseTextures();
+        plotText.releaseTextures();
+    }
+
+    // Made on the message thread before the context starts.
+    const std::shared_ptr<const GlyphAtlas> labelGlyphs = GlyphAtlas::make (juce::Font (13.0f));
+    const std::shared_ptr<const GlyphAtlas> plotGlyphs = GlyphAtlas::make (juce::Font (15.0f, juce::Font::bold));
+    juce::OpenGLContext context;
+    COpenGLText labels, plotText;
+    std::atomic<bool> ready { false };
+};
+
+/** The canvas main() made; the plot benchmarks run on its render thread. */
+inline PlotCanvas* canvas = nullptr;
 
 }

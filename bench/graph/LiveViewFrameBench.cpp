@@ -1,8 +1,9 @@
 // The live view's frame as its builder makes it ("LIRLIN" above "Magnitude1" above
 // "Phase1") at 1600 x 1000 on the OpenGL render thread, by transfer-function trace count and
-// bin count: 64k bins within 1.3 x the 16k frame. The render thread's own CPU time per frame
-// is reported; for one live 16k trace at the live view's 24 frames a second, its share of
-// one core is that time times 24.
+// bin count: 64k bins within 1.3 x the 16k frame. The traces are stored ones (their curves
+// drawn again as reduced before) or live ones (new data every frame, reduced again every
+// frame). The render thread's own CPU time per frame is reported; for one live 16k trace at
+// the live view's 24 frames a second, its share of one core is that time times 24.
 
 #include "GraphBenchSupport.h"
 
@@ -31,19 +32,33 @@ public:
         setPlotKindAt (CGraphPlot::phaseKind, 1);
         setLiveIRVisible (true, CGraphPlot::liveImpulseLinearKind);
         for (int i = 0; i < traceCount; ++i)
-            graph.addTrace ("ViewLive", std::make_shared<ResponseWithImpulse> (i, bins));
+        {
+            traces.push_back (std::make_shared<ResponseWithImpulse> (i, bins));
+            graph.addTrace ("ViewLive", traces.back());
+        }
         putOnDesktop (graph);
     }
 
     ~LiveViewOnScreen() override { getGraph()->removeFromDesktop(); }
 
     bool isReady() const { return isGraphReady (*getGraph()); }
+
+    /** As each trace's next data set would: everything drawn from it is made again. */
+    void newData()
+    {
+        for (auto& trace : traces)
+            trace->markChanged();
+    }
+
+private:
+    std::vector<std::shared_ptr<ResponseWithImpulse>> traces;
 };
 
 void liveViewFrame (benchmark::State& state)
 {
     const int traceCount = (int) state.range (0);
     const int bins = (int) state.range (1);
+    const bool live = state.range (2) != 0;
     LiveViewOnScreen screen (traceCount, bins);
     if (! screen.isReady())
     {
@@ -60,6 +75,8 @@ void liveViewFrame (benchmark::State& state)
         const double start = threadSeconds();
         for (auto _ : state)
         {
+            if (live)
+                screen.newData();
             graph.renderOpenGL();
             glFinish();
         }
@@ -69,14 +86,16 @@ void liveViewFrame (benchmark::State& state)
     const double msPerFrame = cpu * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
     state.counters["render_thread_ms"] = benchmark::Counter (msPerFrame);
     state.counters["core_share_at_24fps"] = benchmark::Counter (msPerFrame * 24.0 / 1000.0);
-    state.SetLabel ("LIRLIN, Magnitude1, Phase1; " + std::to_string (traceCount) + " traces of " + std::to_string (bins / 1024) + "k bins");
+    state.SetLabel ("LIRLIN, Magnitude1, Phase1; " + std::to_string (traceCount) + (live ? " live" : " stored") + " traces of "
+                    + std::to_string (bins / 1024) + "k bins");
 }
 
 void liveViewArguments (benchmark::internal::Benchmark* b)
 {
-    for (int traces : { 1, 8, 32 })
-        for (int bins : { 16384, 65536 })
-            b->Args ({ traces, bins });
+    for (int live : { 0, 1 })
+        for (int traces : { 1, 8, 32 })
+            for (int bins : { 16384, 65536 })
+                b->Args ({ traces, bins, live });
 }
 }
 

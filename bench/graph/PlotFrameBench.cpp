@@ -36,44 +36,6 @@ using namespace vantor::bench;
 
 namespace
 {
-/** A top-level component whose OpenGL context runs the benchmark loops on its render thread. */
-class Canvas : public juce::Component, public juce::OpenGLRenderer
-{
-public:
-    Canvas()
-    {
-        context.setRenderer (this);
-        context.setComponentPaintingEnabled (false);
-        context.attachTo (*this);
-        setBounds (0, 0, frameWidth, frameHeight);
-        addToDesktop (0);
-        setVisible (true);
-    }
-    ~Canvas() override { context.detach(); }
-
-    void newOpenGLContextCreated() override
-    {
-        labels.load (labelGlyphs);
-        plotText.load (plotGlyphs);
-        ready = true;
-    }
-    void renderOpenGL() override {}
-    void openGLContextClosing() override
-    {
-        labels.releaseTextures();
-        plotText.releaseTextures();
-    }
-
-    // Made on the message thread before the context starts.
-    const std::shared_ptr<const GlyphAtlas> labelGlyphs = GlyphAtlas::make (juce::Font (13.0f));
-    const std::shared_ptr<const GlyphAtlas> plotGlyphs = GlyphAtlas::make (juce::Font (15.0f, juce::Font::bold));
-    juce::OpenGLContext context;
-    COpenGLText labels, plotText;
-    std::atomic<bool> ready { false };
-};
-
-Canvas* canvas = nullptr;
-
 /** A plot of that kind drawing that many traces of that many bins. */
 struct PlotOnCanvas
 {
@@ -164,7 +126,7 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     benchmark::Initialize (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
-    Canvas window;
+    PlotCanvas window;
     canvas = &window;
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     while (! window.ready && juce::Time::getMillisecondCounter() < deadline)

@@ -11,7 +11,7 @@
 #include "ui/controlbar/CCommandDelayTrack.h"
 #include "ui/controlbar/CCommandSession.h"
 #include "ui/controlbar/CommandManager.h"
-#include "ui/main/IWindowController.h"
+#include "ui/widgets/IWindowController.h"
 
 CAPIClientVantor::CAPIClientVantor (IWindowController* controller)
     : windowController (controller)

@@ -63,13 +63,13 @@ int CAPIClientVantor::captureTraceFile (const juce::StringPairArray& request, ju
         {
             if (panel->getMode() != panelMode)
                 continue;
-            const auto file = makeFreeTraceFile (juce::File (panel->getCurrentFolder()), name, extension);
+            const auto file = makeFreeTraceFile (juce::File (panel->GetSessionFolder()), name, extension);
             if (file == juce::File())
                 continue;
-            if (const auto captured = panel->captureTrace (file.getFileNameWithoutExtension(), traceId))
+            if (const auto captured = panel->CaptureNamed (file.getFileNameWithoutExtension(), traceId))
             {
                 capture->traceId = captured->getId();
-                capture->file = file;
+                capture->file = juce::File (captured->getFilePath());
                 return;
             }
         }

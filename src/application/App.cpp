@@ -2,6 +2,7 @@
 
 #include "api/CAPIMgr.h"
 #include "app/CColorPool.h"
+#include "app/ConfigKeys.h"
 #include "app/ChangeMessageHub.h"
 #include "app/ConfigStore.h"
 #include "app/InputMetersModel.h"
@@ -495,7 +496,7 @@ void App::duplicateActiveWindow()
 }
 
 void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
-void App::showIOConfiguration()                                     { showFeatureNotAvailable(); }
+void App::showIOConfiguration()                                     { showIOConfig(); }
 
 void App::openTabInNewWindow (const juce::String& groupName)
 {
@@ -690,22 +691,77 @@ void App::toggleSPLMeterWindow()
 
 void App::showSPLConfig()
 {
-    if (meterController == nullptr)
+    showConfigurator (ConfiguratorContentComponent::splConfigTab);
+}
+
+void App::showIOConfig()
+{
+    if (configurator != nullptr && configurator->isOnDesktop())
+    {
+        configurator->getContent().setCurrentTabIndex (ConfiguratorContentComponent::ioConfigTab, false);
         return;
-    auto* configurator = new Configurator (*meterController);
-    if (auto* window = windowController->getActiveWindow())
-        configurator->centreAroundComponent (window, configurator->getWidth(), configurator->getHeight());
+    }
+    showConfigurator (ConfiguratorContentComponent::ioConfigTab);
+}
+
+Configurator* App::createConfigurator()
+{
+    if (meterController == nullptr)
+        return nullptr;
+    auto* window = new Configurator (*windowController, *meterController);
+    if (auto* active = windowController->getActiveWindow())
+        window->centreAroundComponent (active, window->getWidth(), window->getHeight());
     else
-        configurator->centreWithSize (configurator->getWidth(), configurator->getHeight());
-    configurator->setListener (this);
-    configurator->getContent().selectTab (ConfiguratorContentComponent::splConfigTabName);
-    configurator->setVisible (true);
-    configurator->enterModalState (true, nullptr, true);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setListener (this);
+    window->addComponentListener (this);
+    juce::String location;
+    ConfigStore::getInstance()->getValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation, location, {});
+    if (location.isNotEmpty())
+        window->restoreLocation (location);
+    return window;
+}
+
+void App::showConfigurator (int tabIndex)
+{
+    auto* window = createConfigurator();
+    if (window == nullptr)
+        return;
+    configurator = window;
+    window->getContent().setCurrentTabIndex (tabIndex, false);
+    window->setVisible (true);
+    window->enterModalState (true, nullptr, true);
+}
+
+void App::componentBeingDeleted (juce::Component& component)
+{
+    // Only the framework's part of the window is left here. After configuratorClosing wrote the
+    // file: the place reaches it with the next save.
+    if (component.getName() == Configurator::windowName)
+        ConfigStore::getInstance()->setValue ({ ConfigKeys::Global::section }, ConfigKeys::Global::configuratorLocation,
+                                              Configurator::locationText (component.getBounds()));
+}
+
+void App::featureNotAvailable()
+{
+    if (auto* window = windowController->getActiveWindow())
+        showBubbleMessage (*window, "This feature is not yet enabled", 5000);
 }
 
 void App::calibrationRequested (const juce::String& sourceName, const juce::String& channelName)
 {
     showCalibrationDialog (splEngine.get(), sourceName, channelName, {});
+}
+
+void App::calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                                juce::ModalComponentManager::Callback* callback)
+{
+    std::shared_ptr<juce::ModalComponentManager::Callback> closed (callback);
+    showCalibrationDialog (splEngine.get(), deviceName, channelName, [closed] (int result)
+    {
+        if (closed != nullptr)
+            closed->modalStateFinished (result);
+    });
 }
 
 void App::configuratorClosing()
@@ -769,9 +825,9 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
     juce::JUCEApplication::getAllCommands (commands);
     for (const auto& command : optionsCommands)
         commands.add (command.id);
-    commands.addArray ({ manageConfigurationsCommand, splMetersCommand, splConfigCommand, microphonesCommand,
+    commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand });
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -809,10 +865,17 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
         case weightingCurveImportCommand:
             info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
             break;
+        case micCurveImportCommand:
+            info.setInfo ("Mic Correction Curve...", "Mic Correction Curve", "File", 0);
+            break;
         case splMetersCommand:
             info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
             info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
             info.setTicked (meterController != nullptr && meterController->isWindowVisible());
+            break;
+        case ioConfigCommand:
+            info.setInfo ("I-O Config...", "I-O Config", "Options Menus", 0);
+            info.addDefaultKeypress ('a', juce::ModifierKeys::altModifier);
             break;
         case splConfigCommand:
             info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
@@ -850,6 +913,7 @@ bool App::perform (const InvocationInfo& info)
         case targetCurveImportCommand:
         case weightingCurvesCommand:
         case weightingCurveImportCommand:
+        case micCurveImportCommand:
             // These dialogs sit over the main window: nothing opens before it exists.
             if (windowController->getActiveWindow() != nullptr)
                 openMainWindowDialog (info.commandID);
@@ -859,6 +923,9 @@ bool App::perform (const InvocationInfo& info)
             return true;
         case splConfigCommand:
             showSPLConfig();
+            return true;
+        case ioConfigCommand:
+            showIOConfig();
             return true;
         case splMeterCommand:
             if (meterController != nullptr)
@@ -883,6 +950,7 @@ void App::openMainWindowDialog (juce::CommandID id)
         case targetCurveImportCommand:    importTargetCurve(); break;
         case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
         case weightingCurveImportCommand: importWeightingCurve(); break;
+        case micCurveImportCommand:       importMicCorrectionCurve(); break;
         default: break;
     }
 }

@@ -55,7 +55,8 @@ class App : public juce::JUCEApplication,
             private IChangeMessageListener,
             private WindowController::Listener,
             private InputPrompt::Listener,
-            private CMainComponent::Listener
+            private CMainComponent::Listener,
+            private juce::ComponentListener
 {
 public:
     App();
@@ -81,6 +82,8 @@ public:
     /** Opens the Configurator on "SPL Config", modal without blocking; it deletes itself when
         it closes. */
     void showSPLConfig();
+    /** Opens the Configurator on "I-O Config"; one already open only turns to that page. */
+    void showIOConfig();
 
     /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
@@ -92,6 +95,7 @@ public:
         skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
         splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
         weightingCurveImportCommand = 8204, // "Weighting Curve...": imports a weighting-curve file
+        micCurveImportCommand = 8206,    // "Mic Correction Curve...": imports a correction-curve file
         weightingCurvesCommand = 8205,   // "Weighting Curves...": the "Custom Weighting Curves" dialog
         micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
         manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
@@ -100,6 +104,7 @@ public:
         apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
         splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
+        ioConfigCommand = 9037,          // "I-O Config...": the Configurator on "I-O Config" (Alt+A)
         delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
         impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
         generalOptionsCommand = 9043,    // "General..." (Alt+O)
@@ -203,8 +208,21 @@ private:
     void calibrationRequested (const juce::String& sourceName, const juce::String& channelName) override;
     /** The meter window's and the history window's "SPL Config". */
     void splConfigRequested() override { showSPLConfig(); }
+    void ioConfigRequested() override { showIOConfig(); }
+    /** A new Configurator centred on the main window, or where the user left the last one
+        when that place is still on the screens; not yet shown. Null without a meter controller. */
+    Configurator* createConfigurator();
+    /** Shows the Configurator modally (without blocking) on a tab; it deletes itself when it closes. */
+    void showConfigurator (int tabIndex);
     /** Writes the configuration the Configurator's pages changed. */
     void configuratorClosing() override;
+    void featureNotAvailable() override;
+    void toggleSPLHistoryRequested() override { toggleSPLHistoryWindow(); }
+    void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                               juce::ModalComponentManager::Callback* callback) override;
+    /** A Configurator that goes leaves its place under "Global"/"ConfiguratorLocation". */
+    void componentBeingDeleted (juce::Component& component) override;
+
     void storeAndDeleteMeterController();
 
     // ConfiguratorController
@@ -231,6 +249,7 @@ private:
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;
     std::unique_ptr<BroadbandMeter::Controller> meterController;   // works on splEngine
+    juce::Component::SafePointer<Configurator> configurator;   // deletes itself when it closes
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;

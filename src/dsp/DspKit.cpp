@@ -148,6 +148,11 @@ void scaledLog10 (const double* x, double* out, int n, double factor, double zer
         out[i] = scaledLog10 (x[i], factor, zeroLevel);
 }
 
+double quickScaledLog10 (double x, double factor, double zeroLevel) noexcept
+{
+    return detail::quickScaledLog10Lanes (detail::Double4 {} + x, factor, zeroLevel)[0];
+}
+
 VANTOR_KIT_CLONES
 void atan2Scaled (const double* y, const double* x, double* out, int n, double factor) noexcept
 {

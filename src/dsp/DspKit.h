@@ -184,6 +184,35 @@ __attribute__ ((always_inline)) inline Double4 scaledLog10Lanes (Double4 x, doub
     // Infinity stays infinite and NaN stays NaN, as the C library's logarithm has them.
     return v <= 1.7976931348623157e308 ? r : v * factor;
 }
+
+// factor * log10 (|x|) as scaledLog10Lanes has it, but without a division and for subnormal x
+// too: ln m = t Q (t) with t = m - 1 on the same folded mantissa, Q a near-minimax fit of
+// ln (1 + t) / t on sqrt(1/2) - 1 <= t < sqrt(2) - 1 (Chebyshev interpolation, degree 8):
+// at most 1.1e-8 off in ln m, 4.5e-8 dB in 10 log10. For the per-bin frame pass, where every
+// bin takes one logarithm.
+__attribute__ ((always_inline)) inline Double4 quickScaledLog10Lanes (Double4 x, double factor, double zeroLevel) noexcept
+{
+    constexpr double q[] = { 0.9999999741310671, -0.4999999638212397, 0.333341932861348, -0.25001352185488634, 0.19955933358385677,
+                             -0.16577992896969204, 0.1497740128028464, -0.14269258205119506, 0.08533313081208015 };
+    const Double4 zero {};
+    const Double4 v = absOf (x);
+    // Subnormals are scaled by 2^54 into the normal range first.
+    const auto subnormal = v < 2.2250738585072014e-308;
+    const Double4 normal = subnormal ? v * 18014398509481984.0 : v;
+    const Mask4 bits = (Mask4) normal;
+    Double4 m = (Double4) ((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);   // [1, 2)
+    Double4 e = (Double4) (((bits >> 52) & 0x7ff) | 0x4330000000000000LL) - (4503599627370496.0 + 1023.0);
+    e = subnormal ? e - 54.0 : e;
+    const auto folded = m > 1.4142135623730951;
+    m = folded ? m * 0.5 : m;
+    e = folded ? e + 1.0 : e;
+    const Double4 t = m - 1.0, t2 = t * t, t4 = t2 * t2;
+    const Double4 p0 = q[0] + q[1] * t, p1 = q[2] + q[3] * t, p2 = q[4] + q[5] * t, p3 = q[6] + q[7] * t;
+    const Double4 p = (p0 + p1 * t2) + ((p2 + p3 * t2) + q[8] * t4) * t4;
+    const Double4 r = (e * 0.6931471805599453094 + t * p) * (0.4342944819032518277 * factor);
+    // Zero gives zeroLevel; infinity stays infinite and NaN stays NaN, as the C library's has them.
+    return v == zero ? zero + zeroLevel : (v <= 1.7976931348623157e308 ? r : v * factor);
+}
 }
 #pragma GCC diagnostic pop
 
@@ -196,6 +225,10 @@ inline double scaledLog10 (double x, double factor, double zeroLevel) noexcept
 {
     return x == 0.0 ? zeroLevel : factor * std::log10 (std::fabs (x));
 }
+
+/** One value as the frame pass's quickScaledLog10Lanes gives it: factor * log10 (|x|) within
+    4.5e-8 dB (factor 10) of the C library's for every double, zeroLevel where x is 0. */
+double quickScaledLog10 (double x, double factor, double zeroLevel) noexcept;
 
 /** atan2 (y, x) in radians for finite arguments, within a few units in the last place of the
     C library's and several times faster; signed zeros and quadrants as atan2 (atan2 (0, -0) is

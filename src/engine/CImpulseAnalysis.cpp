@@ -114,7 +114,9 @@ void CImpulseAnalysis::commandStatesChanged()
 
 void CImpulseAnalysis::stamp (Result kind)
 {
-    timeStamps[(int) kind] = now();
+    // Strictly rising, so that two changes within one millisecond still read as two.
+    lastStamp = std::max (now(), lastStamp + 1);
+    timeStamps[(int) kind] = lastStamp;
 }
 
 //==============================================================================
@@ -300,7 +302,7 @@ void CImpulseAnalysis::capture()
     }
 
     const bool averaging = averages > 1;
-    const int count = std::max (1, averages);
+    const int count = std::max (1, averages.load());
     if (averaging)
         module->setAverager (createAverage (infiniteAverager));
     const int hop = (int) ((1.0f - overlap) * (float) n);
@@ -809,6 +811,10 @@ bool CImpulseAnalysis::hasImpulse() { const juce::ScopedLock rl (resultLock); re
 int CImpulseAnalysis::getImpulseLength() { const juce::ScopedLock rl (resultLock); return (int) impulse.size(); }
 float CImpulseAnalysis::getSampleRate() { const juce::ScopedLock rl (resultLock); return sampleRate; }
 int CImpulseAnalysis::getTimeShift() { const juce::ScopedLock rl (resultLock); return timeShift; }
+int CImpulseAnalysis::getSourceMode() const { return mode.load(); }
+int CImpulseAnalysis::getAverages() const { return averages.load(); }
+int CImpulseAnalysis::getFFTSize() const { return captureLength.load(); }
+int CImpulseAnalysis::getBitDepth() const { return bitDepth.load(); }
 
 bool CImpulseAnalysis::copyImpulse (double* out, int n)
 {
@@ -877,6 +883,12 @@ bool CImpulseAnalysis::copySpectrogram (ImpulseBufferSet& out)
         return false;
     out = spectrogram;
     return true;
+}
+
+bool CImpulseAnalysis::hasResults()
+{
+    const juce::ScopedLock rl (resultLock);
+    return ! spectrogram.frames.empty();
 }
 
 bool CImpulseAnalysis::copyBandDataSets (std::vector<CImpulseAnalysisDataSet>& out)

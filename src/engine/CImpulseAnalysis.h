@@ -13,6 +13,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,6 +117,13 @@ public:
     float getSampleRate();
     /** The current time shift in samples. */
     int getTimeShift();
+    /** Where the impulse comes from: 1 buffered samples, 2 measured from the devices, 3 loaded. */
+    int getSourceMode() const;
+    /** Averages per capture as set (1 at construction). */
+    int getAverages() const;
+    /** The transform size of a capture: the capture length. */
+    int getFFTSize() const;
+    int getBitDepth() const;
     /** Each copies exactly n values; false when n differs from the data's length or it is missing. */
     bool copyImpulse (double* out, int n);
     bool copyTimeAxis (double* out, int n);
@@ -128,6 +136,8 @@ public:
     int getFrequencyResponseLength();
     /** Only when the spectrogram holds at least one frame. */
     bool copySpectrogram (ImpulseBufferSet& out);
+    /** Whether the spectrogram holds at least one frame (a new analysis drops it). */
+    bool hasResults();
     /** Result-only copies of every data set, broadband first. */
     bool copyBandDataSets (std::vector<CImpulseAnalysisDataSet>& out);
     /** A result-only copy of the current data set (its markers, levels and metrics). */
@@ -137,7 +147,8 @@ public:
     bool getBassRatio (CDecayAnalysis::BassRatio& out);
     bool getSti (double& sti, double& stipa, double& cis);
     bool copyStiRecords (std::vector<StiBandRecord>& sti, std::vector<StiBandRecord>& stipa);
-    /** ms since 1970 of the last result of that kind, 0 when there is none. */
+    /** ms since 1970 of the last result of that kind, 0 when there is none; every new result
+        of the analysis gets a later stamp than the one before, even within a millisecond. */
     juce::int64 getTimeStamp (Result kind);
 
     //============================================================================== decay markers
@@ -200,12 +211,13 @@ private:
     juce::CriticalSection controlLock, resultLock;
 
     // Capture setup and settings (control lock).
-    int mode = 1;   // 1 buffered samples, 2 devices, 3 loaded impulse
+    // The four below are also read by the readers, which must not wait for a capture run.
+    std::atomic<int> mode { 1 };   // 1 buffered samples, 2 devices, 3 loaded impulse
     std::unique_ptr<DualChannelCapture> captureInput;
     float sampleRate = 48000.0f;
-    int bitDepth = 24;
-    int captureLength = 0;
-    int averages = 1;
+    std::atomic<int> bitDepth { 24 };
+    std::atomic<int> captureLength { 0 };
+    std::atomic<int> averages { 1 };
     float overlap = 0.0f;
     float thresholdDb = 0.0f;
     int captureWindowType = 6;
@@ -236,6 +248,7 @@ private:
     CDecayAnalysis::BassRatio bassRatio;
     CSpeechTransmissionIndex sti;
     juce::int64 timeStamps[(int) Result::count] {};
+    juce::int64 lastStamp = 0;
     CFFT fft;
     int fftLength = 0;
 

@@ -52,6 +52,8 @@ public:
 
     /** Fills tag and centre; true when the set is a band (both non-zero). */
     bool getBand (int& bandTag, float& bandCentre) const noexcept;
+    /** Whether a usable decay was found: its markers give a positive RT60. */
+    bool hasDecay() const noexcept { return rt60 > 0.0; }
     /** The value of the first clarity entry of that window, or 0. */
     double getClarity (float windowMs) const noexcept;
     /** The octave band at 2000 Hz, on which %ALcons is computed. */

@@ -30,8 +30,10 @@ __attribute__ ((always_inline)) inline void store (double* p, Double4 v) noexcep
 
 __attribute__ ((always_inline)) inline void storeFlags (uint8_t* p, Mask4 m) noexcept
 {
-    for (int j = 0; j < 4; ++j)
-        p[j] = m[j] != 0 ? 1 : 0;
+    // Lanes are all ones or zero: the low byte of each, masked to 1, gathered into the first four.
+    typedef uint8_t Byte32 __attribute__ ((vector_size (32)));
+    const Byte32 picked = __builtin_shuffle ((Byte32) (m & 1), Byte32 { 0, 8, 16, 24 });
+    std::memcpy (p, &picked, 4);
 }
 
 // Positive and finite (NaN fails both compares).
@@ -67,7 +69,7 @@ void frameBin (const FramePass& p, int k) noexcept
     const double re = cRe * inverse, im = cIm * inverse;
     p.hRe[k] = isUsable ? re : noValueMarker;
     p.hIm[k] = isUsable ? im : noValueMarker;
-    const double db = isUsable ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker;
+    const double db = isUsable ? kit::quickScaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker;
     p.magnitude[k] = db;
     if (p.keptMagnitude != nullptr)
         p.keptMagnitude[k] = kept ? db : noValueMarker;
@@ -96,9 +98,11 @@ void averagedBin (const AveragedPass& p, int k) noexcept
 }
 
 VANTOR_KIT_CLONES
-void frame (const FramePass& p, int bins) noexcept
+void frame (const FramePass& pass, int bins) noexcept
 {
-    using kit::detail::scaledLog10Lanes;
+    using kit::detail::quickScaledLog10Lanes;
+    // A local copy: the stores below cannot then alias the pointers, which stay in registers.
+    const FramePass p = pass;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0;
     const Mask4 evens = { 0, 2, 4, 6 }, odds = { 1, 3, 5, 7 };
     int k = 1;
@@ -126,7 +130,7 @@ void frame (const FramePass& p, int bins) noexcept
         const Double4 re = cRe * inverse, im = cIm * inverse;
         store (p.hRe + k, isUsable ? re : marker);
         store (p.hIm + k, isUsable ? im : marker);
-        const Double4 db = isUsable ? scaledLog10Lanes (isUsable ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker;
+        const Double4 db = isUsable ? quickScaledLog10Lanes (re * re + im * im, 10.0, p.zeroDecibels) : marker;
         store (p.magnitude + k, db);
         if (p.keptMagnitude != nullptr)
             store (p.keptMagnitude + k, kept ? db : marker);

@@ -572,12 +572,20 @@ void CGraph::renderFrame()
     releaseRetiredViews();
     if (glyphsChanged)
         loadGlyphs();
+    // Nothing is drawn with a depth test: the depth buffer is never written or cleared.
+    glDisable (GL_DEPTH_TEST);
     glShadeModel (GL_FLAT);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable (GL_POINT_SMOOTH);
     glDisable (GL_LINE_SMOOTH);
-    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+    // The frame is cleared to the plots' background (black when no plot is shown): the plots
+    // of that background, mostly all, then need no clear of their own.
+    CColorF clearedTo { 0.0f, 0.0f, 0.0f, 1.0f };
+    for (const auto& view : views)
+        if (view->getShownPlotBackground (clearedTo))
+            break;
+    glClearColor (clearedTo.red, clearedTo.green, clearedTo.blue, clearedTo.alpha);
     glClear (GL_COLOR_BUFFER_BIT);
 
     for (const auto& view : views)
@@ -599,7 +607,7 @@ void CGraph::renderFrame()
                 pendingScrollX = pendingScrollY = 0.0f;
             }
         }
-        view->draw (mouseX * renderScale, mouseY * renderScale);
+        view->draw (mouseX * renderScale, mouseY * renderScale, &clearedTo);
     }
 
     CGraphReadout::Items items;
@@ -613,14 +621,11 @@ void CGraph::renderFrame()
     border.apply();
     glLineWidth (renderScale);
     glColor4f (borderColour.red, borderColour.green, borderColour.blue, borderColour.alpha);
-    glEnable (GL_DEPTH_TEST);
-    glDepthFunc (GL_ALWAYS);
     glPolygonMode (GL_FRONT_AND_BACK, GL_LINE);
     glBegin (GL_QUADS);
     glVertex2f (0.1f, 0.0f); glVertex2f (w - 0.1f, 0.0f); glVertex2f (w - 0.1f, h - 0.1f); glVertex2f (0.1f, h - 0.1f);
     glEnd();
     glPolygonMode (GL_FRONT_AND_BACK, GL_FILL);
-    glDisable (GL_DEPTH_TEST);
 
     frameRendered = true;
     ++frameCount;

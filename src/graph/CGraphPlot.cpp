@@ -90,6 +90,8 @@ void CGraphPlot::resetAxes()
     dragZoomAllowed = true;
     xCaches.clear();
     reducedCurves.clear();
+    impulseCaches.clear();
+    history.clear();
     layoutChanged = true;
 }
 
@@ -187,7 +189,7 @@ void CGraphPlot::setMasterScale (int type)
     if (kind != impulseMasterKind)
         return;
     if (type != masterScale)
-        xCaches.clear();
+        impulseCaches.clear();
     masterScale = type;
     const bool linear = type == 0;
     setYAxisLocked (linear ? AxisTicks::amplitudeAxis : AxisTicks::levelAxis, false);

@@ -26,6 +26,7 @@ class COpenGLText;
 class CWidgetCbo;
 class ITargetCurve;
 class ITrace;
+class CTraceImpulse;
 class CTraceSpectrum;
 class IBands;
 
@@ -292,6 +293,12 @@ public:
     juce::Rectangle<float> getWidgetBounds (const IWidget& widget) const;
     /** The text the last frame wrote beside the hovered widget (empty when none). */
     juce::String getHoveredWidgetText() const;
+    /** Beside a hovered decay marker: Le and Lr1 against Ld "(Ld: -10.00 dB)", Lr2 against
+        Lr1 "(Lr1: ...)"; empty for the others and unless Ld, Le, Lr1 and Lr2 all exist. */
+    juce::String markerDeltaText (const IWidget& marker) const;
+    /** The lines of the text block the last frame wrote for the front trace, top first, the
+        columns of a line joined by tabs ("RT60:\t0.800 sec\t-75.0 dB/sec"). */
+    juce::StringArray getOverlayLines() const;
 
     /** Kind-2 messages: "CohBlanking" moves the coherence-blanking slider (its listeners not
         told), "SpectroMin" and "SpectroMax" the spectrograph limit sliders (told). */
@@ -316,9 +323,10 @@ public:
     //==============================================================================
     /** Draws one frame (render thread). traces: the view's list for this kind, front first;
         readouts, when given, receive the cursor, peak and snapped records of the frame;
-        targetCurves, when given, are drawn over a spectrum. */
+        targetCurves, when given, are drawn over a spectrum; clearedTo, when given, is the colour
+        the frame under the plot was cleared to: a plot of that background fills nothing. */
     void render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
-                 const CurveList* targetCurves);
+                 const CurveList* targetCurves, const CColorF* clearedTo = nullptr);
 
     //==============================================================================
     // Mouse: positions are the graph's OpenGL pixels (y up, without the display scale).
@@ -425,7 +433,7 @@ private:
         PlotLine line;
         std::vector<std::pair<PlotLine::Point, bool>> emitted;   // with isLast
     };
-    enum CurveRole { levelCurve, peakCurve, magnitudeCurve, coherenceCurve, curveRoles };
+    enum CurveRole { levelCurve, peakCurve, magnitudeCurve, coherenceCurve, phaseCurve, impulseCurve, decayCurve, curveRoles };
 
     // Everything below runs under the plot's lock.
     void resetAxes();
@@ -458,7 +466,8 @@ private:
     void drawBands (CTraceSpectrum& spectrum, bool front);
     void drawBandLine (const IBands& bands, float offset, const CColorF& colour, float width);
     void drawPeakHold (ITrace& trace);
-    void drawMagnitude (ITrace& trace, bool front);
+    /** dataKind: the transfer function's magnitude, or an impulse's frequency response (0). */
+    void drawMagnitude (ITrace& trace, bool front, int dataKind);
     void drawCoherence (ITrace& trace);
     void drawPhase (ITrace& trace, bool front);
     void drawLiveImpulse (ITrace& trace);
@@ -467,6 +476,27 @@ private:
     /** Takes the trace's newest spectrum into the history when its data time is new. */
     void takeSpectrographRow (ITrace& trace);
     CColorF spectrographColour (double level);
+    /** Kind 1: which bins make each pixel column of a row (made again when the bins, the
+        visible range or the pixel size changed). */
+    void planColumns();
+    /** The colour table follows display bit 5 (grey) before a spectrograph is drawn. */
+    void followGreyOption();
+    /** The cursor record of a spectrograph frame: the cell under the cursor. */
+    void setCellReadout (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
+    /** Kind 11: takes the trace's spectrogram into the history when it is new. */
+    void takeImpulseSpectrogram (CTraceImpulse& trace);
+    /** Kinds 7, 8, 9, 12: the impulse or its envelope, with the decay display on 8 and 12. */
+    void drawImpulseTime (CTraceImpulse& trace, bool front);
+    /** The decay curve (decay-only) or the marker lines (overlay) of kinds 8 and 12. */
+    void drawDecayDisplay (CTraceImpulse& trace, bool front, int sampleCount);
+    /** Kind 13: the selected band metric as bars (or a line) over the bands of its class. */
+    void drawImpulseHistogram (CTraceImpulse& trace, bool front);
+    /** Kind 11: the impulse's spectrogram, relative to its strongest cell. */
+    void drawImpulseSpectrograph (CTraceImpulse& trace);
+    /** The metric lines of kinds 8 and 12 with the decay overlay on. */
+    void drawDecayMetrics (CTraceImpulse& trace, float x, float y, float lineStep);
+    /** Writes a line of the text block (columns right-aligned at their x) and keeps it. */
+    void writeOverlayLine (const std::vector<std::pair<float, juce::String>>& columns, float y);
     void drawTargetCurves (const CurveList& curves);
     void drawReferenceLines();
     void drawSelectionLines();
@@ -585,7 +615,21 @@ private:
     juce::int64 spectroDataTime = -1;
     std::vector<float> spectroX;        // normalised x of each bin or band of the rows
     std::vector<double> spectroBands;   // a banded row's levels, made once per band count
-    std::vector<double> spectroMaxima;  // per row of a column: bins merged into it
+    std::vector<double> spectroMaxima;  // kind 11: the slices of a column merged bin by bin
+    SpectrographHistory::ColumnPlan spectroPlan;   // kind 1: the bins of each pixel column
+    std::vector<float> spectroColumnX;             // kind 1: where each column is drawn
+    struct PlanKey
+    {
+        int length = -1;
+        float pixel = 0.0f, low = 0.0f, high = 0.0f;
+        const float* bins = nullptr;
+        juce::uint32 axisVersion = 0;
+        bool operator== (const PlanKey& o) const
+        {
+            return length == o.length && pixel == o.pixel && low == o.low && high == o.high && bins == o.bins && axisVersion == o.axisVersion;
+        }
+    };
+    PlanKey spectroPlanKey;
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 
@@ -615,6 +659,7 @@ private:
     juce::Point<float> zoomStart, zoomEnd;          // normalised
     bool zoomRectSet = false;
     float highestLevel = -99999.0f;
+    double spectrogramHighest = -9999.0;   // dB: the strongest cell of the impulse spectrogram shown
 
     // Per-frame drawing state.
     GLTransform dataTransform;
@@ -631,8 +676,29 @@ private:
     };
     std::unordered_map<juce::String, XCache> xCaches;
     std::unordered_map<juce::String, std::array<ReducedCurve, curveRoles>> reducedCurves;   // by trace id
+    // An impulse trace's samples (or its decay curve) as normalised positions, made again when
+    // the samples, their data time or the axes change; the peak is found with them.
+    struct ImpulseCache
+    {
+        juce::int64 dataTime = -1;
+        int count = -1, dataKind = -1;
+        bool logarithmic = false;
+        float xLow = 0.0f, xHigh = 0.0f, yLow = 0.0f, yHigh = 0.0f;
+        std::vector<float> x;
+        std::vector<double> y;
+        int peakIndex = -1;
+    };
+    std::unordered_map<juce::String, std::array<ImpulseCache, 2>> impulseCaches;   // samples, decay curve
+    /** Makes the cache's positions again from count points (times in ms, values by valueAt (i))
+        unless they were made from the same data and axes; true when made again. */
+    template <typename ValueAt>
+    bool refreshImpulseCache (ImpulseCache& cache, int count, juce::int64 dataTime, int dataKind, bool logarithmic,
+                              const float* times, ValueAt&& valueAt);
+    juce::StringArray overlayLines;
     int tracePasses = 0;
     std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
+    std::vector<double> wrappedPhase;   // the phase curve being reduced, wrapped with the phase offset
+    std::vector<int> phaseRunStarts;    // its bins after a wrap, and its end
 
     // Grid and label placement, rebuilt when a key input changes.
     struct PlacedLabel
@@ -667,3 +733,19 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (CGraphPlot)
     JUCE_DECLARE_NON_COPYABLE (CGraphPlot)
 };
+
+// The drawing routines of several files reduce their curves through this.
+template <typename Reduce, typename OnEmitted>
+const PlotLine& CGraphPlot::reducedCurve (const juce::String& traceId, CurveRole role, const CurveKey& key, Reduce&& reduce, OnEmitted&& onEmitted)
+{
+    auto& kept = reducedCurves[traceId][(size_t) role];
+    if (key.stamp == 0 || ! (kept.key == key))
+    {
+        kept.key = key;
+        kept.emitted.clear();
+        reduce (kept.line, [&kept] (const PlotLine::Point& point, bool isLast) { kept.emitted.emplace_back (point, isLast); });
+    }
+    for (const auto& [point, isLast] : kept.emitted)
+        onEmitted (point, isLast);
+    return kept.line;
+}

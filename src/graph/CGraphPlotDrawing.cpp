@@ -7,6 +7,7 @@
 #include "graph/COpenGLText.h"
 #include "data/CDataMgr.h"
 #include "dsp/NumericHelpers.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 #include "traces/ITargetCurve.h"
@@ -33,6 +34,11 @@ CColorF contrastingShade (const CColorF& colour)
     return { colour.red * 0.6f + lift, colour.green * 0.6f + lift, colour.blue * 0.6f + lift, 1.0f };
 }
 
+bool sameColour (const CColorF& a, const CColorF& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
 bool isLiveImpulseKind (int kind) { return kind >= 4 && kind <= 6; }
 
 /** A band's level in dB (its value is a power) with the trace's level offset. */
@@ -51,6 +57,44 @@ int bandsPerOctaveOfIndex (int index)
         case 8: return 48;
         default: return 0;
     }
+}
+/** An angle moved by whole turns into -180 .. 180 degrees. */
+float wrappedDegrees (float v)
+{
+    while (v > 180.0f) v -= 360.0f;
+    while (v < -180.0f) v += 360.0f;
+    return v;
+}
+
+/** The bins first .. end - 1 of a phase curve (a bin whose mask entry is 0 left out), wrapped
+    into -180 .. 180 degrees after adding the offset when there is one (written to wrappedOut),
+    and the kept bins that lie half a turn or more from the kept bin before them (a wrap: the
+    curve is not joined across it), followed by end, in runStarts. */
+void findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, const float* offset,
+                    double* wrappedOut, std::vector<int>& runStarts)
+{
+    runStarts.clear();
+    bool havePrevious = false;
+    float previous = 0.0f;
+    for (int i = first; i < end; ++i)
+    {
+        if (mask != nullptr && mask[i] == 0)
+        {
+            havePrevious = false;
+            continue;
+        }
+        float v = (float) values[i];
+        if (offset != nullptr)
+        {
+            v = wrappedDegrees (v + *offset);
+            wrappedOut[i] = v;
+        }
+        if (havePrevious && std::abs (v - previous) >= 180.0f)
+            runStarts.push_back (i);
+        previous = v;
+        havePrevious = true;
+    }
+    runStarts.push_back (end);
 }
 }
 
@@ -124,21 +168,6 @@ PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const dou
     return curve;
 }
 
-template <typename Reduce, typename OnEmitted>
-const PlotLine& CGraphPlot::reducedCurve (const juce::String& traceId, CurveRole role, const CurveKey& key, Reduce&& reduce, OnEmitted&& onEmitted)
-{
-    auto& kept = reducedCurves[traceId][(size_t) role];
-    if (key.stamp == 0 || ! (kept.key == key))
-    {
-        kept.key = key;
-        kept.emitted.clear();
-        reduce (kept.line, [&kept] (const PlotLine::Point& point, bool isLast) { kept.emitted.emplace_back (point, isLast); });
-    }
-    for (const auto& [point, isLast] : kept.emitted)
-        onEmitted (point, isLast);
-    return kept.line;
-}
-
 float CGraphPlot::levelOffsetFor (ITrace& trace) const
 {
     const bool calibrated = appliedOptions.test (calibratedLevelOption) && (kind == spectrumKind || kind == spectrographKind);
@@ -171,13 +200,14 @@ const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float
 
 //==============================================================================
 void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, std::vector<CursorRecord>* readouts,
-                         const CurveList* targetCurves)
+                         const CurveList* targetCurves, const CColorF* clearedTo)
 {
     const juce::ScopedLock sl (lock);
     cursorRecord.clear();
     previousRecord.clear();
     peakRecord.clear();
     snappedRecord.clear();
+    overlayLines.clear();
     cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
     maxVerticesPerTrace = 0;
     selectionPassMs = 0.0;
@@ -195,13 +225,16 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         glEnable (GL_SCISSOR_TEST);
         glScissor ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
         glViewport ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) (getWidth() * s), (GLsizei) (getHeight() * s));
+        // A clear within a scissor box costs a software renderer a drawn rectangle: only a plot
+        // whose background differs from the frame's has one.
         const auto background = getColour (backgroundColourId);
-        glClearColor (background.red, background.green, background.blue, background.alpha);
-        glClearDepth (0.0);
-        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (clearedTo == nullptr || ! sameColour (*clearedTo, background))
+        {
+            glClearColor (background.red, background.green, background.blue, background.alpha);
+            glClear (GL_COLOR_BUFFER_BIT);
+        }
         glDisable (GL_POINT_SMOOTH);
         glDisable (GL_LINE_SMOOTH);
-        glDisable (GL_DEPTH_TEST);
 
         applyDataProjection();
         drawReferenceLines();
@@ -282,9 +315,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
     drawOrder = 0;
     if (snapping)
         drawnXValues.clear();
-    glDisable (GL_DEPTH_TEST);
     glEnable (GL_LINE_SMOOTH);
-    glDepthMask (GL_FALSE);
 
     const auto drawable = [this] (const ITrace* trace)
     {
@@ -326,7 +357,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
         {
             if (kind == magnitudeKind)
             {
-                drawMagnitude (*trace, front);
+                drawMagnitude (*trace, front, ITrace::magnitudeData);
                 if (front && ! appliedOptions.test (coherenceHiddenOption))
                     drawCoherence (*trace);
             }
@@ -339,11 +370,24 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
                 drawLiveImpulse (*trace);
             }
         }
+        else if (auto* impulse = dynamic_cast<CTraceImpulse*> (trace))
+        {
+            if (kind == impulseFrequencyKind)
+                drawMagnitude (*impulse, front, ITrace::levelData);
+            else if (kind == impulseHistogramKind)
+                drawImpulseHistogram (*impulse, front);
+            else if (kind == impulseSpectrographKind)
+            {
+                if (front)
+                    drawImpulseSpectrograph (*impulse);
+            }
+            else if (kind >= impulseMasterKind)
+                drawImpulseTime (*impulse, front);
+        }
         cursorWanted = false;
         pickAfterTrace (*trace);
     }
 
-    glDepthMask (GL_TRUE);
     glDisable (GL_LINE_SMOOTH);
 
     if (traces.empty())
@@ -365,6 +409,7 @@ void CGraphPlot::drawTraces (const TraceList& traces, bool withCursor)
         };
         purge (xCaches);
         purge (reducedCurves);
+        purge (impulseCaches);
     }
 }
 
@@ -613,14 +658,14 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
 }
 
 //==============================================================================
-void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
+void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
 {
     const auto traceId = trace.getId();
     if (front)
         highestLevel = -99999.0f;
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (ITrace::magnitudeData, count, false);
-    const float* xs = trace.getArray (ITrace::magnitudeData, xCount);
+    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
     auto* response = dynamic_cast<CTraceResponse*> (&trace);
@@ -634,7 +679,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     // A blanked bin ends the strip; the next kept bin starts a new one.
     const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
     {
-        auto curve = blankedCurve (trace, ITrace::magnitudeData, values, xs, count);
+        auto curve = blankedCurve (trace, dataKind, values, xs, count);
         curve.falling = sign < 0.0f;
         curve.wantIndex = front;
         curveLine.begin (key.pixelWidth, key.pixelHeight);
@@ -655,7 +700,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front)
     strokeLine (reducedCurve (traceId, magnitudeCurve, key, reduce, emitted), trace.getColour(),
                 (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 
-    if (front && appliedOptions.test (rawPointsOption) && trace.hasData (ITrace::magnitudeData))
+    if (front && dataKind == ITrace::magnitudeData && appliedOptions.test (rawPointsOption) && trace.hasData (dataKind))
     {
         const double* raw = trace.getPlotData (ITrace::magnitudeData, count, true);
         if (raw == nullptr || count != xCount)
@@ -713,33 +758,40 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
     const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
-    auto* response = dynamic_cast<CTraceResponse*> (&trace);
-    if (response != nullptr)
-        response->getBlankingMask (mask, ITrace::phaseData, false);
-    const bool masked = response != nullptr && (int) mask.size() == count;
     const auto traceId = trace.getId();
-    const float* nx = normalisedXOf (traceId, xs, count);
-
-    const auto valueAt = [&] (int i)
+    const float offset = wrapped ? phaseOffset : 0.0f;
+    auto key = curveKey (trace, values, xs, count);
+    key.offset = offset;
+    key.wantIndex = front;
+    const auto reduce = [&] (PlotLine& curveLine, const auto& onColumn)
     {
-        float v = (float) values[i];
+        auto curve = blankedCurve (trace, ITrace::phaseData, values, xs, count);
+        curve.wantIndex = front;
+        // One pass finds where the curve jumps by half a turn or more between two kept bins (a
+        // wrap): no line is drawn across the plot there. The runs between are reduced a pixel
+        // column at a time, so that a wrap within a column ends one strip and starts the next.
         if (wrapped)
         {
-            v += phaseOffset;
-            while (v > 180.0f) v -= 360.0f;
-            while (v < -180.0f) v += 360.0f;
+            wrappedPhase.resize ((size_t) count);
+            curve.values = wrappedPhase.data();
         }
-        return v;
+        findPhaseRuns (values, curve.mask, curve.first, count, wrapped ? &offset : nullptr, wrappedPhase.data(), phaseRunStarts);
+        curveLine.begin (key.pixelWidth, key.pixelHeight);
+        const auto toY = [this] (double value) { return normalY ((float) value); };
+        for (int runEnd : phaseRunStarts)
+        {
+            curve.count = runEnd;
+            curveLine.addCurve (curve, toY, [&] (const PlotLine::Point& point, bool isLast) { onColumn (point, isLast && runEnd == count); });
+            curveLine.breakStrip();
+            curve.first = runEnd;
+        }
     };
-
-    line.begin (pixelWidthInUnits(), pixelHeightInUnits());
-    PlotLine::Point point;
-    const auto emitted = [&] (bool isLast)
+    const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
             return;
         // The readout is unwrapped to lie within 180 degrees of the cursor's value.
-        float v = valueAt (point.index);
+        float v = wrapped ? wrappedDegrees ((float) values[point.index] + offset) : (float) values[point.index];
         if (wrapped)
         {
             while (v - cursorYValue > 180.0f) v -= 360.0f;
@@ -747,34 +799,8 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         }
         trackEmitted (point, traceId, xs[point.index], v, isLast);
     };
-    bool havePrevious = false;
-    float previous = 0.0f;
-    for (int i = 1; i < count; ++i)
-    {
-        if (masked && mask[(size_t) i] == 0)
-        {
-            if (line.flush (point))
-                emitted (false);
-            line.breakStrip();
-            havePrevious = false;
-            continue;
-        }
-        const float v = valueAt (i);
-        if (havePrevious && std::abs (v - previous) >= 180.0f)
-        {
-            // A wrap: no line across the plot.
-            if (line.flush (point))
-                emitted (false);
-            line.breakStrip();
-        }
-        previous = v;
-        havePrevious = true;
-        if (line.add (i, nx[i], normalY (v), point))
-            emitted (i == count - 1);
-    }
-    if (line.flush (point))
-        emitted (true);
-    strokeLine (line, trace.getColour(), (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
+    strokeLine (reducedCurve (traceId, phaseCurve, key, reduce, emitted), trace.getColour(),
+                (float) (front ? foregroundWidth : backgroundWidth) * displayScale);
 }
 
 void CGraphPlot::drawLiveImpulse (ITrace& trace)
@@ -853,7 +879,6 @@ void CGraphPlot::drawTargetCurves (const CurveList& curves)
     const int bandsPerOctave = bandsPerOctaveOfIndex (CDataMgr::getPublishedSpectrumBandingIndex());
     if (bandsPerOctave == 0)
         return;
-    glDisable (GL_DEPTH_TEST);
     glEnable (GL_LINE_SMOOTH);
     applyDataProjection();
     for (const auto& curve : curves)

@@ -7,6 +7,7 @@
 #include "graph/AxisTicks.h"
 #include "graph/COpenGLText.h"
 #include "app/Numbers.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/ITrace.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -315,7 +316,9 @@ void CGraphPlot::drawLiveImpulseLabels()
 //==============================================================================
 void CGraphPlot::drawTraceOverlay (ITrace& trace)
 {
-    if (plotText == nullptr || ! plotText->isLoaded() || kind > impulseMasterKind)
+    overlayLines.clear();
+    const bool decayText = (kind == impulseLogKind || kind == impulseEtcKind) && decayOverlay;
+    if (plotText == nullptr || ! plotText->isLoaded() || (kind > impulseMasterKind && ! decayText))
         return;
     const float s = displayScale;
     float rightThickness = 0.0f;
@@ -323,13 +326,20 @@ void CGraphPlot::drawTraceOverlay (ITrace& trace)
         rightThickness = found->second->getThickness();
     const float x = (getX() + getWidth() - 20.0f - rightThickness) * s;
     const float height = plotText->getFontHeight();
+    const float lineStep = 5.0f * s + height;
     float y = (getY() + getHeight()) * s - height - 7.0f * s;
 
     applyColour (overlayTextColourId);
+    if (decayText)
+    {
+        if (auto* impulse = dynamic_cast<CTraceImpulse*> (&trace))
+            drawDecayMetrics (*impulse, x, y, lineStep);
+        return;
+    }
     const auto writeLine = [&] (const juce::String& text)
     {
-        plotText->drawText (x, y, text, 0.0f, false, true);
-        y -= 5.0f * s + height;
+        writeOverlayLine ({ { x, text } }, y);
+        y -= lineStep;
     };
     // A trace stack lists the names itself.
     if (widgetSlots[traceStackRole] == nullptr)

@@ -3,6 +3,7 @@
 #include "graph/CGraphPlot.h"
 
 #include "dsp/NumericHelpers.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/CTraceSpectrum.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -146,17 +147,15 @@ void CGraphPlot::takeSpectrographRow (ITrace& trace)
 void CGraphPlot::drawSpectrograph (ITrace& trace)
 {
     // Render thread, under the plot's lock.
-    if (colourMap.isGreyMode() != appliedOptions.test (greySpectrographOption))
-    {
-        colourMap.setGreyMode (appliedOptions.test (greySpectrographOption));
-        colourMap.buildLookupTable();
-    }
+    followGreyOption();
     takeSpectrographRow (trace);
 
     // y counts pixels from the bottom of the data area.
     const float height = innerHeight();
     visibleY = { 0.0f, height };
     applyDataProjection();
+    if (cursorWanted)
+        cursorToValues (cursorRecord.windowX, cursorRecord.windowY);
 
     const int held = history.size();
     const int length = history.getRowLength();
@@ -169,33 +168,201 @@ void CGraphPlot::drawSpectrograph (ITrace& trace)
     if (! spectroHasRows)
         return;
 
+    planColumns();
     glShadeModel (GL_SMOOTH);
-    const float pixel = pixelWidthInUnits();
+    const int columns = (int) spectroPlan.ends.size();
     for (int k = scrollOffset; k < last; ++k)
     {
         const double* row = history.getRow (k);
-        const double* above = k + 1 < held ? history.getRow (k + 1) : row;
+        const double* rowColumns = history.getReducedRow (k, spectroPlan);
+        const double* aboveColumns = k + 1 < held ? history.getReducedRow (k + 1, spectroPlan) : rowColumns;
         const float y0 = (float) ((k - scrollOffset) * sliceHeight), y1 = y0 + (float) sliceHeight;
-        double rowMax = -1.0e9, aboveMax = -1.0e9;
-        float lastX = -1.0e9f;
         glBegin (GL_QUAD_STRIP);
-        for (int i = 0; i < length; ++i)
+        for (int c = 0; c < columns; ++c)
         {
-            // Bins within a pixel of the last column drawn raise the next column's levels.
-            rowMax = juce::jmax (rowMax, row[i]);
-            aboveMax = juce::jmax (aboveMax, above[i]);
-            const float x = spectroX[(size_t) i];
-            if (x <= lastX + pixel && i < length - 1)
-                continue;
-            const auto low = spectrographColour (rowMax), high = spectrographColour (aboveMax);
+            const float x = spectroColumnX[(size_t) c];
+            const auto low = spectrographColour (rowColumns[c]), high = spectrographColour (aboveColumns[c]);
             glColor4f (low.red, low.green, low.blue, 1.0f);
             glVertex2f (x, y0);
             glColor4f (high.red, high.green, high.blue, 1.0f);
             glVertex2f (x, y1);
-            lastX = x;
-            rowMax = aboveMax = -1.0e9;
         }
         glEnd();
+
+        if (cursorWanted && cursorNormalY >= y0 && (cursorNormalY < y1 || k == last - 1) && ! cursorRecord.isSet())
+        {
+            // The bin under the cursor in the row at its height.
+            const auto at = std::lower_bound (spectroX.begin(), spectroX.end(), cursorNormalX);
+            int bin = (int) (at - spectroX.begin());
+            if (bin >= length || (bin > 0 && cursorNormalX - spectroX[(size_t) bin - 1] < spectroX[(size_t) bin] - cursorNormalX))
+                --bin;
+            const bool calibrated = appliedOptions.test (calibratedLevelOption);
+            setCellReadout (trace.getId(), bin, spectroX[(size_t) bin], cursorNormalY, fromNormal (xAxis, spectroX[(size_t) bin]),
+                            (float) row[bin] + (calibrated ? trace.getCalibrationOffset() : 0.0f));
+        }
     }
     glShadeModel (GL_FLAT);
+}
+
+void CGraphPlot::planColumns()
+{
+    const int length = (int) spectroX.size();
+    const float pixel = pixelWidthInUnits();
+    const PlanKey key { length, pixel, visibleX.getStart(), visibleX.getEnd(), spectroX.data(), axisVersion };
+    if (key == spectroPlanKey && ! spectroPlan.ends.empty())
+        return;
+    spectroPlanKey = key;
+    spectroPlan.ends.clear();
+    spectroColumnX.clear();
+    ++spectroPlan.version;
+    if (spectroPlan.version == 0)
+        spectroPlan.version = 1;
+    if (length < 1)
+        return;
+    // The bins in view and one beyond each side; a bin within a pixel of the last column
+    // drawn joins the next column.
+    const auto first = std::lower_bound (spectroX.begin(), spectroX.end(), visibleX.getStart() - pixel);
+    const auto end = std::upper_bound (first, spectroX.end(), visibleX.getEnd() + pixel);
+    spectroPlan.first = juce::jmax (0, (int) (first - spectroX.begin()) - 1);
+    const int stop = juce::jmin (length, (int) (end - spectroX.begin()) + 1);
+    float lastX = -1.0e9f;
+    for (int i = spectroPlan.first; i < stop; ++i)
+    {
+        const float x = spectroX[(size_t) i];
+        if (x <= lastX + pixel && i < stop - 1)
+            continue;
+        spectroPlan.ends.push_back (i + 1);
+        spectroColumnX.push_back (x);
+        lastX = x;
+    }
+}
+
+//==============================================================================
+void CGraphPlot::takeImpulseSpectrogram (CTraceImpulse& trace)
+{
+    const auto time = trace.getSpectrogramTime();
+    if (time == spectroDataTime && trace.getId() == spectroTraceId)
+        return;
+    trace.visitSpectrogram ([&] (const ImpulseBufferSet& set)
+    {
+        const int slices = (int) set.frames.size();
+        const int bins = (int) set.frequencies.size();
+        spectroTraceId = trace.getId();
+        spectroDataTime = time;
+        spectrogramHighest = -9999.0;
+        history.clear();
+        historyDepth = slices;
+        // The last slice first, so that the first one ends at the front (row 0).
+        for (int k = slices - 1; k >= 0; --k)
+        {
+            const auto& frame = set.frames[(size_t) k];
+            if ((int) frame.size() != bins)
+                continue;
+            for (const double level : frame)
+                spectrogramHighest = juce::jmax (spectrogramHighest, level);
+            pushSpectrographRow (frame.data(), bins);
+        }
+        spectroX.resize ((size_t) bins);
+        for (int i = 0; i < bins; ++i)
+            spectroX[(size_t) i] = toNormal (yAxis, set.frequencies[(size_t) i]);
+    });
+}
+
+void CGraphPlot::drawImpulseSpectrograph (CTraceImpulse& trace)
+{
+    // Render thread, under the plot's lock.
+    spectroHasRows = false;
+    if (trace.getSpectrogramTime() == 0)
+        return;
+    const float length = trace.getLengthMs();
+    if (length > 0.0f && length != timeSpan)
+    {
+        setTimeAxisLocked (timeStep, length);
+        spectroDataTime = -1;   // the cells' positions move with the axis
+    }
+    followGreyOption();
+    takeImpulseSpectrogram (trace);
+    applyDataProjection();
+
+    const int slices = history.size();
+    const int bins = history.getRowLength();
+    if (slices < 1 || (int) spectroX.size() != bins)
+        return;
+    spectroMaxima.resize ((size_t) bins);
+    const float pixel = pixelWidthInUnits(), pixelY = pixelHeightInUnits();
+    const auto sliceX = [&] (int k) { return toNormal (xAxis, (float) k * length / (float) slices); };
+    const auto columnOf = [pixel] (float x) { return (int) std::floor (x / pixel); };
+
+    glShadeModel (GL_SMOOTH);
+    for (int k = 0; k < slices;)
+    {
+        // The slices of one pixel column merged bin by bin; the column reaches to the next one.
+        const int column = columnOf (sliceX (k));
+        std::fill (spectroMaxima.begin(), spectroMaxima.end(), -9999.0);
+        int next = k;
+        for (; next < slices && columnOf (sliceX (next)) == column; ++next)
+        {
+            const double* row = history.getRow (next);
+            for (int i = 0; i < bins; ++i)
+                spectroMaxima[(size_t) i] = juce::jmax (spectroMaxima[(size_t) i], row[i]);
+        }
+        const float left = (float) column * pixel;
+        const float right = next < slices ? (float) columnOf (sliceX (next)) * pixel : toNormal (xAxis, length);
+        k = next;
+        if (right < visibleX.getStart() || left > visibleX.getEnd())
+            continue;
+        spectroHasRows = true;
+
+        glBegin (GL_QUAD_STRIP);
+        float lastY = -1.0e9f;
+        double merged = -1.0e9;
+        for (int i = 0; i < bins; ++i)
+        {
+            // Bins within a pixel row of the last one drawn raise the next row's level.
+            merged = juce::jmax (merged, spectroMaxima[(size_t) i]);
+            const float y = spectroX[(size_t) i];
+            if (y <= lastY + pixelY && i < bins - 1)
+                continue;
+            const auto colour = spectrographColour (merged - spectrogramHighest);
+            glColor4f (colour.red, colour.green, colour.blue, 1.0f);
+            glVertex2f (left, y);
+            glVertex2f (right, y);
+            lastY = y;
+            merged = -1.0e9;
+        }
+        glEnd();
+
+        if (cursorWanted && cursorNormalX >= left && cursorNormalX < right)
+        {
+            const auto nearest = std::min_element (spectroX.begin(), spectroX.end(), [this] (float a, float b)
+                                                   { return std::abs (a - cursorNormalY) < std::abs (b - cursorNormalY); });
+            const int bin = (int) (nearest - spectroX.begin());
+            setCellReadout (trace.getId(), bin, cursorNormalX, *nearest, fromNormal (xAxis, (left + right) * 0.5f),
+                            (float) (spectroMaxima[(size_t) bin] - spectrogramHighest));
+            cursorRecord.cellFrequency = fromNormal (yAxis, *nearest);
+        }
+    }
+    glShadeModel (GL_FLAT);
+}
+
+void CGraphPlot::setCellReadout (const juce::String& traceId, int index, float x, float y, float xValue, float yValue)
+{
+    cursorRecord.index = index;
+    cursorRecord.x = x;
+    cursorRecord.y = y;
+    cursorRecord.xValue = xValue;
+    cursorRecord.yValue = yValue;
+    cursorRecord.traceId = traceId;
+    cursorRecord.plotName = name;
+    cursorRecord.type = CursorRecord::cursor;
+    cursorRecord.plotKind = kind;
+}
+
+void CGraphPlot::followGreyOption()
+{
+    if (colourMap.isGreyMode() != appliedOptions.test (greySpectrographOption))
+    {
+        colourMap.setGreyMode (appliedOptions.test (greySpectrographOption));
+        colourMap.buildLookupTable();
+    }
 }

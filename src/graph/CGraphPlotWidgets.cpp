@@ -245,8 +245,6 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
         widgetPlacements.clear();
         hoveredText.clear();
     }
-    glEnable (GL_DEPTH_TEST);
-    glDepthFunc (GL_ALWAYS);
     data.apply();
 
     const float unitX = innerWidth() > 0.0f ? visibleX.getLength() / (innerWidth() * s) : 0.0f;
@@ -324,6 +322,11 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
             else
             {
                 hoveredText = widget->getLabelText();
+                const bool decayMarker = std::any_of (widgetSlots.begin() + decayMarkerLdRole, widgetSlots.begin() + decayMarkerLr2Role + 1,
+                                                      [&widget] (const auto& slot) { return slot == widget; });
+                if (decayMarker && hoveredText.isNotEmpty())
+                    if (const auto delta = markerDeltaText (*widget); delta.isNotEmpty())
+                        hoveredText << "  " << delta;
             }
             textAt = { x + 0.7f * w, y };
             textTransform = &data;
@@ -397,8 +400,6 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
         applyColour (overlayTextColourId);
         plotText->drawText ((float) wx + 5.0f * s, (float) wy + 5.0f * s, hoveredText);
     }
-    glDisable (GL_DEPTH_TEST);
-    glDepthFunc (GL_LESS);
     applyDataProjection();
 }
 

@@ -47,15 +47,10 @@ void CGraphReadout::paint (Items& items)
     const float w = getWidth() * s, h = getHeight() * s;
     if (w > 0.0f && h > 0.0f)
     {
-        glEnable (GL_SCISSOR_TEST);
-        glScissor ((GLint) (getX() * s), (GLint) (getY() * s), (GLsizei) w, (GLsizei) h);
-        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable (GL_SCISSOR_TEST);
         GLTransform transform;
         transform.setOrtho (getX() * s, getY() * s, w, h, 0.0, w, 0.0, h);
         transform.apply();
-        glDisable (GL_DEPTH_TEST);
-        glColor4f (backgroundColour.red, backgroundColour.green, backgroundColour.blue, backgroundColour.alpha);
+            glColor4f (backgroundColour.red, backgroundColour.green, backgroundColour.blue, backgroundColour.alpha);
         glBegin (GL_QUADS);
         glVertex2f (0.0f, 0.0f); glVertex2f (w, 0.0f); glVertex2f (w, h); glVertex2f (0.0f, h);
         glEnd();

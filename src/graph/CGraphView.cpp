@@ -980,7 +980,16 @@ void CGraphView::notifyWidgets()
 }
 
 //==============================================================================
-void CGraphView::draw (float mouseX, float mouseY)
+bool CGraphView::getShownPlotBackground (CColorF& colour) const
+{
+    const juce::ScopedLock sl (lock);
+    if (shownPlots.empty())
+        return false;
+    colour = shownPlots.front()->getColour (CGraphPlot::backgroundColourId);
+    return true;
+}
+
+void CGraphView::draw (float mouseX, float mouseY, const CColorF* clearedTo)
 {
     const juce::ScopedLock sl (lock);
     // Live traces fetch their newest data once per frame.
@@ -1004,7 +1013,7 @@ void CGraphView::draw (float mouseX, float mouseY)
         const auto* traces = getTracesForPlot (*plot, containsFront);
         plot->setLineWidth (containsFront ? foregroundThickness : backgroundThickness, true);
         const bool withCurves = curvesWanted && plot->getKind() == CGraphPlot::spectrumKind;
-        plot->render (mouseX, mouseY, traces, &cursorRecords, withCurves ? &targetCurves : nullptr);
+        plot->render (mouseX, mouseY, traces, &cursorRecords, withCurves ? &targetCurves : nullptr, clearedTo);
     }
 
     bool mouseInPlot = false;

@@ -219,8 +219,11 @@ public:
     /** Every widget of every plot builds its texture (render thread, a new context current). */
     void notifyWidgets();
 
-    /** Draws the view (render thread, under the graph's lock): mouse in GL pixels. */
-    void draw (float mouseX, float mouseY);
+    /** Draws the view (render thread, under the graph's lock): mouse in GL pixels; clearedTo,
+        when given, is the colour the frame was cleared to. */
+    void draw (float mouseX, float mouseY, const CColorF* clearedTo = nullptr);
+    /** The background of the first plot shown, if any (render thread). */
+    bool getShownPlotBackground (CColorF& colour) const;
 
 private:
     TraceList* listForKind (int plotKind);

@@ -102,8 +102,6 @@ bool COpenGLText::drawText (float x, float y, const juce::String& text, float sc
         glTranslatef (-(float) lineBoxWidth, -h / 2.0f, 0.0f);
     }
 
-    glEnable (GL_DEPTH_TEST);
-    glDepthFunc (GL_ALWAYS);
     glPushAttrib (GL_COLOR_BUFFER_BIT);
     glShadeModel (GL_SMOOTH);
     if (blending)

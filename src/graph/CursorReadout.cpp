@@ -155,6 +155,20 @@ void CursorReadout::addGroup (const Plot& plot, Flags& flags, const Values& v, c
     }
 }
 
+void CursorReadout::addSpectrographCell (const CursorRecord& cursor, ITrace& trace, Items& items) const
+{
+    const auto colour = trace.getColour();
+    add (items, formatFixed (cursor.xValue, 1) + " ms", colour, timeSample);
+    if (options.distance && cursor.xValue >= 0.0f)
+        add (items, lengthText (cursor.xValue * 0.001f * options.speedOfSound, options.metric, false), colour, distanceSample);
+    Flags flags;
+    flags.frequency = true;
+    Values v;
+    v.frequency = cursor.cellFrequency;
+    addGroup ({}, flags, v, colour, false, cursor, trace, items);
+    add (items, formatFixed (cursor.yValue, 2) + " dB", colour, levelSample);
+}
+
 void CursorReadout::addLiveImpulse (const CursorRecord& cursor, ITrace& trace, Items& items) const
 {
     int n = 0;
@@ -200,6 +214,7 @@ void CursorReadout::build (const Plot& plot, const CursorRecord& cursor, const C
         case 12: flags.second = flags.time = flags.level = true; flags.delta = peakOrSnappedDelta; break;
         case 9:  flags.second = flags.time = flags.percent = true; flags.delta = peakOrSnappedDelta; break;
         case 10: flags.second = flags.frequency = flags.level = true; flags.delta = snappedDelta; break;
+        case 11: addSpectrographCell (cursor, trace, items); return;
         case 13: flags.second = flags.frequency = flags.histogram = true; flags.time = plot.histogramMetric == 1;
                  flags.level = plot.histogramMetric == 0; flags.delta = snappedDelta; break;
         default: return;

@@ -66,6 +66,8 @@ private:
     Values groupValues (const Plot& plot, Flags& flags, const CursorRecord& record, const std::vector<CursorRecord>& records) const;
     void addGroup (const Plot& plot, Flags& flags, const Values& values, const CColorF& colour, bool cursorGroup,
                    const CursorRecord& record, ITrace& trace, Items& items) const;
+    /** Kind 11: the time, frequency and level of the spectrogram cell under the cursor. */
+    void addSpectrographCell (const CursorRecord& cursor, ITrace& trace, Items& items) const;
     void addLiveImpulse (const CursorRecord& cursor, ITrace& trace, Items& items) const;
     void add (Items& items, const juce::String& text, const CColorF& colour, const juce::String& widthSample) const;
 

@@ -20,6 +20,7 @@ struct CursorRecord
     float windowY = -1.0f;
     float xValue = 0.0f;         // Hz or ms
     float yValue = 0.0f;         // dB, degrees or amplitude
+    float cellFrequency = 0.0f;  // an impulse spectrograph's cell: its bin's frequency (Hz); x is its time, y its level
     juce::String traceId;
     juce::String plotName;
     int type = cursor;

@@ -260,7 +260,6 @@ void IWidget::drawQuad (unsigned int textureName, float w, float h, float x, flo
     if (centreY)
         y -= h / 2.0f;
     glShadeModel (GL_SMOOTH);
-    glDisable (GL_DEPTH_TEST);
     glPushAttrib (GL_COLOR_BUFFER_BIT);
     glEnable (GL_BLEND);
     // The images are premultiplied by alpha (the framework's ARGB), hence one for the source.

@@ -12,6 +12,7 @@
 #include "dsp/OptionNames.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace CTraceFile
 {
@@ -344,11 +345,22 @@ bool readHeader (TraceFileReader& in, bool& legacy)
     return in.readFloat (version) && in.readInt32 (blockOffset) && in.seek (blockOffset);
 }
 
-bool readWholeFile (const juce::File& path, juce::MemoryBlock& bytes)
+/** The file's bytes, or only its first maxBytes when that is not 0. */
+bool readFileBytes (const juce::File& path, juce::MemoryBlock& bytes, size_t maxBytes = 0)
 {
-    if (! path.existsAsFile() || path.getSize() > largestFile)
+    // Only a regular file: opening a FIFO or a device that carries a trace's name would wait
+    // for a writer that never comes.
+    struct stat status {};
+    if (::stat (path.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode)
+        || path.getSize() > largestFile)
         return false;
-    return path.loadFileAsData (bytes);
+    if (maxBytes == 0 || (size_t) status.st_size <= maxBytes)
+        return path.loadFileAsData (bytes);
+    juce::FileInputStream in (path);
+    if (! in.openedOk())
+        return false;
+    bytes.setSize (maxBytes);
+    return in.read (bytes.getData(), (int) maxBytes) == (int) maxBytes;
 }
 }
 
@@ -620,7 +632,7 @@ std::shared_ptr<ITrace> readTraceFromBytes (const void* data, size_t size, const
 std::shared_ptr<ITrace> readTraceFile (const juce::File& path, const TraceIdMaker& makeTraceId)
 {
     juce::MemoryBlock bytes;
-    if (! readWholeFile (path, bytes))
+    if (! readFileBytes (path, bytes))
         return nullptr;
     const auto fileName = path.getFileNameWithoutExtension();
     auto trace = readTraceFromBytes (bytes.getData(), bytes.getSize(), fileName,
@@ -688,9 +700,18 @@ bool readTraceInfoFromBytes (const void* data, size_t size, CTraceInfo& info)
 
 bool readTraceFileInfo (const juce::File& path, CTraceInfo& info)
 {
+    // The header and information block lie at the start: a trace of 32k bins is not read for
+    // them. A file whose information lies further in (a legacy reference file) is read whole.
+    constexpr size_t headerBytes = 4096;
     juce::MemoryBlock bytes;
-    if (! readWholeFile (path, bytes) || ! readTraceInfoFromBytes (bytes.getData(), bytes.getSize(), info))
+    if (! readFileBytes (path, bytes, headerBytes))
         return false;
+    if (! readTraceInfoFromBytes (bytes.getData(), bytes.getSize(), info))
+    {
+        if (bytes.getSize() < headerBytes || ! readFileBytes (path, bytes)
+            || ! readTraceInfoFromBytes (bytes.getData(), bytes.getSize(), info))
+            return false;
+    }
     if (info.traceName.isEmpty())
         info.traceName = path.getFileNameWithoutExtension();   // legacy files are known by their file
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/wire/ApiWire.h"
-#include "ui/main/IWindowController.h"
+#include "ui/widgets/IWindowController.h"
 
 #include <juce_core/juce_core.h>
 

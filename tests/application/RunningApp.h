@@ -139,8 +139,16 @@ inline bool keysToWindow (const juce::String& window, const juce::String& keys)
     return XDriver::xdotool ({ "windowfocus", "--sync", window }) && XDriver::xdotool ({ "key", keys });
 }
 
+/** Whether X shows the window now: a window is found by its title before it is mapped. */
+inline bool windowIsViewable (const juce::String& window)
+{
+    juce::String info;
+    return runProgram ({ "xwininfo", "-id", window }, 10000, &info) && info.contains ("IsViewable");
+}
+
 /** Presses the keys in the main window until a window of that title is there: keys sent while
-    the program is still starting go unheard. The window's id, or empty after the timeout. */
+    the program is still starting go unheard. The window's id once it is on the screen, or empty
+    after the timeout. */
 inline juce::String openWindowWithKeys (const juce::String& mainWindow, const juce::String& keys, const juce::String& title)
 {
     juce::String window;
@@ -150,6 +158,8 @@ inline juce::String openWindowWithKeys (const juce::String& mainWindow, const ju
         keysToWindow (mainWindow, keys);
         return (window = waitForWindowTitled (title, 1000)).isNotEmpty();
     }, 30000);
+    if (window.isNotEmpty() && ! waitFor ([&] { return windowIsViewable (window); }, 10000))
+        return {};
     return window;
 }
 

@@ -363,7 +363,8 @@ TEST (Average, BinsInBlocksEqualEachBinAveragedAlone)
     const auto skipped = [] (int b, int f)
     {
         return (f >= 20 && f < 23 && (b == 5 || (b >= 70 && b < 76))) || (f == 40 && b == 100)
-               || (f % 9 == 4 && f > 50 && b == 140 + f % 7);
+               || (f % 9 == 4 && f > 50 && b == 140 + f % 7) || (f == 3 && b == 10) || (f % 13 == 7 && b == 149)
+               || (f > 60 && (b * 7 + f * 3) % 97 == 0);   // scattered skips once full, as a threshold makes
     };
     for (const auto& c : cases)
     {

@@ -119,3 +119,34 @@ TEST (DspKit, PlansAreMadeSafelyFromManyThreads)
         th.join();
     EXPECT_EQ (failures.load(), 0);
 }
+
+TEST (DspKit, QuickLogarithmStaysWithinAMicrodecibelOfTheLibraryEverywhere)
+{
+    // Every binade of the doubles (subnormals included), 64 mantissas in each, against the C
+    // library in 10 log10 (the frame pass's decibels).
+    double worst = 0;
+    for (int exponent = -1074; exponent <= 1023; ++exponent)
+        for (int step = 0; step < 64; ++step)
+        {
+            const double x = std::ldexp (1.0 + step / 64.0 + 1.0 / 4096.0, exponent);
+            if (! std::isfinite (x) || x == 0.0)
+                continue;
+            worst = std::max (worst, std::fabs (kit::quickScaledLog10 (x, 10.0, -200.0) - 10.0 * std::log10 (x)));
+        }
+    EXPECT_LT (worst, 1e-6);
+
+    struct Case { double x, expected; };
+    const Case cases[] = { { 0.0, -200.0 }, { -0.0, -200.0 }, { 1.0, 0.0 }, { 0.25, 10.0 * std::log10 (0.25) },
+                           { 4.9406564584124654e-324, 10.0 * std::log10 (4.9406564584124654e-324) },
+                           { 2.2250738585072009e-308, 10.0 * std::log10 (2.2250738585072009e-308) },
+                           { 2.2250738585072014e-308, 10.0 * std::log10 (2.2250738585072014e-308) },
+                           { 1.7976931348623157e308, 10.0 * std::log10 (1.7976931348623157e308) },
+                           { 1234.5678, 10.0 * std::log10 (1234.5678) }, { -1234.5678, 10.0 * std::log10 (1234.5678) },
+                           { 1.0 + 1e-12, 10.0 * std::log10 (1.0 + 1e-12) } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (kit::quickScaledLog10 (c.x, 10.0, -200.0), c.expected, 1e-6) << c.x;
+    EXPECT_NEAR (kit::quickScaledLog10 (1.0 + 1e-12, 10.0, -200.0), 10.0 * std::log10 (1.0 + 1e-12), 1e-17);   // relative near 0 dB
+    EXPECT_EQ (kit::quickScaledLog10 (INFINITY, 10.0, -200.0), INFINITY);
+    EXPECT_EQ (kit::quickScaledLog10 (-INFINITY, 10.0, -200.0), INFINITY);
+    EXPECT_TRUE (std::isnan (kit::quickScaledLog10 (NAN, 10.0, -200.0)));
+}

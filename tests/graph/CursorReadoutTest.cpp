@@ -135,6 +135,20 @@ TEST (CursorReadout, LiveImpulseInTheSecondHalfReadsANegativeTime)
         << "the first half reads forwards";
 }
 
+TEST (CursorReadout, SpectrographsReadTheCellUnderTheCursor)
+{
+    FakeTrace spectrum ("T1", ITrace::spectrumKind, juce::Colours::white);
+    EXPECT_EQ (build (1, record (0, 1, 12, 1000.0f, -42.5f), {}, spectrum), line ({ "1.00 kHz", "-42.50 dB" }));
+
+    // Kind 11: time, frequency (with its wavelength) and level; the distance only from time 0 on.
+    FakeTrace impulse ("T1", ITrace::impulseKind, juce::Colours::white);
+    auto cell = record (0, 11, 40, 677.25f, -50.0f);
+    cell.cellFrequency = 1000.0f;
+    EXPECT_EQ (build (11, cell, {}, impulse, {}, true, true), line ({ "677.2 ms", " (232.3 m)", "1.00 kHz", " (0.34 m)", "-50.00 dB" }));
+    cell.xValue = -1.0f;
+    EXPECT_EQ (build (11, cell, {}, impulse, {}, false, true), line ({ "-1.0 ms", "1.00 kHz", "-50.00 dB" }));
+}
+
 TEST (CGraphReadout, ColumnsAreCentredAndShrinkByOneFactorWhenTooWide)
 {
     float factor = -1.0f;

@@ -230,12 +230,7 @@ TEST_F (GraphWidgets, TheSelectorsMenuIsANewWindowAndOnlyANewChoiceNotifies)
         // The menu's item components, top to bottom, inside the menu's own window.
         if (! vantor::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 10000))
             return false;
-        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        juce::Array<juce::Component*> items;
-        for (auto* child : menu->getChildren())
-            if (child->isVisible() && child->getHeight() > 0)
-                items.add (child);
-        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        const auto items = vantor::test::openMenuItems();
         if (items.size() < 3)
             return false;
         const auto p = items[2]->getScreenBounds().getCentre();

@@ -11,6 +11,8 @@
 #include "app/ColorSchemeController.h"
 #include "graph/CGraphPlot.h"
 #include "dsp/IBanding.h"
+#include "engine/CImpulseAnalysis.h"
+#include "traces/CTraceImpulse.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -150,6 +152,64 @@ TEST_F (PlotDrawing, PhaseWrapsAreNotJoinedByVerticalLines)
     }
     EXPECT_GE (wraps, 3) << "wraps at 2, 6, 10 kHz and above";
     EXPECT_LT (longestRun, (bottom - top) / 4) << "no vertical run between +170 and -170 degrees";
+}
+
+TEST_F (PlotDrawing, DensePhaseIsDrawnByColumnsAndFollowsItsOffsetAndNewData)
+{
+    // 64k bins: at 10 kHz a pixel column holds about 20 bins, so wraps fall inside columns.
+    auto& view = open ("Dense phase");
+    CGraphPlot plot ("Phase1");
+    plot.setPlotKind (CGraphPlot::phaseKind);
+    addStrips (plot, false);
+    auto trace = std::make_shared<FakeTrace> ("1:ResponseTrace", ITrace::responseKind, traceColour);
+    const auto f = vantor::test::binFrequencies (131072);
+    trace->setXValues (f);
+    const auto delayPhase = [&f] (double ms)
+    {
+        std::vector<double> phase (f.size());
+        for (size_t k = 0; k < f.size(); ++k)
+            phase[k] = std::remainder (-360.0 * (double) f[k] * ms / 1000.0, 360.0);
+        return phase;
+    };
+    view.addPlot (plot, { trace });
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double delayMs;
+        float phaseAt1100;   // drawn at 1.1 kHz (off the grid lines), with the plot's offset
+    };
+    const Step steps[] = {
+        { "0.25 ms delay", [&] { trace->setData (ITrace::phaseData, delayPhase (0.25)); }, 0.25, -99.0f },
+        { "offset +30", [&] { plot.scrollY (0.1f); }, 0.25, -69.0f },
+        { "new data, 0.125 ms", [&] { trace->setData (ITrace::phaseData, delayPhase (0.125)); }, 0.125, -19.5f },
+    };
+    for (const auto& step : steps)
+    {
+        // Changed between frames; a frame begun before the change is let pass.
+        view.withLock ([&] (auto&) { step.change(); });
+        ASSERT_TRUE (view.renderFrame()) << step.what;
+        const auto image = view.capture();
+        ASSERT_TRUE (image.isValid()) << step.what;
+        vantor::test::saveArtefact (image, "graph", juce::String ("dense-phase-") + juce::String (&step - steps));
+        const auto rows = rowsOfColour (image, columnOf (plot, 1100.0f), traceColour);
+        ASSERT_FALSE (rows.empty()) << step.what;
+        EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, step.phaseAt1100), 2.0) << step.what;
+        // At most two vertices a column, and a few more where a wrap starts a new strip.
+        EXPECT_LE (plot.getMaxVerticesPerTrace(), 2 * ((int) plot.innerWidth() + 2) + 4 * 12) << step.what;
+
+        // Around each wrap (where -360 f T + offset passes -180 - 360 k) the curve leaves at
+        // one edge and comes back at the other: nothing in the middle band of the plot.
+        const double turnHz = 1000.0 / step.delayMs, offset = plot.getPhaseOffset();
+        for (double wrapHz = (offset + 180.0) / 360.0 * turnHz; wrapHz < 20000.0; wrapHz += turnHz)
+        {
+            const int column = columnOf (plot, (float) wrapHz);
+            for (int c = column - 3; c <= column + 3; ++c)
+                EXPECT_TRUE (rowsOfColour (image, c, traceColour, rowOf (plot, 120.0f), rowOf (plot, -120.0f)).empty())
+                    << step.what << ": a line across the plot at " << wrapHz << " Hz (column " << c << ")";
+        }
+    }
 }
 
 TEST_F (PlotDrawing, ThirdOctaveBarsAreOutlinedTwentyFourthOctaveBarsAreNot)
@@ -353,4 +413,42 @@ TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
             for (size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE (boxes[i].intersects (boxes[j])) << plot->getName() << ": " << boxes[i].toString() << " and " << boxes[j].toString();
     }
+}
+
+TEST_F (PlotDrawing, TheImpulseFrequencyResponseLineFollowsTheDisplayScale)
+{
+    // A click: its frequency response is flat at 0 dB.
+    CImpulseAnalysis analysis;
+    analysis.setComputeFrequencyResponse (true);
+    std::vector<double> click (4096, 0.0);
+    click[0] = 1.0;
+    ASSERT_TRUE (analysis.loadImpulse (48000.0f, click.data(), (int) click.size(), 24));
+    ASSERT_TRUE (analysis.computeFrequencyResponse (0, (int) click.size()));
+    auto trace = std::make_shared<CTraceImpulse> (&analysis, "16:ImpulseTrace", "Click");
+    CColorF colour;
+    colour.setFromColour (traceColour);
+    trace->setColour (colour);
+    trace->update();
+
+    auto& view = open ("Impulse response width");
+    CGraphPlot plot ("IRFreq1");
+    plot.setPlotKind (CGraphPlot::impulseFrequencyKind);
+    plot.setYRange (-5.0f, 60.0f);   // 0 dB low in the plot, where a doubled scale still shows it
+    addStrips (plot, false);
+    view.addPlot (plot, { trace });
+    const auto thickness = [&] (float scale)
+    {
+        view.withLock ([&] (auto&) { plot.setDisplayScale (scale); });
+        const auto image = view.capture();
+        vantor::test::saveArtefact (image, "graph", "impulse-response-width-" + juce::String (scale, 0));
+        // The line's width in pixels: the share of its colour summed down a column.
+        const auto background = plot.getColour (CGraphPlot::backgroundColourId).toPixelARGB();
+        float width = 0.0f;
+        for (int row = 0; row < image.getHeight(); ++row)
+            width += vantor::test::coverageOf (image.getPixelAt (300, row), traceColour, background);
+        return width;
+    };
+    const float normal = thickness (1.0f);
+    ASSERT_GT (normal, 1.0f);
+    EXPECT_GT (thickness (2.0f), 1.6f * normal) << "the foreground width times the display scale";
 }

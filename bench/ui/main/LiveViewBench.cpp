@@ -4,8 +4,9 @@
 // live transfer function of 16k bins and, alternately, one of 256k bins: the CPU time of the
 // process per frame (the render thread and the software renderer's threads; goal <= 10 ms,
 // that is <= 25 % of one core at 24 frames a second) and the 256k frame over the 16k one
-// (goal <= 1.2: the curves are reduced to the pixel columns). The data manager and the
-// configuration live in a temporary home; nothing is started.
+// (goal <= 1.2: the curves are reduced to the pixel columns). The view shown with its own
+// timer: the process's CPU time per frame and the share of a core it takes. The data manager
+// and the configuration live in a temporary home; nothing is started.
 
 #include "GraphBenchSupport.h"
 #include "TemporaryHomeMain.h"
@@ -30,14 +31,14 @@ namespace
 class LiveViewOnScreen
 {
 public:
-    explicit LiveViewOnScreen (int bins)
+    explicit LiveViewOnScreen (int bins) : trace (std::make_shared<ResponseWithImpulse> (0, bins))
     {
         view.setBounds (0, 0, frameWidth, frameHeight);
         view.setNumPlots (2);
         view.setPlotKindAt (CGraphPlot::magnitudeKind, 0);
         view.setPlotKindAt (CGraphPlot::phaseKind, 1);
         view.setLiveIRVisible (true, CGraphPlot::liveImpulseLinearKind);
-        view.getGraph()->addTrace ("ViewLive", std::make_shared<ResponseWithImpulse> (0, bins));
+        view.getGraph()->addTrace ("ViewLive", trace);
         view.addToDesktop (0);
         view.setVisible (true);
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -49,12 +50,14 @@ public:
 
     bool isReady() const { return isGraphReady (*view.getGraph()); }
 
-    /** One frame on the render thread, measured there. */
+    /** One frame on the render thread, measured there; the trace has new data, as a live
+        one has at every frame. */
     void measureFrame (FrameTimes& times)
     {
         auto& graph = *view.getGraph();
         graph.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
         {
+            trace->markChanged();
             times.measure ([&]
             {
                 graph.renderOpenGL();
@@ -64,6 +67,9 @@ public:
     }
 
     CLiveComponent view { "Live" };
+
+private:
+    std::shared_ptr<ResponseWithImpulse> trace;
 };
 
 void liveViewFrame (benchmark::State& state)
@@ -92,6 +98,34 @@ void liveViewFrame (benchmark::State& state)
     state.SetLabel ("live view 1600 x 1000: LIRLIN, Magnitude1, Phase1; one transfer function of 16k, then 256k bins");
 }
 
+/** The view shown as the program shows it, its own 42 ms timer asking for the frames and the
+    message loop painting the bars beside the graph: the process's CPU time (every thread) per
+    frame drawn and the frames a second, one second an iteration. */
+void liveViewShown (benchmark::State& state)
+{
+    LiveViewOnScreen screen (16384);
+    if (! screen.isReady())
+    {
+        state.SkipWithError ("no OpenGL context");
+        return;
+    }
+    auto& graph = *screen.view.getGraph();
+    double cpu = 0.0, seconds = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const int firstFrame = graph.getFrameCount();
+        const double startCpu = clockSeconds (CLOCK_PROCESS_CPUTIME_ID), start = clockSeconds (CLOCK_MONOTONIC);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        cpu += clockSeconds (CLOCK_PROCESS_CPUTIME_ID) - startCpu;
+        seconds += clockSeconds (CLOCK_MONOTONIC) - start;
+        frames += graph.getFrameCount() - firstFrame;
+    }
+    state.counters["frames_per_second"] = seconds > 0.0 ? frames / seconds : 0.0;
+    state.counters["cpu_ms_per_frame"] = frames > 0 ? cpu * 1000.0 / frames : 0.0;
+    state.counters["core_share"] = seconds > 0.0 ? cpu / seconds : 0.0;
+}
+
 /** The message thread's side of the view's repaint tick while the graph draws. */
 void liveViewTick (benchmark::State& state)
 {
@@ -112,6 +146,7 @@ void liveViewTick (benchmark::State& state)
 }
 
 BENCHMARK (liveViewFrame)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);
+BENCHMARK (liveViewShown)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (liveViewTick)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
 int main (int argc, char** argv)

@@ -98,16 +98,25 @@ void CCalibrationFilesDlg::buttonClicked (juce::Button* button)
 void CCalibrationFilesDlg::importCurve()
 {
     juce::WeakReference<CCalibrationFilesDlg> self (this);
+    importMicCorrectionCurve ([self]
+    {
+        if (self != nullptr)
+            self->refreshCurveList();
+    });
+}
+
+void importMicCorrectionCurve (std::function<void()> afterwards)
+{
     OpenFileChooser::chooseFile ("Import Mic Correction Curve", getMicCurveImportFolder(), "*.crv;*.txt;*.csv",
-                                 [self] (const juce::File& chosen)
+                                 [afterwards] (const juce::File& chosen)
     {
         if (chosen == juce::File())
             return;
         setMicCurveImportFolder (chosen.getParentDirectory());
         if (! MicCorrectionCurveLibrary::getInstance()->importFile (chosen.getFullPathName()))
             Localiser::getInstance()->showAlertAsync ("MicCurveImportFail");
-        else if (self != nullptr)
-            self->refreshCurveList();
+        else if (afterwards)
+            afterwards();
     });
 }
 

@@ -57,3 +57,8 @@ void showCalibrationFilesDialog (juce::ModalComponentManager::Callback* callback
     command that imports a correction curve shares it. Message thread. */
 juce::File getMicCurveImportFolder();
 void setMicCurveImportFolder (const juce::File& folder);
+
+/** "Import Mic Correction Curve": a chooser for "*.crv;*.txt;*.csv" starting in the shared
+    import folder; the chosen file goes into the correction-curve library ("MicCurveImportFail"
+    when it cannot), then afterwards runs (on success only). Returns at once. */
+void importMicCorrectionCurve (std::function<void()> afterwards = {});

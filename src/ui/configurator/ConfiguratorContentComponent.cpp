@@ -1,18 +1,27 @@
 #include "ui/configurator/ConfiguratorContentComponent.h"
 
+#include "spl/widgets/BroadbandMeterSPLLogConfigDialog.h"
 #include "spl/widgets/IRefreshable.h"
+#include "ui/configurator/Configurator.h"
 
-ConfiguratorContentComponent::ConfiguratorContentComponent (BroadbandMeter::IController& controller)
-    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), meterController (controller)
+ConfiguratorContentComponent::ConfiguratorContentComponent (IWindowController& windowController,
+                                                            BroadbandMeter::IController& controller)
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), ioPage (windowController), meterController (controller)
 {
     setTabBarDepth (30);
+    const auto colour = findColour (juce::TabbedComponent::backgroundColourId);
+    ioPage.setListener (this);
+    addTab (ioConfigTabName, colour, &ioPage, false);
+    addTab (measurementConfigTabName, colour, new juce::Component (measurementConfigTabName), true);
+    meterController.addListener (this);
     // The tab owns the page; the controller follows its deletion and makes a new one next time.
     if (auto* page = meterController.getOptionsPage())
-        addTab (splConfigTabName, findColour (juce::TabbedComponent::backgroundColourId), page, true);
+        addTab (splConfigTabName, colour, page, true);
 }
 
 ConfiguratorContentComponent::~ConfiguratorContentComponent()
 {
+    meterController.removeListener (this);
     clearTabs();
 }
 
@@ -37,4 +46,49 @@ void ConfiguratorContentComponent::lookAndFeelChanged()
     juce::TabbedComponent::lookAndFeelChanged();
     for (int i = 0; i < getNumTabs(); ++i)
         setTabBackgroundColour (i, findColour (juce::TabbedComponent::backgroundColourId));
+}
+
+//==============================================================================
+void ConfiguratorContentComponent::manageMetersRequested()
+{
+    if (owner != nullptr && owner->getListener() != nullptr)
+        owner->getListener()->featureNotAvailable();
+}
+
+void ConfiguratorContentComponent::splLogConfigRequested()
+{
+    setCurrentTabIndex (splConfigTab, true);
+    showSPLLogConfigDialog (meterController, {});
+}
+
+void ConfiguratorContentComponent::calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                                                         juce::ModalComponentManager::Callback* callback)
+{
+    if (owner != nullptr && owner->getListener() != nullptr)
+        owner->getListener()->calibrationRequested (deviceName, channelName, callback);
+    else
+        delete callback;
+}
+
+void ConfiguratorContentComponent::splHistoryRequested()
+{
+    if (owner != nullptr && owner->getListener() != nullptr)
+        owner->getListener()->toggleSPLHistoryRequested();
+}
+
+void ConfiguratorContentComponent::alwaysOnTopChanged (juce::DocumentWindow* window)
+{
+    if (window != nullptr && ! window->isAlwaysOnTop())
+        suspender.removeEntriesForComponent (window);
+    else
+        keepBehind (window);
+}
+
+void ConfiguratorContentComponent::keepBehind (juce::DocumentWindow* window)
+{
+    if (window == nullptr || ! window->isAlwaysOnTop())
+        return;
+    suspender.suspendAll();
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != window)
+        window->toBehind (top);
 }

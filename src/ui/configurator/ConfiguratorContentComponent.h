@@ -2,28 +2,56 @@
 
 #include "app/AlwaysOnTopSuspender.h"
 #include "spl/BroadbandMeterIController.h"
+#include "ui/configurator/ConfigIO.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The Configurator's tabs. So far it holds the "SPL Config" page, the meter controller's
-    options page, when the controller supplies one. While it exists no other window stays on
-    top of it. */
-class ConfiguratorContentComponent : public juce::TabbedComponent
+class Configurator;
+
+/** The Configurator's tabs: "I-O Config", "Measurement Config" (an empty page for now) and
+    "SPL Config", the meter controller's options page when it supplies one. It routes the I-O
+    page's requests to the Configurator's listener. While it exists no other window stays on
+    top of it; an SPL meter window that asks to be on top goes behind it. */
+class ConfiguratorContentComponent : public juce::TabbedComponent,
+                                     private ConfigIO::Listener,
+                                     private BroadbandMeter::IController::Listener
 {
 public:
+    static constexpr const char* ioConfigTabName = "I-O Config";
+    static constexpr const char* measurementConfigTabName = "Measurement Config";
     static constexpr const char* splConfigTabName = "SPL Config";
+    enum TabIndex { ioConfigTab = 0, measurementConfigTab = 1, splConfigTab = 2 };
 
-    explicit ConfiguratorContentComponent (BroadbandMeter::IController& meterController);
+    ConfiguratorContentComponent (IWindowController& windowController, BroadbandMeter::IController& meterController);
     ~ConfiguratorContentComponent() override;
+
+    /** The window whose listener hears the requests; set by the Configurator. */
+    void setOwner (Configurator* window) noexcept { owner = window; }
 
     /** Makes the tab of that name current (without a change notification); false when there is none. */
     bool selectTab (const juce::String& name);
     /** Tells the "SPL Config" page that values it shows changed elsewhere. */
     void refreshSplConfig();
+    ConfigIO& getIOPage() noexcept { return ioPage; }
 
     void lookAndFeelChanged() override;
 
 private:
+    // ConfigIO::Listener
+    void ioConfigurationChanged() override { refreshSplConfig(); }
+    void manageMetersRequested() override;
+    void splLogConfigRequested() override;
+    void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
+                               juce::ModalComponentManager::Callback* callback) override;
+
+    // BroadbandMeter::IController::Listener
+    void windowOpened (juce::DocumentWindow* window) override { keepBehind (window); }
+    void alwaysOnTopChanged (juce::DocumentWindow* window) override;
+    void splHistoryRequested() override;
+    void keepBehind (juce::DocumentWindow* window);
+
+    ConfigIO ioPage;
     AlwaysOnTopSuspender suspender;
     BroadbandMeter::IController& meterController;
+    Configurator* owner = nullptr;
 };

@@ -31,9 +31,22 @@ constexpr const char* dataCategory = "Data Storage and File Operations";
 constexpr const char* traceCategory = "Trace";
 constexpr const char* folderCategory = "Folder";
 
-/** The item's path with its folder's links resolved (the item itself, a link perhaps, kept):
-    what a deletion would act on. Empty when the folder does not resolve. */
-juce::String canonicalPathOf (const juce::File& item)
+bool renamePath (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
+}
+
+//==============================================================================
+juce::String CTraceCtrlPanel::makeTraceId (int kind)
+{
+    if (auto* manager = CDataMgr::getInstanceIfExists())
+        return manager->makeTraceId (kind);
+    return juce::Uuid().toString();
+}
+
+juce::String CTraceCtrlPanel::canonicalPathOf (const juce::File& item)
 {
     char resolved[PATH_MAX];
     if (::realpath (item.getParentDirectory().getFullPathName().toRawUTF8(), resolved) == nullptr)
@@ -44,25 +57,12 @@ juce::String canonicalPathOf (const juce::File& item)
     return juce::File (juce::String::fromUTF8 (resolved)).getChildFile (name).getFullPathName();
 }
 
-juce::String canonicalFolderOf (const juce::String& folder)
+juce::String CTraceCtrlPanel::canonicalFolderOf (const juce::String& folder)
 {
     char resolved[PATH_MAX];
     if (folder.isEmpty() || ::realpath (juce::File (folder).getFullPathName().toRawUTF8(), resolved) == nullptr)
         return {};
     return juce::String::fromUTF8 (resolved);
-}
-
-bool renamePath (const juce::File& from, const juce::File& to)
-{
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-}
-
-juce::String makeTraceId (int kind)
-{
-    if (auto* manager = CDataMgr::getInstanceIfExists())
-        return manager->makeTraceId (kind);
-    return juce::Uuid().toString();
-}
 }
 
 //==============================================================================
@@ -99,6 +99,7 @@ CTraceCtrlPanel::~CTraceCtrlPanel()
     if (directoryModel != nullptr)
         directoryModel->removeListener (this);
     validateTimer.reset();
+    discardPendingCapture();
     nativeChooser.reset();
     library.setListener (nullptr);
 }
@@ -119,14 +120,23 @@ void CTraceCtrlPanel::layoutChildren()
     optionsButton.addListener (this);
     addAndMakeVisible (optionsButton);
 
-    // The delete button sits where the block's lower right button goes.
     buttonBlock.setBounds (6, getHeight() - 52, getWidth() - 14, 52);
     const int half = getWidth() / 2 - 7;
+    captureButton.setBounds (0, 6, half, 19);
+    captureAllButton.setBounds (half, 6, half, 19);
+    infoButton.setBounds (0, 28, half, 19);
     deleteButton.setBounds (half, 28, half, 19);
-    deleteButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    for (auto* button : { &captureButton, &infoButton })
+        button->setConnectedEdges (juce::Button::ConnectedOnRight);
+    for (auto* button : { &captureAllButton, &deleteButton })
+        button->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    infoButton.setEnabled (false);
     deleteButton.setEnabled (false);
-    deleteButton.addListener (this);
-    buttonBlock.addAndMakeVisible (deleteButton);
+    for (auto* button : { &captureButton, &captureAllButton, &infoButton, &deleteButton })
+    {
+        button->addListener (this);
+        buttonBlock.addAndMakeVisible (button);
+    }
     addAndMakeVisible (buttonBlock);
 
     lookAndFeelChanged();
@@ -212,6 +222,12 @@ void CTraceCtrlPanel::buttonClicked (juce::Button* button)
     const juce::ScopedLock sl (lock);
     if (button == &optionsButton)
         showOptionsMenu();
+    else if (button == &captureButton)
+        CaptureTrace();
+    else if (button == &captureAllButton)
+        CaptureAll();
+    else if (button == &infoButton)
+        ShowInfo();
     else if (button == &deleteButton)
         DeleteSelected();
 }
@@ -281,33 +297,26 @@ juce::String CTraceCtrlPanel::GetSessionFolder()
     return library.getSessionFolder();
 }
 
-juce::String CTraceCtrlPanel::getCurrentFolder()
+void CTraceCtrlPanel::SetActiveGroup (const juce::Uuid& tabId)
 {
-    const juce::ScopedLock sl (lock);
-    const auto session = library.getSessionFolder();
-    return session.isNotEmpty() ? session : library.getLibraryFolder();
+    groupId = tabId;
+    auto* manager = CDataMgr::getInstanceIfExists();
+    auto* tab = manager != nullptr ? manager->findGroupByUuid (tabId.toString()) : nullptr;
+    if (tab != nullptr && tab->isRemote() != remoteGroup)
+    {
+        remoteGroup = tab->isRemote();
+        getApplicationCommandManager().commandStatusChanged();
+    }
 }
 
-std::shared_ptr<ITrace> CTraceCtrlPanel::captureTrace (const juce::String& name, const juce::String& traceId)
+juce::String CTraceCtrlPanel::GetLibraryStateText()
 {
-    const juce::ScopedLock sl (lock);
-    const auto folder = getCurrentFolder();
-    const auto file = folder.isNotEmpty() ? vantor::SafeFiles::resolveChildFile (juce::File (folder), name + getTraceExtension())
-                                          : juce::File();
-    if (file == juce::File() || ! file.getParentDirectory().isDirectory())
-        return nullptr;
-
-    auto* manager = CDataMgr::getInstance();
-    auto trace = manager->captureTrace (traceId, name);
-    if (trace == nullptr)
-        return nullptr;
-    if (! trace->saveToFile (file.getFullPathName()))
-    {
-        manager->removeTrace (trace);
-        return nullptr;
-    }
-    RefreshAll (file.getFullPathName(), this);
-    return trace;
+    auto state = library.getState();
+    if (state == nullptr)
+        return {};
+    auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    format.customEncoding = "UTF-8";
+    return state->toString (format);
 }
 
 //==============================================================================
@@ -394,7 +403,13 @@ void CTraceCtrlPanel::promptFinished (InputPrompt& prompt)
 {
     const juce::ScopedLock sl (lock);
     auto data = prompt.getUserData();
-    if (! data.isArray() || data.size() < 2 || (int) data[0] != newSessionFolderPrompt)
+    if (! data.isArray() || data.size() < 1)
+        return;
+    if ((int) data[0] == captureTracePrompt)
+        return capturePromptFinished (prompt);
+    if ((int) data[0] == captureAllPrompt)
+        return captureAllPromptFinished (prompt);
+    if (data.size() < 2 || (int) data[0] != newSessionFolderPrompt)
         return;
 
     auto name = prompt.getText();
@@ -792,39 +807,69 @@ void CTraceCtrlPanel::sessionIconDoubleClicked()
 
 bool CTraceCtrlPanel::canDeselectFor (juce::Component* component)
 {
-    return component != &optionsButton && component != &deleteButton && ! isTransientFocus (component);
+    for (auto* button : { (juce::Component*) &optionsButton, (juce::Component*) &captureButton, (juce::Component*) &captureAllButton,
+                          (juce::Component*) &infoButton, (juce::Component*) &deleteButton })
+        if (component == button)
+            return false;
+    return ! isTransientFocus (component);
 }
 
 void CTraceCtrlPanel::selectionChanged()
 {
-    deleteButton.setEnabled (library.getNumSelectedItems() > 0);
+    const int selected = library.getNumSelectedItems();
+    const juce::File first (library.getSelectedPath (0));
+    const bool infoPossible = selected == 1 && first.existsAsFile();
+    auto* graph = graphOwner != nullptr ? graphOwner->findGraph ("ActiveGraph") : nullptr;
+    if (infoPossible && graph != nullptr)
+    {
+        // The newest trace of the file that the graph shows comes to the front.
+        auto ids = CDataMgr::getInstance()->getStoredTraceIdsByPath (first.getFullPathName());
+        for (int i = ids.size(); --i >= 0;)
+            if (graph->findTrace (ids[i]) != nullptr)
+            {
+                graph->bringTraceToFront (ids[i]);
+                break;
+            }
+    }
+    infoButton.setEnabled (infoPossible);
+    deleteButton.setEnabled (selected > 0);
     getApplicationCommandManager().commandStatusChanged();
 }
 
 void CTraceCtrlPanel::contextMenuRequested()
 {
     auto mouse = juce::Desktop::getMousePosition();
-    showMenu ({ renameCommand, newFolderFromSelectionCommand, openFileLocationCommand, deleteSelectedCommand },
+    showMenu ({ infoCommand, renameCommand, recaptureCommand, copyToAsciiCommand, exportToAsciiCommand,
+                saveAsCommand, exportAsWeightingCurveCommand, newFolderFromSelectionCommand, openFileLocationCommand,
+                deleteSelectedCommand },
               { mouse.x, mouse.y, 10, 10 });
 }
 
 void CTraceCtrlPanel::showOptionsMenu()
 {
     auto mouse = juce::Desktop::getMousePosition();
-    showMenu ({ newSessionFolderCommand, renameCommand, newFolderCommand, newFolderFromSelectionCommand,
-                setFolderRootCommand, openFileLocationCommand, refreshCommand },
+    showMenu ({ hideAllCommand, copyToAsciiCommand, exportToAsciiCommand, saveAsCommand, exportAsWeightingCurveCommand,
+                newSessionFolderCommand, recaptureCommand, renameCommand, newFolderCommand,
+                newFolderFromSelectionCommand, importTraceCommand, importAsciiCommand, setFolderRootCommand,
+                openFileLocationCommand, refreshCommand },
               { mouse.x, mouse.y, 0, 0 });
 }
 
 void CTraceCtrlPanel::showMenu (const juce::Array<juce::CommandID>& commands, juce::Rectangle<int> target)
 {
-    // The items run on this panel whatever has the keyboard focus when one is chosen.
+    // The panel's items run on this panel whatever has the keyboard focus when one is chosen;
+    // another target's (the graph's "Hide All") goes through the command manager.
     auto& manager = getApplicationCommandManager();
+    juce::Array<juce::CommandID> own;
+    getAllCommands (own);
     juce::PopupMenu menu;
     for (auto command : commands)
     {
         juce::ApplicationCommandInfo info (command);
-        getCommandInfo (command, info);
+        if (own.contains (command))
+            getCommandInfo (command, info);
+        else if (auto* other = manager.getTargetForCommand (command, info); other == nullptr)
+            continue;
         juce::PopupMenu::Item item (info.shortName);
         item.itemID = command;
         item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
@@ -835,29 +880,44 @@ void CTraceCtrlPanel::showMenu (const juce::Array<juce::CommandID>& commands, ju
         menu.addItem (item);
     }
     juce::Component::SafePointer<CTraceCtrlPanel> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target), [self] (int chosen)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target), [self, own] (int chosen)
     {
-        if (self != nullptr && chosen != 0)
+        if (self == nullptr || chosen == 0)
+            return;
+        if (own.contains (chosen))
             self->perform (juce::ApplicationCommandTarget::InvocationInfo (chosen));
+        else
+            getApplicationCommandManager().invokeDirectly (chosen, false);
     });
 }
 
 //==============================================================================
 void CTraceCtrlPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ deleteSelectedCommand, openFileLocationCommand, newFolderCommand, refreshCommand, renameCommand,
+    commands.addArray ({ captureCommand, captureAllCommand, recaptureCommand, deleteSelectedCommand, openFileLocationCommand,
+                         infoCommand, loadTraceCommand, importTraceCommand, saveAsCommand, copyToAsciiCommand,
+                         exportToAsciiCommand, newFolderCommand, importAsciiCommand,
+                         exportAsWeightingCurveCommand, loadReferenceFolderCommand, refreshCommand, renameCommand,
                          setFolderRootCommand, newFolderFromSelectionCommand, newSessionFolderCommand });
 }
 
 bool CTraceCtrlPanel::isCommandActive (juce::CommandID command)
 {
     const auto selected = library.getNumSelectedItems();
+    const juce::File first (library.getSelectedPath (0));
     switch (command)
     {
-        case deleteSelectedCommand:   return selected > 0;
-        case openFileLocationCommand: return selected == 1;
-        case newFolderCommand:        return selected < 2;
-        case renameCommand:           return selected == 1 && juce::File (library.getSelectedPath (0)).exists();
+        case captureAllCommand:             return ! remoteGroup;
+        case recaptureCommand:              return ! remoteGroup && selected == 1 && first.existsAsFile();
+        case saveAsCommand:                 return first.existsAsFile();
+        case deleteSelectedCommand:
+        case copyToAsciiCommand:
+        case exportToAsciiCommand:          return selected > 0;
+        case openFileLocationCommand:       return selected == 1;
+        case infoCommand:                   return selected == 1 && first.existsAsFile();
+        case newFolderCommand:              return selected < 2;
+        case exportAsWeightingCurveCommand: return mode == 2 && first.existsAsFile();
+        case renameCommand:                 return selected == 1 && first.exists();
         case newFolderFromSelectionCommand:
         {
             auto paths = library.getSelectedPaths();
@@ -866,7 +926,7 @@ bool CTraceCtrlPanel::isCommandActive (juce::CommandID command)
                 allFiles = allFiles && juce::File (path).existsAsFile();
             return allFiles;
         }
-        default:                      return true;
+        default:                            return true;
     }
 }
 
@@ -876,19 +936,49 @@ void CTraceCtrlPanel::getCommandInfo (juce::CommandID command, juce::Application
     {
         result.setInfo (shortName, description, category, juce::ApplicationCommandInfo::dontTriggerVisualFeedback);
     };
+    using juce::KeyPress;
+    using juce::ModifierKeys;
     switch (command)
     {
+        case captureCommand:
+            set ("Capture", "Capture", dataCategory);
+            result.addDefaultKeypress (KeyPress::spaceKey, ModifierKeys::noModifiers);
+            break;
+        case captureAllCommand:
+            set ("Capture All", "Capture All", dataCategory);
+            result.addDefaultKeypress (KeyPress::spaceKey, ModifierKeys::shiftModifier);
+            break;
+        case recaptureCommand:
+            set ("Recapture", "Recapture", dataCategory);
+            result.addDefaultKeypress (KeyPress::spaceKey, ModifierKeys::commandModifier | ModifierKeys::shiftModifier);
+            break;
+        case loadTraceCommand:
+            set ("Trace Data File...", "Load", dataCategory);
+            result.addDefaultKeypress ('l', ModifierKeys::commandModifier);
+            break;
+        case importTraceCommand:            set ("Import Trace...", "Load", dataCategory); break;
+        case saveAsCommand:                 set ("Save As", "Save", dataCategory); break;
         case deleteSelectedCommand:
             set ("Delete Selected Trace", "Delete", dataCategory);
-            result.addDefaultKeypress (juce::KeyPress::deleteKey, juce::ModifierKeys::noModifiers);
-            result.addDefaultKeypress (juce::KeyPress::backspaceKey, juce::ModifierKeys::noModifiers);
+            result.addDefaultKeypress (KeyPress::deleteKey, ModifierKeys::noModifiers);
+            result.addDefaultKeypress (KeyPress::backspaceKey, ModifierKeys::noModifiers);
             break;
+        case copyToAsciiCommand:
+            set ("Copy To ASCII", "ASCII", dataCategory);
+            result.addDefaultKeypress ('c', ModifierKeys::commandModifier);
+            break;
+        case exportToAsciiCommand:          set ("Export To ASCII", "ASCII", dataCategory); break;
         case openFileLocationCommand:       set ("Open file location", "Open file location", traceCategory); break;
+        case infoCommand:                   set ("Info", "Info", traceCategory); break;
+        case averageCommand:                set ("Average", "Average", traceCategory); break;
         case newFolderCommand:              set ("New Folder", "New Folder", traceCategory); break;
+        case importAsciiCommand:            set ("Import ASCII...", "Import ASCII", traceCategory); break;
+        case exportAsWeightingCurveCommand: set ("Export As Weighting Curve", "Export As Weighting Curve", traceCategory); break;
+        case loadReferenceFolderCommand:    set ("Trace Folder...", "Trace Folder", traceCategory); break;
         case refreshCommand:
             set ("Refresh Data Library", "Refresh", dataCategory);
-            result.addDefaultKeypress ('r', juce::ModifierKeys::commandModifier);
-            result.addDefaultKeypress (juce::KeyPress::F5Key, juce::ModifierKeys::noModifiers);
+            result.addDefaultKeypress ('r', ModifierKeys::commandModifier);
+            result.addDefaultKeypress (KeyPress::F5Key, ModifierKeys::noModifiers);
             break;
         case renameCommand:                 set ("Rename", "Rename Trace", traceCategory); break;
         case setFolderRootCommand:          set ("Set Folder Root...", "Set Folder Root", traceCategory); break;
@@ -904,9 +994,21 @@ bool CTraceCtrlPanel::perform (const InvocationInfo& info)
     const juce::ScopedLock sl (lock);
     switch (info.commandID)
     {
+        case captureCommand:                CaptureTrace(); return true;
+        case captureAllCommand:             CaptureAll(); return true;
+        case recaptureCommand:              RecaptureTrace(); return true;
+        case loadTraceCommand:
+        case importTraceCommand:            LoadTraces(); return true;
+        case saveAsCommand:                 SaveTracesAs(); return true;
         case deleteSelectedCommand:         DeleteSelected(); return true;
+        case copyToAsciiCommand:            CopyToAscii(); return true;
+        case exportToAsciiCommand:          ExportToAscii(); return true;
         case openFileLocationCommand:       OpenFileLocation(); return true;
+        case infoCommand:                   ShowInfo(); return true;
         case newFolderCommand:              NewFolder(); return true;
+        case importAsciiCommand:            ImportAscii(); return true;
+        case exportAsWeightingCurveCommand: ExportAsWeightingCurve(); return true;
+        case loadReferenceFolderCommand:    LoadReferenceFolder(); return true;
         case refreshCommand:                Refresh(); return true;
         case renameCommand:                 library.renameSelected(); return true;
         case setFolderRootCommand:          SetFolderRoot(); return true;

@@ -13,7 +13,9 @@
 #include "graph/CWidgetView.h"
 #include "graph/GraphViewBuilders.h"
 #include "graph/IWidget.h"
+#include "traces/CTraceFile.h"
 #include "traces/ITrace.h"
+#include "traces/TraceAscii.h"
 #include "traces/WeightingCurveLibrary.h"
 #include "ui/controlbar/CCommandCycleTraces.h"
 #include "ui/controlbar/CCommandGraphPlot.h"
@@ -179,8 +181,8 @@ void CLiveComponent::setGroup (const juce::Uuid& newGroupId)
     deleteLegend();
     controlBar->getSpectrumPanel().selectGroup (newGroupId);
     controlBar->getResponsePanel().selectGroup (newGroupId);
-    spectrumDataBar->setGroup (newGroupId);
-    responseDataBar->setGroup (newGroupId);
+    spectrumDataBar->SetActiveGroup (newGroupId);
+    responseDataBar->SetActiveGroup (newGroupId);
     groupId = newGroupId;
     if (capturedTraceCache != nullptr)
         capturedTraceCache->selectGroup (newGroupId);
@@ -632,6 +634,43 @@ void CLiveComponent::traceChanged (std::shared_ptr<ITrace>)
     refreshLegend();
     if (listener != nullptr)
         listener->plotLayoutChanged();
+}
+
+void CLiveComponent::traceShown (const juce::String& filePath)
+{
+    if (viewModel != nullptr && filePath.isNotEmpty())
+        viewModel->setStaticTrace (filePath, true);
+}
+
+void CLiveComponent::copyTracesAsText (const std::vector<std::shared_ptr<ITrace>>& traces)
+{
+    TraceAscii::exportTracesToClipboard (traces, TraceAscii::exportAddsCalibrationOffset());
+}
+
+void CLiveComponent::copyTraceAsText (std::shared_ptr<ITrace> trace)
+{
+    TraceAscii::exportToClipboard (trace, TraceAscii::exportAddsCalibrationOffset());
+}
+
+void CLiveComponent::exportAsText (const juce::File& source, const juce::File& target)
+{
+    // A trace file becomes one text file; a folder the same tree of text files.
+    auto exportFile = [] (const juce::File& file, const juce::File& text)
+    {
+        if (auto trace = CTraceFile::readTraceFile (file, [] (int kind) { return CDataMgr::getInstance()->makeTraceId (kind); }))
+            TraceAscii::exportToFile (text, trace, TraceAscii::exportAddsCalibrationOffset());
+    };
+    if (source.existsAsFile())
+        return exportFile (source, target);
+    for (const auto& entry : juce::RangedDirectoryIterator (source, true, "*", juce::File::findFiles))
+    {
+        if (entry.isHidden())
+            continue;
+        const auto relative = entry.getFile().getRelativePathFrom (source);
+        const auto text = target.getChildFile (relative).getSiblingFile (entry.getFile().getFileNameWithoutExtension() + ".txt");
+        if (text.isAChildOf (target) && text.getParentDirectory().createDirectory())
+            exportFile (entry.getFile(), text);
+    }
 }
 
 void CLiveComponent::hideTrace (const juce::String& traceId)

@@ -150,6 +150,10 @@ public:
 
     // CTraceCtrlPanel::Listener
     void traceChanged (std::shared_ptr<ITrace> trace) override;
+    void traceShown (const juce::String& filePath) override;
+    void copyTracesAsText (const std::vector<std::shared_ptr<ITrace>>& traces) override;
+    void copyTraceAsText (std::shared_ptr<ITrace> trace) override;
+    void exportAsText (const juce::File& source, const juce::File& target) override;
     void libraryRefreshed() override {}
 
     // CGraph::Listener

@@ -39,11 +39,12 @@ void CMeterCtrl::setZones (const std::vector<MeterSegment>& newZones)
         return;
     {
         const juce::ScopedLock sl (lock);
-        float sum = 0.0f;
+        double sum = 0.0;
         for (const auto& zone : newZones)
             sum += zone.share;
-        // Exactly 1 in single precision: the shares are meant as a partition of the length.
-        zones = sum == 1.0f ? newZones : std::vector<MeterSegment>();
+        // The shares partition the length; decimal shares such as 0.2 + 0.5 + 0.2 + 0.1 miss
+        // 1 by a rounding step, so only a real gap or overlap is refused.
+        zones = std::abs (sum - 1.0) <= shareTolerance ? newZones : std::vector<MeterSegment>();
 
         span = 0.0f;
         top = 0.0f;

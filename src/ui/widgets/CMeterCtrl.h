@@ -12,8 +12,8 @@
 
     The zones give the range: from the first zone's start level to the last zone's end level
     (a top of exactly 0 dB is kept as 0.1 so that the default over threshold of 1.0 is never
-    reached from within the range). Zones whose shares do not add up to exactly 1.0 (in
-    single precision) are dropped and the meter stays empty.
+    reached from within the range). Zones whose shares do not add up to 1.0 (within
+    shareTolerance) are dropped and the meter stays empty.
 
     Threads: setLevel and setZones may come from any thread; a lock keeps them apart from
     paint. The owner sets the vertical flag before showing the meter. */
@@ -34,8 +34,8 @@ public:
     void setLevel (float levelDb);
     float getLevel() const;
 
-    /** Takes the zones when their shares add up to exactly 1 (else keeps none); an empty list
-        changes nothing. */
+    /** Takes the zones when their shares add up to 1 within shareTolerance (else keeps none);
+        an empty list changes nothing. */
     void setZones (const std::vector<MeterSegment>& zones);
     /** The input-level zones of the calibration dialog and the input meters, bottom to top:
         dark green -100..-60, green -59..-13, yellow -12..-7, red -6..0 dB. */
@@ -57,6 +57,8 @@ public:
 
     void addClickListener (Listener* listener);
     void removeClickListener (Listener* listener);
+
+    static constexpr double shareTolerance = 1.0e-6;
 
     /** 0 horizontal (the level grows to the right), 1 vertical (it grows upwards). */
     int vertical = 0;

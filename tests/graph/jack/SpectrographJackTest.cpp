@@ -1,13 +1,19 @@
 // The live spectrograph fed by the generator's 1 kHz sine through the loopback: its rows in
-// the colour map's colours, rising from the bottom by the slice height.
+// the colour map's colours, rising from the bottom by the slice height; in a real graph under
+// xdotool, "+" steps the slice height (stored), Up scrolls back to rows that stay still while
+// new ones arrive, and switching the banding on starts the history again.
 
+#include "GraphJackFixture.h"
 #include "LiveGraphFixture.h"
+
+#include "app/ConfigStore.h"
 #include "TestSupport.h"
 
 #include <cmath>
 
 using vantor::test::GraphTestWindow;
 using vantor::test::PlotCanvas;
+using namespace graph_jack;
 
 class SpectrographJack : public LiveGraphFixture
 {
@@ -84,6 +90,95 @@ TEST_F (SpectrographJack, SineColumnIsWhiteAndAQuietColumnBlackRowsRisingBySlice
     EXPECT_FALSE (whiteNear (sine, topOfRows - 6))
         << "nothing above the rows held";
 
+    manager().stopMeasurementById (id);
+    engine->turnOff();
+}
+
+namespace
+{
+juce::String storedSliceHeight()
+{
+    juce::String value;
+    ConfigStore::getInstance()->getValue ({ "SettingsSpec" }, "SpectroSliceHeight", value, "<none>");
+    return value;
+}
+}
+
+TEST_F (GraphJack, SpectrographKeysStepTheSliceScrollBackToStillRowsAndBandingClears)
+{
+    namespace Keys = ConfigKeys::SignalGenerator;
+    vantor::test::storeGeneratorSettings ({ { Keys::type, "2" }, { Keys::level, "0" }, { Keys::level1, "-10" }, { Keys::freq1, "1000" } });
+    engine->loadFromSettings();
+    manager().setBandingScale (1, nullptr);
+    ASSERT_TRUE (engine->turnOn());
+    juce::String id;
+    auto spectrum = start (0, "Sine", spectrumColour, id);
+    ASSERT_NE (spectrum, nullptr);
+
+    // A low window: a plot height of rows comes quickly.
+    window = std::make_unique<GraphTestWindow> ("Spectrograph keys", std::make_unique<CGraph> ("GraphLive"), 1200, 300);
+    auto& graph = static_cast<CGraph&> (window->getContent());
+    auto view = std::make_unique<CGraphView> ("ViewLive");
+    view->addPlot (plot ("Spectrograph1", CGraphPlot::spectrographKind));
+    view->setPlotKindAt (CGraphPlot::spectrographKind, 0);
+    auto* viewPointer = view.get();
+    ASSERT_TRUE (graph.addView (std::move (view)));
+    ASSERT_TRUE (CGraphMgr::getInstance()->addGraph (&graph));
+    ASSERT_TRUE (graph.addTrace ("ViewLive", spectrum));
+    auto* spectrograph = viewPointer->findPlot ("Spectrograph1");
+    ASSERT_TRUE (viewPointer->setSpectrographSliceHeight (19));
+    ASSERT_TRUE (frame (graph));
+    vantor::test::XDriver driver (window->getWindow());
+    ASSERT_TRUE (driver.focus());
+
+    const auto rowsShown = [&] (int slice) { return (int) std::ceil (spectrograph->innerHeight() / (float) slice); };
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame (graph); return spectrograph->getHistorySize() > 2 * rowsShown (20) + 4; }, 60000))
+        << "rows held: " << spectrograph->getHistorySize();
+
+    // "+" over the plot: one pixel more a row, stored.
+    const int clickX = (int) (spectrograph->innerLeft() + spectrograph->innerWidth() / 3);
+    const int clickY = graph.getHeight() - (int) (spectrograph->innerBottom() + spectrograph->innerHeight() / 2);
+    ASSERT_TRUE (driver.click ({ clickX, clickY }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return spectrograph->isActive() && ! spectrograph->isMouseDown(); }, 10000));
+    ASSERT_TRUE (frame (graph));
+    ASSERT_TRUE (driver.key ("plus"));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame (graph); return spectrograph->getSliceHeight() == 20; }, 10000));
+    EXPECT_EQ (storedSliceHeight(), "20");
+
+    // Up: a plot height of rows back; rows arriving meanwhile leave the picture as it was.
+    ASSERT_TRUE (driver.key ("Up"));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame (graph); return spectrograph->getScrollOffset() > 0; }, 10000));
+    EXPECT_GE (spectrograph->getScrollOffset(), (int) (spectrograph->innerHeight() / 20.0f) - 1);
+    const juce::Rectangle<int> area ((int) spectrograph->innerLeft() + 1,
+                                     graph.getHeight() - (int) (spectrograph->innerBottom() + spectrograph->innerHeight()) + 1,
+                                     (int) spectrograph->innerWidth() - 2, (int) spectrograph->innerHeight() - 2);
+    const auto picture = [&]
+    {
+        frame (graph);
+        frame (graph);   // the next frame starts after the last one reached the screen
+        return vantor::test::captureScreen().getClippedImage (area);
+    };
+    const auto before = picture();
+    const int heldBefore = spectrograph->getHistorySize();
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { frame (graph); return spectrograph->getHistorySize() >= heldBefore + 3; }, 30000));
+    const auto after = picture();
+    vantor::test::saveArtefact (after, "graph_jack", "spectrograph-scrolled-back");
+    int different = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            different += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (different, 0) << "rows pushed while scrolled back";
+
+    // Banding on: the history starts again with rows of bands.
+    const int held = spectrograph->getHistorySize();
+    manager().setBandingScale (4, createBanding (4));   // 1/3 octave
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+    {
+        frame (graph);
+        const auto row = spectrograph->getHistoryRow (0);
+        return ! row.empty() && row.size() < 100;
+    }, 20000));
+    EXPECT_LT (spectrograph->getHistorySize(), held);
     manager().stopMeasurementById (id);
     engine->turnOff();
 }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "XScreen.h"
 
+#include <algorithm>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce::gl;
@@ -248,5 +249,18 @@ float coverageOf (juce::Colour pixel, juce::Colour colour, juce::Colour backgrou
 bool isTracePixel (juce::Colour pixel, juce::Colour colour)
 {
     return coverageOf (pixel, colour, juce::Colour (0xff0a0a0a)) >= 0.5f;
+}
+
+juce::Array<juce::Component*> openMenuItems()
+{
+    juce::Array<juce::Component*> items;
+    auto* manager = juce::ModalComponentManager::getInstance();
+    if (manager->getNumModalComponents() == 0)
+        return items;
+    for (auto* child : manager->getModalComponent (0)->getChildren())
+        if (child->isVisible() && child->getHeight() > 0)
+            items.add (child);
+    std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    return items;
 }
 }

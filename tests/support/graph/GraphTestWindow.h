@@ -108,6 +108,10 @@ bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance = 40);
     the two (smoothed line edges), 0 when it is something else. */
 float coverageOf (juce::Colour pixel, juce::Colour colour, juce::Colour background);
 
+/** The item components of the popup menu open now (the top modal component), top to bottom;
+    empty when no menu is open. */
+juce::Array<juce::Component*> openMenuItems();
+
 /** A pixel of a trace of that colour on the plot background (colour 514 of the dark scheme):
     at least half covered. */
 bool isTracePixel (juce::Colour pixel, juce::Colour colour);

@@ -73,7 +73,10 @@ TEST (CMeterCtrl, ZonesFillUpToTheLevelWithSeparatorsBetweenThem)
 TEST (CMeterCtrl, SharesMustAddUpToOne)
 {
     struct Case { std::vector<float> shares; bool taken; };
-    const Case cases[] = { { { 0.2f, 0.5f, 0.2f, 0.1f }, true }, { { 0.6f, 0.3f, 0.1f }, true }, { { 0.5f, 0.4f }, false } };
+    // Decimal shares that miss 1 by rounding alone are taken; a real gap or overlap is not.
+    const Case cases[] = { { { 0.2f, 0.5f, 0.2f, 0.1f }, true }, { { 0.6f, 0.3f, 0.1f }, true },
+                           { { 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f }, true },
+                           { { 0.5f, 0.4f }, false }, { { 0.5f, 0.5f, 0.001f }, false } };
     for (const auto& c : cases)
     {
         CMeterCtrl meter ("Meter");

@@ -152,5 +152,24 @@ TEST_F (CurvesDialogTest, DeletingACurveRemovesItsFileAndTheChannelThatUsedItLos
     EXPECT_TRUE (curveFolder().getChildFile ("Room.crv").existsAsFile());
     EXPECT_EQ (storedCurve(), "None");
 }
+
+// The File menu's "Import" > "Mic Correction Curve..." imports through the same chooser and
+// leaves the folder for the dialog's next "Import".
+TEST_F (CurvesDialogTest, TheFileMenusImportSharesTheDialogsFolder)
+{
+    const auto room = write ("Measured/Room.txt", fourPoints);
+    const auto other = write ("Other/Desk.txt", fourPoints);
+    answers = { room, other };
+    importMicCorrectionCurve();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return curveFolder().getChildFile ("Room.crv").existsAsFile(); }));
+    EXPECT_EQ (chooserTitle, "Import Mic Correction Curve");
+    EXPECT_EQ (getMicCurveImportFolder(), room.getParentDirectory());
+
+    open();
+    EXPECT_EQ (dialog->getNames(), juce::StringArray { "Room" });
+    ASSERT_TRUE (import());
+    EXPECT_EQ (chooserStarts[1], room.getParentDirectory());
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialog->getNames().size() == 2; }));
+}
 }
 }

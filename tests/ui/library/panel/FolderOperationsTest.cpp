@@ -155,8 +155,7 @@ TEST_F (FolderOperationsTest, NewFolderFromTheOptionsMenuThenFolder1)
     ASSERT_TRUE (driver->click (tracePanel->getOptionsButton()));
     ASSERT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing(); }));
     driver->screenshot (artefacts, "optionsMenu");
-    // "New Session Folder", "Rename", "New Folder", ...
-    ASSERT_TRUE (clickMenuItem (2));
+    ASSERT_TRUE (clickMenuItem ("New Folder"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return session.getChildFile ("Folder").isDirectory(); }));
     ASSERT_TRUE (waitForRows (sessionTree(), { "Folder" }));
     // It is selected and its name is open for editing.
@@ -181,13 +180,13 @@ TEST_F (FolderOperationsTest, NewFolderFromSelectionMovesTheSelectedTracesIntoFo
     vantor::test::XDriver::xdotool ({ "keyup", "ctrl" });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sessionTree().getNumSelectedItems() == 2; }));
 
-    // The context menu: "Rename", "New Folder from Selection", ...
+    // The context menu.
     auto point = hitPoint (sessionTree(), "b.srf", 0);
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) }));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "click", "3" }));
     ASSERT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing(); }));
     vantor::test::screenshotOfWindow ("root", artefacts, "contextMenu");
-    ASSERT_TRUE (clickMenuItem (1));
+    ASSERT_TRUE (clickMenuItem ("New Folder from Selection"));
 
     auto folder = session.getChildFile ("Folder-1");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return folder.getChildFile ("a.srf").existsAsFile() && folder.getChildFile ("b.srf").existsAsFile(); }));
@@ -369,13 +368,13 @@ TEST_F (FolderOperationsTest, OpenFileLocationHandsTheFolderToTheFileManagerAsOn
     driver->screenshot (artefacts, "revealSelection");
     ASSERT_TRUE (clicked) << sessionTree().getSelectedFiles().joinIntoString (",");
 
-    // The context menu's "Open file location", after "Rename" and "New Folder from Selection".
+    // The context menu's "Open file location".
     auto point = hitPoint (sessionTree(), "a.srf", 0);
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) }));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "click", "3" }));
     ASSERT_TRUE (runMessageLoopUntil ([] { return vantor::test::isTopModalShowing(); }));
     vantor::test::screenshotOfWindow ("root", artefacts, "contextMenu");
-    ASSERT_TRUE (clickMenuItem (2));
+    ASSERT_TRUE (clickMenuItem ("Open file location"));
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return record.existsAsFile(); }, 10000));
     EXPECT_EQ (record.loadFileAsString(), folder.getFullPathName() + "\n");

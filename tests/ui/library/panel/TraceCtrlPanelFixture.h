@@ -105,23 +105,47 @@ protected:
         return false;
     }
 
-    /** Clicks the item of the open menu at that place (counting inactive items too). */
-    static bool clickMenuItem (int index)
+    /** The items of the open menu, top to bottom, inactive ones too. */
+    static juce::Array<juce::Component*> menuItems()
     {
-        auto* menu = juce::Component::getCurrentlyModalComponent();
-        if (menu == nullptr || menu->getPeer() == nullptr)
-            return false;
         juce::Array<juce::Component*> items;
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        if (menu == nullptr)
+            return items;
         for (auto* child : menu->getChildren())
             if (child->isVisible() && child->getHeight() > 0)
                 items.add (child);
         std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        if (! juce::isPositiveAndBelow (index, items.size()))
+        return items;
+    }
+
+    /** The texts of the open menu's items as a screen reader reads them, inactive ones (that
+        cannot be pressed) with a leading "-". */
+    static juce::StringArray menuTexts()
+    {
+        juce::StringArray texts;
+        for (auto* item : menuItems())
+            if (auto* handler = item->getAccessibilityHandler())
+                texts.add ((handler->getActions().contains (juce::AccessibilityActionType::press) ? "" : "-") + handler->getTitle());
+        return texts;
+    }
+
+    /** Clicks the open menu's item of that text. */
+    static bool clickMenuItem (const juce::String& text)
+    {
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        if (menu == nullptr || menu->getPeer() == nullptr)
+            return false;
+        juce::Component* target = nullptr;
+        for (auto* item : menuItems())
+            if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                target = item;
+        if (target == nullptr)
             return false;
         // A click that reaches the menu's window before X has mapped it is lost: again then.
         return vantor::test::runMessageLoopUntil ([&]
         {
-            vantor::test::XDriver (*menu).click (*items[index]);
+            vantor::test::XDriver (*menu).click (*target);
             return vantor::test::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 500);
         });
     }

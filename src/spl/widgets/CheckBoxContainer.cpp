@@ -1,0 +1,6 @@
+#include "spl/widgets/CheckBoxContainer.h"
+
+CheckBoxContainer::CheckBoxContainer (const juce::String& toggleName)
+    : CellContainerComponent (std::make_unique<juce::ToggleButton> (toggleName))
+{
+}
