@@ -13,46 +13,18 @@
 #include "dsp/CFilterA.h"
 
 #include "../../support/AllocationCounting.h"
+#include "../../support/CountingLevelListener.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <vector>
 
 namespace
 {
 constexpr int rate = 48000;
-
-/** Counts the levels and wakes a waiter when the expected number has come. */
-class CountingListener : public ISoundLevelListener
-{
-public:
-    void soundLevel (const juce::String&, int, float, bool) override
-    {
-        if (count.fetch_add (1) + 1 == expected.load())
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            done.notify_all();
-        }
-    }
-
-    void expect (long total) { expected.store (total); }
-
-    void waitUntilDone()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        done.wait (lock, [this] { return count.load() >= expected.load(); });
-    }
-
-private:
-    std::atomic<long> count { 0 }, expected { -1 };
-    std::mutex mutex;
-    std::condition_variable done;
-};
 
 std::unique_ptr<ISoundLevel> makeMeter (int kind)
 {
@@ -92,7 +64,7 @@ void meterThreadPerSecond (benchmark::State& state)
     const float* channels[] = { samples.data() };
 
     auto meter = makeMeter (kind);
-    CountingListener listener;
+    CountingLevelListener listener;
     meter->addListener (&listener);
     const juce::String device ("Bench");   // a device callback hands over its own name
     meter->activeChannelsChanged (device, juce::BigInteger (1));

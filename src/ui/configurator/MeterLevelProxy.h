@@ -16,7 +16,7 @@
     Channels are addressed by their position in the source. Meters are held weakly: a meter
     that is deleted is simply no longer fed. Levels are atomics written on the measuring thread
     and read by the timer. Message thread, except the level callback. */
-class MeterLevelProxy : private ISoundLevelListener, private juce::Timer
+class MeterLevelProxy : public ISoundLevelListener, private juce::Timer
 {
 public:
     /** A feeder for the data manager's source of that name; one the data manager does not know
@@ -50,8 +50,11 @@ public:
 
     static constexpr float noLevel = -300.0f;   // dB: an empty bar
 
-private:
+    /** The newest level of a channel position, from the measuring thread; a position outside
+        the source's channels is ignored. */
     void soundLevel (const juce::String& device, int channel, float levelDb, bool clipped) override;
+
+private:
     void timerCallback() override { updateMeters(); }
     void setChannelUse (int position, bool use);
 

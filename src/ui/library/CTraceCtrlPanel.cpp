@@ -839,7 +839,7 @@ void CTraceCtrlPanel::selectionChanged()
 void CTraceCtrlPanel::contextMenuRequested()
 {
     auto mouse = juce::Desktop::getMousePosition();
-    showMenu ({ infoCommand, renameCommand, recaptureCommand, copyToAsciiCommand, exportToAsciiCommand,
+    showMenu ({ infoCommand, renameCommand, averageCommand, recaptureCommand, copyToAsciiCommand, exportToAsciiCommand,
                 saveAsCommand, exportAsWeightingCurveCommand, newFolderFromSelectionCommand, openFileLocationCommand,
                 deleteSelectedCommand },
               { mouse.x, mouse.y, 10, 10 });
@@ -849,7 +849,7 @@ void CTraceCtrlPanel::showOptionsMenu()
 {
     auto mouse = juce::Desktop::getMousePosition();
     showMenu ({ hideAllCommand, copyToAsciiCommand, exportToAsciiCommand, saveAsCommand, exportAsWeightingCurveCommand,
-                newSessionFolderCommand, recaptureCommand, renameCommand, newFolderCommand,
+                newSessionFolderCommand, recaptureCommand, renameCommand, averageCommand, newFolderCommand,
                 newFolderFromSelectionCommand, importTraceCommand, importAsciiCommand, setFolderRootCommand,
                 openFileLocationCommand, refreshCommand },
               { mouse.x, mouse.y, 0, 0 });
@@ -895,7 +895,7 @@ void CTraceCtrlPanel::showMenu (const juce::Array<juce::CommandID>& commands, ju
 void CTraceCtrlPanel::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ captureCommand, captureAllCommand, recaptureCommand, deleteSelectedCommand, openFileLocationCommand,
-                         infoCommand, loadTraceCommand, importTraceCommand, saveAsCommand, copyToAsciiCommand,
+                         infoCommand, averageCommand, loadTraceCommand, importTraceCommand, saveAsCommand, copyToAsciiCommand,
                          exportToAsciiCommand, newFolderCommand, importAsciiCommand,
                          exportAsWeightingCurveCommand, loadReferenceFolderCommand, refreshCommand, renameCommand,
                          setFolderRootCommand, newFolderFromSelectionCommand, newSessionFolderCommand });
@@ -1005,6 +1005,7 @@ bool CTraceCtrlPanel::perform (const InvocationInfo& info)
         case exportToAsciiCommand:          ExportToAscii(); return true;
         case openFileLocationCommand:       OpenFileLocation(); return true;
         case infoCommand:                   ShowInfo(); return true;
+        case averageCommand:                AverageTraces(); return true;
         case newFolderCommand:              NewFolder(); return true;
         case importAsciiCommand:            ImportAscii(); return true;
         case exportAsWeightingCurveCommand: ExportAsWeightingCurve(); return true;

@@ -222,6 +222,11 @@ public:
     void ExportAsWeightingCurve();
     /** The information sheet of the selected trace file. */
     void ShowInfo();
+    /** The "Trace Average" dialog over the session folder, or over the selected files (the
+        trace files below a selected folder). */
+    void AverageTraces();
+    /** Writes the averaged trace into the session folder, lists it and shows it in the graph. */
+    void fileAveragedTrace (std::shared_ptr<ITrace> trace);
     /** Shows a trace file of the library in the active graph with stored display settings
         (the live view's restore and the remote API). A path outside the library folder, or
         not a regular file, does nothing. */
@@ -229,6 +234,8 @@ public:
 
     /** The information sheet of the trace, editable or read-only ("Trace Info"). */
     void OpenTraceInfoDialog (bool editable, std::shared_ptr<ITrace> trace);
+    /** The selected files, last first, then the panel's trace files below selected folders. */
+    juce::StringArray gatherFilesToAverage();
 
     /** Refuses empty names and names whose trace file exists in the folder, ignoring case. */
     class TraceFileNameValidator : public CTraceInfoCtrl::NameValidator

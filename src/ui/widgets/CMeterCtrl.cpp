@@ -6,6 +6,8 @@ CMeterCtrl::CMeterCtrl (const juce::String& componentName)
     : juce::Component (componentName)
 {
     backgroundColour = contrastingLabelColour();
+    // An opaque meter repaints alone, without what lies behind it (a meter cell's frame).
+    setOpaque (backgroundColour.isOpaque());
 }
 
 juce::Colour CMeterCtrl::contrastingLabelColour() const
@@ -101,6 +103,7 @@ void CMeterCtrl::removeClickListener (Listener* listener) { const juce::ScopedLo
 void CMeterCtrl::lookAndFeelChanged()
 {
     { const juce::ScopedLock sl (lock); backgroundColour = contrastingLabelColour(); }
+    setOpaque (backgroundColour.isOpaque());
     repaint();
 }
 
@@ -118,12 +121,12 @@ void CMeterCtrl::paint (juce::Graphics& g)
     const int length = upright ? getHeight() : getWidth();
     const int thickness = upright ? getWidth() : getHeight();
 
+    g.fillAll (backgroundColour);
     if (level >= overThreshold)
     {
         g.fillAll (overColour);
         return;
     }
-    g.fillAll (backgroundColour);
 
     if (level > bottom && span != 0.0f)
     {
@@ -138,8 +141,10 @@ void CMeterCtrl::paint (juce::Graphics& g)
         {
             g.setColour (zone.startColour);
             const bool filled = level >= zone.endLevel;
+            // A level in the 1 dB gap before a zone's start fills none of it.
             const int segment = filled ? (int) (zone.share * (float) length)
-                                       : (int) (zone.share * (level - zone.startLevel) / std::abs (zone.endLevel - zone.startLevel) * (float) length);
+                                       : juce::jmax (0, (int) (zone.share * (level - zone.startLevel)
+                                                               / std::abs (zone.endLevel - zone.startLevel) * (float) length));
             g.fillRect (x, 0, segment, thickness);
             x += segment;
             if (! filled)

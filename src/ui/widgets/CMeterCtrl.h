@@ -15,6 +15,8 @@
     reached from within the range). Zones whose shares do not add up to 1.0 (within
     shareTolerance) are dropped and the meter stays empty.
 
+    With an opaque background the meter is opaque: a new level repaints the meter alone.
+
     Threads: setLevel and setZones may come from any thread; a lock keeps them apart from
     paint. The owner sets the vertical flag before showing the meter. */
 class CMeterCtrl : public juce::Component

@@ -48,6 +48,8 @@ TEST (CMeterCtrl, ZonesFillUpToTheLevelWithSeparatorsBetweenThem)
 
     const auto background = meter.getBackgroundColour();
     const auto separator = background.contrasting (0.25f);
+    // It covers all of itself, so a new level repaints nothing behind it.
+    EXPECT_EQ (meter.isOpaque(), background.isOpaque());
     for (int x = 0; x < 55; ++x)
     {
         auto expected = background;

@@ -147,14 +147,14 @@ TEST_F (TraceCtrlPanelCommands, BothMenusListTheirCommandsInOrderGreyingWhatTheS
     ASSERT_TRUE (waitForRows (sessionTree(), { "a.srf" }));
 
     ASSERT_TRUE (driver->click (tracePanel->getOptionsButton()));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return menuTexts().size() >= 14; }));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return menuTexts().size() >= 15; }));
     driver->screenshot (artefacts, "optionsMenuNothingSelected");
     // The graph's "Hide All" joins the menu where a graph offers it.
     auto options = menuTexts();
     options.removeString ("Hide All");
     options.removeString ("-Hide All");
     EXPECT_EQ (options, juce::StringArray ({ "-Copy To ASCII", "-Export To ASCII", "-Save As", "-Export As Weighting Curve",
-                                             "New Session Folder", "-Recapture", "-Rename", "New Folder",
+                                             "New Session Folder", "-Recapture", "-Rename", "Average", "New Folder",
                                              "-New Folder from Selection", "Import Trace...", "Import ASCII...",
                                              "Set Folder Root...", "-Open file location", "Refresh Data Library" }));
     driver->key ("Escape");
@@ -164,9 +164,9 @@ TEST_F (TraceCtrlPanelCommands, BothMenusListTheirCommandsInOrderGreyingWhatTheS
     auto point = hitPoint (sessionTree(), "a.srf", 0);
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "mousemove", "--window", driver->getWindowId(), juce::String (point.x), juce::String (point.y) }));
     ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "click", "3" }));
-    ASSERT_TRUE (runMessageLoopUntil ([] { return menuTexts().size() >= 10; }));
+    ASSERT_TRUE (runMessageLoopUntil ([] { return menuTexts().size() >= 11; }));
     vantor::test::screenshotOfWindow ("root", artefacts, "contextMenuOneTrace");
-    EXPECT_EQ (menuTexts(), juce::StringArray ({ "Info", "Rename", "Recapture", "Copy To ASCII", "Export To ASCII", "Save As",
+    EXPECT_EQ (menuTexts(), juce::StringArray ({ "Info", "Rename", "Average", "Recapture", "Copy To ASCII", "Export To ASCII", "Save As",
                                                  "-Export As Weighting Curve", "New Folder from Selection",
                                                  "Open file location", "Delete Selected Trace" }));
     driver->key ("Escape");

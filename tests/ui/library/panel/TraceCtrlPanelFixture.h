@@ -143,10 +143,15 @@ protected:
         if (target == nullptr)
             return false;
         // A click that reaches the menu's window before X has mapped it is lost: again then.
+        // The item chosen may open a modal window of its own, so the menu's going counts.
+        juce::Component::SafePointer<juce::Component> shownMenu (menu), item (target);
+        const auto menuGone = [&] { return shownMenu == nullptr || juce::Component::getCurrentlyModalComponent() != shownMenu.getComponent(); };
         return vantor::test::runMessageLoopUntil ([&]
         {
-            vantor::test::XDriver (*menu).click (*target);
-            return vantor::test::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 500);
+            if (menuGone())
+                return true;
+            vantor::test::XDriver (*shownMenu).click (*item);
+            return vantor::test::runMessageLoopUntil (menuGone, 500);
         });
     }
 
