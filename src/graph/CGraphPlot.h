@@ -481,8 +481,6 @@ private:
     void planColumns();
     /** The colour table follows display bit 5 (grey) before a spectrograph is drawn. */
     void followGreyOption();
-    /** The cursor record of a spectrograph frame: the cell under the cursor. */
-    void setCellReadout (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
     /** Kind 11: takes the trace's spectrogram into the history when it is new. */
     void takeImpulseSpectrogram (CTraceImpulse& trace);
     /** Kinds 7, 8, 9, 12: the impulse or its envelope, with the decay display on 8 and 12. */
@@ -543,6 +541,9 @@ private:
     /** Readouts, peak and snapping of an emitted point of the front trace. */
     void trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast);
     void setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue);
+    /** A readout record of this plot and frame (a spectrograph's cell: the cursor record). */
+    void fillRecord (CursorRecord& record, int type, const juce::String& traceId, int index, float x, float y,
+                     float xValue, float yValue);
     void computeWindowPositions (CursorRecord& record) const;
     void cursorToValues (float cursorX, float cursorY);
     // Mouse work of a frame (render thread, under the lock).

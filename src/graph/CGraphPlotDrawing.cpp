@@ -442,15 +442,21 @@ void CGraphPlot::computeWindowPositions (CursorRecord& record) const
 
 void CGraphPlot::setPeak (const juce::String& traceId, int index, float x, float y, float xValue, float yValue)
 {
-    peakRecord.index = index;
-    peakRecord.x = x;
-    peakRecord.y = y;
-    peakRecord.xValue = xValue;
-    peakRecord.yValue = yValue;
-    peakRecord.traceId = traceId;
-    peakRecord.plotName = name;
-    peakRecord.type = CursorRecord::peak;
-    peakRecord.plotKind = kind;
+    fillRecord (peakRecord, CursorRecord::peak, traceId, index, x, y, xValue, yValue);
+}
+
+void CGraphPlot::fillRecord (CursorRecord& record, int type, const juce::String& traceId, int index, float x, float y,
+                             float xValue, float yValue)
+{
+    record.index = index;
+    record.x = x;
+    record.y = y;
+    record.xValue = xValue;
+    record.yValue = yValue;
+    record.traceId = traceId;
+    record.plotName = name;
+    record.type = type;
+    record.plotKind = kind;
 }
 
 void CGraphPlot::trackEmitted (const PlotLine::Point& point, const juce::String& traceId, float xValue, float yValue, bool isLast)

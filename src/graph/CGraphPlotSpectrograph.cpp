@@ -197,7 +197,7 @@ void CGraphPlot::drawSpectrograph (ITrace& trace)
             if (bin >= length || (bin > 0 && cursorNormalX - spectroX[(size_t) bin - 1] < spectroX[(size_t) bin] - cursorNormalX))
                 --bin;
             const bool calibrated = appliedOptions.test (calibratedLevelOption);
-            setCellReadout (trace.getId(), bin, spectroX[(size_t) bin], cursorNormalY, fromNormal (xAxis, spectroX[(size_t) bin]),
+            fillRecord (cursorRecord, CursorRecord::cursor, trace.getId(), bin, spectroX[(size_t) bin], cursorNormalY, fromNormal (xAxis, spectroX[(size_t) bin]),
                             (float) row[bin] + (calibrated ? trace.getCalibrationOffset() : 0.0f));
         }
     }
@@ -337,25 +337,12 @@ void CGraphPlot::drawImpulseSpectrograph (CTraceImpulse& trace)
             const auto nearest = std::min_element (spectroX.begin(), spectroX.end(), [this] (float a, float b)
                                                    { return std::abs (a - cursorNormalY) < std::abs (b - cursorNormalY); });
             const int bin = (int) (nearest - spectroX.begin());
-            setCellReadout (trace.getId(), bin, cursorNormalX, *nearest, fromNormal (xAxis, (left + right) * 0.5f),
+            fillRecord (cursorRecord, CursorRecord::cursor, trace.getId(), bin, cursorNormalX, *nearest, fromNormal (xAxis, (left + right) * 0.5f),
                             (float) (spectroMaxima[(size_t) bin] - spectrogramHighest));
             cursorRecord.cellFrequency = fromNormal (yAxis, *nearest);
         }
     }
     glShadeModel (GL_FLAT);
-}
-
-void CGraphPlot::setCellReadout (const juce::String& traceId, int index, float x, float y, float xValue, float yValue)
-{
-    cursorRecord.index = index;
-    cursorRecord.x = x;
-    cursorRecord.y = y;
-    cursorRecord.xValue = xValue;
-    cursorRecord.yValue = yValue;
-    cursorRecord.traceId = traceId;
-    cursorRecord.plotName = name;
-    cursorRecord.type = CursorRecord::cursor;
-    cursorRecord.plotKind = kind;
 }
 
 void CGraphPlot::followGreyOption()
