@@ -1,8 +1,8 @@
 // What reducing one curve to pixel columns costs the render thread, without OpenGL: the
 // spectrum of the frame benchmarks (16k and 64k bins on a 20 Hz .. 20 kHz axis of 1541
-// pixels), point by point (0) as phase curves still go (their wraps may break the strip between
-// any two points), a column at a time as plots draw spectra and transfer functions (1), and so
-// with the index of every column's maximum, as for the front trace's readouts (2).
+// pixels), point by point (0) as curves whose x is not ascending go, a column at a time as plots
+// draw spectra, transfer functions and phase (1), and so with the index of every column's
+// maximum, as for the front trace's readouts (2).
 
 #include "GraphBenchSupport.h"
 

@@ -102,7 +102,7 @@ volatile int quitSignalWriteEnd = -1;
 // The executable a restart starts again, resolved while the program still runs.
 std::string relaunchPath;
 
-// At exit, after the framework released the single-instance lock: the program again, as a new
+// At exit, after the data folder's lock went with the application object: the program again, as a new
 // process with an empty command line and this environment.
 extern "C" void relaunchAtExit()
 {
@@ -148,6 +148,13 @@ App::~App() = default;
 
 const juce::String App::getApplicationName()    { return vantor::kProductTitle; }
 const juce::String App::getApplicationVersion() { return vantor::getVersionText(); }
+
+bool App::initialiseApp()
+{
+    instanceLock = std::make_unique<DataFolderLock> (vantor::getDataFolder());
+    // On Linux the framework's own step is the base's (its override only adds the macOS menu).
+    return instanceLock->isHeld() && juce::JUCEApplicationBase::initialiseApp();
+}
 
 void App::initialise (const juce::String&)
 {
@@ -827,7 +834,8 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
         commands.add (command.id);
     commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand });
+                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand,
+                         clientWindowCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -885,6 +893,10 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
             info.setTicked (meterController != nullptr && meterController->isWindowActive());
             break;
+        case clientWindowCommand:
+            info.setInfo ("Client Window...", "Client Window", "API", 0);
+            info.addDefaultKeypress ('r', juce::ModifierKeys::altModifier);
+            break;
         case splHistoryCommand:
             info.setInfo ("SPL History", "SPL History", "View Menus", 0);
             info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
@@ -934,9 +946,32 @@ bool App::perform (const InvocationInfo& info)
         case splHistoryCommand:
             toggleSPLHistoryWindow();
             return true;
+        case clientWindowCommand:
+            showClientConnection();
+            return true;
         default:
             return juce::JUCEApplication::perform (info);
     }
+}
+
+void App::showClientConnection()
+{
+    if (connectionController == nullptr)
+        connectionController = std::make_unique<ConnectionController> (*appModel->getModeWord(), *this);
+    connectionController->showConnectDialog();
+}
+
+void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
+{
+    // The session before goes first: its remote tabs and their measurements use its connection.
+    clientSession.reset();
+    if (signalGeneratorModel == nullptr)
+        return;
+    clientSession = std::make_unique<ClientSession> (std::move (connection), *signalGeneratorModel, [this] (const juce::String& host)
+    {
+        if (connectionController != nullptr)
+            connectionController->startReconnecting (host);
+    });
 }
 
 void App::openMainWindowDialog (juce::CommandID id)
@@ -1033,7 +1068,15 @@ void App::hideSplashScreen()
 
 void App::shutdown()
 {
+    // Another instance owns this data folder: nothing here was started, nothing is stored.
+    if (instanceLock == nullptr || ! instanceLock->isHeld())
+        return;
+
     stepProxy.reset();
+
+    // The client side first: its remote tabs must not be stored as tabs of this program.
+    connectionController.reset();
+    clientSession.reset();
 
     // Remote clients go first: their requests reach everything below. The stored on/off
     // choice stays as the user left it.

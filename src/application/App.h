@@ -1,8 +1,11 @@
 #pragma once
 
+#include "api/ClientSession.h"
+#include "api/ui/ConnectionController.h"
 #include "app/AppModel.h"
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
+#include "app/DataFolderLock.h"
 #include "app/IInputMetersModel.h"
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
@@ -56,7 +59,8 @@ class App : public juce::JUCEApplication,
             private WindowController::Listener,
             private InputPrompt::Listener,
             private CMainComponent::Listener,
-            private juce::ComponentListener
+            private juce::ComponentListener,
+            public IConnectionController::Listener
 {
 public:
     App();
@@ -64,7 +68,12 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** One instance per data folder (DataFolderLock), not one per machine: the framework's
+        own lock would keep other users, and instances with a HOME of their own, from running. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    /** Takes the data folder's lock; without it the program ends at once, like a second
+        instance always did, and its shutdown touches nothing. */
+    bool initialiseApp() override;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -112,7 +121,8 @@ public:
         transferOptionsCommand = 9045,   // "Transfer Function..." (Alt+T)
         zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
         targetCurvesCommand = 9047,      // "Target Curves...": the "Target Curves" dialog (Alt+X)
-        splHistoryCommand = 9483         // "SPL History": shows or hides the SPL history window (Alt+H)
+        splHistoryCommand = 9483,        // "SPL History": shows or hides the SPL history window (Alt+H)
+        clientWindowCommand = 9048       // "Client Window...": connects to another instance's server (Alt+R)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
@@ -254,6 +264,13 @@ private:
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
+    std::unique_ptr<DataFolderLock> instanceLock;
+
+    /** "Client Window...": the connect dialog of the connection controller made on first use. */
+    void showClientConnection();
+    void connectionEstablished (std::unique_ptr<IApiConnection> connection) override;
+    std::unique_ptr<IConnectionController> connectionController;
+    std::unique_ptr<ClientSession> clientSession;
     std::unique_ptr<AppProxy> stepProxy;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;

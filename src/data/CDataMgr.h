@@ -276,6 +276,10 @@ public:
     bool createMeasurement (const juce::String& groupName, int kind, int fftSize, const juce::String& name,
                             const juce::String& measurementSource, const juce::String& measurementChannel,
                             const juce::String& referenceSource, const juce::String& referenceChannel);
+    /** Adds a measurement fed by a remote server (made by the caller, remote-fed) to a remote
+        tab, under its own name and kind, and sends {"Group": tab}. False, nothing kept, for a
+        tab that is unknown or not remote, a taken name or a measurement that is not remote-fed. */
+    bool createRemoteMeasurement (const juce::String& groupName, std::unique_ptr<CMeasurementLive> measurement);
     /** New inputs for the live measurement of that id (the reference is ignored for a
         spectrum); every channel must exist on its source. A measurement whose inputs change
         is dismantled and not restarted. Sends {"Meas": id}, also when nothing changed. */

@@ -103,6 +103,23 @@ bool CDataMgr::createMeasurement (const juce::String& groupName, int kind, int f
     return true;
 }
 
+bool CDataMgr::createRemoteMeasurement (const juce::String& groupName, std::unique_ptr<CMeasurementLive> measurement)
+{
+    juce::String name;
+    {
+        const juce::ScopedLock sl (lock);
+        auto* group = findGroupByName (groupName);
+        if (measurement == nullptr || ! measurement->isRemoteFed() || group == nullptr || ! group->isRemote()
+            || ! group->isMeasurementNameFree (measurement->getName()))
+            return false;
+        measurement->setId (makeMeasurementId (measurement->getKind()));
+        group->addMeasurement (std::move (measurement));
+        name = group->getName();
+    }
+    sendGroupMessage (ChangeKeys::group, name);
+    return true;
+}
+
 //==============================================================================
 juce::StringArray CDataMgr::getMeasurementInputNames (const juce::String& measurementId) const
 {

@@ -131,6 +131,11 @@ juce::String CDataMgr::startMeasurement (const juce::String& measurementId, Asio
                     }
                 }
         }
+        else if (live != nullptr)
+        {
+            // Its server runs it; the answer comes later.
+            started = live->startRemote();
+        }
         else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
         {
             // An average has nothing of its own to open: it combines whichever of its
@@ -478,6 +483,10 @@ bool CDataMgr::stopMeasurement (const juce::String& measurementId)
             for (const auto& device : devices)
                 deviceManager->reevaluateDevice (device, false);
         }
+        else if (live != nullptr)
+        {
+            stopped = live->stopRemote();
+        }
         else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
         {
             average->getLiveAverage()->setActive (false);
@@ -520,6 +529,8 @@ void CDataMgr::stopMeasurementById (const juce::String& measurementId)
         auto* measurement = findMeasurement (measurementId);
         if (auto* live = dynamic_cast<CMeasurementLive*> (measurement); live != nullptr && ! live->isRemoteFed())
             dismantle (*live);
+        else if (live != nullptr)
+            live->stopRemote();
         else if (auto* average = dynamic_cast<CMeasurementAvg*> (measurement))
             average->getLiveAverage()->setActive (false);
         // A dismantled measurement shows nothing any more: its traces go with it (graphs that

@@ -133,6 +133,12 @@ public:
     /** Transfer functions only. */
     virtual void setDelayTracking (bool on);
 
+    /** A remote-fed measurement runs on its server: the data manager asks it to start or stop
+        there instead of opening inputs. The request is sent later, off the caller's thread;
+        what goes wrong is reported then. A local measurement does nothing (false). */
+    virtual bool startRemote() { return false; }
+    virtual bool stopRemote() { return false; }
+
     /** The measurement source's format (0 when it is gone) and the reference side's device
         and source names (empty when gone). */
     int getSourceSampleRate() const;

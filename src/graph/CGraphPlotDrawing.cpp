@@ -66,34 +66,62 @@ float wrappedDegrees (float v)
     return v;
 }
 
-/** The bins first .. end - 1 of a phase curve (a bin whose mask entry is 0 left out), wrapped
-    into -180 .. 180 degrees after adding the offset when there is one (written to wrappedOut),
-    and the kept bins that lie half a turn or more from the kept bin before them (a wrap: the
-    curve is not joined across it), followed by end, in runStarts. */
-void findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, const float* offset,
-                    double* wrappedOut, std::vector<int>& runStarts)
+/** The phase curve with the offset added, wrapped into -180 .. 180 degrees, in out; false
+    (nothing written) when that changes no value: no offset and every value within the range. */
+bool wrapPhase (const double* values, int first, int end, float offset, double* out)
 {
-    runStarts.clear();
-    bool havePrevious = false;
-    float previous = 0.0f;
+    if (offset == 0.0f && end > first)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (values + first, end - first);
+        if (range.getStart() >= -180.0 && range.getEnd() <= 180.0)
+            return false;
+    }
     for (int i = first; i < end; ++i)
+        out[i] = wrappedDegrees ((float) values[i] + offset);
+    return true;
+}
+
+/** The first kept bin from `from` on that lies half a turn or more from the kept bin before it
+    (a wrap: the curve is not joined across it), or end; a bin whose mask entry is 0 is left
+    out. previous and havePrevious carry the last kept bin from call to call. No calls inside:
+    the loop keeps its values in registers. */
+int nextPhaseWrap (const double* values, const unsigned char* mask, int from, int end, float& previous, bool& havePrevious)
+{
+    float last = previous;
+    bool have = havePrevious;
+    int i = from;
+    for (; i < end; ++i)
     {
         if (mask != nullptr && mask[i] == 0)
         {
-            havePrevious = false;
+            have = false;
             continue;
         }
-        float v = (float) values[i];
-        if (offset != nullptr)
-        {
-            v = wrappedDegrees (v + *offset);
-            wrappedOut[i] = v;
-        }
-        if (havePrevious && std::abs (v - previous) >= 180.0f)
-            runStarts.push_back (i);
-        previous = v;
-        havePrevious = true;
+        const float v = (float) values[i];
+        if (have && std::abs (v - last) >= 180.0f)
+            break;
+        last = v;
+        have = true;
     }
+    if (i < end)
+    {
+        last = (float) values[i];
+        have = true;
+    }
+    previous = last;
+    havePrevious = have;
+    return i;
+}
+
+/** The bins of a phase curve (values as drawn) after each wrap, then end, in runStarts. */
+void findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, std::vector<int>& runStarts)
+{
+    runStarts.clear();
+    float previous = 0.0f;
+    bool havePrevious = false;
+    for (int i = nextPhaseWrap (values, mask, first, end, previous, havePrevious); i < end;
+         i = nextPhaseWrap (values, mask, i + 1, end, previous, havePrevious))
+        runStarts.push_back (i);
     runStarts.push_back (end);
 }
 }
@@ -779,9 +807,10 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         if (wrapped)
         {
             wrappedPhase.resize ((size_t) count);
-            curve.values = wrappedPhase.data();
+            if (wrapPhase (values, curve.first, count, offset, wrappedPhase.data()))
+                curve.values = wrappedPhase.data();
         }
-        findPhaseRuns (values, curve.mask, curve.first, count, wrapped ? &offset : nullptr, wrappedPhase.data(), phaseRunStarts);
+        findPhaseRuns (curve.values, curve.mask, curve.first, count, phaseRunStarts);
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         const auto toY = [this] (double value) { return normalY ((float) value); };
         for (int runEnd : phaseRunStarts)

@@ -76,6 +76,29 @@ TEST (Application, StartsOnceOpensItsWindowAndWritesTheConfigurationOnQuit)
     EXPECT_EQ (configFiles.joinIntoString (","), "Vantor.xml,VantorConfig.xml");
 }
 
+TEST (Application, InstancesWithDataFoldersOfTheirOwnRunSideBySide)
+{
+    vantor::test::ScopedFreshHome firstHome;
+    RunningApp first;
+    ASSERT_TRUE (first.started());
+    ASSERT_TRUE (waitFor ([&] { return firstHome.getDataFolder().getChildFile ("Config/VantorConfig.xml").existsAsFile(); }, 30000));
+    {
+        // Another user, or another HOME: a data folder of its own.
+        vantor::test::ScopedFreshHome secondHome;
+        RunningApp second;
+        ASSERT_TRUE (second.started());
+        ASSERT_TRUE (waitFor ([&] { return secondHome.getDataFolder().getChildFile ("Config/VantorConfig.xml").existsAsFile(); }, 30000))
+            << "the second instance did not start up";
+        EXPECT_EQ (second.waitForExit (0), -1) << "it keeps running";
+        EXPECT_EQ (first.waitForExit (0), -1);
+        second.requestQuit();
+        EXPECT_EQ (second.waitForExit (15000), 0);
+    }
+    EXPECT_EQ (first.waitForExit (0), -1) << "the first instance keeps running";
+    first.requestQuit();
+    EXPECT_EQ (first.waitForExit (15000), 0);
+}
+
 namespace
 {
 /** Starts the application, waits for its main window (start-up done) and quits it; false

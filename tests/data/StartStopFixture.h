@@ -41,12 +41,10 @@ public:
     std::atomic<int> blocks { 0 };
 };
 
-/** The data manager over scripted devices, with the localiser's texts and recorded boxes,
-    one tab "Tab" and helpers that build measurements on named sources. */
-class StartStopTest : public DataManagerTest
+/** The localiser with the program's texts while it lives, its boxes recorded, not shown. */
+struct ScopedRecordingLocaliser
 {
-protected:
-    StartStopTest()
+    ScopedRecordingLocaliser()
     {
         auto* localiser = new Localiser();
         localiser->loadFile (juce::File (VANTOR_RESOURCES_DIR).getChildFile (Localiser::fileName));
@@ -56,10 +54,21 @@ protected:
         Localiser::setInstance (localiser);
     }
 
+    ~ScopedRecordingLocaliser() { Localiser::setInstance (nullptr); }
+
+    BoxRecorder* boxes = nullptr;
+};
+
+/** The data manager over scripted devices, with the localiser's texts and recorded boxes,
+    one tab "Tab" and helpers that build measurements on named sources. */
+class StartStopTest : public DataManagerTest
+{
+protected:
+    StartStopTest() : boxes (localiser.boxes) {}
+
     ~StartStopTest() override
     {
         CDataMgr::deleteInstance();   // dismantles what still runs while the devices exist
-        Localiser::setInstance (nullptr);
     }
 
     /** A device of `inputs` channels "In 1".. at these rates. */
@@ -107,6 +116,7 @@ protected:
         return callback != nullptr ? callback->getListenerIds().size() : 0;
     }
 
+    ScopedRecordingLocaliser localiser;
     BoxRecorder* boxes = nullptr;
 };
 

@@ -101,6 +101,11 @@ void InputPrompt::setText (const juce::String& text)
     editor.setText (text, true);
 }
 
+void InputPrompt::setLabelText (const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+}
+
 juce::String InputPrompt::getText() const
 {
     return editor.getText().trim();

@@ -74,6 +74,8 @@ public:
     ~InputPrompt() override;
 
     void setText (const juce::String& text);
+    /** The label left of the editor ("Name:" unless changed). */
+    void setLabelText (const juce::String& text);
     /** The editor's text without surrounding white space. */
     juce::String getText() const;
 

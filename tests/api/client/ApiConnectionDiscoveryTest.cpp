@@ -46,8 +46,6 @@ class ApiConnectionDiscovery : public ::testing::Test
 protected:
     ApiConnectionDiscovery()
     {
-        ::setenv (ApiWire::portOffsetVariable, "-15000", 1);
-        ::setenv (ApiWire::broadcastAddressVariable, "127.0.0.1", 1);
         connection->addListener (&servers);
         connection->setDiscoveryClock ([this] { return juce::Time::getMillisecondCounter() + clockShift.load(); });
     }
@@ -55,12 +53,7 @@ protected:
     ~ApiConnectionDiscovery() override
     {
         connection.reset();
-        if (server != nullptr)
-            server->shutdown();
-        server.reset();
-        ApiNetwork::setOwnServerPort (0);
-        ::unsetenv (ApiWire::broadcastAddressVariable);
-        ConfigStore::deleteInstance();
+        shutDown (server);
     }
 
     int startOwnServer()
@@ -83,6 +76,7 @@ protected:
     }
 
     ScopedFreshHome home;
+    ScopedLoopbackDiscovery loopback;
     std::unique_ptr<CAPIMgr> server;
     FoundServers servers;
     std::atomic<juce::uint32> clockShift { 0 };

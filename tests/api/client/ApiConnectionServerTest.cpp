@@ -1,8 +1,7 @@
 // The client against our own server, in this process on a free port of 127.0.0.1: every request
 // of the own kind comes back through the client's conversions.
 
-#include "../server/ApiServerTestSupport.h"
-#include "../ApiRoomTabTest.h"
+#include "../ServedRoomTabTest.h"
 #include "../../data/StartStopFixture.h"
 
 #include "api/CAPIMgr.h"
@@ -22,39 +21,23 @@ namespace vantor::test
 {
 namespace
 {
-/** The tab "Room" shown in the active window, served by our API server. */
-class ApiConnectionToOwnServer : public ApiRoomTabTest
+/** The served tab "Room" and a connection of the own kind to its server. */
+class ApiConnectionToOwnServer : public ServedRoomTabTest
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv (ApiWire::portOffsetVariable, "-15000", 1);
-        ApiRoomTabTest::SetUp();
-
-        windows.windowNames = { "Vantor" };
-        windows.activeWindow = "Vantor";
-        windows.tabs["Vantor"] = { "Room" };
-    }
-
     void TearDown() override
     {
         connection.reset();
-        if (server != nullptr)
-            server->shutdown();
-        server.reset();
+        ServedRoomTabTest::TearDown();
     }
 
     void startServer (const juce::String& password = {})
     {
-        server = startServerOnFreePort (windows, password, port);
-        ASSERT_NE (server, nullptr);
+        ServedRoomTabTest::startServer (password);
         ASSERT_TRUE (connection->connect ("127.0.0.1", port));
     }
 
-    FakeWindowController windows;
-    std::unique_ptr<CAPIMgr> server;
     std::unique_ptr<IApiConnection> connection { createApiConnection (0) };
-    int port = -1;
 };
 
 TEST_F (ApiConnectionToOwnServer, WhatTheServerServesRoundTrips)
@@ -180,6 +163,50 @@ TEST_F (ApiConnectionToOwnServer, TheMeasurementRequestsRoundTrip)
     EXPECT_TRUE (connection->stopMeasurement ("R:Room", "Left"));
     EXPECT_FALSE (connection->isRunning ("R:Room", "Left"));
     manager().stopAllMeasurements();
+}
+
+TEST_F (ApiConnectionToOwnServer, TheSettingDelayAndGeneratorRequestsRoundTrip)
+{
+    startServer();
+    auto* room = manager().findGroup ("Room");
+    auto* left = dynamic_cast<CMeasurementLive*> (room->findMeasurementByName ("Left"));
+    auto* tf = dynamic_cast<CMeasurementLive*> (room->findMeasurementByName ("TF"));
+    left->setCalibrationOffset (-3.25f);
+
+    EXPECT_FLOAT_EQ (connection->getCalibrationOffset ("R:Room", "Left"), -3.25f);
+    EXPECT_FLOAT_EQ (connection->getCalibrationOffset ("R:Room", "Nowhere"), 0.0f);
+    EXPECT_EQ (connection->getBitDepth ("R:Room", "TF"), tf->getSourceBitDepth());
+    EXPECT_GT (connection->getBitDepth ("R:Room", "TF"), 0);
+    EXPECT_EQ (connection->getBitDepth ("R:Room", "Nowhere"), 0);
+
+    // Kinds through the code tables and back.
+    for (const int kind : { 12, 1 })
+    {
+        ASSERT_TRUE (connection->setResponseAveraging (kind));
+        EXPECT_EQ (connection->getDefaultResponseAveraging(), kind);
+        EXPECT_EQ (tf->getAveragingMenuId(), kind) << "the server's transfer functions follow";
+    }
+
+    // The delay is found from the fed blocks.
+    ASSERT_EQ (connection->startMeasurement ("R:Room", "TF"), 1);
+    BlockPump pump (*types[0]->findDevice ("Quad"), 4, 512);
+    EXPECT_TRUE (connection->findDelay ("R:Room", "TF"));
+    EXPECT_FALSE (connection->findDelay ("R:Room", "Nowhere"));
+    EXPECT_TRUE (connection->resetAverages ("R:Room", "TF")) << "a running measurement's averages";
+    manager().stopAllMeasurements();
+    EXPECT_FALSE (connection->resetAverages ("R:Room", "TF")) << "nothing runs: nothing to reset";
+
+    // The server's generator has no output here: it refuses to start, and says so.
+    EXPECT_FALSE (connection->turnGeneratorOn());
+    EXPECT_FALSE (connection->isGeneratorOn());
+    EXPECT_TRUE (connection->turnGeneratorOff());
+    SignalGeneratorEngine::deleteInstance();
+
+    connection->disconnect();
+    EXPECT_FALSE (connection->isConnected());
+    EXPECT_TRUE (connection->getGroups().isEmpty());
+    ASSERT_TRUE (connection->connect ("127.0.0.1", port));
+    EXPECT_EQ (connection->getGroups(), juce::StringArray ({ "R:Room" }));
 }
 }
 }

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include "api/CAPIMgr.h"
+#include "api/wire/ApiNetwork.h"
+#include "app/ConfigStore.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -141,4 +143,31 @@ inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5
     }
     return true;
 }
+
+/** Shuts the server down and deletes it; nothing when there is none. */
+inline void shutDown (std::unique_ptr<CAPIMgr>& server)
+{
+    if (server != nullptr)
+        server->shutdown();
+    server.reset();
+}
+
+/** Discovery on the loopback with the offset ports while it lives; afterwards no own server
+    port is published and the configuration store is gone. Shut the servers down first. */
+class ScopedLoopbackDiscovery
+{
+public:
+    ScopedLoopbackDiscovery()
+    {
+        ::setenv (ApiWire::portOffsetVariable, "-15000", 1);
+        ::setenv (ApiWire::broadcastAddressVariable, "127.0.0.1", 1);
+    }
+
+    ~ScopedLoopbackDiscovery()
+    {
+        ApiNetwork::setOwnServerPort (0);
+        ::unsetenv (ApiWire::broadcastAddressVariable);
+        ConfigStore::deleteInstance();
+    }
+};
 }

@@ -1,0 +1,138 @@
+// The program as the remote of another instance: "Client Window..." (Alt+R) connects it to the
+// server typed into the dialog, and it finds the server again after the server went away. The
+// server is our own, in this test, serving the tab "Room"; the program has a HOME of its own.
+
+#include "../ServedRoomTabTest.h"
+#include "XDriver.h"
+#include "XScreen.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace vantor::test
+{
+namespace
+{
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    return runMessageLoopUntil (condition, timeoutMs);
+}
+
+juce::String waitForWindow (const juce::String& title, int timeoutMs)
+{
+    juce::String id;
+    waitFor ([&] { return (id = findWindowTitled (title)).isNotEmpty(); }, timeoutMs);
+    return id;
+}
+
+class ClientWindowProgram : public ServedRoomTabTest
+{
+protected:
+    void SetUp() override
+    {
+        if (! canDriveDisplay())
+            GTEST_SKIP() << "needs the display and xdotool that scripts/test.sh provides";
+        ServedRoomTabTest::SetUp();
+        ::setenv (ApiWire::broadcastAddressVariable, "127.0.0.1", 1);   // the program inherits both
+        startServer();
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+        ServedRoomTabTest::TearDown();
+        ::unsetenv (ApiWire::broadcastAddressVariable);
+        programHome.deleteRecursively();
+    }
+
+    /** The program, with the test's environment but for its HOME. */
+    void startProgram()
+    {
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::string (*variable).rfind ("HOME=", 0) != 0)
+                variables.emplace_back (*variable);
+        variables.push_back ("HOME=" + programHome.getFullPathName().toStdString());
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back (variable.data());
+        envp.push_back (nullptr);
+        char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
+        ASSERT_EQ (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, envp.data()), 0);
+    }
+
+    void restartServer()
+    {
+        server = std::make_unique<CAPIMgr> (&windows);
+        ASSERT_TRUE (server->setPort (port));
+        ASSERT_TRUE (server->start());
+    }
+
+    int quitProgram()
+    {
+        ::kill (pid, SIGTERM);
+        int status = -1;
+        const bool exited = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000);
+        if (exited)
+            pid = -1;
+        return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
+    juce::File programHome { juce::File::createTempFile ("client-home") };
+    pid_t pid = -1;
+};
+
+TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfterADropout)
+{
+    ASSERT_TRUE (programHome.createDirectory());
+    startProgram();
+    const auto mainWindow = waitForWindow ("Vantor", 60000);
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
+
+    // Alt+R until the dialog is there: keys sent while the program still starts go unheard.
+    juce::String dialog;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+        XDriver::xdotool ({ "key", "alt+r" });
+        return (dialog = waitForWindow ("Connect To Vantor Server", 1500)).isNotEmpty();
+    }, 45000)) << "Alt+R opened no connect dialog";
+
+    // Into the address field (below the title bar), the address, Tab, the port.
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", dialog }));
+    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", dialog, "280", "60" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "40", "127.0.0.1" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Tab" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "40", juce::String (port) }));
+    screenshotOfWindow (dialog, juce::File (VANTOR_ARTEFACT_DIR), "ClientConnectDialogFilledIn");
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
+
+    ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 15000)) << "the dialog stayed";
+    ASSERT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 10000));
+    runMessageLoopFor (1500);
+    EXPECT_EQ (server->getNumConnections(), 1) << "the program keeps the connection";
+    screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "ClientConnected");
+
+    // The server goes away and comes back on its port: the program finds it by discovery.
+    shutDown (server);
+    juce::Thread::sleep (500);
+    restartServer();
+    EXPECT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 15000)) << "no reconnection";
+
+    EXPECT_EQ (quitProgram(), 0);
+    const auto configuration = programHome.getChildFile ("Documents/Vantor v8/Config/VantorConfig.xml").loadFileAsString();
+    EXPECT_TRUE (configuration.isNotEmpty());
+    EXPECT_FALSE (configuration.contains ("R:Room")) << "remote tabs are not kept as this program's tabs";
+}
+}
+}
