@@ -34,10 +34,11 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
+#include "ui/main/TabViewCache.h"
+#include "WindowClosePrompt.h"
 #include "ui/options/COptions.h"
 #include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/GraphOptionsModel.h"
-#include "ui/widgets/WindowModel.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -132,9 +133,10 @@ App::App()
     : appModel (std::make_unique<AppModel>()),
       colourSchemes (std::make_unique<ColorSchemeController> (lookAndFeel)),
       iconFactory (std::make_unique<IconFactory>()),
-      // No window controller exists yet: remote clients see no windows.
-      apiManager (std::make_unique<CAPIMgr> (nullptr))
+      windowController (std::make_unique<WindowController> (appModel->getModeWord())),
+      apiManager (std::make_unique<CAPIMgr> (windowController.get()))
 {
+    windowController->setListener (this);
     appModel->addChildModel (new InputMetersModel());
     graphOptions = new GraphOptionsModel();
     appModel->addChildModel (graphOptions);
@@ -247,6 +249,16 @@ void App::completeStartup()
             colourSchemes->selectScheme (schemeName.toString());
     }
 
+    // Before any window: the data library's trees open on the restored roots.
+    restoreTraceDirectoryModel();
+
+    // The application's commands come first, then those of the active window's content.
+    auto& commands = getCommandManager().getApplicationCommandManager();
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
+    // The windows follow the groups' announcements from here on.
+    ChangeMessageHub::getInstance()->addListener (this);
+
     // Every device is probed once here; from now on devices are opened by name.
     CDAMgr::getInstance()->scanDevices();
     CDAMgr::getInstance()->addListener (this);
@@ -267,6 +279,8 @@ void App::completeStartup()
         [] (const juce::String& curveName) { return MicCorrectionCurveLibrary::getInstance()->findByName (curveName); },
         [] { return MicCorrectionCurveLibrary::getInstance()->getNames(); });
     CDataMgr::getInstance()->init();
+    // Read before any window exists: the stored name, brought to the front below.
+    const auto storedActiveWindow = windowController->getActiveWindowName();
 
     // The generator finds its outputs among the data manager's destinations and tells it
     // when it turns on or off (measurements on the generator's loopback need it running).
@@ -293,7 +307,7 @@ void App::completeStartup()
 
     // The tabs and their measurements come back once the engines they use exist (the signal
     // generator and the SPL engine load theirs before this). Each restored tab announces
-    // itself; no window controller opens host windows for them yet.
+    // itself and its host window opens with it, placed as it was saved.
     CDataMgr::getInstance()->restoreGroups();
 
     // First-run copies: factory target curves the user's folder lacks, and the factory
@@ -301,20 +315,15 @@ void App::completeStartup()
     copyFactoryTargetCurves();
     copyFactoryMicList();
 
-    // Before any window: the data library's trees open on the restored roots.
-    restoreTraceDirectoryModel();
-
-    // The application's commands come first, then those of the main window's content.
-    auto& commands = getCommandManager().getApplicationCommandManager();
-    commands.registerAllCommandsForTarget (this);
-    commands.setFirstCommandTarget (this);
-    openMainWindow();
+    if (const auto count = windowController->getNumWindows (true); count == 0)
+        CDataMgr::getInstance()->createGroup (CDataMgr::mainWindowName, CDataMgr::defaultGroupName, {});
+    else if (count >= 2 && storedActiveWindow.isNotEmpty())
+        windowController->bringToFront (storedActiveWindow);
 
     // The meter tiles pick from the sources the data manager has now; their settings come
     // back once the windows exist.
     createMeterController();
-    if (auto* area = mainWindow->getContent().getSoundLevelControl())
-        area->setModel (&meterController->getMeterModel());
+    forEachMainComponent ([this] (CMainComponent& content) { connectSoundLevelArea (content); });
     restoreCommandBar();
 
     // Remote clients are served once everything they reach exists.
@@ -328,14 +337,9 @@ void App::completeStartup()
     restoreInputMeters();
 }
 
-void App::openMainWindow()
+void App::windowCreated (CMainWindow& window)
 {
-    auto& commands = getCommandManager().getApplicationCommandManager();
-    windowModel = std::make_unique<WindowModel> (appModel->getModeWord());
-    mainWindow = std::make_unique<CMainWindow> (CDataMgr::mainWindowName, &commands);
-
-    auto& content = mainWindow->getContent();
-    content.setModel (windowModel.get());
+    auto& content = window.getContent();
     content.setModel (appModel.get());
     if (auto* traces = findTraceDirectoryModel())
         content.setModel (traces);
@@ -344,58 +348,172 @@ void App::openMainWindow()
     content.setModel (graphOptions);
     content.setIconFactory (iconFactory.get());
     content.setListener (this);
-    connectSoundLevelArea();
-    // Every command of the window's chain, for its keys and menus.
-    for (juce::ApplicationCommandTarget* target = &content; target != nullptr; target = target->getNextCommandTarget())
-        commands.registerAllCommandsForTarget (target);
-
-    ChangeMessageHub::getInstance()->addListener (this);
-    updateWindowTabs();
-    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
-    mainWindow->setVisible (true);
-}
-
-void App::updateWindowTabs()
-{
-    if (mainWindow == nullptr)
-        return;
-    juce::StringPairArray tabs;
-    auto* manager = CDataMgr::getInstance();
-    for (const auto& name : manager->getGroupNames())
-        if (auto* group = manager->findGroup (name))
-            tabs.set (group->getUuidString(), group->getName());
-    mainWindow->getContent().setTabs (tabs);
+    connectSoundLevelArea (content);
+    applyUserBar (content);
 }
 
 juce::ApplicationCommandTarget* App::getNextCommandTarget()
 {
-    return mainWindow != nullptr ? &mainWindow->getContent() : nullptr;
+    auto* window = windowController->getActiveWindow();
+    return window != nullptr ? &window->getContent() : nullptr;
 }
 
 void App::changeMessageReceived (const CChangeMsg& message)
 {
-    if (message.getKind() != CChangeMsg::kindMeasurement || ! message.hasKey ("Groups") || mainWindow == nullptr)
-        return;
-    if (message.getValue ("Groups") == "GroupActivated")
-        mainWindow->getContent().activateTab (message.getValue ("ChangeSource"));
-    else
-        updateWindowTabs();
+    windowController->applyGroupChange (message);
 }
 
-void App::mainWindowActivated (CMainWindow&)
+void App::mainWindowActivated (CMainWindow& window)
 {
+    {
+        auto others = windowController->createIterator();
+        while (others->next())
+            if (auto* content = others->getMainComponent(); content != nullptr && &content->getWindow() != &window)
+                content->focusLost (juce::Component::focusChangedDirectly);
+    }
+    windowController->setActiveWindowName (window.getName());
     getCommandManager().getApplicationCommandManager().commandStatusChanged();
 }
 
-void App::windowCloseRequested (CMainWindow&)
+void App::windowCloseRequested (CMainWindow& window)
 {
-    // The only window there is: closing it ends the program.
-    systemRequestedQuit();
+    const auto name = window.getName();
+    const bool remote = ! windowController->getWindowNames (false).contains (name);
+    if (! remote && windowController->getNumWindows (false) == 1)
+        return systemRequestedQuit();
+
+    if (remote)
+    {
+        windowController->save();
+        const auto tabs = windowController->getTabNames (name);
+        for (int i = tabs.size(); --i >= 0;)
+            CDataMgr::getInstance()->deleteGroup (tabs[i]);
+        getCommandManager().getApplicationCommandManager().commandStatusChanged();
+        return;
+    }
+
+    auto* store = ConfigStore::getInstance();
+    bool prompt = true;
+    store->getBool ({ "Global" }, "PromptOnWindowClose", prompt, true);
+    if (! prompt)
+    {
+        bool deleteTabs = false;
+        store->getBool ({ "Global" }, "DeleteTabsOnWindowClose", deleteTabs, false);
+        return closeWindowTabs (name, deleteTabs);
+    }
+
+    auto* question = new WindowClosePrompt();
+    if (auto* active = windowController->getActiveWindow())
+        question->centreAroundComponent (active, question->getWidth(), question->getHeight());
+    else
+        question->centreWithSize (question->getWidth(), question->getHeight());
+    question->setVisible (true);
+    juce::Component::SafePointer<WindowClosePrompt> safeQuestion (question);
+    question->enterModalState (true, juce::ModalCallbackFunction::create ([this, name, safeQuestion] (int result)
+    {
+        const bool ticked = safeQuestion != nullptr && safeQuestion->isDoNotAskTicked();
+        if (result == WindowClosePrompt::moveTabs || result == WindowClosePrompt::deleteTabs)
+        {
+            if (ticked)
+            {
+                ConfigStore::getInstance()->setValue ({ "Global" }, "PromptOnWindowClose", "0");
+                ConfigStore::getInstance()->setValue ({ "Global" }, "DeleteTabsOnWindowClose",
+                                                      result == WindowClosePrompt::deleteTabs ? "1" : "0");
+            }
+            closeWindowTabs (name, result == WindowClosePrompt::deleteTabs);
+        }
+    }), true);
+}
+
+void App::closeWindowTabs (const juce::String& windowName, bool deleteTabs)
+{
+    if (! deleteTabs)
+        return windowController->closeWindow (windowName);
+
+    const auto tabs = windowController->getTabNames (windowName);
+    for (int i = tabs.size(); --i >= 0;)
+    {
+        // The window may go with its last tab: it is looked up again for each.
+        auto iterator = windowController->createIterator();
+        while (iterator->next())
+            if (auto* window = iterator->getWindow(); window != nullptr && window->getName() == windowName)
+                window->getContent().getTabViewCache().removeRecord (tabs[i]);
+        iterator.reset();
+        CDataMgr::getInstance()->deleteGroup (tabs[i]);
+    }
+}
+
+namespace
+{
+/** Accepts the window's present name, or a name no window has. */
+class WindowNameValidator : public InputPrompt::Validator
+{
+public:
+    WindowNameValidator (WindowController& controllerToAsk, juce::StringArray namesToAccept)
+        : controller (controllerToAsk), acceptedNames (std::move (namesToAccept)) {}
+
+    bool validate (InputPrompt& prompt, const juce::String& text) override
+    {
+        if (acceptedNames.contains (text) || ! controller.hasWindow (text))
+            return true;
+        showBubbleMessage (prompt.getEditor(), takenText, InputPrompt::bubbleMilliseconds);
+        return false;
+    }
+
+    static inline const juce::String takenText { "A window with this name already exists.  Please specify a unique name for the window." };
+
+private:
+    WindowController& controller;
+    juce::StringArray acceptedNames;
+};
+}
+
+void App::promptRenameWindow (CMainWindow& window)
+{
+    const auto name = window.getName();
+    auto* prompt = new InputPrompt (&window, "Rename Window");
+    prompt->setText (name);
+    prompt->setUserData (name);
+    prompt->setListener (this);
+    prompt->setValidator (std::make_unique<WindowNameValidator> (*windowController, juce::StringArray (name)));
+    prompt->runModally ([] (int) {});
+}
+
+void App::promptFinished (InputPrompt& prompt)
+{
+    const auto oldName = prompt.getUserData().toString();
+    if (const auto newName = prompt.getText(); oldName.isNotEmpty() && newName != oldName)
+        windowController->renameWindow (oldName, newName);
+}
+
+void App::duplicateActiveWindow()
+{
+    auto& windows = *windowController;
+    const auto selected = windows.getActiveTab();
+    const auto activeName = windows.getActiveWindowName();
+    const auto newName = windows.makeUniqueWindowName (activeName);
+    auto& manager = *CDataMgr::getInstance();
+    juce::String selectedCopy;
+    for (const auto& tab : windows.getTabNames (activeName))
+    {
+        const auto copyName = manager.makeCopyName (tab);
+        if (! manager.copyGroup (tab, copyName))
+            continue;
+        windows.moveTab (copyName, newName);
+        if (tab == selected)
+            selectedCopy = copyName;
+    }
+    if (selectedCopy.isNotEmpty())
+        windows.showTab (selectedCopy);
 }
 
 void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
 void App::showIOConfiguration()                                     { showIOConfig(); }
-void App::openTabInNewWindow (const juce::String&)                  { showFeatureNotAvailable(); }
+
+void App::openTabInNewWindow (const juce::String& groupName)
+{
+    windowController->openTabInNewWindow (groupName);
+}
 
 void App::showFeatureNotAvailable()
 {
@@ -544,8 +662,8 @@ void App::toggleSPLHistoryWindow()
         return;
     if (splHistory->isWindowOpen())
         return splHistory->closeWindow();
-    if (mainWindow != nullptr)
-        return splHistory->openWindow (mainWindow->getScreenBounds().getCentre());
+    if (auto* window = windowController->getActiveWindow())
+        return splHistory->openWindow (window->getScreenBounds().getCentre());
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         splHistory->openWindow (display->userArea.getCentre());
 }
@@ -602,9 +720,9 @@ Configurator* App::createConfigurator()
 {
     if (meterController == nullptr)
         return nullptr;
-    auto* window = new Configurator (*this, *meterController);
-    if (mainWindow != nullptr)
-        window->centreAroundComponent (mainWindow.get(), window->getWidth(), window->getHeight());
+    auto* window = new Configurator (*windowController, *meterController);
+    if (auto* active = windowController->getActiveWindow())
+        window->centreAroundComponent (active, window->getWidth(), window->getHeight());
     else
         window->centreWithSize (window->getWidth(), window->getHeight());
     window->setListener (this);
@@ -638,8 +756,8 @@ void App::componentBeingDeleted (juce::Component& component)
 
 void App::featureNotAvailable()
 {
-    if (mainWindow != nullptr)
-        showBubbleMessage (*mainWindow, "This feature is not yet enabled", 5000);
+    if (auto* window = windowController->getActiveWindow())
+        showBubbleMessage (*window, "This feature is not yet enabled", 5000);
 }
 
 void App::calibrationRequested (const juce::String& sourceName, const juce::String& channelName)
@@ -656,40 +774,6 @@ void App::calibrationRequested (const juce::String& deviceName, const juce::Stri
         if (closed != nullptr)
             closed->modalStateFinished (result);
     });
-}
-
-//==============================================================================
-juce::String App::getActiveWindowName()
-{
-    return mainWindow != nullptr ? CDataMgr::mainWindowName : juce::String();
-}
-
-juce::String App::getActiveTab()
-{
-    return mainWindow != nullptr ? mainWindow->getContent().getCurrentTabName() : juce::String();
-}
-
-void App::bringToFront (const juce::String& windowName)
-{
-    if (mainWindow != nullptr && windowName == getActiveWindowName())
-        mainWindow->toFront (true);
-}
-
-juce::StringArray App::getWindowNames (bool)
-{
-    return mainWindow != nullptr ? juce::StringArray (CDataMgr::mainWindowName) : juce::StringArray();
-}
-
-juce::StringArray App::getTabNames (const juce::String& windowName)
-{
-    juce::StringArray names;
-    auto* dataManager = CDataMgr::getInstanceIfExists();
-    if (dataManager == nullptr || windowName.isEmpty())
-        return names;
-    for (const auto& name : dataManager->getVisibleGroupNames())
-        if (auto* group = dataManager->findGroupByName (name); group != nullptr && group->getWindowName() == windowName)
-            names.add (name);
-    return names;
 }
 
 void App::configuratorClosing()
@@ -853,7 +937,7 @@ bool App::perform (const InvocationInfo& info)
         case weightingCurveImportCommand:
         case micCurveImportCommand:
             // These dialogs sit over the main window: nothing opens before it exists.
-            if (mainWindow != nullptr)
+            if (windowController->getActiveWindow() != nullptr)
                 openMainWindowDialog (info.commandID);
             return true;
         case splMetersCommand:
@@ -923,7 +1007,7 @@ void App::openMainWindowDialog (juce::CommandID id)
 void App::showOptions (int pageId)
 {
     // The dialog needs the store, the models and the controllers of a finished start-up.
-    if (mainWindow == nullptr)
+    if (windowController->getNumWindows (true) == 0)
         return;
     showOptionsDialog (getCommandManager().getApplicationCommandManager(), meterController.get(), *colourSchemes,
                        *apiManager, appModel.get(), pageId);
@@ -954,12 +1038,27 @@ void App::restoreCommandBar()
 
 void App::applyUserBars()
 {
-    if (commandBar == nullptr || mainWindow == nullptr)
+    forEachMainComponent ([this] (CMainComponent& content) { applyUserBar (content); });
+}
+
+void App::applyUserBar (CMainComponent& content)
+{
+    if (commandBar == nullptr)
         return;
     juce::Array<juce::CommandID> ids;
     juce::StringArray texts;
     commandBar->getButtons (ids, texts);
-    mainWindow->getContent().setUserBarCommands (ids, texts);
+    content.setUserBarCommands (ids, texts);
+}
+
+void App::forEachMainComponent (const std::function<void (CMainComponent&)>& action)
+{
+    if (windowController == nullptr)
+        return;
+    auto windows = windowController->createIterator();
+    while (windows->next())
+        if (auto* content = windows->getMainComponent())
+            action (*content);
 }
 
 void App::commandBarChanged()
@@ -968,14 +1067,15 @@ void App::commandBarChanged()
     ConfigStore::getInstance()->replaceSection (commandBar->createXml());
 }
 
-void App::connectSoundLevelArea()
+void App::connectSoundLevelArea (CMainComponent& content)
 {
-    auto* area = mainWindow->getContent().getSoundLevelControl();
+    auto* area = content.getSoundLevelControl();
     if (area == nullptr)
         return;
+    // The window's model reaches the area through its main component.
     area->setEngine (splEngine.get());
-    area->setModel (windowModel.get());
-    area->setSplTypeModel (windowModel.get());
+    if (meterController != nullptr)
+        area->setModel (&meterController->getMeterModel());
     area->setCalibrationHandler ([this] (const juce::String& sourceName, const juce::String& channelName)
     {
         calibrationRequested (sourceName, channelName);
@@ -1052,9 +1152,12 @@ void App::shutdown()
     // choice stays as the user left it.
     apiManager->shutdown();
 
-    if (mainWindow != nullptr)
-        if (auto* area = mainWindow->getContent().getSoundLevelControl())
-            area->setModel (nullptr);   // its alarm levels go with the meter controller
+    // The areas' alarm levels go with the meter controller.
+    forEachMainComponent ([] (CMainComponent& content)
+    {
+        if (auto* area = content.getSoundLevelControl())
+            area->setModel (nullptr);
+    });
     storeAndDeleteMeterController();
 
     if (commandBar != nullptr)
@@ -1075,9 +1178,9 @@ void App::shutdown()
     // Its section keeps whether its window was open; the window closes here.
     storeAndDeleteSplHistory();
 
+    // Saves the windows' section; the tabs' views are written as their windows go.
+    windowController->closeAllWindows();
     ChangeMessageHub::getInstance()->removeListener (this);
-    mainWindow.reset();
-    windowModel.reset();
     splash.reset();
 
     // Writes the index files of both trace trees; the model then holds its defaults.

@@ -18,7 +18,8 @@
 #include "ui/configurator/ConfiguratorController.h"
 #include "ui/controlbar/commands/CommandBarController.h"
 #include "ui/main/CMainComponent.h"
-#include "ui/widgets/IWindowController.h"
+#include "ui/main/WindowController.h"
+#include "ui/widgets/InputPrompt.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -31,7 +32,6 @@ class GraphOptionsModel;
 class GlobalSignalGeneratorModel;
 class TraceDirectoryModel;
 class UpdateController;
-class WindowModel;
 
 /** The application object and the root of ownership of the program.
 
@@ -57,8 +57,9 @@ class App : public juce::JUCEApplication,
             private Configurator::Listener,
             private ConfiguratorController,
             private IChangeMessageListener,
+            private WindowController::Listener,
+            private InputPrompt::Listener,
             private CMainComponent::Listener,
-            private IWindowController,
             private juce::ComponentListener,
             private CommandBar::Controller::Listener,
             public IConnectionController::Listener
@@ -154,19 +155,28 @@ private:
     };
 
     void scheduleStep (void (App::*step)(), int delayMs = 1);
-    /** The main window "Vantor" with every tab, given the models, the icons and this listener. */
-    void openMainWindow();
-    /** Hands the main window every group as its tabs, in the data manager's order. */
-    void updateWindowTabs();
+    /** The active main window's content follows the application's own commands. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
 
-    // IChangeMessageListener: the window's tabs follow the groups.
+    // IChangeMessageListener: the windows and their tabs follow the groups.
     void changeMessageReceived (const CChangeMsg& message) override;
+
+    // WindowController::Listener: a new window gets the models, the icons and this listener.
+    void windowCreated (CMainWindow& window) override;
 
     // CMainComponent::Listener
     void mainWindowActivated (CMainWindow& window) override;
-    /** Closing the only main window quits. */
+    /** Closing the last window quits; otherwise the window's tabs move to another window or
+        are deleted, as the user answers (or once told to stop asking). */
     void windowCloseRequested (CMainWindow& window) override;
+    /** The "Rename Window" prompt; a name another window has is refused. */
+    void promptRenameWindow (CMainWindow& window) override;
+    /** A new window with a copy of every tab of the active window; the copy of its shown tab
+        is shown. */
+    void duplicateActiveWindow();
+    void promptFinished (InputPrompt& prompt) override;
+    /** The closing window's tabs go to another window, or are deleted with their groups. */
+    void closeWindowTabs (const juce::String& windowName, bool deleteTabs);
     void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override;
     void showIOConfiguration() override;
     void openTabInNewWindow (const juce::String& groupName) override;
@@ -226,24 +236,20 @@ private:
     /** A Configurator that goes leaves its place under "Global"/"ConfiguratorLocation". */
     void componentBeingDeleted (juce::Component& component) override;
 
-    // IWindowController, the least the Configurator and the remote API need while the program
-    // has its one main window "Vantor"; the tab in front is the one its main component shows.
-    juce::String getActiveWindowName() override;
-    juce::String getActiveTab() override;
-    void bringToFront (const juce::String& windowName) override;
-    juce::StringArray getWindowNames (bool includeRemote) override;
-    juce::StringArray getTabNames (const juce::String& windowName) override;
     void storeAndDeleteMeterController();
 
     /** The command bar with its ten default buttons, or the stored ones; every window shows them. */
     void restoreCommandBar();
-    /** Gives the command bar's buttons to the main window's user bar. */
+    /** Gives the command bar's buttons to every window's user bar. */
     void applyUserBars();
+    void applyUserBar (CMainComponent& content);
+    /** Every main window's content, in the controller's order. */
+    void forEachMainComponent (const std::function<void (CMainComponent&)>& action);
     /** The dialog changed the buttons: every window shows them, the section is replaced. */
     void commandBarChanged() override;
-    /** The SPL and clock area of the main window meters through the engine, on the window's
+    /** The SPL and clock area of a main window meters through the engine, on the window's
         model, and sends "Calibrate" to the calibration dialog. */
-    void connectSoundLevelArea();
+    void connectSoundLevelArea (CMainComponent& content);
 
     // ConfiguratorController
     void promptRestoreDefaults() override;
@@ -264,9 +270,7 @@ private:
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;
     std::unique_ptr<IconFactory> iconFactory;
-    // The window's own model; it outlives the window, whose views read it.
-    std::unique_ptr<WindowModel> windowModel;
-    std::unique_ptr<CMainWindow> mainWindow;
+    std::unique_ptr<WindowController> windowController;
     std::unique_ptr<SPLEngine> splEngine;
     // Made on the engine at start-up; goes before it at shutdown.
     std::unique_ptr<SPLHistory::Controller> splHistory;

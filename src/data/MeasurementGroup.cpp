@@ -51,6 +51,7 @@ juce::String MeasurementGroup::getUuidString() const { return uuid.toString(); }
 juce::String MeasurementGroup::getName() const      { const juce::ScopedLock sl (lock); return name; }
 void MeasurementGroup::setName (const juce::String& n) { const juce::ScopedLock sl (lock); name = n; }
 juce::String MeasurementGroup::getWindowName() const { const juce::ScopedLock sl (lock); return hostWindow; }
+void MeasurementGroup::setWindowName (const juce::String& w) { const juce::ScopedLock sl (lock); hostWindow = w; }
 bool MeasurementGroup::isApart() const              { const juce::ScopedLock sl (lock); return apart; }
 bool MeasurementGroup::isRemote() const             { const juce::ScopedLock sl (lock); return remote; }
 void MeasurementGroup::setRemote (bool isFedByPeer) { const juce::ScopedLock sl (lock); remote = isFedByPeer; }

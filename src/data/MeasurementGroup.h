@@ -45,6 +45,8 @@ public:
     juce::String getName() const;
     void setName (const juce::String& newName);
     juce::String getWindowName() const;
+    /** The tab moved to, or its window was renamed to, another main window. */
+    void setWindowName (const juce::String& windowName);
     /** A tab apart is not saved, and members joining it take only the banding. */
     bool isApart() const;
     /** A remote tab is fed by a peer's server; its name carries the prefix "R:". */

@@ -131,6 +131,12 @@ void CMainComponent::setModel (IDataModel* model)
             windowModel->removeListener (this);
         windowModel = windowOwnModel;
         windowModel->addListener (this);
+        // The SPL area meters the input and metric the window's model holds.
+        if (soundLevel != nullptr)
+        {
+            soundLevel->setModel (windowModel);
+            soundLevel->setSplTypeModel (windowModel);
+        }
     }
     else if (auto* application = dynamic_cast<IAppModel*> (model))
     {

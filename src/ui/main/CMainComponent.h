@@ -55,6 +55,8 @@ public:
         virtual void mainWindowActivated (CMainWindow& window) = 0;
         /** The user closes the window (its close button or a command). */
         virtual void windowCloseRequested (CMainWindow& window) = 0;
+        /** The user asks to give the window another name. */
+        virtual void promptRenameWindow (CMainWindow& window) = 0;
         /** A panel's options button: the Options dialog on that page. */
         virtual void showOptions (int pageId) = 0;
         /** A measurement's or a panel's settings button: the Configurator for that tab and
@@ -106,6 +108,9 @@ public:
     void setTabs (const juce::StringPairArray& tabs);
     /** The name of the group the window shows; "" when there is none. */
     juce::String getCurrentTabName() const;
+    /** The same, as last shown or renamed, for callers on any thread (it takes no lock of the
+        data manager). */
+    juce::String getSelectedTabName() const;
     /** A new tab with a unique name derived from "new tab", shown and opened for renaming. */
     void newTab();
     /** A copy of that tab under a unique name, shown and opened for renaming. */
@@ -241,6 +246,8 @@ private:
     bool ignoreTabEvents = false;
     bool stopMeasurementsOnTabChange = true;
     juce::Uuid shownGroup = juce::Uuid::null();
+    juce::String selectedTabName;
+    juce::SpinLock selectedTabLock;
     std::unique_ptr<TabViewCache> tabViewCache;
     int mode = liveMode;
     bool tabShown = false;

@@ -174,6 +174,12 @@ void CMainComponent::duplicateTab (const juce::String& sourceName)
         tabBar->beginRename (index);
 }
 
+juce::String CMainComponent::getSelectedTabName() const
+{
+    const juce::SpinLock::ScopedLockType sl (selectedTabLock);
+    return selectedTabName;
+}
+
 juce::String CMainComponent::getCurrentTabName() const
 {
     auto* group = dataManager().findGroupByUuid (shownGroup.toString());
@@ -215,6 +221,10 @@ void CMainComponent::activateTab (const juce::String& groupName)
     }
 
     shownGroup = juce::Uuid (group->getUuidString());
+    {
+        const juce::SpinLock::ScopedLockType sl (selectedTabLock);
+        selectedTabName = groupName;
+    }
     liveView->setGroup (shownGroup);
     impulseView->selectGroup (shownGroup);
     tabViewCache->selectTab (groupName);
@@ -288,7 +298,12 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
         if (change == "GroupCopied")
             tabViewCache->copyRecord (source, destination);
         else if (change == "GroupRenamed")
+        {
             tabViewCache->renameRecord (source, destination);
+            const juce::SpinLock::ScopedLockType sl (selectedTabLock);
+            if (selectedTabName == source)
+                selectedTabName = destination;
+        }
         else if (change == "GroupCreated")
             tabViewCache->addRecord (source);
         else if (change == "GroupDeleted")

@@ -62,8 +62,8 @@ void CMainWindow::focusGained (FocusChangeType)
 
 void CMainWindow::passFocusToContent()
 {
-    // A dialog that is open keeps the keys.
-    if (juce::ModalComponentManager::getInstance()->getModalComponent (0) == nullptr)
+    // A dialog that is open keeps the keys; a window going away takes none.
+    if (isShowing() && juce::ModalComponentManager::getInstance()->getModalComponent (0) == nullptr)
         content.grabKeyboardFocus();
 }
 

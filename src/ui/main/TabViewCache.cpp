@@ -87,6 +87,28 @@ void TabViewCache::clear()
     records.clear();
 }
 
+std::unique_ptr<TabViewCache::Record> TabViewCache::takeRecord (const juce::String& name)
+{
+    auto* record = find (name);
+    if (record == nullptr)
+        return nullptr;
+    if (record == current)
+        current = nullptr;
+    const auto found = std::find_if (records.begin(), records.end(), [record] (const auto& r) { return r.get() == record; });
+    auto taken = std::move (*found);
+    records.erase (found);
+    return taken;
+}
+
+void TabViewCache::adoptRecord (std::unique_ptr<Record> record)
+{
+    if (record == nullptr)
+        return;
+    // Every window notes each new tab: the fresh record made here would hide the one adopted.
+    removeRecord (record->name);
+    records.push_back (std::move (record));
+}
+
 int TabViewCache::getMode() const              { return current != nullptr ? current->mode : liveMode; }
 bool TabViewCache::isDataBarVisible() const    { return current != nullptr && current->dataBarVisible; }
 bool TabViewCache::isControlBarVisible() const { return current != nullptr && current->controlBarVisible; }

@@ -17,6 +17,8 @@ class ViewAdjuster;
 class TabViewCache
 {
 public:
+    struct Record;
+
     static constexpr int liveMode = 0, impulseMode = 1;
     static constexpr int defaultLiveIRType = 4;
 
@@ -39,6 +41,12 @@ public:
     void removeRecord (const juce::String& name);
     /** Deletes every record. */
     void clear();
+    /** Takes the first record of that name out of the cache (none is current when it was);
+        null when there is none. For a record that moves with its tab to another window. */
+    std::unique_ptr<Record> takeRecord (const juce::String& name);
+    /** Appends a record that came from another window's cache; a record of the same name
+        that the cache made meanwhile gives way to it. */
+    void adoptRecord (std::unique_ptr<Record> record);
 
     // The current record's values; without a current record the getters give the fresh
     // record's defaults as noted and the setters do nothing.
@@ -57,7 +65,6 @@ public:
     /** The current record takes the shown data bar's visibility, width and state. */
     void captureDataBar();
 
-private:
     struct Record
     {
         juce::String name;
@@ -69,6 +76,8 @@ private:
         juce::String dataBarState;
         bool controlBarVisible = true, splMeterVisible = true, userBarVisible = true;
     };
+
+private:
 
     Record* find (const juce::String& name) const;
 

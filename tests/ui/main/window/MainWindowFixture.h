@@ -95,6 +95,7 @@ protected:
 
     void mainWindowActivated (CMainWindow&) override { ++windowActivations; }
     void windowCloseRequested (CMainWindow&) override { ++closeRequests; }
+    void promptRenameWindow (CMainWindow&) override {}
     void showOptions (int pageId) override { optionsPages.add (pageId); }
     void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override
     {
