@@ -296,9 +296,9 @@ TEST_F (MamDeviceTest, ShowsTheCalibratedAverageOfTheDeviceAndReleasesItWithTheL
     ASSERT_TRUE (waitFor ([&]
     {
         model.timerCallback();
-        return listener.has ("level 94.0");
+        // 100 - 94.0 in the 10 s meter as well, told on the same tick or a later one.
+        return listener.has ("level 94.0") && listener.has ("squares 5");
     })) << listener.events.joinIntoString (", ").toStdString();
-    EXPECT_TRUE (listener.has ("squares 5"));   // 100 - 94.0 in the 10 s meter as well
 
     model.removeLevelListener (&listener);
     EXPECT_FALSE (model.isMeasuring());
