@@ -181,8 +181,8 @@ public:
         named, written into the session folder and shown. Null, with nothing kept, when the name
         is no plain file name, nothing could be captured or the file was not written. */
     std::shared_ptr<ITrace> CaptureNamed (const juce::String& name, const juce::String& traceId);
-    /** The first base-1, base-2 ... (base: the given name trimmed, else "Spec", "TF" or
-        "Capture") whose trace file is not in the session folder, ignoring case. */
+    /** The first base-1, base-2 ... (base: the given name trimmed, else the short name of the
+        panel's kind of trace) whose trace file is not in the session folder, ignoring case. */
     juce::String MakeCaptureName (const juce::String& givenName);
     /** The colour pool's colour at the number of files in the session folder. */
     juce::Colour PickTraceColour();

@@ -9,8 +9,8 @@ namespace CommandBar
 {
 class OptionsDialog;
 
-/** The command ids of a fresh command bar, in bar order: "Data Bar", "Capture", "Reset Avg",
-    "New Tab", "New Spec", "New TF", "dB +", "dB -", "SPL Meter", "Ctrl Bar". */
+/** The command ids of a fresh command bar, in bar order: data bar, capture, reset averages,
+    new tab, new spectrum, new transfer function, dB up, dB down, SPL meter, control bar. */
 const juce::Array<juce::CommandID>& getDefaultCommandIds();
 
 /** The one set of command buttons every main window shows along its bottom (each an
