@@ -20,14 +20,9 @@
 #include "data/SourceRecord.h"
 #include "spl/ui/BroadbandMeterWindow.h"
 #include "traces/MicCorrectionCurveLibrary.h"
-#include "traces/CTargetCurvesDlg.h"
-#include "traces/CWeightingCurvesDlg.h"
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
-#include "ui/configurator/CCalibrationFilesDlg.h"
-#include "ui/configurator/CMicrophonesDlg.h"
-#include "ui/configurator/ConfigSession.h"
 #include "ui/controlbar/CCommandGainReport.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/panels/ISoundLevelControl.h"
@@ -35,6 +30,7 @@
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
 #include "ui/main/TabViewCache.h"
+#include "ui/main/VantorMenuBarModel.h"
 #include "WindowClosePrompt.h"
 #include "ui/options/COptions.h"
 #include "ui/widgets/BubbleMessage.h"
@@ -62,36 +58,6 @@ void postGainReport (const juce::String& deviceName, int channel, float gain, fl
     auto command = std::make_unique<CCommandGainReport>();
     command->set (deviceName, channel, gain, fullScale);
     getCommandManager().post (std::move (command));
-}
-
-/** The options commands: id, short name, description, category, Alt key (0 none) and page. */
-struct OptionsCommand
-{
-    int id;
-    const char* shortName;
-    const char* description;
-    const char* category;
-    char key;
-    int page;
-};
-
-constexpr OptionsCommand optionsCommands[] {
-    { App::generalOptionsCommand, "General...", "General Opt", "Options Menus", 'o', COptions::generalPage },
-    { App::skinManagerCommand, "Skin Manager...", "Skin Manager", "Options", 0, COptions::skinPage },
-    { App::apiOptionsCommand, "API...", "API Options", "Options", 0, COptions::apiPage },
-    { App::spectrumOptionsCommand, "Spectrum...", "Spec Opts", "Options Menus", 's', COptions::spectrumPage },
-    { App::transferOptionsCommand, "Transfer Function...", "TF Opts", "Options Menus", 't', COptions::transferFunctionPage },
-    { App::delayOptionsCommand, "Delay...", "Delay Opts", "Options Menus", 'd', COptions::delayPage },
-    { App::zoomOptionsCommand, "Zoom...", "Zoom Opts", "Options Menus", 'z', COptions::zoomPage },
-    { App::impulseOptionsCommand, "Impulse Response...", "IR Opts", "Options Menus", 'i', COptions::impulseResponsePage },
-};
-
-const OptionsCommand* findOptionsCommand (int id)
-{
-    for (const auto& command : optionsCommands)
-        if (command.id == id)
-            return &command;
-    return nullptr;
 }
 
 const juce::String localisationMissingText {
@@ -350,6 +316,11 @@ void App::windowCreated (CMainWindow& window)
     content.setListener (this);
     connectSoundLevelArea (content);
     applyUserBar (content);
+    if (auto* menuBar = window.getMenuBarModel())
+        menuBar->setSources (windowController.get(), colourSchemes.get(), [this]
+        {
+            return meterController != nullptr && meterController->isWindowVisible();
+        });
 }
 
 juce::ApplicationCommandTarget* App::getNextCommandTarget()
@@ -832,142 +803,6 @@ void App::restartInPlace()
     systemRequestedQuit();
 }
 
-void App::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    juce::JUCEApplication::getAllCommands (commands);
-    for (const auto& command : optionsCommands)
-        commands.add (command.id);
-    commands.addArray ({ manageConfigurationsCommand, ioConfigCommand, splMetersCommand, splConfigCommand,
-                         commandBarConfigCommand, microphonesCommand,
-                         micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
-                         targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand,
-                         clientWindowCommand });
-}
-
-void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    if (const auto* command = findOptionsCommand (id))
-    {
-        info.setInfo (command->shortName, command->description, command->category,
-                      juce::ApplicationCommandInfo::dontTriggerVisualFeedback);
-        if (command->key != 0)
-            info.addDefaultKeypress (command->key, juce::ModifierKeys::altModifier);
-        return;
-    }
-
-    switch (id)
-    {
-        case manageConfigurationsCommand:
-            info.setInfo ("Manage Configurations...", "Manage Configurations", "Configurations", 0);
-            break;
-        case microphonesCommand:
-            info.setInfo ("Microphones...", "Microphones...", "Mics", 0);
-            break;
-        case micCorrectionCurvesCommand:
-            info.setInfo ("Mic Correction Curve...", "Import Mic Correction Curve", "Import", 0);
-            break;
-        case targetCurvesCommand:
-            info.setInfo ("Target Curves...", "TC Opts", "Options Menus", 0);
-            info.addDefaultKeypress ('x', juce::ModifierKeys::altModifier);
-            break;
-        case targetCurveImportCommand:
-            info.setInfo ("Target Curve...", "Import a Target Curve", "Graph", 0);
-            break;
-        case weightingCurvesCommand:
-            info.setInfo ("Weighting Curves...", "Import Weighting Curve", "Import", 0);
-            break;
-        case weightingCurveImportCommand:
-            info.setInfo ("Weighting Curve...", "Weighting Curve", "File", 0);
-            break;
-        case micCurveImportCommand:
-            info.setInfo ("Mic Correction Curve...", "Mic Correction Curve", "File", 0);
-            break;
-        case splMetersCommand:
-            info.setInfo ("SPL Meters", "Meters", "Layout Controls", 0);
-            info.addDefaultKeypress ('e', juce::ModifierKeys::noModifiers);
-            info.setTicked (meterController != nullptr && meterController->isWindowVisible());
-            break;
-        case ioConfigCommand:
-            info.setInfo ("I-O Config...", "I-O Config", "Options Menus", 0);
-            info.addDefaultKeypress ('a', juce::ModifierKeys::altModifier);
-            break;
-        case splConfigCommand:
-            info.setInfo ("SPL Config...", "Meter Cfg", "Layout Controls", 0);
-            info.addDefaultKeypress ('e', juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
-            break;
-        case commandBarConfigCommand:
-            info.setInfo ("Command Bar Config...", "Cmd Config", "Layout Controls", 0);
-            info.setActive (commandBar != nullptr);
-            break;
-        case splMeterCommand:
-            info.setInfo ("SPL Meter", "Show SPL Meter Window", "SPL Meter", 0);
-            info.setTicked (meterController != nullptr && meterController->isWindowActive());
-            break;
-        case clientWindowCommand:
-            info.setInfo ("Client Window...", "Client Window", "API", 0);
-            info.addDefaultKeypress ('r', juce::ModifierKeys::altModifier);
-            break;
-        case splHistoryCommand:
-            info.setInfo ("SPL History", "SPL History", "View Menus", 0);
-            info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
-            info.setTicked (splHistory != nullptr && splHistory->isWindowOpen());
-            break;
-        default:
-            juce::JUCEApplication::getCommandInfo (id, info);
-            break;
-    }
-}
-
-bool App::perform (const InvocationInfo& info)
-{
-    if (const auto* command = findOptionsCommand (info.commandID))
-    {
-        showOptions (command->page);
-        return true;
-    }
-
-    switch (info.commandID)
-    {
-        case manageConfigurationsCommand:
-        case microphonesCommand:
-        case micCorrectionCurvesCommand:
-        case targetCurvesCommand:
-        case targetCurveImportCommand:
-        case weightingCurvesCommand:
-        case weightingCurveImportCommand:
-        case micCurveImportCommand:
-            // These dialogs sit over the main window: nothing opens before it exists.
-            if (windowController->getActiveWindow() != nullptr)
-                openMainWindowDialog (info.commandID);
-            return true;
-        case splMetersCommand:
-            toggleSPLMeterWindow();
-            return true;
-        case splConfigCommand:
-            showSPLConfig();
-            return true;
-        case commandBarConfigCommand:
-            if (commandBar != nullptr)
-                commandBar->showOptionsDialog();
-            return true;
-        case ioConfigCommand:
-            showIOConfig();
-            return true;
-        case splMeterCommand:
-            if (meterController != nullptr)
-                meterController->bringWindowToFront();
-            return true;
-        case splHistoryCommand:
-            toggleSPLHistoryWindow();
-            return true;
-        case clientWindowCommand:
-            showClientConnection();
-            return true;
-        default:
-            return juce::JUCEApplication::perform (info);
-    }
-}
-
 void App::showClientConnection()
 {
     if (connectionController == nullptr)
@@ -986,22 +821,6 @@ void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
         if (connectionController != nullptr)
             connectionController->startReconnecting (host);
     });
-}
-
-void App::openMainWindowDialog (juce::CommandID id)
-{
-    switch (id)
-    {
-        case manageConfigurationsCommand: showConfigManagementDialog (*this); break;
-        case microphonesCommand:          showMicrophonesDialog(); break;
-        case micCorrectionCurvesCommand:  showCalibrationFilesDialog(); break;
-        case targetCurvesCommand:         showTargetCurvesDialog(); break;
-        case targetCurveImportCommand:    importTargetCurve(); break;
-        case weightingCurvesCommand:      showWeightingCurvesDialog(); break;
-        case weightingCurveImportCommand: importWeightingCurve(); break;
-        case micCurveImportCommand:       importMicCorrectionCurve(); break;
-        default: break;
-    }
 }
 
 void App::showOptions (int pageId)

@@ -21,6 +21,7 @@
 #include "ui/main/WindowController.h"
 #include "ui/widgets/InputPrompt.h"
 #include "ui/widgets/IconFactory.h"
+#include "AppCommandTable.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -100,33 +101,40 @@ public:
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
     void showOptions (int pageId) override;
 
-    /** The application's own commands; the others go to the active main window's content. */
+    /** The application's own commands; the others go to the active main window's content.
+        Options pages and the other commands others name are listed here; the whole list with
+        names and keys is getAllCommands'. */
     enum CommandIds
     {
-        skinManagerCommand = 8196,       // "Skin Manager...": the Options dialog's Skin page
-        splMeterCommand = 8212,          // "SPL Meter": brings the SPL meter window to the front
-        weightingCurveImportCommand = 8204, // "Weighting Curve...": imports a weighting-curve file
-        micCurveImportCommand = 8206,    // "Mic Correction Curve...": imports a correction-curve file
-        weightingCurvesCommand = 8205,   // "Weighting Curves...": the "Custom Weighting Curves" dialog
-        micCorrectionCurvesCommand = 8207, // "Mic Correction Curve...": the correction curves dialog
-        manageConfigurationsCommand = 8208, // "Manage Configurations...": the "Config Management" dialog
-        microphonesCommand = 8209,       // "Microphones...": the microphones dialog
-        targetCurveImportCommand = 8211, // "Target Curve...": imports a target-curve file
-        apiOptionsCommand = 8226,        // "API...": the Options dialog's API page
+        helpCommand = 8193,              // "Help" (F1): the help file, when one is installed
+        aboutCommand = 8194,
+        betaReadmeCommand = 8195,        // no document here: in no menu, does nothing
+        measurementConfigCommand = 9039, // the Configurator on the active window's tab (Alt+G)
+        manageConfigurationsCommand = 8208,
+        ioConfigCommand = 9037,          // the Configurator on "I-O Config" (Alt+A)
         splMetersCommand = 8997,         // "SPL Meters": shows or hides it (key E)
-        splConfigCommand = 8998,         // "SPL Config...": the Configurator on "SPL Config" (Shift+Ctrl+E)
-        commandBarConfigCommand = 8999,  // "Command Bar Config...": the "Command Bar Configuration" dialog
-        ioConfigCommand = 9037,          // "I-O Config...": the Configurator on "I-O Config" (Alt+A)
-        delayOptionsCommand = 9038,      // "Delay..." (Alt+D)
-        impulseOptionsCommand = 9040,    // "Impulse Response..." (Alt+I)
-        generalOptionsCommand = 9043,    // "General..." (Alt+O)
-        spectrumOptionsCommand = 9044,   // "Spectrum..." (Alt+S)
-        transferOptionsCommand = 9045,   // "Transfer Function..." (Alt+T)
-        zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
-        targetCurvesCommand = 9047,      // "Target Curves...": the "Target Curves" dialog (Alt+X)
-        splHistoryCommand = 9483,        // "SPL History": shows or hides the SPL history window (Alt+H)
-        clientWindowCommand = 9048       // "Client Window...": connects to another instance's server (Alt+R)
+        splConfigCommand = 8998,         // the Configurator on "SPL Config" (Shift+Ctrl+E)
+        amplitudeCalibrationCommand = 8210,
+        splMeterCommand = 8212,          // brings the SPL meter window to the front
+        inputMeterWindowCommand = 8227,  // brings the input-meter window to the front
+        splHistoryWindowCommand = 8228,  // brings the SPL history window to the front
+        bringAllToFrontCommand = 8213,
+        commandBarConfigCommand = 8999,  // the "Command Bar Configuration" dialog
+        newWindowCommand = 8218,
+        duplicateWindowCommand = 8221,
+        targetCurveImportCommand = 8211,
+        peakHoldCommand = 9006,          // every graph's peak-hold curve (key P)
+        clientWindowCommand = 9048,      // connects to another instance's server (Alt+R)
+        checkForUpdatesCommand = 9049,
+        cycleSkinCommand = 9215,         // the next colour scheme, wrapping (Shift+Ctrl+X)
+        inputMetersCommand = 9472,       // shows or hides the input meters (Shift+E)
+        inputMeterOrientationCommand = 9473,
+        splHistoryCommand = 9483         // shows or hides the SPL history window (Alt+H)
     };
+    /** Beside the executable (installed from resources/); "Help" opens it with the desktop's
+        handler. */
+    static inline const juce::String helpFileName { "Vantor8.html" };
+
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
     bool perform (const InvocationInfo& info) override;
@@ -134,8 +142,18 @@ public:
 private:
     using AppProxy = TimerProxy<App>;
 
-    /** Opens the dialog or file chooser of one of the commands that need the main window. */
-    void openMainWindowDialog (juce::CommandID id);
+    /** The active window shows a remote server's tabs. */
+    bool isClientWindowActive();
+    /** What the commands' states and the window and skin items follow now. */
+    AppCommandState getCommandState();
+    void showHelp();
+    /** One About box at a time; a second request brings it to the front. */
+    void showAbout();
+    /** Every top-level window to the front, the first one on top with the keyboard focus. */
+    void bringAllToFront();
+    /** The data manager's spectrum peak hold inverted, and every graph's peak-hold curves
+        with it. */
+    void togglePeakHold();
 
     /** A timer that calls a static routine on every tick. */
     class StaticBaseProxy : public juce::Timer
@@ -179,6 +197,7 @@ private:
     void closeWindowTabs (const juce::String& windowName, bool deleteTabs);
     void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override;
     void showIOConfiguration() override;
+    void showSplConfiguration() override { showSPLConfig(); }
     void openTabInNewWindow (const juce::String& groupName) override;
     /** "Feature not available." for a request whose dialog is not built yet. */
     void showFeatureNotAvailable();
@@ -279,6 +298,7 @@ private:
     juce::Component::SafePointer<Configurator> configurator;   // deletes itself when it closes
     // The window deletes itself when it closes.
     juce::Component::SafePointer<IInputMeterWindow> inputMeterWindow;
+    juce::Component::SafePointer<juce::Component> aboutWindow;   // deletes itself when closed
     std::unique_ptr<UpdateController> updater;
     std::unique_ptr<CAPIMgr> apiManager;
     std::unique_ptr<DataFolderLock> instanceLock;

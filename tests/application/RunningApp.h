@@ -56,6 +56,13 @@ public:
 
     void requestQuit() { ::kill (pid, SIGTERM); }
 
+    /** Quits as the system asks a program to; true once it ended by itself. */
+    bool quit()
+    {
+        requestQuit();
+        return waitForExit (20000) == 0;
+    }
+
 private:
     pid_t pid = -1;
     bool exited = false;

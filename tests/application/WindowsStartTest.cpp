@@ -30,13 +30,6 @@ juce::XmlElement* sectionsOf (juce::XmlElement* document)
     return document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
 }
 
-/** Quits as the system asks a program to; true once it ended by itself. */
-bool quit (RunningApp& app)
-{
-    app.requestQuit();
-    return app.waitForExit (20000) == 0;
-}
-
 /** Chooses the nth item (1 = the first) of the menu a right click at the point opens; the
     menu takes the keys while it is open. Repeated until the condition holds. */
 bool chooseFromMenuAt (const juce::String& window, juce::Point<int> point, int item, const std::function<bool()>& done)
@@ -90,7 +83,7 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
         ASSERT_TRUE (window.isNotEmpty()) << "no main window";
         EXPECT_TRUE (waitFor ([&] { return windowGeometry (window) == juce::Rectangle<int> (350, 200, 900, 600); }, 10000))
             << "centred in the 1600 x 1000 display: " << windowGeometry (window).toString();
-        ASSERT_TRUE (quit (app));
+        ASSERT_TRUE (app.quit());
     }
 
     auto document = readDocument (home);
@@ -138,7 +131,7 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
         EXPECT_TRUE (waitFor ([&] { return windowGeometry (second).getPosition() == juce::Point<int> (400, 250); }, 10000))
             << windowGeometry (second).toString();
         screenshotOfWindow ("root", artefacts, "tabMovedToWindow2");
-        ASSERT_TRUE (quit (app));
+        ASSERT_TRUE (app.quit());
     }
 
     document = readDocument (home);
@@ -177,7 +170,7 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
         screenshotOfWindow ("root", artefacts, "windowClosePromptTicked");
         clickInWindow (question, { border + 167, top + 130 });
         ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Window 2").isEmpty(); }, 10000)) << "the window stayed";
-        ASSERT_TRUE (quit (app));
+        ASSERT_TRUE (app.quit());
     }
 
     document = readDocument (home);

@@ -46,19 +46,20 @@ juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File&
     return juce::ImageFileFormat::loadFrom (file);
 }
 
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 juce::Image settledScreenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name,
                                        int timeoutMs)
 {
-    const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto shot = screenshotOfWindow (xWindowId, folder, name);
     while (juce::Time::getMillisecondCounter() < end)

@@ -23,6 +23,9 @@ juce::Rectangle<int> windowGeometry (const juce::String& xWindowId);
     "<folder>/<name>.png" (the folder made when missing) and returned; invalid on failure. */
 juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File& folder, const juce::String& name);
 
+/** Whether both images are valid, of one size and alike in every pixel. */
+bool sameImages (const juce::Image& a, const juce::Image& b);
+
 /** Like screenshotOfWindow, once the window has finished painting: shots are taken until two in
     a row are the same (a window that keeps moving, a live meter, gives its last shot at the
     deadline). */

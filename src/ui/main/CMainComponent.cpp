@@ -1,6 +1,8 @@
 #include "ui/main/CMainComponent.h"
 
+#include "api/client/IApiConnection.h"
 #include "app/IAppModel.h"
+#include "app/ISignalGeneratorModel.h"
 #include "app/VantorConstants.h"
 #include "data/CDataMgr.h"
 #include "graph/CGraph.h"
@@ -137,6 +139,10 @@ void CMainComponent::setModel (IDataModel* model)
             soundLevel->setModel (windowModel);
             soundLevel->setSplTypeModel (windowModel);
         }
+    }
+    else if (auto* generator = dynamic_cast<ISignalGeneratorModel*> (model))
+    {
+        signalGeneratorModel = generator;
     }
     else if (auto* application = dynamic_cast<IAppModel*> (model))
     {
@@ -432,99 +438,6 @@ void CMainComponent::focusLost (FocusChangeType cause)
 {
     if (liveView != nullptr)
         liveView->focusLost (cause);
-}
-
-//==============================================================================
-juce::ApplicationCommandTarget* CMainComponent::getNextCommandTarget()
-{
-    return soundLevel.get();
-}
-
-void CMainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    commands.addArray ({ realTimeModeCommand, impulseModeCommand, spectrumLayoutCommand, transferLayoutCommand });
-}
-
-void CMainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
-{
-    constexpr int flags = juce::ApplicationCommandInfo::dontTriggerVisualFeedback;
-    switch (commandID)
-    {
-        case realTimeModeCommand:
-            result.setInfo ("Real Time Mode", "RT Mode", "Mode Controls", flags);
-            result.addDefaultKeypress ('r', juce::ModifierKeys::noModifiers);
-            result.setTicked (mode == liveMode);
-            break;
-        case impulseModeCommand:
-            result.setInfo ("Impulse Response Mode", "IR Mode", "Mode Controls", flags);
-            result.addDefaultKeypress ('i', juce::ModifierKeys::noModifiers);
-            result.setTicked (mode == impulseMode);
-            break;
-        case spectrumLayoutCommand:
-            result.setInfo ("Spectrum", "Spec", "Plot Controls", flags);
-            result.addDefaultKeypress ('s', juce::ModifierKeys::noModifiers);
-            break;
-        case transferLayoutCommand:
-            result.setInfo ("Transfer", "TF", "Plot Controls", flags);
-            result.addDefaultKeypress ('t', juce::ModifierKeys::noModifiers);
-            break;
-        default:
-            if (soundLevel != nullptr)
-                soundLevel->getCommandInfo (commandID, result);
-            break;
-    }
-}
-
-bool CMainComponent::perform (const InvocationInfo& info)
-{
-    switch (info.commandID)
-    {
-        case realTimeModeCommand:
-            if (mode != liveMode)
-                showLiveView();
-            return true;
-        case impulseModeCommand:
-            if (mode != impulseMode)
-                showImpulseView();
-            return true;
-        case spectrumLayoutCommand:
-            showLayout (false);
-            return true;
-        case transferLayoutCommand:
-            showLayout (true);
-            return true;
-        default:
-            return soundLevel != nullptr && soundLevel->perform (info);
-    }
-}
-
-void CMainComponent::runCommand (juce::CommandID command)
-{
-    // On this window, whichever window is active.
-    invoke (InvocationInfo (command), false);
-}
-
-void CMainComponent::showLayout (bool transfer)
-{
-    if (mode != liveMode)
-        showLiveView();
-    setStandardView (true);
-    if (auto* controller = getGraphViewController())
-    {
-        if (transfer)
-        {
-            controller->setNumPlots (2);
-            controller->setPlotKindAt (CGraphPlot::phaseKind, 0);
-            controller->setPlotKindAt (CGraphPlot::magnitudeKind, 1);
-        }
-        else
-        {
-            controller->setNumPlots (1);
-            controller->setPlotKindAt (CGraphPlot::spectrumKind, 0);
-        }
-    }
-    if (transfer)
-        setLiveIRVisible (tabViewCache->isLiveIRVisible());
 }
 
 //==============================================================================

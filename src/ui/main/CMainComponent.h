@@ -15,6 +15,7 @@
 
 class CImpulseComponent;
 class CLiveComponent;
+class IApiConnection;
 class CMainWindow;
 class IAppModel;
 class IIconFactory;
@@ -64,16 +65,27 @@ public:
         virtual void showConfigurator (const juce::String& groupName, const juce::String& measurementName) = 0;
         /** The Configurator on its I-O page. */
         virtual void showIOConfiguration() = 0;
+        /** The Configurator on its SPL page, where SPL and Leq are set. */
+        virtual void showSplConfiguration() = 0;
         /** The tab menu's "Move To Window": the tab moves into a new window. */
         virtual void openTabInNewWindow (const juce::String& groupName) = 0;
     };
 
+    /** The window's commands that others name; the whole list is getAllCommands'. */
     enum CommandIds : int
     {
         spectrumLayoutCommand = 9002,
         transferLayoutCommand = 9003,
         impulseModeCommand = 9035,
-        realTimeModeCommand = 9036
+        realTimeModeCommand = 9036,
+        tabBarCommand = 8996,
+        newTabCommand = 8219,
+        renameWindowCommand = 8222,
+        closeWindowCommand = 8223,
+        dataBarCommand = 8993,
+        splMeterCommand = 9000,
+        controlBarCommand = 8995,
+        commandBarCommand = 8994
     };
 
     enum Mode : int { liveMode = 1, impulseMode = 2 };
@@ -130,6 +142,22 @@ public:
     void setLiveIRVisible (bool show);
     void closeWindow();
     void showSignalGeneratorDialog();
+    /** User view slot 0-9 (key (slot + 1) mod 10); slot 9, the multi-spectrum view, needs a
+        running measurement in the shown tab, else a warning says so and nothing changes. */
+    void selectUserView (int slot);
+    /** Whether a measurement of the shown tab runs. */
+    bool isTabMeasuring() const;
+    /** A new measurement of the kind the command names (8974 spectrum, 8975 transfer
+        function, 8224 / 8225 their averages, 8976 a pair) in the shown tab; nothing while a
+        remote server is bound or without a shown tab. */
+    void newMeasurement (juce::CommandID command);
+
+    //==============================================================================
+    // Remote server
+    /** Binds the window to a remote server's connection (owned), or unbinds it (null). While
+        bound, the commands that would change the server's tabs or measurements are disabled. */
+    void setApiConnection (std::unique_ptr<IApiConnection> connection);
+    bool isApiConnectionBound() const noexcept { return apiConnection != nullptr; }
     int getMode() const noexcept { return mode; }
 
     CMainWindow& getWindow() noexcept { return window; }
@@ -227,6 +255,11 @@ private:
 
     void runCommand (juce::CommandID command);
     void showLayout (bool transfer);
+    /** Shows the live impulse response beside a magnitude or phase plot, or hides it. */
+    void toggleLiveIR();
+    /** needs: a mask of what the command needs (see the command table). */
+    bool isCommandEnabled (int needs);
+    bool isCommandTicked (juce::CommandID id);
     void placeModeView (juce::Component& view);
     /** The live view's data bar of its current layout. */
     juce::Component* findDataBar() const;
@@ -242,6 +275,8 @@ private:
     UserBar userBar;
     IWindowModel* windowModel = nullptr;
     IAppModel* appModel = nullptr;
+    ISignalGeneratorModel* signalGeneratorModel = nullptr;
+    std::unique_ptr<IApiConnection> apiConnection;
     std::unique_ptr<ViewModel> viewModel;
     bool ignoreTabEvents = false;
     bool stopMeasurementsOnTabChange = true;

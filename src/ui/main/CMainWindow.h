@@ -30,6 +30,8 @@ public:
     ~CMainWindow() override;
 
     CMainComponent& getContent() noexcept { return content; }
+    /** Null for a window made without the command manager. */
+    VantorMenuBarModel* getMenuBarModel() const noexcept { return menuBar.get(); }
     /** True while a rendering-scale reassessment waits for its tick. */
     bool isRenderingScaleReassessmentPending() const;
 

@@ -95,13 +95,14 @@ protected:
 
     void mainWindowActivated (CMainWindow&) override { ++windowActivations; }
     void windowCloseRequested (CMainWindow&) override { ++closeRequests; }
-    void promptRenameWindow (CMainWindow&) override {}
+    void promptRenameWindow (CMainWindow&) override { ++renameRequests; }
     void showOptions (int pageId) override { optionsPages.add (pageId); }
     void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override
     {
         configuratorRequests.add (groupName + "/" + measurementName);
     }
     void showIOConfiguration() override { configuratorRequests.add ("I-O"); }
+    void showSplConfiguration() override { configuratorRequests.add ("SPL"); }
     void openTabInNewWindow (const juce::String& groupName) override { movedTabs.add (groupName); }
 
     /** A spectrum of the generator's loopback on that tab; its id. */
@@ -147,6 +148,6 @@ protected:
     std::unique_ptr<CMainWindow> mainWindow;
     juce::StringArray activations, groupChanges, configuratorRequests, movedTabs;
     juce::Array<int> optionsPages;
-    int windowActivations = 0, closeRequests = 0;
+    int windowActivations = 0, closeRequests = 0, renameRequests = 0;
 };
 }
