@@ -9,20 +9,35 @@
 #include <csignal>
 #include <functional>
 #include <spawn.h>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace vantor::test
 {
-/** The application started in the test's environment (HOME, DISPLAY). */
+/** The application started in the test's environment (HOME, DISPLAY). The first-run
+    guidance (its alerts and "Select Config") stays off unless the test asks for it: a fresh
+    configuration would otherwise open a modal alert over the window the test drives. */
 class RunningApp
 {
 public:
-    RunningApp()
+    explicit RunningApp (bool withFirstRunGuide = false)
     {
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (! juce::String (*variable).startsWith (noGuideVariable))
+                variables.emplace_back (*variable);
+        if (! withFirstRunGuide)
+            variables.push_back (std::string (noGuideVariable) + "1");
+        std::vector<char*> environment;
+        for (auto& variable : variables)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
         char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
-        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environ) != 0)
+        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environment.data()) != 0)
             pid = -1;
     }
 
@@ -57,6 +72,7 @@ public:
     void requestQuit() { ::kill (pid, SIGTERM); }
 
 private:
+    static constexpr const char* noGuideVariable = "VANTOR_NO_FIRST_RUN_GUIDE=";
     pid_t pid = -1;
     bool exited = false;
 };
