@@ -179,6 +179,34 @@ inline juce::String openWindowWithKeys (const juce::String& mainWindow, const ju
     return window;
 }
 
+/** The title of the program's alerts and questions (and of its splash). */
+inline const juce::String alertTitle { "Vantor v8" };
+
+/** The program's alert once it is on the screen (the splash has the same title, but is 560 wide);
+    empty after the timeout. */
+inline juce::String waitForAlert (int timeoutMs = 20000)
+{
+    juce::String alert;
+    waitFor ([&] {
+        alert = findWindowTitled (alertTitle);
+        const auto size = alert.isNotEmpty() ? windowGeometry (alert) : juce::Rectangle<int>();
+        return ! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (alert);
+    }, timeoutMs);
+    return alert;
+}
+
+/** Presses the keys in the window until a window of that title is on the screen; its id or empty. */
+inline juce::String pressUntilWindow (const juce::String& window, const juce::String& keys, const juce::String& title)
+{
+    juce::String opened;
+    if (! waitFor ([&] {
+            keysToWindow (window, keys);
+            return (opened = waitForWindowTitled (title, 1000)).isNotEmpty();
+        }, 15000))
+        return {};
+    return waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
+}
+
 /** Types the text into whatever has the keyboard focus. */
 inline bool typeText (const juce::String& text)
 {

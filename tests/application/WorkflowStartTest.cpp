@@ -11,7 +11,7 @@ namespace
 using namespace vantor::test;
 
 const juce::File artefacts { VANTOR_ARTEFACT_DIR };
-const juce::String alertTitle { "Vantor v8" }, promptTitle { "Configuration Prompt" };
+const juce::String promptTitle { "Configuration Prompt" };
 
 std::unique_ptr<juce::XmlElement> readConfig (const juce::File& dataFolder)
 {
@@ -49,18 +49,6 @@ juce::String groupsSection (const juce::StringArray& tabs, const juce::StringArr
         groups << "<Group-" << (i + 1) << "><Name>" << tabs[i] << "</Name><HostWindow>Vantor</HostWindow><Measurements>"
                << (i == 0 ? measurements : juce::String()) << "</Measurements></Group-" << (i + 1) << ">";
     return "<Groups>" + groups + "</Groups>";
-}
-
-/** The program's alert once it is on the screen (the splash has the same title, but not its size). */
-juce::String waitForAlert (int timeoutMs = 20000)
-{
-    juce::String alert;
-    waitFor ([&] {
-        alert = findWindowTitled (alertTitle);
-        const auto size = alert.isNotEmpty() ? windowGeometry (alert) : juce::Rectangle<int>();
-        return ! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (alert);
-    }, timeoutMs);
-    return alert;
 }
 
 bool quit (RunningApp& app)
@@ -143,12 +131,8 @@ TEST (Application, AFreshConfigurationAsksForInputsAgainWhileIOConfigIsLeftWitho
         ASSERT_TRUE (alert.isNotEmpty()) << "no inputs alert, round " << round;
         if (round == 0)
             settledScreenshotOfWindow (alert, artefacts, "inputsAlert");
-        juce::String configurator;
-        ASSERT_TRUE (waitFor ([&] {
-            keysToWindow (alert, "Return");
-            return (configurator = waitForWindowTitled ("Configurator", 1000)).isNotEmpty();
-        }, 10000));
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+        const auto configurator = pressUntilWindow (alert, "Return", "Configurator");
+        ASSERT_TRUE (configurator.isNotEmpty());
         if (round == 0)
             settledScreenshotOfWindow (configurator, artefacts, "inputsAlertIOConfig");
         // The page's OK at its bottom right, inside the 22-pixel title bar, tab bar and outlines.
