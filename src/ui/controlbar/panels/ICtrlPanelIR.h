@@ -34,6 +34,9 @@ public:
         /** The tab and its transfer-function measurement ("TF Pair") captured from; the
             null Uuid and an empty name when none is chosen. */
         virtual void setSourceMeasurement (const juce::Uuid& groupId, const juce::String& measurementName) = 0;
+        /** Time of the current impulse's peak in ms (the panel's row takes it as the delay);
+            negative when there is no impulse. */
+        virtual double getPeakMs() = 0;
     };
 
     using ConfigurableComponent::ConfigurableComponent;
