@@ -535,6 +535,16 @@ void CImpulseComponent::setSourceMeasurement (const juce::Uuid& groupId, const j
     measurementName = name;
 }
 
+double CImpulseComponent::getPeakMs()
+{
+    int index = 0;
+    double level = 0.0;
+    float timeMs = 0.0f;
+    if (! analysis.hasImpulse() || ! analysis.getPeak (index, level, timeMs))
+        return -1.0;
+    return timeMs;
+}
+
 void CImpulseComponent::selectGroup (const juce::Uuid& groupId)
 {
     if (panel != nullptr)

@@ -124,6 +124,7 @@ public:
     void setFFTSize() override;
     void selectAnalysisBand() override;
     void setSourceMeasurement (const juce::Uuid& groupId, const juce::String& measurementName) override;
+    double getPeakMs() override;
 
     //============================================================================== CViewCtrlIR::Owner
     void showAllBands() override;

@@ -266,7 +266,9 @@ TEST_F (ImpulseViewWidgets, RangesOutsideTheImpulseAreClampedOrIgnored)
 TEST_F (ImpulseViewWidgets, ThePanelDrivesTheBandAndTheControlsLockOut)
 {
     auto& view = makeView();
+    EXPECT_LT (view.getPeakMs(), 0.0) << "no impulse";
     loadDecay (view);
+    EXPECT_NEAR (view.getPeakMs(), 10.0, 0.03) << "the decay starts 10 ms in";
     EXPECT_EQ (panel().sampleRate, 48000);
     panel().bandCentre = 1000.0f;
     panel().filterFraction = 1;
