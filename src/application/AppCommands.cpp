@@ -106,7 +106,7 @@ bool App::perform (const InvocationInfo& info)
         case aboutCommand:              showAbout(); break;
         case betaReadmeCommand:         break;   // no such document here; in no menu
         case measurementConfigCommand:
-            showConfigurator (windowController->getActiveTab(), {});
+            showConfigurator (windowController->getActiveTab(), {}, nullptr);
             break;
         case manageConfigurationsCommand:
             // It sits over the main window: nothing opens before one exists.
@@ -155,12 +155,9 @@ bool App::perform (const InvocationInfo& info)
             colourSchemes->selectNextScheme();
             getCommandManager().getApplicationCommandManager().commandStatusChanged();
             break;
-        case splHistoryCommand:         toggleSPLHistoryWindow(); break;
-        case inputMetersCommand:
-        case inputMeterOrientationCommand:
-            // The input meters' requests come with the set-up workflow.
-            showFeatureNotAvailable();
-            break;
+        case splHistoryCommand:             toggleSPLHistoryWindow(); break;
+        case inputMetersCommand:            toggleInputMeters(); break;
+        case inputMeterOrientationCommand:  toggleInputMeterOrientation(); break;
         default:
             break;
     }

@@ -24,6 +24,8 @@
 #include "ui/controlbar/CCommandZoom.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/panels/ISoundLevelControl.h"
+#include "ui/configurator/MeasurementCreator.h"
+#include "ui/main/CImpulseComponent.h"
 #include "ui/main/CLiveComponent.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/TabViewCache.h"
@@ -182,12 +184,22 @@ void CMainComponent::selectUserView (int slot)
     showFeatureNotAvailable();
 }
 
-void CMainComponent::newMeasurement (juce::CommandID)
+void CMainComponent::newMeasurement (juce::CommandID command)
 {
-    if (isApiConnectionBound() || getCurrentTabName().isEmpty())
+    const auto tab = getCurrentTabName();
+    if (isApiConnectionBound() || tab.isEmpty())
         return;
-    // The measurement creator and its dialogs come with the set-up workflow.
-    showFeatureNotAvailable();
+    // The dialog the creator opens lives on with its handler.
+    MeasurementCreator creator;
+    switch (command)
+    {
+        case 8974: creator.createSpectrum (tab); break;
+        case 8975: creator.createResponse (tab); break;
+        case 8224: creator.createSpectrumAverage (tab); break;
+        case 8225: creator.createResponseAverage (tab); break;
+        case 8976: creator.createMeasurementSet(); break;
+        default: break;
+    }
 }
 
 bool CMainComponent::isCommandEnabled (int needs)
@@ -196,8 +208,9 @@ bool CMainComponent::isCommandEnabled (int needs)
         return false;
     if ((needs & needsImpulseView) != 0 && mode != impulseMode)
         return false;
-    // The impulse view does not analyse impulses yet: nothing to save, mark or reset.
-    if ((needs & (needsImpulse | needsBroadband)) != 0)
+    if ((needs & needsImpulse) != 0 && ! impulseView->getAnalysis().hasImpulse())
+        return false;
+    if ((needs & needsBroadband) != 0 && ! impulseView->getAnalysis().isBroadbandValid())
         return false;
     return true;
 }
@@ -321,10 +334,14 @@ bool CMainComponent::perform (const InvocationInfo& info)
                 windowModel->setProperty (IWindowModel::showTabBar, ! isCommandTicked (tabBarCommand));
             commandStatesChanged();
             break;
-        case 8197: case 8198: case 8199: case 8200: case 8201: case 8202: case 8203:
-            // Impulse files and decay markers come with the impulse view.
+        case 8197: case 8198: case 8199: case 8200: case 8201:
+            // Impulse and decay-marker files and the metadata come with the impulse files.
             if (mode == impulseMode)
                 showFeatureNotAvailable();
+            break;
+        case 8202: case 8203:
+            if (mode == impulseMode && impulseView->getAnalysis().isBroadbandValid())
+                impulseView->resetDecayMarkers (id == 8203);
             break;
         case newTabCommand:
             newTab();
