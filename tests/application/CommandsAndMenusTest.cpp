@@ -155,9 +155,10 @@ TEST (Application, KeysAndTheCommandBarFoldTheBarsAndTheWindowKeepsTheTabBarHidd
         // P: every graph's peak hold, kept in the spectrum settings (checked below).
         ASSERT_TRUE (keysToWindow (window, "p"));
 
-        // Shift+Ctrl+X: the next skin recolours the command bar; after the last skin comes the
-        // first again.
-        const juce::Rectangle<int> commandBar (contentOrigin.x + 10, contentOrigin.y + contentHeight - 60, barWidth, 50);
+        // Shift+Ctrl+X: the next skin recolours the command bar (its end left of the first
+        // button, away from the pointer); after the last skin comes the first again.
+        XDriver::xdotool ({ "mousemove", "0", "0" });
+        const juce::Rectangle<int> commandBar (contentOrigin.x + 12, contentOrigin.y + contentHeight - 45, 3, 20);
         const auto darkBar = regionOf (window, commandBar);
         ASSERT_TRUE (waitFor ([&] {
             keysToWindow (window, "shift+ctrl+x");
@@ -251,6 +252,6 @@ TEST (Application, TheWindowMenusDuplicateRenameOpenAndCloseWindows)
     ASSERT_NE (configuration, nullptr);
     auto groups = storedGroups (*configuration);
     groups.sort (false);
-    EXPECT_EQ (groups.joinIntoString (","), "Default Tab 2@Stage,Default Tab@Vantor,Second 2@Stage,Second@Vantor,"
-                                            "Third 2@Stage,Third@Vantor");
+    EXPECT_EQ (groups.joinIntoString (","), "Default Tab - copy@Stage,Default Tab@Vantor,Second - copy@Stage,Second@Vantor,"
+                                            "Third - copy@Stage,Third@Vantor");
 }
