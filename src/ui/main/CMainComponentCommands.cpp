@@ -334,10 +334,26 @@ bool CMainComponent::perform (const InvocationInfo& info)
                 windowModel->setProperty (IWindowModel::showTabBar, ! isCommandTicked (tabBarCommand));
             commandStatesChanged();
             break;
-        case 8197: case 8198: case 8199: case 8200: case 8201:
-            // Impulse and decay-marker files and the metadata come with the impulse files.
+        // An empty path asks for the file.
+        case 8197:
             if (mode == impulseMode)
-                showFeatureNotAvailable();
+                impulseView->loadImpulse ({});
+            break;
+        case 8198:
+            if (mode == impulseMode)
+                impulseView->saveImpulse ({});
+            break;
+        case 8199:
+            if (mode == impulseMode)
+                impulseView->showMetadata();
+            break;
+        case 8200:
+            if (mode == impulseMode && impulseView->getAnalysis().hasImpulse())
+                impulseView->loadDecayMarkers ({});
+            break;
+        case 8201:
+            if (mode == impulseMode && impulseView->getAnalysis().isBroadbandValid())
+                impulseView->saveDecayMarkers ({});
             break;
         case 8202: case 8203:
             if (mode == impulseMode && impulseView->getAnalysis().isBroadbandValid())

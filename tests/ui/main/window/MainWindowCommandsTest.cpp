@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "api/client/IApiConnection.h"
+#include "ui/configurator/CNewMeasDlg.h"
 
 using namespace vantor::test;
 
@@ -278,7 +279,7 @@ TEST_F (MainWindowCommands, RequestsForTheApplicationAndUnbuiltTargetsAreNeverSi
     // last: the same alert is not repeated within one).
     juce::int64 now = 0;
     Localiser::getInstance()->setClock ([&] { return now; });
-    for (auto id : { 9018, 9474, 8214, 8215, 8974, 8975, 8976, 8224, 8225 })
+    for (auto id : { 9018, 9474, 8214, 8215 })
     {
         now += 2000;
         alerts.clear();
@@ -286,6 +287,24 @@ TEST_F (MainWindowCommands, RequestsForTheApplicationAndUnbuiltTargetsAreNeverSi
         EXPECT_EQ (alerts, juce::StringArray ("Feature not available.")) << id;
     }
     Localiser::getInstance()->setClock ([] { return juce::Time::currentTimeMillis(); });
+
+    // The new-measurement commands open the new-measurement dialog for the shown tab.
+    const auto findDialog = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<CNewMeasDlg*> (desktop.getComponent (i)))
+                return dialog;
+        return static_cast<CNewMeasDlg*> (nullptr);
+    };
+    for (auto id : { 8974, 8975, 8224, 8225, 8976 })
+    {
+        run (id);
+        auto* dialog = findDialog();
+        ASSERT_NE (dialog, nullptr) << id;
+        dialog->exitModalState (0);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return findDialog() == nullptr; }, 3000)) << id;
+    }
 }
 
 TEST_F (MainWindowCommands, BarCommandsToggleTheBarsAndTheirTicksFollow)
