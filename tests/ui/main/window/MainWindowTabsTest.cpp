@@ -245,4 +245,6 @@ TEST_F (MainWindowTabs, ATabDraggedWithTheMouseMovesItsGroup)
     ASSERT_TRUE (XDriver::xdotool ({ "mouseup", "1" }));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return tabTexts() == juce::StringArray ({ "A", "Tab" }); })) << tabTexts().joinIntoString (",");
     EXPECT_EQ (manager().getGroupNames().joinIntoString (","), "A,Tab");
+    // The dropped image fades out on its own window: it must be gone before the display is.
+    EXPECT_TRUE (runMessageLoopUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000));
 }
