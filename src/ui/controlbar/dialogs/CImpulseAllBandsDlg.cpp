@@ -102,7 +102,6 @@ bool CImpulseAllBandsDlg::showDialog()
 void CImpulseAllBandsDlg::closeButtonPressed()
 {
     setVisible (false);
-    closed = true;
     if (! keepOnClose)
         delete this;
 }

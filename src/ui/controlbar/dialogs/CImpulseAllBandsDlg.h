@@ -101,7 +101,7 @@ private:
     juce::int64 lastResultSeen = 0;
     juce::String impulseName;
     const juce::Font font;
-    bool keepOnClose = true, closed = false;
+    bool keepOnClose = true;   // until shown, closing only hides
 
     juce::Component content;
     juce::TableListBox table;

@@ -377,23 +377,12 @@ juce::Component* CImpulseSTIDlg::refreshComponentForCell (int row, int columnId,
 void CImpulseSTIDlg::selectedRowsChanged (int row)
 {
     if (row >= 0 && row < rowCount)
-    {
-        previousRow = currentRow;
         currentRow = row;
-    }
     else if (currentRow >= 0)
-    {
         table.selectRow (currentRow);
-    }
     refreshTable();
     if (row != eqRow && row != noiseRow)
         table.grabKeyboardFocus();
-}
-
-void CImpulseSTIDlg::cellClicked (int row, int, const juce::MouseEvent&)
-{
-    if (row >= rowCount && previousRow >= 0)
-        table.selectRow (previousRow);
 }
 
 //============================================================================== editors

@@ -88,7 +88,6 @@ private:
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
-    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;
@@ -98,7 +97,7 @@ private:
     bool acousticLevels = false;
     std::vector<float> eq, noise;
     std::array<double, 7> mti {}, mtipa {};   // per STI octave, as last read from the analysis
-    int currentRow = -1, previousRow = -1;
+    int currentRow = -1;
     const juce::Font font;
 
     juce::Component content;

@@ -315,7 +315,9 @@ TEST_F (AllBands, ClickedHeadersSortTheRows)
     EXPECT_EQ (dialog->getCellText (count - 1, CImpulseAllBandsDlg::filterColumn), "1/3");
     for (int r = 2; r < count; ++r)
         if (dialog->getCellText (r, 1) == dialog->getCellText (r - 1, 1))
+        {
             EXPECT_LT (centre (r - 1), centre (r)) << r;
+        }
 
     // Band ascending: broadband first, then by frequency; descending: the highest band first.
     clickHeader (driver, CImpulseAllBandsDlg::bandColumn, true);

@@ -145,7 +145,9 @@ TEST_F (StiDetail, ShowsTheModulationIndicesGradesAndRatingsOfTheAnalysis)
             const auto text = dialog->getCellText (row, octave);
             EXPECT_EQ (text.length(), 5) << text;   // "%.3f"
             if (row == CImpulseSTIDlg::mtiRow)
+            {
                 EXPECT_NEAR (text.getDoubleValue(), closedFormMti (reverberationTime), 0.01) << octave;
+            }
         }
     EXPECT_EQ (dialog->getCellText (CImpulseSTIDlg::noiseRow, CImpulseSTIDlg::valueColumnId), "Noise dB");
 
@@ -177,7 +179,9 @@ TEST_F (StiDetail, WithoutAnImpulseItShowsZerosWithoutGradesOrRatings)
     EXPECT_EQ (dialog->getCellText (CImpulseSTIDlg::mtiRow, 1), "0.000");
     for (auto* child : dialog->getContentComponent()->getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getY() == 160)
+        {
             EXPECT_EQ (label->getText(), "");
+        }
     EXPECT_FALSE (control ("TxtOffsetSignal").isEnabled());
     EXPECT_FALSE (control ("Import Noise").isEnabled());
 }
@@ -325,7 +329,9 @@ TEST_F (StiDetail, LevelCellsTakeWhatIsTypedWithReturnAndNothingElse)
         ASSERT_TRUE (driver.key ("ctrl+a"));
         ASSERT_TRUE (driver.type (typed));
         if (finish.isNotEmpty())
+        {
             ASSERT_TRUE (driver.key (finish));
+        }
     };
     struct Case { int row, octave; const char* typed; const char* finish; const char* shown; float stored; };
     const Case cases[] = {
