@@ -84,6 +84,7 @@ CImpulseAllBandsDlg::CImpulseAllBandsDlg (CImpulseAnalysis* analysisToShow)
 CImpulseAllBandsDlg::~CImpulseAllBandsDlg()
 {
     stopTimer();
+    delete detail.getComponent();   // the owner of the analysis deletes this window before it
     table.setModel (nullptr);
     clearContentComponent();   // the content is a member, gone before the window's own destructor
 }
@@ -420,7 +421,7 @@ void CImpulseAllBandsDlg::copyToClipboard()
 
 void CImpulseAllBandsDlg::openStiDetail()
 {
-    auto* detail = new CImpulseSTIDlg (analysis);
+    detail = new CImpulseSTIDlg (analysis);
     detail->setModal (true);
     detail->setModel (getModel());
     detail->buildContent();

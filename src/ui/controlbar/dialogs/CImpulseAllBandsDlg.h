@@ -9,6 +9,7 @@
 #include <vector>
 
 class CImpulseAnalysis;
+class CImpulseSTIDlg;
 
 /** "All Bands": the room-acoustics metrics of an impulse analysis, one table row per analysed
     band (broadband, octaves, third-octaves) with RT60, EDT, D/R, C10, C35, C50 and C80, and the
@@ -22,7 +23,7 @@ class CImpulseAnalysis;
     model (handed on to "STI Detail"), setImpulseName, then showDialog; later requests only
     bring it to the front. It deletes itself when closed (title bar, Escape, "OK"): watch it
     with a SafePointer or a ComponentListener. Message thread only; the analysis must outlive
-    it. */
+    it: its owner deletes the window first, which deletes an open "STI Detail" too. */
 class CImpulseAllBandsDlg : public juce::DialogWindow,
                             public IModeledObject,
                             private juce::Button::Listener,
@@ -102,6 +103,7 @@ private:
     juce::String impulseName;
     const juce::Font font;
     bool keepOnClose = true;   // until shown, closing only hides
+    juce::Component::SafePointer<CImpulseSTIDlg> detail;   // the open "STI Detail", which reads the same analysis
 
     juce::Component content;
     juce::TableListBox table;
