@@ -38,11 +38,13 @@ CMainComponent::~CMainComponent()
     if (appModel != nullptr)
         appModel->removeListener (this);
     initializeDefaultTabProxy.reset();
+    verifyLirPlotProxy.reset();
 
     if (liveView != nullptr)
         liveView->setMultiSpectrumMode (true);
     tabViewCache->captureDataBar();
     ChangeMessageHub::getInstance()->removeListener (this);
+    tabViewCache->write (window.getName());
 
     removeChildComponent (&userBar);
     // The views keep pointers to the view-control listener and the view model: they go first.
@@ -69,6 +71,7 @@ void CMainComponent::initialise()
 
     viewControlListener = std::make_unique<ViewControlListenerVantor> (*this);
     liveView->setBarListener (this);
+    liveView->setListener (this);
     liveView->addListener (this);
     liveView->getControlBar().getViewControl().setListener (viewControlListener.get());
     liveView->getGraphMgr().setWatchedComponent (&window);
@@ -89,6 +92,7 @@ void CMainComponent::initialise()
 
     addAndMakeVisible (userBar);
 
+    tabViewCache->read (window.getName());
     initializeDefaultTabProxy = std::make_unique<InitializeDefaultTabProxy> (*this, &CMainComponent::restoreActiveTab, 1);
 
     // The chain: this component, the SPL readout, the live view (with its data bar and
@@ -249,6 +253,7 @@ void CMainComponent::setStandardView (bool standard)
     if (mode == impulseMode)
         showLiveView();
     liveView->setMultiSpectrumMode (standard);
+    tabViewCache->setStandardView (standard);
     viewModel->setProperty (IViewModel::plotButtons, standard);
     viewModel->setProperty (IViewModel::plotButtonsSecond, standard);
     viewModel->setStandardLayout (standard);
@@ -398,6 +403,16 @@ void CMainComponent::closeWindow()
 void CMainComponent::showSignalGeneratorDialog()
 {
     CSignalGeneratorDlg::show (this);
+}
+
+void CMainComponent::plotLayoutChanged()
+{
+    tabViewCache->captureLayout();
+}
+
+void CMainComponent::verifyLiveIRPlot()
+{
+    tabViewCache->verifyLiveIRPlot();
 }
 
 //==============================================================================

@@ -208,6 +208,7 @@ void CMainComponent::activateTab (const juce::String& groupName)
     if (current.isNotEmpty() && current != groupName)
     {
         tabViewCache->captureDataBar();
+        tabViewCache->rememberTraceOrder();
         // The tab being left: what runs on the tab entered is what the user wants to see.
         if (stopMeasurementsOnTabChange)
             stopRunningMeasurements (current);
@@ -236,6 +237,7 @@ void CMainComponent::activateTab (const juce::String& groupName)
 
     commandStatesChanged();
     liveView->refreshGroup();
+    tabViewCache->restoreTraceOrder();
     tabShown = true;
 }
 
@@ -286,6 +288,20 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
         if (auto* invoker = CChangeMessageInvoker::create (this, &message))
             invoker->post();
         return;
+    }
+
+    // The tab's record follows what the user changes in the graph.
+    if (tabShown && message.getKind() == CChangeMsg::kindAppearance
+        && (message.hasKey ("ZOrder") || message.hasKey ("Visibility") || message.hasKey ("PreferredPlot")
+            || message.hasKey ("dBOffset") || message.hasKey ("Weighting")))
+        tabViewCache->captureTracesIfShowing();
+    if (tabShown && message.getKind() == CChangeMsg::kindConfiguration && message.hasKey ("NumPlots"))
+    {
+        tabViewCache->captureLayout();
+        if (verifyLirPlotProxy == nullptr)
+            verifyLirPlotProxy = std::make_unique<VerifyLirPlotProxy> (*this, &CMainComponent::verifyLiveIRPlot, 1);
+        else
+            verifyLirPlotProxy->startTimer (1);
     }
 
     if (message.getKind() != CChangeMsg::kindMeasurement)
