@@ -36,7 +36,7 @@ int countPlotAreas (const juce::Image& shot, juce::String& detail)
         for (int y = 100; y < juce::jmin (560, shot.getHeight()); ++y)
         {
             const auto p = shot.getPixelAt (x, y);
-            const bool dark = p.getRed() < 40 && p.getGreen() < 40 && p.getBlue() < 40;
+            const bool dark = p.getRed() < 20 && p.getGreen() < 20 && p.getBlue() < 20;
             if (dark)
             {
                 if (runStart < 0)

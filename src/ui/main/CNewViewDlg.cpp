@@ -23,6 +23,8 @@ public:
         name.setText (initialName, false);
         name.setBounds (65, 10, 200, 20);
         name.onReturnKey = [this] { owner.accept(); };
+        // The editor holds the keys: Escape closes from it too.
+        name.onEscapeKey = [this] { owner.exitModalState (1); };
         addAndMakeVisible (name);
 
         if (withSlot)

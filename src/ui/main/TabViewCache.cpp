@@ -168,7 +168,8 @@ void TabViewCache::applyRecord (TabViewRecord& record)
 
     controller->setLiveIRVisible (liveIRShown, liveIRKind);
     controller->clearTraces();
-    for (auto entry = record.capturedTraces.rbegin(); entry != record.capturedTraces.rend(); ++entry)
+    const auto entries = record.capturedTraces;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
         controller->restoreTrace (entry->filePath, entry->preferredPlot, entry->dbOffset, entry->weightingName, entry->inverted);
 }
 
@@ -535,7 +536,10 @@ void TabViewCache::setMode (int mode)
     if (current == nullptr)
         return;
     current->mode = mode;
-    applyRecord (*current);
+    // As in selectTab: the layout messages of putting the record back are not the user's.
+    auto* record = std::exchange (current, nullptr);
+    applyRecord (*record);
+    current = record;
 }
 
 void TabViewCache::setStandardView (bool standard)

@@ -6,56 +6,8 @@
 #include "graph/CGraphView.h"
 #include "graph/GraphViewController.h"
 #include "ui/main/CViewMgr.h"
+#include "ui/main/CaptureViewHandler.h"
 #include "ui/main/CNewViewDlg.h"
-
-namespace
-{
-bool isLiveImpulseKind (int kind)
-{
-    return kind >= CGraphPlot::liveImpulseLinearKind && kind <= CGraphPlot::liveImpulseEtcKind;
-}
-
-/** Stores the shown layout of the graph's active view under the name the "New View" dialog
-    gives, in the slot chosen there. */
-class CaptureViewHandler : public juce::ModalComponentManager::Callback
-{
-public:
-    CaptureViewHandler (CNewViewDlg& dialogToRead, CGraph& graphToCapture)
-        : dialog (&dialogToRead), graph (&graphToCapture) {}
-
-    void modalStateFinished (int result) override
-    {
-        if (result != 0 || dialog == nullptr || graph == nullptr)
-            return;
-        auto* manager = CViewMgr::getInstance();
-        const auto name = dialog->getViewName();
-        if (! manager->isNameFree (name))
-            return;
-
-        CView view (name);
-        {
-            const ActiveGraphViewLock active (*graph);
-            if (! active || active->getShownPlots().empty())
-                return;
-            view.setMode (active->getName() == "ViewLive" ? CView::liveMode : CView::impulseMode);
-            for (auto* plot : active->getShownPlots())
-                if (const int kind = plot->getKind(); ! isLiveImpulseKind (kind) && kind != CGraphPlot::impulseMasterKind)
-                    view.addPlot (kind);
-        }
-        // A layout of only live IR or overview plots would leave the slot empty: the preset
-        // there stays.
-        if (view.getNumPlots() == 0)
-            return;
-        const int slot = dialog->getSlot();
-        manager->deleteView (slot);
-        manager->setView (view, slot);
-    }
-
-private:
-    juce::Component::SafePointer<CNewViewDlg> dialog;
-    juce::Component::SafePointer<CGraph> graph;
-};
-}
 
 void ViewAdjuster::applyView (int slot)
 {

@@ -3,6 +3,14 @@
 
 #include "RecordingViewAdjuster.h"
 
+#include "graph/ActiveGraphViewLock.h"
+#include "graph/CGraph.h"
+#include "graph/CGraphPlot.h"
+#include "graph/CGraphView.h"
+#include "graph/GraphViewBuilders.h"
+#include "ui/main/CNewViewDlg.h"
+#include "ui/main/CaptureViewHandler.h"
+
 namespace
 {
 using namespace vantor::test;
@@ -126,5 +134,48 @@ TEST_F (ViewManager, ApplyingAPresetChoosesItsModeViewThenSetsItsPlots)
     window.tabHasMeasurements = true;
     window.applyView (9);
     EXPECT_EQ (window.allCalls().joinIntoString (","), "showLive,standard 0");
+}
+}
+
+namespace
+{
+using namespace vantor::test;
+
+TEST_F (ViewManager, ACaptureStoresTheImpulseLayoutWithoutItsOverviewAndNeverEmptiesASlotForNothing)
+{
+    RecordingGraphController controller;
+    auto& graph = *controller.getGraph();
+    buildImpulseGraphView (&graph);
+    const auto capture = [&] (int shownPlots, const juce::String& name, int slot)
+    {
+        {
+            const ActiveGraphViewLock view (graph);
+            ASSERT_TRUE (view);
+            view->setNumPlots (shownPlots);
+            view->setPlotKindAt (CGraphPlot::impulseMasterKind, 0);
+            if (shownPlots > 1)
+                view->setPlotKindAt (CGraphPlot::impulseEtcKind, 1);
+        }
+        CNewViewDlg dialog (name, slot);
+        dialog.accept();
+        CaptureViewHandler (dialog, graph).modalStateFinished (0);
+    };
+
+    // Only the overview shows: the used slot keeps its preset.
+    capture (1, "Overview only", 0);
+    EXPECT_EQ (CViewMgr::getInstance()->getViewName (0), "Spectrograph");
+
+    capture (2, "Etc", 1);
+    auto stored = CViewMgr::getInstance()->getView (1);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getName(), "Etc");
+    EXPECT_EQ (stored->getMode(), CView::impulseMode);
+    EXPECT_EQ (stored->getPlotsText(), "12");
+
+    // Cancelled, or a name taken meanwhile: nothing changes.
+    CNewViewDlg cancelled ("Other", 2);
+    cancelled.accept();
+    CaptureViewHandler (cancelled, graph).modalStateFinished (1);
+    EXPECT_EQ (CViewMgr::getInstance()->getViewName (2), "RTA/RTA");
 }
 }

@@ -182,66 +182,46 @@ TEST_F (TabViews, TheUserViewsDialogListsAppliesAndReordersThePresets)
     EXPECT_EQ (CViewMgr::getInstance()->getListener(), nullptr);
 }
 
-TEST_F (TabViews, ACaptureStoresTheShownPlotsAndNeverEmptiesAPresetForNothing)
+TEST_F (TabViews, ACaptureStoresTheShownPlotsWithoutTheLiveIRAndRefusesATakenName)
 {
     auto& main = openMainWindow();
-    const auto captureAs = [&] (int slot, const juce::String& name)
+    // Opens "New View" for the slot and types the name into it; the dialog, or null.
+    const auto typeNewView = [&] (int slot, const juce::String& name) -> CNewViewDlg*
     {
         EXPECT_EQ (main.captureView (slot), ViewAdjuster::dialogOpened);
         CNewViewDlg* dialog = nullptr;
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return (dialog = shownOnDesktop<CNewViewDlg>()) != nullptr; }, 3000));
-        if (dialog == nullptr)
-            return;
+        if (! runMessageLoopUntil ([&] { return (dialog = shownOnDesktop<CNewViewDlg>()) != nullptr; }, 3000))
+            return nullptr;
         XDriver typing (*dialog);
         typing.focus();
         auto* editor = findNamed<juce::TextEditor> (*dialog, "TxtName");
         EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }, 3000));
         typing.type (name);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getText() == name; }, 3000));
-        typing.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "newView");
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getText() == name; }, 3000)) << editor->getText();
+        typing.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "newView" + juce::String (slot));
         typing.key ("Return");
-        EXPECT_TRUE (runMessageLoopUntil ([] { return shownOnDesktop<CNewViewDlg>() == nullptr; }, 3000));
+        return dialog;
     };
 
     // Magnitude and phase with the live IR plot: the live IR is not part of a preset.
     ASSERT_TRUE (driver->key ("t"));
     main.setLiveIRVisible (true);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return shownKinds().size() == 3; }, 3000));
-    captureAs (7, "Response");
+    ASSERT_NE (typeNewView (7, "Response"), nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ([] { return shownOnDesktop<CNewViewDlg>() == nullptr; }, 3000));
     auto captured = CViewMgr::getInstance()->getView (7);
     ASSERT_NE (captured, nullptr);
     EXPECT_EQ (captured->getMode(), CView::liveMode);
     EXPECT_EQ (captured->getPlotsText(), "3;2");
 
-    // A name already used keeps the dialog open with the alert.
-    EXPECT_EQ (main.captureView (8), ViewAdjuster::dialogOpened);
-    CNewViewDlg* dialog = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (dialog = shownOnDesktop<CNewViewDlg>()) != nullptr; }, 3000));
-    XDriver typing (*dialog);
-    typing.focus();
-    typing.type ("Response");
-    typing.key ("Return");
+    // A name already used keeps the dialog open with the alert; Escape stores nothing.
+    auto* dialog = typeNewView (8, "Response");
+    ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return alerts.size() == 1; }, 3000));
     EXPECT_NE (shownOnDesktop<CNewViewDlg>(), nullptr);
-    typing.key ("Escape");
+    XDriver (*dialog).key ("Escape");
     EXPECT_TRUE (runMessageLoopUntil ([] { return shownOnDesktop<CNewViewDlg>() == nullptr; }, 3000));
     EXPECT_EQ (CViewMgr::getInstance()->getView (8), nullptr);
-
-    // Only the live IR plot shows: the used slot keeps its preset.
-    if (auto* controller = main.getGraphViewController())
-    {
-        controller->setNumPlots (1);
-        controller->setPlotKindAt (CGraphPlot::liveImpulseLinearKind, 0);
-    }
-    if (shownKinds() == std::vector<int> ({ CGraphPlot::liveImpulseLinearKind }))
-    {
-        captureAs (0, "Lonely");
-        EXPECT_EQ (CViewMgr::getInstance()->getViewName (0), "Spectrograph");
-    }
-    else
-    {
-        ADD_FAILURE() << "the live view did not show the live IR plot alone";
-    }
 
     // The multi-spectrum layout cannot be captured.
     main.setStandardView (false);
