@@ -250,7 +250,9 @@ void CMainComponent::restoreActiveTab()
 
     const auto name = getCurrentTabName();
     const auto cached = tabViewCache->getCurrentTabName();
-    if (cached.isNotEmpty() && cached != name)
+    // A remembered tab that is gone (another configuration, a deleted group) leaves the
+    // window to the shown or first tab.
+    if (cached.isNotEmpty() && cached != name && dataManager().findGroup (cached) != nullptr)
         dataManager().activateGroup (cached);
     else if (name.isNotEmpty())
         activateTab (name);

@@ -227,3 +227,16 @@ TEST_F (TabViews, ACaptureStoresTheShownPlotsWithoutTheLiveIRAndRefusesATakenNam
     main.setStandardView (false);
     EXPECT_EQ (main.captureView (1), ViewAdjuster::notStandardLayout);
 }
+
+TEST_F (TabViews, ARememberedTabThatIsGoneLeavesTheWindowOnItsFirstTab)
+{
+    ConfigStore::getInstance()->replaceSection (juce::parseXML (
+        "<TabViewCache><HostWindow-1><Name>" + CDataMgr::mainWindowName + "</Name><SelectedTab>Gone</SelectedTab><TabView-1>"
+        "<Name>Gone</Name><Mode>0</Mode><StandardView>1</StandardView><DatabarVisible>1</DatabarVisible><DatabarWidth>-1</DatabarWidth>"
+        "<DatabarState/><ControlBarVisible>1</ControlBarVisible><SplMeterVisible>1</SplMeterVisible><UserBarVisible>1</UserBarVisible>"
+        "<LirVisible>1</LirVisible><LirType>4</LirType><LivePlots>2;3</LivePlots><ImpulsePlots>8</ImpulsePlots></TabView-1>"
+        "</HostWindow-1></TabViewCache>"));
+    auto& main = openMainWindow ("goneTab");
+    EXPECT_EQ (main.getCurrentTabName(), main.getTabBar()->getTabNames()[0]);
+    EXPECT_EQ (main.getTabViewCache().getCurrentTabName(), main.getCurrentTabName());
+}
