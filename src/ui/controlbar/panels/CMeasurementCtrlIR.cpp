@@ -142,9 +142,26 @@ bool CMeasurementCtrlIR::attach (Side& side, const juce::BigInteger& channels, i
     return true;
 }
 
+void CMeasurementCtrlIR::updateAttachment()
+{
+    const juce::ScopedLock sl (rowLock);
+    wasShowing = isShowing();
+    const bool attached = measurementSide.listenerId != -1 || referenceSide.listenerId != -1;
+    if (isShowing() && ! attached)
+        attachMeters();
+    else if (! isShowing() && attached)
+        detachMeters();
+}
+
+void CMeasurementCtrlIR::parentHierarchyChanged()
+{
+    updateAttachment();
+}
+
 void CMeasurementCtrlIR::attachMeters()
 {
-    if (! isVisible())
+    // Only a row on the screen meters: its signals keep their devices open.
+    if (! isShowing())
         return;
     levels.reset (noLevel);
     auto* manager = CDataMgr::getInstanceIfExists();
@@ -215,6 +232,10 @@ void CMeasurementCtrlIR::soundLevel (const juce::String& deviceName, int channel
 
 void CMeasurementCtrlIR::timerCallback()
 {
+    // A view hidden or shown above the row changes nothing of the row's own: the tick notices.
+    if (isShowing() != wasShowing)
+        updateAttachment();
+
     measurementMeter->setLevel (levels.getMeasurementLevel());
     referenceMeter->setLevel (levels.getReferenceLevel());
 }
@@ -225,6 +246,7 @@ void CMeasurementCtrlIR::visibilityChanged()
         startTimer (timerIntervalMs);
     else
         stopTimer();
+    updateAttachment();
 }
 
 //==============================================================================

@@ -16,8 +16,9 @@ class CCtrlPanelIR;
     delay from the peak of the view's impulse.
 
     The row meters with level signals of its own that keep their devices open (one signal
-    for both channels when they share a device); they are attached while the row is visible
-    when a measurement is chosen, and detached at the next choice and at destruction.
+    for both channels when they share a device): attached when a measurement is chosen or the
+    row comes on the screen, detached at the next choice, when the row leaves the screen (a
+    hidden impulse view holds no device open) and at destruction.
 
     Threads: soundLevel comes from the meter thread and only stores atomics; the 60 ms timer
     shows them. Everything else runs on the message thread under the row lock. */
@@ -61,6 +62,7 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
 
@@ -75,6 +77,7 @@ private:
     void buildChildren();
     CMeterCtrl& addMeter (const juce::String& name, juce::Rectangle<int> bounds, juce::uint32 lowZoneColour);
     void addLetter (const juce::String& text, juce::Rectangle<int> bounds);
+    void updateAttachment();
     void attachMeters();
     void detachMeters();
     bool attach (Side& side, const juce::BigInteger& channels, int sampleRate, int bitDepth);
@@ -95,6 +98,7 @@ private:
     TextEditorEx* delayField = nullptr;
     juce::ImageButton* peakButton = nullptr;
     float delay = 0.0f;   // ms, as last shown
+    bool wasShowing = false;
     Side measurementSide, referenceSide;
 
     PairLevels levels { noLevel };   // written by the meter thread

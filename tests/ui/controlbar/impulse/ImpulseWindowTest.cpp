@@ -295,6 +295,17 @@ TEST_F (ImpulseWindow, TheRowTakesATypedDelayAndItsMetersShowTheGenerator)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "12.50"; }));
     EXPECT_FLOAT_EQ (live (id)->getDelay(), 12.5f);
 
+    // Off the screen the row lets go of the device, and takes it again when shown.
+    bench->setVisible (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return row().getAttachedSignalCount() == 0; }));
+    bench->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return row().getAttachedSignalCount() == 1; }));
+    auto& panelRef = panel();
+    bench->removeChildComponent (&panelRef);
+    EXPECT_EQ (row().getAttachedSignalCount(), 0);
+    bench->addAndMakeVisible (panelRef);
+    EXPECT_EQ (row().getAttachedSignalCount(), 1);
+
     // The meters on the screen: green on the measurement meter, blue on the reference one.
     auto& measurementMeter = descendant (row(), "MeterMea");
     auto& referenceMeter = descendant (row(), "MeterRef");
