@@ -7,6 +7,7 @@
 #include "ui/controlbar/CSignalGeneratorDlg.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/ControlBar.h"
+#include "ui/controlbar/panels/CCtrlPanelIR.h"
 #include "ui/controlbar/panels/CSoundLevelCtrl.h"
 #include "ui/main/CImpulseComponent.h"
 #include "ui/main/CLiveComponent.h"
@@ -67,7 +68,9 @@ void CMainComponent::initialise()
     addAndMakeVisible (*tabBar);
 
     liveView = std::make_unique<CLiveComponent> ("CompLive");
-    impulseView = std::make_unique<CImpulseComponent> ("CompIR");
+    impulseView = std::make_unique<CImpulseComponent> ("CompIR", [] (ICtrlPanelIR::Owner& view) {
+        return std::make_unique<CCtrlPanelIR> (&view);
+    });
 
     viewControlListener = std::make_unique<ViewControlListenerVantor> (*this);
     liveView->setBarListener (this);

@@ -264,6 +264,8 @@ void CMainComponent::setTabs (const juce::StringPairArray& tabs)
 {
     liveView->getControlBar().getSpectrumPanel().setGroups (tabs);
     liveView->getControlBar().getResponsePanel().setGroups (tabs);
+    if (auto* impulsePanel = impulseView->getControlPanel())
+        impulsePanel->setGroups (tabs);
 
     if (tabBar == nullptr)
         return;
