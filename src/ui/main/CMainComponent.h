@@ -7,6 +7,7 @@
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrl.h"
 #include "ui/controlbar/panels/CViewCtrlIR.h"
+#include "ui/main/CLiveComponent.h"
 #include "ui/main/widgets/CTabButtonBar.h"
 #include "ui/main/widgets/UserBar.h"
 #include "ui/main/ViewAdjuster.h"
@@ -45,7 +46,8 @@ class CMainComponent : public ComponentEx,
                        public ViewAdjuster,
                        public BarController::Listener,
                        public IModeledObject,
-                       public IDataModel::Listener
+                       public IDataModel::Listener,
+                       public CLiveComponent::Listener
 {
 public:
     /** The application's side of a main window. */
@@ -192,6 +194,9 @@ public:
     void setModel (IDataModel* model) override;
     void modelChanged (IDataModel* model) override;
 
+    // CLiveComponent::Listener: a data bar changed a trace of the graph.
+    void plotLayoutChanged() override;
+
     // ConfigurableComponent::Listener
     void configurationRequested (ConfigurableComponent* source, const juce::StringPairArray& properties) override;
 
@@ -261,6 +266,8 @@ private:
     };
 
     using InitializeDefaultTabProxy = TimerProxy<CMainComponent>;
+    using VerifyLirPlotProxy = TimerProxy<CMainComponent>;
+    void verifyLiveIRPlot();
 
     void runCommand (juce::CommandID command);
     void showLayout (bool transfer);
@@ -297,6 +304,7 @@ private:
     bool tabShown = false;
     Listener* listener = nullptr;
     std::unique_ptr<InitializeDefaultTabProxy> initializeDefaultTabProxy;
+    std::unique_ptr<VerifyLirPlotProxy> verifyLirPlotProxy;
     std::unique_ptr<ViewControlListenerVantor> viewControlListener;
 
     JUCE_DECLARE_NON_COPYABLE (CMainComponent)
