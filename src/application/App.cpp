@@ -382,6 +382,16 @@ void App::windowCloseRequested (CMainWindow& window)
     if (! remote && windowController->getNumWindows (false) == 1)
         return systemRequestedQuit();
 
+    if (remote && clientSession != nullptr && name == ClientSession::clientWindowName)
+    {
+        // Closing the client window ends the session (its tabs go with it) and the search for
+        // a lost server.
+        if (connectionController != nullptr)
+            connectionController->stopReconnecting();
+        clientSession.reset();
+        getCommandManager().getApplicationCommandManager().commandStatusChanged();
+        return;
+    }
     if (remote)
     {
         windowController->save();
@@ -983,9 +993,32 @@ void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
         return;
     clientSession = std::make_unique<ClientSession> (std::move (connection), *signalGeneratorModel, [this] (const juce::String& host)
     {
+        showOnClientWindow ("The connection to the server has been lost.");
         if (connectionController != nullptr)
             connectionController->startReconnecting (host);
     });
+    bindClientWindow();
+}
+
+void App::bindClientWindow()
+{
+    // The session's tabs opened the window as they were made.
+    const juce::String name (ClientSession::clientWindowName);
+    windowController->setRemoteWindow (name, true);
+    for (auto windows = windowController->createIterator(); windows->next();)
+        if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == name)
+            content->setModel (&clientSession->getGeneratorModel());
+    auto& connection = clientSession->getConnection();
+    showOnClientWindow ("Connection Info\nServer IP: " + connection.getHostName() + "\nHostname:  " + connection.getServerName());
+    windowController->bringToFront (name);
+}
+
+void App::showOnClientWindow (const juce::String& text)
+{
+    for (auto windows = windowController->createIterator(); windows->next();)
+        if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+            if (auto* readout = content->getSoundLevelControl())
+                readout->showMessage (text);
 }
 
 void App::openMainWindowDialog (juce::CommandID id)

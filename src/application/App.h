@@ -286,6 +286,11 @@ private:
     /** "Client Window...": the connect dialog of the connection controller made on first use. */
     void showClientConnection();
     void connectionEstablished (std::unique_ptr<IApiConnection> connection) override;
+    /** The session's window "Client Window": marked remote (it takes no tabs of others) and
+        given the server's generator, in front. */
+    void bindClientWindow();
+    /** On the SPL readout of the client window (nothing while there is none). */
+    void showOnClientWindow (const juce::String& text);
     std::unique_ptr<IConnectionController> connectionController;
     std::unique_ptr<ClientSession> clientSession;
     std::unique_ptr<AppProxy> stepProxy;

@@ -351,13 +351,14 @@ bool CDataMgr::resetAverages (const juce::String& target)
                 || (! everyTab && ! live->getId().equalsIgnoreCase (target)))
                 continue;
 
-            // A remote-fed measurement's averages live on its server, which resets them itself.
-            if (! live->isRemoteFed())
-                if (auto* module = live->getMathModule())
-                {
-                    module->reset();
-                    reset = true;
-                }
+            // A remote-fed measurement's averages live on its server.
+            if (live->isRemoteFed())
+                reset = live->resetRemoteAverages() || reset;
+            else if (auto* module = live->getMathModule())
+            {
+                module->reset();
+                reset = true;
+            }
             if (! everyTab)
                 return reset;
         }

@@ -1,0 +1,66 @@
+#include "RemoteTraceFeed.h"
+
+RemoteTraceFeed::RemoteTraceFeed (juce::String groupName, juce::String measurementName, int wantedArrays)
+    : group (std::move (groupName)), measurement (std::move (measurementName)), arrays (wantedArrays)
+{
+}
+
+void RemoteTraceFeed::want()
+{
+    wantedUntil = juce::Time::getMillisecondCounter() + wantedForMs;
+}
+
+void RemoteTraceFeed::setFields (const juce::String& newFields)
+{
+    const juce::ScopedLock hold (lock);
+    fields = newFields;
+}
+
+juce::String RemoteTraceFeed::getFields() const
+{
+    const juce::ScopedLock hold (lock);
+    return fields;
+}
+
+std::shared_ptr<const RemoteTraceData> RemoteTraceFeed::takeNewer (juce::uint64& seen) const
+{
+    const juce::ScopedLock hold (lock);
+    if (number == seen)
+        return nullptr;
+    seen = number;
+    return newest;
+}
+
+RemoteTraceFeed::Format RemoteTraceFeed::getFormat() const
+{
+    const juce::ScopedLock hold (lock);
+    return format;
+}
+
+std::shared_ptr<const RemoteTraceData> RemoteTraceFeed::fetch (IApiConnection& connection, Format& known) const
+{
+    auto data = std::make_shared<RemoteTraceData>();
+    if (! connection.getData (group, measurement, getFields(), arrays, *data))
+        return std::make_shared<RemoteTraceData>();
+    // Asked only once there are data: a measurement that does not run answers 0.
+    if (known.bitDepth == 0)
+        known.bitDepth = juce::jmax (0, connection.getBitDepth (group, measurement));
+    if (known.sampleRate == 0)
+        known.sampleRate = juce::jmax (0, connection.getSampleRate (group, measurement));
+    if (known.fftSize == 0)
+        known.fftSize = juce::jmax (0, connection.getFftSize (group, measurement));
+    return data;
+}
+
+// On the worker.
+void RemoteTraceFeed::refresh (IApiConnection& connection)
+{
+    if ((juce::int32) (wantedUntil.load() - juce::Time::getMillisecondCounter()) < 0)
+        return;
+    auto known = getFormat();
+    auto data = fetch (connection, known);
+    const juce::ScopedLock hold (lock);
+    newest = std::move (data);
+    format = known;
+    ++number;
+}
