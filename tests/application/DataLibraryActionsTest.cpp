@@ -18,28 +18,6 @@ const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("l
 const juce::Colour colourA (0xff12c456), colourB (0xffc45612);
 constexpr juce::uint32 folderTint = 0xffd78c06;
 
-/** The top-left-most screen pixel of exactly that colour, below the given row. */
-std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, juce::Colour colour, int belowY = 0)
-{
-    for (int y = belowY; y < screen.getHeight(); ++y)
-        for (int x = 0; x < screen.getWidth(); ++x)
-            if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
-                return juce::Point<int> (x, y);
-    return std::nullopt;
-}
-
-/** X ids of every window of exactly that title. */
-juce::StringArray windowsTitled (const juce::String& title)
-{
-    juce::String tree;
-    juce::StringArray ids;
-    if (runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree))
-        for (const auto& line : juce::StringArray::fromLines (tree))
-            if (line.contains ("\"" + title + "\":"))
-                ids.add (line.trim().upToFirstOccurrenceOf (" ", false, false));
-    return ids;
-}
-
 juce::String innerName (const juce::File& file)
 {
     CTraceInfo info;

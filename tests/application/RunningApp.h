@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -215,6 +216,41 @@ inline int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Recta
 // Where a 900 x 600 main window with one tab of one measurement shows them (window pixels).
 inline const juce::Point<int> generatorOnButton { 847, 431 }, rowStartArrow { 844, 350 };
 inline const juce::Rectangle<int> graphArea { 181, 113, 510, 392 };
+
+/** The top-left-most screen pixel of exactly that colour, below the given row. */
+inline std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, juce::Colour colour, int belowY = 0)
+{
+    for (int y = belowY; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
+                return juce::Point<int> (x, y);
+    return std::nullopt;
+}
+
+/** X ids of every window of exactly that title. */
+inline juce::StringArray windowsTitled (const juce::String& title)
+{
+    juce::String tree;
+    juce::StringArray ids;
+    if (runProgram ({ "xwininfo", "-root", "-tree" }, 10000, &tree))
+        for (const auto& line : juce::StringArray::fromLines (tree))
+            if (line.contains ("\"" + title + "\":"))
+                ids.add (line.trim().upToFirstOccurrenceOf (" ", false, false));
+    return ids;
+}
+
+/** X ids of the windows on the screen now, children of the root (menus among them). */
+inline juce::StringArray viewableTopWindows()
+{
+    juce::String children;
+    juce::StringArray ids;
+    if (runProgram ({ "xwininfo", "-root", "-children" }, 10000, &children))
+        for (const auto& line : juce::StringArray::fromLines (children))
+            if (line.trim().startsWith ("0x"))
+                if (const auto id = line.trim().upToFirstOccurrenceOf (" ", false, false); windowIsViewable (id))
+                    ids.add (id);
+    return ids;
+}
 
 /** Types the text into whatever has the keyboard focus. */
 inline bool typeText (const juce::String& text)

@@ -45,18 +45,32 @@ juce::Image makeSplashImage()
 
 namespace vantor
 {
-juce::Image makeWindowIcon()
+namespace
 {
-    constexpr int size = 32;
+// Drawn on a 32-unit grid and scaled, so that every size shows the same mark.
+juce::Image drawLogo (int size)
+{
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) size / 32.0f));
     g.setColour (juce::Colour (0xff1d2733));
-    g.fillRoundedRectangle (image.getBounds().toFloat(), 5.0f);
+    g.fillRoundedRectangle (0.0f, 0.0f, 32.0f, 32.0f, 5.0f);
     juce::Path trace;
     trace.startNewSubPath (4.0f, 22.0f);
     trace.cubicTo (10.0f, 6.0f, 16.0f, 26.0f, 28.0f, 10.0f);
     g.setColour (juce::Colour (0xff36c2ff));
     g.strokePath (trace, juce::PathStrokeType (3.0f));
     return image;
+}
+}
+
+juce::Image makeWindowIcon()
+{
+    return drawLogo (32);
+}
+
+juce::Image makeLogoImage()
+{
+    return drawLogo (128);
 }
 }

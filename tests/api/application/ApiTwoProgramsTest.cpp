@@ -14,14 +14,6 @@ namespace
 {
 const juce::File artefacts { VANTOR_ARTEFACT_DIR };
 
-/** The X ids of every window titled exactly so. */
-juce::StringArray windowsTitled (const juce::String& title)
-{
-    juce::String found;
-    runProgram ({ "xdotool", "search", "--name", "^" + title + "$" }, 10000, &found);
-    return juce::StringArray::fromLines (found.trim());
-}
-
 /** The program in the test's environment but for its HOME. */
 pid_t startProgramWithHome (const juce::File& home)
 {

@@ -1,0 +1,166 @@
+// Two positions averaged into one in the running program, as a user does it from the data bar:
+// both traces selected, "Average" from the context menu, a name, OK; then the average's
+// information sheet renames it.
+
+#include "RunningApp.h"
+#include "TraceFileHeader.h"
+#include "XDriver.h"
+
+#include "traces/CTraceInfo.h"
+
+namespace
+{
+using namespace vantor::test;
+
+const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("traceAverage") };
+const juce::Colour colourA (0xff12c456), colourB (0xffc45612);
+
+/** Right-clicks at the point, then clicks the item of that index in the menu that opens, a
+    menu of that many items (no separators) stacked inside a two-pixel border. */
+bool chooseFromContextMenu (const juce::String& mainWindow, juce::Point<int> at, int index, int itemCount)
+{
+    const auto before = viewableTopWindows();
+    XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+    if (! XDriver::xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "3" }))
+        return false;
+    juce::String menu;
+    if (! waitFor ([&] {
+            for (auto& id : viewableTopWindows())
+                if (! before.contains (id))
+                    return (menu = id).isNotEmpty();
+            return false;
+        }, 10000))
+        return false;
+    settledScreenshotOfWindow (menu, artefacts, "contextMenu");
+    constexpr int border = 2;
+    const auto area = windowGeometry (menu);
+    const float itemHeight = (float) (area.getHeight() - 2 * border) / (float) itemCount;
+    const int y = area.getY() + border + juce::roundToInt (itemHeight * ((float) index + 0.5f));
+    return XDriver::xdotool ({ "mousemove", juce::String (area.getCentreX()), juce::String (y), "click", "1" });
+}
+
+/** The content's top left of a dialog window with the framework's title bar and a one-pixel
+    border, its content of that size. */
+juce::Point<int> contentOrigin (const juce::String& window, juce::Point<int> contentSize)
+{
+    const auto area = windowGeometry (window);
+    const int border = (area.getWidth() - contentSize.x) / 2;
+    return { area.getX() + border, area.getBottom() - border - contentSize.y };
+}
+
+bool clickAt (juce::Point<int> point)
+{
+    return XDriver::xdotool ({ "mousemove", juce::String (point.x), juce::String (point.y), "click", "1" });
+}
+
+/** Pixels of that colour right of the data bar: the trace's curve in the graph. */
+int curvePixels (const juce::Image& screen, juce::Colour colour, int graphLeft)
+{
+    return countPixelsOfColour (screen, { graphLeft, 0, screen.getWidth() - graphLeft, screen.getHeight() }, colour);
+}
+
+/** The first pixel of that colour in the data bar (left of the graph): a row's icon. */
+std::optional<juce::Point<int>> iconInDataBar (const juce::Image& screen, juce::Colour colour, int graphLeft)
+{
+    return screen.isValid() ? firstPixelOf (screen.getClippedImage ({ 0, 0, graphLeft, screen.getHeight() }), colour)
+                            : std::nullopt;
+}
+
+// The context menu of a selected trace: "Info", "Rename", "Average" and eight more.
+constexpr int contextMenuItems = 11, infoItem = 0, averageItem = 2;
+
+TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownRenamedAndHidden)
+{
+    ScopedFreshHome home;
+    const auto session = home.getDataFolder().getChildFile ("Traces/Spectrum/Session Data");
+    writeSpectrumTrace (session.getChildFile ("A.srf"), colourA);
+    writeSpectrumTrace (session.getChildFile ("B.srf"), colourB);
+
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    const auto mainWindow = waitForMainWindow();
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
+
+    juce::Image screen;
+    std::optional<juce::Point<int>> a, b;
+    ASSERT_TRUE (waitFor ([&] {
+        screen = screenshotOfWindow ("root", artefacts, "rows");
+        a = screen.isValid() ? firstPixelOf (screen, colourA) : std::nullopt;
+        b = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
+        return a && b;
+    }, 30000)) << "the session tree shows no rows of A and B";
+    // A row's icon: its first coloured pixel lies near its top; the name is right of it.
+    const auto nameOf = [] (juce::Point<int> icon) { return icon + juce::Point<int> (50, 7); };
+    // The data bar, 150 pixels wide, stands left of the graph.
+    const int graphLeft = a->x + 150;
+
+    // A, then B with Ctrl: both selected (the window has the focus first: without a window
+    // manager a click on an unfocused window only focuses it).
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE (clickAt (nameOf (*a)));
+    ASSERT_TRUE (XDriver::xdotool ({ "keydown", "ctrl" }));
+    clickAt (nameOf (*b));
+    XDriver::xdotool ({ "keyup", "ctrl" });
+
+    // "Average" from the context menu.
+    juce::String dialog;
+    ASSERT_TRUE (waitFor ([&] {
+        if ((dialog = findWindowTitled ("Trace Average")).isNotEmpty())
+            return true;
+        chooseFromContextMenu (mainWindow, nameOf (*b), averageItem, contextMenuItems);
+        return (dialog = waitForWindowTitled ("Trace Average", 3000)).isNotEmpty();
+    }, 30000)) << "no Trace Average dialog";
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (dialog); }, 10000));
+
+    // The dialog for two handed-over files is 240 x 150: "Name:" at (80, 40), OK at the bottom right.
+    const auto origin = contentOrigin (dialog, { 240, 150 });
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", dialog }));
+    ASSERT_TRUE (clickAt (origin + juce::Point<int> (150, 50)));
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (typeText ("Avg FOH"));
+    settledScreenshotOfWindow (dialog, artefacts, "averageDialog");
+    ASSERT_TRUE (clickAt (origin + juce::Point<int> (150, 130)));
+
+    const auto average = session.getChildFile ("Avg FOH.srf");
+    ASSERT_TRUE (waitFor ([&] { return average.existsAsFile(); }, 15000)) << "no Avg FOH.srf in the session folder";
+    CTraceInfo info;
+    ASSERT_TRUE (CTraceFile::readTraceFileInfo (average, info));
+    EXPECT_EQ (info.traceName, "Avg FOH");
+    const juce::Colour colour (info.colour);
+
+    // Its row in the tree and its curve in the graph, both in the average's colour.
+    std::optional<juce::Point<int>> row;
+    EXPECT_TRUE (waitFor ([&] {
+        screen = screenshotOfWindow ("root", artefacts, "averageFiled");
+        row = iconInDataBar (screen, colour, graphLeft);
+        return row && curvePixels (screen, colour, graphLeft) > 20;
+    }, 10000)) << "no row or no curve of the average";
+    ASSERT_TRUE (row.has_value());
+
+    // Its information sheet: select it alone, "Info" from the context menu, a new name, OK.
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE (clickAt (nameOf (*row)));
+    juce::String sheet;
+    ASSERT_TRUE (waitFor ([&] {
+        if ((sheet = findWindowTitled ("Trace Info")).isNotEmpty())
+            return true;
+        chooseFromContextMenu (mainWindow, nameOf (*row), infoItem, contextMenuItems);
+        return (sheet = waitForWindowTitled ("Trace Info", 3000)).isNotEmpty();
+    }, 30000)) << "no Trace Info sheet";
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (sheet); }, 10000));
+    settledScreenshotOfWindow (sheet, artefacts, "traceInfo");
+    const auto sheetOrigin = contentOrigin (sheet, { 340, 460 });
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", sheet }));
+    ASSERT_TRUE (clickAt (sheetOrigin + juce::Point<int> (200, 230)));   // "Name:"
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (typeText ("Avg FOH 2"));
+    settledScreenshotOfWindow (sheet, artefacts, "traceInfoRenamed");
+    ASSERT_TRUE (clickAt (sheetOrigin + juce::Point<int> (250, 440)));   // OK
+    const auto renamed = session.getChildFile ("Avg FOH 2.srf");
+    EXPECT_TRUE (waitFor ([&] { return renamed.existsAsFile() && ! average.exists(); }, 10000)) << "the file was not renamed";
+    EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Trace Info").isEmpty(); }, 10000)) << "OK left the sheet open";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (10000), 0);
+}
+}
