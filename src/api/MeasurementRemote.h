@@ -2,6 +2,7 @@
 
 #include "api/ApiConnectionWorker.h"
 #include "data/CMeasurementLive.h"
+#include "data/IRemoteMeasurement.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@
     worker. Made on the message thread when a connection is established (the colour, inversion
     and calibration offset are asked then, once). Without a connection every remote operation
     answers its default (not running, channel -1, delay 0, averaging 0) and sends nothing. */
-class MeasurementRemote : public CMeasurementLive
+class MeasurementRemote : public CMeasurementLive,
+                          public IRemoteMeasurement
 {
 public:
     /** Group names carry the remote prefix "R:". Neither the connection nor the worker (of that

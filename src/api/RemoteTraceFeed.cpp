@@ -64,3 +64,17 @@ void RemoteTraceFeed::refresh (IApiConnection& connection)
     format = known;
     ++number;
 }
+
+std::shared_ptr<ITrace> RemoteTraceFeed::capture (IApiConnection& connection, const juce::String& name,
+                                                  const CTraceFile::TraceIdMaker& makeTraceId) const
+{
+    CapturedTraceFile file;
+    if (! connection.captureTrace (group, measurement, name, file) || file.bytes.isEmpty())
+        return nullptr;
+    // Read from the bytes themselves: no file of ours is made on the way.
+    auto result = CTraceFile::readTraceFromBytes (file.bytes.getData(), file.bytes.getSize(), name,
+                                                  juce::Time::currentTimeMillis(), makeTraceId);
+    if (result != nullptr)
+        result->setComment (file.traceId);
+    return result;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiConnectionWorker.h"
+#include "traces/CTraceFile.h"
 
 #include <atomic>
 #include <memory>
@@ -41,6 +42,12 @@ public:
     /** One data request on the caller's thread, the format completed where still unknown; an
         empty reply on failure. */
     std::shared_ptr<const RemoteTraceData> fetch (IApiConnection& connection, Format& format) const;
+
+    /** Has the server capture the measurement under the name and reads the trace file it sends
+        back into a new stored trace, whose comment is the server's id of it (by which it is
+        renamed and moved there); null when nothing came. On the caller's thread. */
+    std::shared_ptr<ITrace> capture (IApiConnection& connection, const juce::String& name,
+                                     const CTraceFile::TraceIdMaker& makeTraceId) const;
 
     void refresh (IApiConnection& connection) override;
     int getRefreshIntervalMs() const override { return fetchIntervalMs; }

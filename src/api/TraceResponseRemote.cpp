@@ -146,12 +146,7 @@ std::shared_ptr<ITrace> TraceResponseRemote::captureRemote (const juce::String& 
     }
     if (peer == nullptr || ownFeed == nullptr)
         return nullptr;
-    CapturedTraceFile file;
-    if (! peer->captureTrace (ownFeed->group, ownFeed->measurement, name, file) || file.bytes.isEmpty())
-        return nullptr;
-    // Read from the bytes themselves: no file of ours is made on the way.
-    auto result = CTraceFile::readTraceFromBytes (file.bytes.getData(), file.bytes.getSize(), name,
-                                                  juce::Time::currentTimeMillis(), makeTraceId);
+    auto result = ownFeed->capture (*peer, name, makeTraceId);
     if (result == nullptr)
         return nullptr;
     if (auto* response = dynamic_cast<CTraceResponse*> (result.get()))
@@ -159,6 +154,5 @@ std::shared_ptr<ITrace> TraceResponseRemote::captureRemote (const juce::String& 
         response->setMagnitudeSmoothing (createSmoothingOfFraction (magnitudeFraction));
         response->setPhaseSmoothing (createSmoothingOfFraction (phaseFraction));
     }
-    result->setComment (file.traceId);
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include "api/RemoteTraceFeed.h"
 #include "api/client/IRemoteTrace.h"
-#include "traces/CTraceFile.h"
 #include "traces/CTraceResponse.h"
 
 #include <memory>

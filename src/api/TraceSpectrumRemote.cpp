@@ -1,10 +1,8 @@
 #include "TraceSpectrumRemote.h"
 
-#include "api/client/ApiClientCodes.h"
 #include "dsp/FftSizeLabels.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -25,56 +23,6 @@ double powerOfDecibels (float level)
 }
 
 //==============================================================================
-void TraceSpectrumRemote::RemoteBands::rebuild (const RemoteTraceData& data, int perOctave)
-{
-    bands.clear();
-    const auto count = (size_t) juce::jmax (0, data.count);
-    // Without banding the edges would be 0 and infinity: no bands.
-    if (perOctave <= 0 || data.frequencies.size() < count || data.levels.size() < count)
-        return;
-    const double halfBand = std::pow (std::pow (10.0, 0.3), 1.0 / (2.0 * perOctave));
-    bands.reserve (count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const double centre = data.frequencies[i];
-        CBandOctave band (centre, centre, centre / halfBand, centre * halfBand);
-        band.value = powerOfDecibels (data.levels[i]);
-        bands.push_back (std::move (band));
-    }
-}
-
-const CBandOctave* TraceSpectrumRemote::RemoteBands::getBand (int index) const
-{
-    return index >= 0 && index < size() ? &bands[(size_t) index] : nullptr;
-}
-
-bool TraceSpectrumRemote::RemoteBands::findMaxValue (int& index, double& value) const
-{
-    index = -1;
-    value = 0.0;
-    for (int i = 0; i < size(); ++i)
-        if (index < 0 || bands[(size_t) i].value >= value)
-        {
-            index = i;
-            value = bands[(size_t) i].value;
-        }
-    return index >= 0;
-}
-
-bool TraceSpectrumRemote::RemoteBands::findMinValue (int& index, double& value) const
-{
-    index = -1;
-    value = 0.0;
-    for (int i = 0; i < size(); ++i)
-        if (index < 0 || bands[(size_t) i].value <= value)
-        {
-            index = i;
-            value = bands[(size_t) i].value;
-        }
-    return index >= 0;
-}
-
-//==============================================================================
 TraceSpectrumRemote::TraceSpectrumRemote (IApiConnection& peer, ApiConnectionWorker& worker, const juce::String& group,
                                           const juce::String& measurement, const juce::String& traceId, const juce::String& name)
     : CTraceSpectrum (traceId, name),
@@ -84,6 +32,7 @@ TraceSpectrumRemote::TraceSpectrumRemote (IApiConnection& peer, ApiConnectionWor
     setOrigin (live);
     setGroupName (group);
     setMeasurementName (measurement);
+    // Banded here (kind -1: none there), with whatever banding the trace is given.
     feed->setFields (peer.bandingField (-1));
     worker.keepFresh (feed);
 }
@@ -102,17 +51,15 @@ void TraceSpectrumRemote::update()
     if (connection == nullptr)
         return;
     feed->want();
-    feed->setFields (connection->bandingField (bandingKindOfResolution (getBandingResolution())));
     if (auto newer = feed->takeNewer (seen))
-        takeData (std::move (newer), feed->getFormat());
+        takeData (*newer, feed->getFormat());
 }
 
-void TraceSpectrumRemote::takeData (std::shared_ptr<const RemoteTraceData> newData, const RemoteTraceFeed::Format& format)
+void TraceSpectrumRemote::takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format)
 {
-    data = std::move (newData);
-    const int count = data->count;
+    const int count = data.count;
     std::shared_ptr<CDataSetSpectrum> set;
-    if (count > 0 && (int) data->frequencies.size() >= count && (int) data->levels.size() >= count)
+    if (count > 0 && (int) data.frequencies.size() >= count && (int) data.levels.size() >= count)
     {
         set = std::make_shared<CDataSetSpectrum> (getMeasurementName(), -1, count);
         auto* powers = set->getLevelBuffer (false);
@@ -121,18 +68,17 @@ void TraceSpectrumRemote::takeData (std::shared_ptr<const RemoteTraceData> newDa
         else
         {
             for (int i = 0; i < count; ++i)
-                powers[i] = powerOfDecibels (data->levels[(size_t) i]);
-            set->copyArray (data->frequencies.data(), count);
+                powers[i] = powerOfDecibels (data.levels[(size_t) i]);
+            set->copyArray (data.frequencies.data(), count);
             set->bitDepth = format.bitDepth;
             set->sampleRate = (float) format.sampleRate;
             set->fftSize = format.fftSize;
             set->fftSizeLabel = format.fftSize > 0 ? fftSizeToString (format.fftSize) : juce::String();
             set->binWidth = format.fftSize > 0 ? (float) format.sampleRate / (float) format.fftSize : 0.0f;
-            set->time = data->timestamp;
+            set->time = data.timestamp;
         }
     }
     replaceLiveDataSet (set);
-    plotDataTime = data->timestamp;
 }
 
 bool TraceSpectrumRemote::hasData (int)
@@ -147,15 +93,6 @@ void TraceSpectrumRemote::setWeighting (std::unique_ptr<IWeighting>)
 juce::String TraceSpectrumRemote::getWeightingName()
 {
     return {};
-}
-
-const IBands* TraceSpectrumRemote::getBands (bool raw)
-{
-    const juce::ScopedLock sl (lock);
-    if (connection == nullptr)
-        return CTraceSpectrum::getBands (raw);
-    remoteBands.rebuild (data != nullptr ? *data : RemoteTraceData(), getBandingResolution());
-    return &remoteBands;
 }
 
 const IBands* TraceSpectrumRemote::getPeakBands (bool)
@@ -181,7 +118,6 @@ void TraceSpectrumRemote::copyFrom (TraceSpectrumRemote& source)
     {
         const juce::ScopedLock sourceLock (source.lock);
         assignFrom (source);
-        data = source.data;
         peer = source.connection;
         sourceFeed = source.feed;
     }
@@ -192,7 +128,7 @@ void TraceSpectrumRemote::copyFrom (TraceSpectrumRemote& source)
     auto format = sourceFeed->getFormat();
     auto fresh = sourceFeed->fetch (*peer, format);
     if (fresh->count > 0)
-        takeData (std::move (fresh), format);
+        takeData (*fresh, format);
 }
 
 std::shared_ptr<ITrace> TraceSpectrumRemote::captureRemote (const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId)
@@ -208,16 +144,10 @@ std::shared_ptr<ITrace> TraceSpectrumRemote::captureRemote (const juce::String& 
     }
     if (peer == nullptr || ownFeed == nullptr)
         return nullptr;
-    CapturedTraceFile file;
-    if (! peer->captureTrace (ownFeed->group, ownFeed->measurement, name, file) || file.bytes.isEmpty())
-        return nullptr;
-    // Read from the bytes themselves: no file of ours is made on the way.
-    auto result = CTraceFile::readTraceFromBytes (file.bytes.getData(), file.bytes.getSize(), name,
-                                                  juce::Time::currentTimeMillis(), makeTraceId);
+    auto result = ownFeed->capture (*peer, name, makeTraceId);
     if (result == nullptr)
         return nullptr;
     if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (result.get()); spectrum != nullptr && perOctave > 0)
         spectrum->setBanding (createBanding (bandingKindOfResolution (perOctave)));
-    result->setComment (file.traceId);
     return result;
 }

@@ -9,6 +9,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "app/Numbers.h"
+#include "data/IRemoteMeasurement.h"
 #include "data/SettingCopies.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
@@ -352,8 +353,8 @@ bool CDataMgr::resetAverages (const juce::String& target)
                 continue;
 
             // A remote-fed measurement's averages live on its server.
-            if (live->isRemoteFed())
-                reset = live->resetRemoteAverages() || reset;
+            if (auto* remote = dynamic_cast<IRemoteMeasurement*> (live); remote != nullptr && live->isRemoteFed())
+                reset = remote->resetRemoteAverages() || reset;
             else if (auto* module = live->getMathModule())
             {
                 module->reset();

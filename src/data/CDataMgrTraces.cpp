@@ -3,6 +3,7 @@
 #include "app/CColorPool.h"
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
+#include "data/IRemoteMeasurement.h"
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
@@ -121,8 +122,9 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         return nullptr;
     if (auto* remote = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId)); remote != nullptr && remote->isRemoteFed())
     {
-        // Its server feeds it, banded there: the tab's banding only says how finely.
-        auto trace = remote->makeRemoteTrace (makeTraceId (traceKind), label, traceKind);
+        // Its server feeds it.
+        auto* feed = dynamic_cast<IRemoteMeasurement*> (remote);
+        auto trace = feed != nullptr ? feed->makeRemoteTrace (makeTraceId (traceKind), label, traceKind) : nullptr;
         if (trace == nullptr)
             return nullptr;
         if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
@@ -231,9 +233,9 @@ std::shared_ptr<ITrace> CDataMgr::captureTrace (const juce::String& traceId, con
     if (source->isRemote())
         if (auto* group = findGroupOfTrace (traceId))
             for (const auto& measurementId : group->getMeasurementIds())
-                if (auto* remote = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId));
-                    remote != nullptr && remote->findTrace (traceId) != nullptr)
-                    copy = remote->captureRemote (*source, name, [this] (int traceKind) { return makeTraceId (traceKind); });
+                if (auto* measurement = group->findMeasurementById (measurementId); measurement != nullptr && measurement->findTrace (traceId) != nullptr)
+                    if (auto* remote = dynamic_cast<IRemoteMeasurement*> (measurement))
+                        copy = remote->captureRemote (*source, name, [this] (int traceKind) { return makeTraceId (traceKind); });
     const auto localCopy = [&]() -> std::shared_ptr<ITrace>
     {
         if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (source.get()); spectrum != nullptr && kind == ITrace::spectrumKind)

@@ -9,7 +9,6 @@
 #include "engine/ISoundLevelListener.h"
 #include "dsp/CWeighting.h"
 #include "dsp/IAverage.h"
-#include "traces/CTraceFile.h"
 
 #include <utility>
 #include <vector>
@@ -139,23 +138,6 @@ public:
         what goes wrong is reported then. A local measurement does nothing (false). */
     virtual bool startRemote() { return false; }
     virtual bool stopRemote() { return false; }
-    /** A remote-fed measurement's averages are reset on its server (sent later, like a start);
-        false for a local one. */
-    virtual bool resetRemoteAverages() { return false; }
-    /** A remote-fed measurement's live trace, fed by its server: a spectrum for trace kinds 1
-        and 4, a transfer function for 2 and 8, as the measurement's kind allows; null for a
-        local measurement or another kind. */
-    virtual std::shared_ptr<ITrace> makeRemoteTrace (const juce::String& /*traceId*/, const juce::String& /*label*/, int /*traceKind*/)
-    {
-        return nullptr;
-    }
-    /** A capture of a remote-fed measurement's live trace made by its server, read into a new
-        stored trace (its comment the server's id of it); null for a local measurement or when
-        the server gave nothing. Waits for the server. */
-    virtual std::shared_ptr<ITrace> captureRemote (ITrace& /*liveTrace*/, const juce::String& /*name*/, const CTraceFile::TraceIdMaker&)
-    {
-        return nullptr;
-    }
 
     /** The measurement source's format (0 when it is gone) and the reference side's device
         and source names (empty when gone). */

@@ -61,7 +61,7 @@ public:
     juce::int64 getPlotDataTime();
     /** The levels in fractional-octave bands (powers), or null without banding or data. The
         band set belongs to the trace's banding and lives until the next band call. */
-    virtual const IBands* getBands (bool raw);
+    const IBands* getBands (bool raw);
     /** The same for the peak hold. */
     virtual const IBands* getPeakBands (bool raw);
     /** The frequency of a bin; 0 outside. No lock. */

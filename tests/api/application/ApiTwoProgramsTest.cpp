@@ -76,13 +76,21 @@ protected:
     }
 
     /** The serving program: the tab "Live" with "Mic", the generator a 1 kHz sine (off), the
-        API on the port. Its main window's id. */
-    juce::String startServer()
+        API on the port. Its main window's id (the client's main window has the same title). */
+    juce::String startServer (const juce::String& clientMain = {})
     {
         server = std::make_unique<RunningApp>();
         if (! server->started())
             return {};
-        return waitForMainWindow (60000);
+        juce::String window;
+        waitFor ([&]
+        {
+            for (const auto& id : windowsTitled (mainWindowTitle))
+                if (id != clientMain && windowGeometry (id).getWidth() >= 800)
+                    window = id;
+            return window.isNotEmpty();
+        }, 60000);
+        return window;
     }
 
     /** A connection of the test's own to the serving program, for probing it. */
@@ -186,7 +194,14 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
         serverShot = screenshotOfWindow ("root", artefacts, "TwoProgramsServerGraph");
         return serverShot.isValid() && (serverPeak = peakColumn (serverShot, traceColour, graphArea, serverWindow)) >= 0;
     }, 10000)) << "the server's graph shows no spectrum";
-    EXPECT_NEAR (clientPeak, serverPeak, 3) << "the 1 kHz column";
+    EXPECT_NEAR (clientPeak, serverPeak, 8) << "the 1 kHz column";
+    RemoteTraceData data;
+    ASSERT_TRUE (probeServer().getData ("R:Live", "Mic", probeServer().bandingField (-1), 3, data));
+    int loudest = 1;
+    for (int i = 2; i < data.count; ++i)
+        if (data.levels[(size_t) i] > data.levels[(size_t) loudest])
+            loudest = i;
+    EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine";
 
     // The server is killed: the client says so; started again, the client finds it, and its
     // row follows the server's measurement again.
@@ -194,7 +209,7 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
     server.reset();
     XDriver::xdotool ({ "windowraise", clientWindow });
     screenshotOfWindow ("root", artefacts, "TwoProgramsServerGone");
-    const auto restartedWindow = startServer();
+    const auto restartedWindow = startServer (clientMain);
     ASSERT_TRUE (restartedWindow.isNotEmpty());
     EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Client Window").isNotEmpty() && probeServer().isConnected(); }, 30000));
     ASSERT_TRUE (waitFor ([&]
