@@ -388,7 +388,7 @@ void App::windowCloseRequested (CMainWindow& window)
         // a lost server.
         if (connectionController != nullptr)
             connectionController->stopReconnecting();
-        clientSession.reset();
+        endClientSession();
         getCommandManager().getApplicationCommandManager().commandStatusChanged();
         return;
     }
@@ -988,7 +988,7 @@ void App::showClientConnection()
 void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
 {
     // The session before goes first: its remote tabs and their measurements use its connection.
-    clientSession.reset();
+    endClientSession();
     if (signalGeneratorModel == nullptr)
         return;
     clientSession = std::make_unique<ClientSession> (std::move (connection), *signalGeneratorModel, [this] (const juce::String& host)
@@ -1011,6 +1011,18 @@ void App::bindClientWindow()
     auto& connection = clientSession->getConnection();
     showOnClientWindow ("Connection Info\nServer IP: " + connection.getHostName() + "\nHostname:  " + connection.getServerName());
     windowController->bringToFront (name);
+}
+
+void App::endClientSession()
+{
+    if (clientSession == nullptr)
+        return;
+    // The window's generator block lets go of the server's generator model before it goes.
+    if (signalGeneratorModel != nullptr)
+        for (auto windows = windowController->createIterator(); windows->next();)
+            if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+                content->setModel (signalGeneratorModel);
+    clientSession.reset();
 }
 
 void App::showOnClientWindow (const juce::String& text)
@@ -1179,7 +1191,7 @@ void App::shutdown()
 
     // The client side first: its remote tabs must not be stored as tabs of this program.
     connectionController.reset();
-    clientSession.reset();
+    endClientSession();
 
     // Remote clients go first: their requests reach everything below. The stored on/off
     // choice stays as the user left it.

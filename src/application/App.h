@@ -289,6 +289,8 @@ private:
     /** The session's window "Client Window": marked remote (it takes no tabs of others) and
         given the server's generator, in front. */
     void bindClientWindow();
+    /** Ends the session (its tabs go, its connection closes); its window keeps no part of it. */
+    void endClientSession();
     /** On the SPL readout of the client window (nothing while there is none). */
     void showOnClientWindow (const juce::String& text);
     std::unique_ptr<IConnectionController> connectionController;

@@ -125,7 +125,9 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
         auto* generator = configuration.getChildByName ("SignalGenerator");
         if (generator == nullptr)
             generator = configuration.createNewChildElement ("SignalGenerator");
-        for (auto [key, value] : { std::pair<const char*, const char*> { "Type", "2" }, { "Freq1", "1000" } })
+        // A sine of 1 kHz, about 18 dB below full scale.
+        for (auto [key, value] : { std::pair<const char*, const char*> { "Type", "2" }, { "Freq1", "1000" }, { "Level", "-12" },
+                                   { "Level1", "-6" } })
         {
             generator->deleteAllChildElementsWithTagName (key);
             generator->createNewChildElement (key)->addTextElement (value);
@@ -201,7 +203,7 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
     for (int i = 2; i < data.count; ++i)
         if (data.levels[(size_t) i] > data.levels[(size_t) loudest])
             loudest = i;
-    EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine";
+    EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine: " << data.levels[(size_t) loudest] << " dB of " << data.count << " points";
 
     // The server is killed: the client says so; started again, the client finds it, and its
     // row follows the server's measurement again.
