@@ -57,6 +57,9 @@ export DISPLAY="$display"
 export JACK_DEFAULT_SERVER="$jack_name"
 export JACK_NO_START_SERVER=1
 export LIBGL_ALWAYS_SOFTWARE=1
+# Every program a test starts skips the first-run guidance, whose modal alerts would sit over
+# the windows the tests drive; the tests of the guidance ask for it.
+export VANTOR_NO_FIRST_RUN_GUIDE=1
 
 for _ in $(seq 1 100); do
     xdpyinfo -display "$display" >/dev/null 2>&1 && break

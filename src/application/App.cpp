@@ -517,8 +517,36 @@ void App::duplicateActiveWindow()
         windows.showTab (selectedCopy);
 }
 
-void App::showConfigurator (const juce::String&, const juce::String&) { showFeatureNotAvailable(); }
-void App::showIOConfiguration()                                     { showIOConfig(); }
+void App::showConfigurator (const juce::String& groupName, const juce::String& measurementName)
+{
+    showConfigurator (groupName, measurementName, nullptr);
+}
+
+void App::showIOConfiguration()
+{
+    showIOConfig();
+}
+
+void App::showConfigurator (const juce::String&, const juce::String&, juce::ModalComponentManager::Callback* completion)
+{
+    // The page has no tree to select the tab or measurement in yet.
+    runConfigurator (ConfiguratorContentComponent::measurementConfigTab, completion);
+}
+
+void App::showMeasurementConfig (juce::ModalComponentManager::Callback* completion)
+{
+    showConfigurator ({}, {}, completion);
+}
+
+void App::startWorkflow()
+{
+    // Automated runs (the test suite) start without the first-run guidance unless they ask for it.
+    if (workflowStarted || juce::SystemStats::getEnvironmentVariable ("VANTOR_NO_FIRST_RUN_GUIDE", {}).isNotEmpty())
+        return;
+    workflowStarted = true;
+    workflow = std::make_unique<WorkflowController> (static_cast<ConfiguratorController&> (*this));
+    workflow->start();
+}
 
 void App::openTabInNewWindow (const juce::String& groupName)
 {
@@ -711,19 +739,65 @@ void App::toggleSPLMeterWindow()
     getCommandManager().getApplicationCommandManager().commandStatusChanged();
 }
 
-void App::showSPLConfig()
+bool App::noInputsAvailable() const
 {
-    showConfigurator (ConfiguratorContentComponent::splConfigTab);
+    auto* manager = CDataMgr::getInstanceIfExists();
+    if (manager == nullptr)
+        return true;
+    const juce::ScopedLock sl (manager->getLock());
+    for (const int id : manager->getActiveSourceIds())
+        if (auto* source = manager->findSourceById (id); source != nullptr && CDAMgr::getInstance()->hasDevice (source->getDeviceName()))
+            for (const auto& channel : source->getChannelNames())
+                if (! source->isChannelIgnored (channel))
+                    return false;
+    return true;
 }
 
-void App::showIOConfig()
+void App::toggleInputMeters()
 {
-    if (configurator != nullptr && configurator->isOnDesktop())
+    if (noInputsAvailable())
     {
-        configurator->getContent().setCurrentTabIndex (ConfiguratorContentComponent::ioConfigTab, false);
+        // Not a localised text: the question belongs to this request alone.
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, vantor::kProductTitle,
+                                            "There are no inputs available. Would you like to open I-O Config?", "Yes", "No", nullptr,
+                                            juce::ModalCallbackFunction::create ([this] (int yes)
+        {
+            if (yes != 0)
+                showIOConfig (juce::ModalCallbackFunction::create ([this] (int)
+                {
+                    if (! noInputsAvailable())
+                        toggleInputMeters();
+                }));
+        }));
         return;
     }
-    showConfigurator (ConfiguratorContentComponent::ioConfigTab);
+    if (auto* model = findInputMetersModel())
+        model->setWindowVisible (inputMeterWindow == nullptr);
+}
+
+void App::toggleInputMeterOrientation()
+{
+    if (auto* model = findInputMetersModel(); model != nullptr && model->isWindowVisible())
+        model->setVerticalOrientation (! model->isVerticalOrientation());
+}
+
+void App::showSPLConfig()
+{
+    runConfigurator (ConfiguratorContentComponent::splConfigTab, nullptr);
+}
+
+void App::showIOConfig (juce::ModalComponentManager::Callback* completion)
+{
+    runConfigurator (ConfiguratorContentComponent::ioConfigTab, completion);
+}
+
+void App::ioConfigRequested()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* open = dynamic_cast<Configurator*> (desktop.getComponent (i)))
+            return open->getContent().setCurrentTabIndex (ConfiguratorContentComponent::ioConfigTab, false);
+    showIOConfig();
 }
 
 Configurator* App::createConfigurator()
@@ -744,15 +818,16 @@ Configurator* App::createConfigurator()
     return window;
 }
 
-void App::showConfigurator (int tabIndex)
+void App::runConfigurator (int tabIndex, juce::ModalComponentManager::Callback* completion)
 {
+    std::unique_ptr<juce::ModalComponentManager::Callback> owned (completion);
     auto* window = createConfigurator();
     if (window == nullptr)
         return;
     configurator = window;
     window->getContent().setCurrentTabIndex (tabIndex, false);
     window->setVisible (true);
-    window->enterModalState (true, nullptr, true);
+    window->enterModalState (true, owned.release(), true);
 }
 
 void App::componentBeingDeleted (juce::Component& component)
@@ -825,6 +900,46 @@ void App::promptRestoreDefaults()
     });
 }
 
+void App::scheduleClearConfiguration()
+{
+    clearProxy = std::make_unique<AppProxy> (*this, &App::clearConfiguration, 1);
+}
+
+void App::clearConfiguration()
+{
+    auto* store = ConfigStore::getInstance();
+    store->removePath ({ WindowController::sectionName });
+
+    auto& manager = *CDataMgr::getInstance();
+    manager.deleteAllGroups();
+    manager.stopAllMeasurements();
+    manager.clearSources();
+    manager.clearDestinations();
+    manager.createDefaultSources();
+    manager.createDefaultDestinations();
+
+    if (meterController != nullptr)
+    {
+        store->removePath ({ meterController->getXmlTag() });
+        meterController->restoreFromXml (nullptr);
+        meterController->clearDevices();
+        // The meter tiles choose among the new sources.
+        meterController->refreshDevices();
+    }
+    if (splEngine != nullptr)
+    {
+        store->removePath ({ splEngine->getXmlTag() });
+        splEngine->restoreFromXml (nullptr);
+    }
+    if (auto* inputMeters = findInputMetersModel())
+    {
+        // Still listened to: the default section is written back at once.
+        store->removePath ({ inputMeters->getTypeName() });
+        inputMeters->fromXml (nullptr);
+    }
+    forEachMainComponent ([] (CMainComponent& content) { content.getTabViewCache().clear(); });
+}
+
 void App::scheduleRestartInPlace()
 {
     scheduleStep (&App::restartInPlace);
@@ -851,7 +966,7 @@ void App::getAllCommands (juce::Array<juce::CommandID>& commands)
                          commandBarConfigCommand, microphonesCommand,
                          micCorrectionCurvesCommand, splMeterCommand, splHistoryCommand, targetCurvesCommand,
                          targetCurveImportCommand, weightingCurvesCommand, weightingCurveImportCommand, micCurveImportCommand,
-                         clientWindowCommand });
+                         clientWindowCommand, measurementConfigCommand, inputMetersCommand, inputMeterOrientationCommand });
 }
 
 void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -917,6 +1032,19 @@ void App::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info
             info.setInfo ("Client Window...", "Client Window", "API", 0);
             info.addDefaultKeypress ('r', juce::ModifierKeys::altModifier);
             break;
+        case measurementConfigCommand:
+            info.setInfo ("Measurement Config...", "Meas Config", "Options Menus", 0);
+            info.addDefaultKeypress ('g', juce::ModifierKeys::altModifier);
+            break;
+        case inputMetersCommand:
+            info.setInfo ("Input Meters", "Input Meters", "View Menus", 0);
+            info.addDefaultKeypress ('e', juce::ModifierKeys::shiftModifier);
+            info.setTicked (inputMeterWindow != nullptr);
+            break;
+        case inputMeterOrientationCommand:
+            info.setInfo ("Input Meter Orientation", "Flop Meters", "View Menus", 0);
+            info.addDefaultKeypress ('e', juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+            break;
         case splHistoryCommand:
             info.setInfo ("SPL History", "SPL History", "View Menus", 0);
             info.addDefaultKeypress ('h', juce::ModifierKeys::altModifier);
@@ -969,6 +1097,15 @@ bool App::perform (const InvocationInfo& info)
             return true;
         case splHistoryCommand:
             toggleSPLHistoryWindow();
+            return true;
+        case measurementConfigCommand:
+            showConfigurator (windowController->getActiveTab(), {}, nullptr);
+            return true;
+        case inputMetersCommand:
+            toggleInputMeters();
+            return true;
+        case inputMeterOrientationCommand:
+            toggleInputMeterOrientation();
             return true;
         case clientWindowCommand:
             showClientConnection();
@@ -1179,6 +1316,7 @@ void App::showSplashScreen()
 void App::hideSplashScreen()
 {
     splash.reset();
+    startWorkflow();
 }
 
 void App::shutdown()
@@ -1188,6 +1326,8 @@ void App::shutdown()
         return;
 
     stepProxy.reset();
+    clearProxy.reset();
+    workflow.reset();
 
     // The client side first: its remote tabs must not be stored as tabs of this program.
     connectionController.reset();
@@ -1284,6 +1424,8 @@ void App::shutdown()
 
 void App::systemRequestedQuit()
 {
+    // Closing its open prompt below would otherwise lead on to the next step.
+    workflow.reset();
     juce::PopupMenu::dismissAllActiveMenus();
 
     auto& modalManager = *juce::ModalComponentManager::getInstance();

@@ -19,6 +19,7 @@
 #include "ui/controlbar/commands/CommandBarController.h"
 #include "ui/main/CMainComponent.h"
 #include "ui/main/WindowController.h"
+#include "ui/main/window/WorkflowController.h"
 #include "ui/widgets/InputPrompt.h"
 #include "ui/widgets/IconFactory.h"
 
@@ -93,8 +94,22 @@ public:
     /** Opens the Configurator on "SPL Config", modal without blocking; it deletes itself when
         it closes. */
     void showSPLConfig();
-    /** Opens the Configurator on "I-O Config"; one already open only turns to that page. */
-    void showIOConfig();
+    /** Opens a Configurator on "I-O Config", modal without blocking; the completion (owned from
+        now on, may be null) gets its modal result. */
+    void showIOConfig (juce::ModalComponentManager::Callback* completion = nullptr) override;
+    /** The Configurator on "Measurement Config" with the tab and, when given, the measurement
+        selected; the completion as above. */
+    void showConfigurator (const juce::String& groupName, const juce::String& measurementName,
+                           juce::ModalComponentManager::Callback* completion);
+
+    /** True unless an input source that is not ignored is on a device the device manager knows
+        and has a channel that is not ignored. */
+    bool noInputsAvailable() const;
+    /** Shows or hides the input-meter window; without usable inputs offers "I-O Config" first
+        and opens the meters when it closes with inputs. */
+    void toggleInputMeters();
+    /** Turns the shown input meters between vertical and horizontal; nothing while hidden. */
+    void toggleInputMeterOrientation();
 
     /** Opens the "Options" dialog on a page (COptions::PageId: 0 General, 1 Skin, 2 Spectrum,
         3 Transfer Function, 4 Impulse Response, 5 Delay, 6 Zoom, 7 API), without blocking. */
@@ -125,6 +140,9 @@ public:
         zoomOptionsCommand = 9046,       // "Zoom..." (Alt+Z)
         targetCurvesCommand = 9047,      // "Target Curves...": the "Target Curves" dialog (Alt+X)
         splHistoryCommand = 9483,        // "SPL History": shows or hides the SPL history window (Alt+H)
+        measurementConfigCommand = 9039, // "Measurement Config...": the Configurator on "Measurement Config" (Alt+G)
+        inputMetersCommand = 9472,       // "Input Meters": shows or hides the input-meter window (Shift+E)
+        inputMeterOrientationCommand = 9473, // "Input Meter Orientation" (Shift+Alt+E)
         clientWindowCommand = 9048       // "Client Window...": connects to another instance's server (Alt+R)
     };
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -179,6 +197,8 @@ private:
     void closeWindowTabs (const juce::String& windowName, bool deleteTabs);
     void showConfigurator (const juce::String& groupName, const juce::String& measurementName) override;
     void showIOConfiguration() override;
+    /** The first-run guidance, once per process, when the splash goes. */
+    void startWorkflow();
     void openTabInNewWindow (const juce::String& groupName) override;
     /** "Feature not available." for a request whose dialog is not built yet. */
     void showFeatureNotAvailable();
@@ -221,12 +241,14 @@ private:
     void calibrationRequested (const juce::String& sourceName, const juce::String& channelName) override;
     /** The meter window's and the history window's "SPL Config". */
     void splConfigRequested() override { showSPLConfig(); }
-    void ioConfigRequested() override { showIOConfig(); }
+    /** Turns an open Configurator to "I-O Config"; opens one when none is open. */
+    void ioConfigRequested() override;
     /** A new Configurator centred on the main window, or where the user left the last one
         when that place is still on the screens; not yet shown. Null without a meter controller. */
     Configurator* createConfigurator();
-    /** Shows the Configurator modally (without blocking) on a tab; it deletes itself when it closes. */
-    void showConfigurator (int tabIndex);
+    /** Shows the Configurator modally (without blocking) on a tab; it deletes itself when it
+        closes, after the completion (may be null) got its result. */
+    void runConfigurator (int tabIndex, juce::ModalComponentManager::Callback* completion);
     /** Writes the configuration the Configurator's pages changed. */
     void configuratorClosing() override;
     void featureNotAvailable() override;
@@ -252,9 +274,15 @@ private:
     void connectSoundLevelArea (CMainComponent& content);
 
     // ConfiguratorController
+    void showMeasurementConfig (juce::ModalComponentManager::Callback* completion) override;
     void promptRestoreDefaults() override;
     void scheduleRestartInPlace() override;
     void storeConfiguration() override;
+    void scheduleClearConfiguration() override;
+    /** Empties what describes the measurement set-up while the program runs: the windows'
+        section, tabs, sources and destinations (back to one per device), the meters, the SPL
+        engine, the input meters and the windows' remembered views. Writes no file. */
+    void clearConfiguration();
     /** Quits without writing the working configuration; once the single-instance lock is
         released at exit, the program is started again as a new process. */
     void restartInPlace();
@@ -296,6 +324,9 @@ private:
     std::unique_ptr<IConnectionController> connectionController;
     std::unique_ptr<ClientSession> clientSession;
     std::unique_ptr<AppProxy> stepProxy;
+    std::unique_ptr<AppProxy> clearProxy;
+    std::unique_ptr<WorkflowController> workflow;
+    bool workflowStarted = false;
     std::unique_ptr<QuitProxy> quitProxy;
     std::unique_ptr<StaticBaseProxy> frameworkQuitProxy;
     int quitSignalPipe[2] { -1, -1 };

@@ -121,9 +121,9 @@ public:
         if (! app.started() || (mainWindow = waitForMainWindow()).isEmpty())
             return ::testing::AssertionFailure() << "no main window";
         runProgram ({ "xdotool", "getwindowpid", mainWindow }, 10000, &firstPid);
-        // "Manage Configurations..." follows "I-O Config...", "SPL Config..." and "Command Bar
-        // Config..." in the "Config" menu.
-        manager = openFromConfigMenu (mainWindow, { "Down", "Down", "Down", "Down", "Return" }, "Config Management");
+        // "Manage Configurations..." follows "I-O Config...", "Measurement Config...", "SPL
+        // Config..." and "Command Bar Config..." in the "Config" menu.
+        manager = openFromConfigMenu (mainWindow, { "Down", "Down", "Down", "Down", "Down", "Return" }, "Config Management");
         if (manager.isEmpty() || ! XDriver::xdotool ({ "windowfocus", "--sync", manager }))
             return ::testing::AssertionFailure() << "no Config Management";
         return ::testing::AssertionSuccess();

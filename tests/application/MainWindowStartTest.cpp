@@ -83,22 +83,24 @@ TEST (Application, TheMainWindowShowsItsPartsSwapsItsViewsAndQuitsWhenClosed)
     ASSERT_TRUE (back.isValid() && graphPixel (back) == liveGraph) << "r brought the live view not back";
 
     // "t" shows the transfer-function plots; clicking the magnitude plot brings their panel.
-    // Its settings button asks for the Configurator, which says it is not there yet; its title
-    // button opens the Options dialog.
+    // Its settings button opens the Configurator on "Measurement Config"; its title button
+    // opens the Options dialog.
     keysToWindow (window, "t");
     const auto panelTitle = contentOrigin + juce::Point<int> (w - 105, 144);
     const auto settings = contentOrigin + juce::Point<int> (w - 30, 270);
-    juce::String alert;
+    juce::String configurator;
     ASSERT_TRUE (waitFor ([&] {
         clickInWindow (window, contentOrigin + juce::Point<int> (w / 2 - 100, graphBottom - 60));
         juce::Thread::sleep (300);
         clickInWindow (window, settings);
-        return (alert = waitForWindowTitled ("Vantor v8", 2000)).isNotEmpty();
+        return (configurator = waitForWindowTitled ("Configurator", 2000)).isNotEmpty();
     }, 30000)) << "the settings button showed nothing";
-    screenshotOfWindow ("root", artefacts, "configuratorNotAvailable");
-    XDriver::xdotool ({ "windowfocus", "--sync", alert });
-    XDriver::xdotool ({ "key", "Return" });
-    ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Vantor v8").isEmpty(); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+    settledScreenshotOfWindow (configurator, artefacts, "transferSettingsConfigurator");
+    ASSERT_TRUE (waitFor ([&] {
+        keysToWindow (configurator, "Escape");
+        return waitFor ([&] { return findWindowTitled ("Configurator").isEmpty(); }, 1000);
+    }, 10000));
 
     juce::String options;
     ASSERT_TRUE (waitFor ([&] {

@@ -10,20 +10,35 @@
 #include <functional>
 #include <optional>
 #include <spawn.h>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace vantor::test
 {
-/** The application started in the test's environment (HOME, DISPLAY). */
+/** The application started in the test's environment (HOME, DISPLAY). The first-run
+    guidance (its alerts and "Select Config") stays off unless the test asks for it: a fresh
+    configuration would otherwise open a modal alert over the window the test drives. */
 class RunningApp
 {
 public:
-    RunningApp()
+    explicit RunningApp (bool withFirstRunGuide = false)
     {
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (! juce::String (*variable).startsWith (noGuideVariable))
+                variables.emplace_back (*variable);
+        if (! withFirstRunGuide)
+            variables.push_back (std::string (noGuideVariable) + "1");
+        std::vector<char*> environment;
+        for (auto& variable : variables)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
         char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
-        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environ) != 0)
+        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environment.data()) != 0)
             pid = -1;
     }
 
@@ -58,6 +73,7 @@ public:
     void requestQuit() { ::kill (pid, SIGTERM); }
 
 private:
+    static constexpr const char* noGuideVariable = "VANTOR_NO_FIRST_RUN_GUIDE=";
     pid_t pid = -1;
     bool exited = false;
 };
@@ -216,6 +232,34 @@ inline int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Recta
 // Where a 900 x 600 main window with one tab of one measurement shows them (window pixels).
 inline const juce::Point<int> generatorOnButton { 847, 431 }, rowStartArrow { 844, 350 };
 inline const juce::Rectangle<int> graphArea { 181, 113, 510, 392 };
+
+/** The title of the program's alerts and questions (and of its splash). */
+inline const juce::String alertTitle { "Vantor v8" };
+
+/** The program's alert once it is on the screen (the splash has the same title, but is 560 wide);
+    empty after the timeout. */
+inline juce::String waitForAlert (int timeoutMs = 20000)
+{
+    juce::String alert;
+    waitFor ([&] {
+        alert = findWindowTitled (alertTitle);
+        const auto size = alert.isNotEmpty() ? windowGeometry (alert) : juce::Rectangle<int>();
+        return ! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (alert);
+    }, timeoutMs);
+    return alert;
+}
+
+/** Presses the keys in the window until a window of that title is on the screen; its id or empty. */
+inline juce::String pressUntilWindow (const juce::String& window, const juce::String& keys, const juce::String& title)
+{
+    juce::String opened;
+    if (! waitFor ([&] {
+            keysToWindow (window, keys);
+            return (opened = waitForWindowTitled (title, 1000)).isNotEmpty();
+        }, 15000))
+        return {};
+    return waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
+}
 
 /** The top-left-most screen pixel of exactly that colour, below the given row. */
 inline std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, juce::Colour colour, int belowY = 0)

@@ -14,6 +14,9 @@ namespace
 /** Notes what the page asks of the application. */
 struct RecordingController : ConfiguratorController
 {
+    void showMeasurementConfig (juce::ModalComponentManager::Callback* completion) override { delete completion; }
+    void showIOConfig (juce::ModalComponentManager::Callback* completion) override          { delete completion; }
+    void scheduleClearConfiguration() override { calls.add ("clear"); }
     void promptRestoreDefaults() override  { calls.add ("restoreDefaults"); }
     void scheduleRestartInPlace() override { calls.add ("restart"); }
     void storeConfiguration() override
