@@ -1,25 +1,13 @@
 #include "RemoteTraceFeed.h"
 
-RemoteTraceFeed::RemoteTraceFeed (juce::String groupName, juce::String measurementName, int wantedArrays)
-    : group (std::move (groupName)), measurement (std::move (measurementName)), arrays (wantedArrays)
+RemoteTraceFeed::RemoteTraceFeed (juce::String groupName, juce::String measurementName, int wantedArrays, juce::String requestFields)
+    : group (std::move (groupName)), measurement (std::move (measurementName)), arrays (wantedArrays), fields (std::move (requestFields))
 {
 }
 
 void RemoteTraceFeed::want()
 {
     wantedUntil = juce::Time::getMillisecondCounter() + wantedForMs;
-}
-
-void RemoteTraceFeed::setFields (const juce::String& newFields)
-{
-    const juce::ScopedLock hold (lock);
-    fields = newFields;
-}
-
-juce::String RemoteTraceFeed::getFields() const
-{
-    const juce::ScopedLock hold (lock);
-    return fields;
 }
 
 std::shared_ptr<const RemoteTraceData> RemoteTraceFeed::takeNewer (juce::uint64& seen) const
@@ -40,9 +28,12 @@ RemoteTraceFeed::Format RemoteTraceFeed::getFormat() const
 std::shared_ptr<const RemoteTraceData> RemoteTraceFeed::fetch (IApiConnection& connection, Format& known) const
 {
     auto data = std::make_shared<RemoteTraceData>();
-    if (! connection.getData (group, measurement, getFields(), arrays, *data))
+    if (! connection.getData (group, measurement, fields, arrays, *data))
         return std::make_shared<RemoteTraceData>();
-    // Asked only once there are data: a measurement that does not run answers 0.
+    // Asked only once there are data (a measurement that does not run answers 0), and again
+    // when another FFT size changed the number of points.
+    if (known.points != data->count)
+        known = { 0, 0, 0, data->count };
     if (known.bitDepth == 0)
         known.bitDepth = juce::jmax (0, connection.getBitDepth (group, measurement));
     if (known.sampleRate == 0)

@@ -11,8 +11,8 @@
 
     While the trace is wanted (its owner called want() within the last second, as a graph does
     each frame) the worker asks the server for the measurement's current data about 25 times a
-    second, with the fields the trace chose (banding or smoothing lines), and the server's bit
-    depth, sample rate and FFT size once each they are known. The owner takes the newest reply
+    second, with the trace's fields (banding or smoothing lines), and the server's bit depth,
+    sample rate and FFT size once there are data (again when the number of points changes). The owner takes the newest reply
     when it is newer than the one it holds. A failed request leaves an empty reply: the trace
     shows no points until a request succeeds again.
 
@@ -20,27 +20,26 @@
 class RemoteTraceFeed : public ApiConnectionWorker::Refreshed
 {
 public:
+    /** The server's format of the data, asked again when the number of points changes. */
     struct Format
     {
-        int bitDepth = 0, sampleRate = 0, fftSize = 0;
+        int bitDepth = 0, sampleRate = 0, fftSize = 0, points = 0;
     };
 
-    /** arrays: the blocks wanted (getData's mask: 1 frequencies, 2 levels, 4 phases, 8 coherences). */
-    RemoteTraceFeed (juce::String groupName, juce::String measurementName, int arrays);
+    /** arrays: the blocks wanted (getData's mask: 1 frequencies, 2 levels, 4 phases, 8
+        coherences); fields: the lines each data request carries. */
+    RemoteTraceFeed (juce::String groupName, juce::String measurementName, int arrays, juce::String fields);
 
     /** Keeps the data coming for another second. */
     void want();
-    /** The lines each data request carries. */
-    void setFields (const juce::String& fields);
-    juce::String getFields() const;
 
     /** The newest reply when it is newer than the one numbered seen (which then becomes its
         number); null otherwise. */
     std::shared_ptr<const RemoteTraceData> takeNewer (juce::uint64& seen) const;
     Format getFormat() const;
 
-    /** One data request on the caller's thread, the format completed where still unknown; an
-        empty reply on failure. */
+    /** One data request on the caller's thread, the format completed where unknown; an empty
+        reply on failure. */
     std::shared_ptr<const RemoteTraceData> fetch (IApiConnection& connection, Format& format) const;
 
     /** Has the server capture the measurement under the name and reads the trace file it sends
@@ -57,10 +56,10 @@ public:
 
     const juce::String group, measurement;
     const int arrays;
+    const juce::String fields;
 
 private:
     juce::CriticalSection lock;
-    juce::String fields;
     std::shared_ptr<const RemoteTraceData> newest;
     juce::uint64 number = 0;
     Format format;

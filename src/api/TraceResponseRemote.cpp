@@ -22,13 +22,12 @@ TraceResponseRemote::TraceResponseRemote (IApiConnection& peer, ApiConnectionWor
                                           const juce::String& measurement, const juce::String& traceId, const juce::String& name)
     : CTraceResponse (traceId, name),
       connection (&peer),
-      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 15))
+      // Smoothed here (kind 1: none there), with whatever smoothing the trace is given.
+      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 15, peer.magnitudeSmoothingField (1) + peer.phaseSmoothingField (1)))
 {
     setOrigin (live);
     setGroupName (group);
     setMeasurementName (measurement);
-    // Smoothed here (kind 1: none there), with whatever smoothing the trace is given.
-    feed->setFields (peer.magnitudeSmoothingField (1) + peer.phaseSmoothingField (1));
     worker.keepFresh (feed);
 }
 

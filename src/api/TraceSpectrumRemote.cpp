@@ -27,13 +27,12 @@ TraceSpectrumRemote::TraceSpectrumRemote (IApiConnection& peer, ApiConnectionWor
                                           const juce::String& measurement, const juce::String& traceId, const juce::String& name)
     : CTraceSpectrum (traceId, name),
       connection (&peer),
-      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 3))
+      // Banded here (kind -1: none there), with whatever banding the trace is given.
+      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 3, peer.bandingField (-1)))
 {
     setOrigin (live);
     setGroupName (group);
     setMeasurementName (measurement);
-    // Banded here (kind -1: none there), with whatever banding the trace is given.
-    feed->setFields (peer.bandingField (-1));
     worker.keepFresh (feed);
 }
 
