@@ -742,6 +742,12 @@ bool CImpulseAnalysis::cropImpulse (int start, int end)
     return true;
 }
 
+bool CImpulseAnalysis::isCropped()
+{
+    const juce::ScopedLock rl (resultLock);
+    return cropped;
+}
+
 bool CImpulseAnalysis::rotate (int samples)
 {
     const int n = (int) impulse.size();
@@ -882,6 +888,40 @@ bool CImpulseAnalysis::copySpectrogram (ImpulseBufferSet& out)
     if (spectrogram.frames.empty())
         return false;
     out = spectrogram;
+    return true;
+}
+
+bool CImpulseAnalysis::isBroadbandValid()
+{
+    const juce::ScopedLock rl (resultLock);
+    const auto* set = broadband();
+    return set != nullptr && set->getDecayCurve() != nullptr;
+}
+
+double CImpulseAnalysis::samplesToMs (int index)
+{
+    const juce::ScopedLock rl (resultLock);
+    return sampleRate > 0.0f ? (double) index * 1000.0 / (double) sampleRate : 0.0;
+}
+
+bool CImpulseAnalysis::computeAllBands()
+{
+    {
+        const juce::ScopedLock cl (controlLock);
+        const juce::ScopedLock rl (resultLock);
+        if (impulse.empty())
+            return false;
+        for (int i = 0; i < bandFilters.size(); ++i)
+        {
+            const auto& filter = *bandFilters.getBand (i).filter;
+            bool created = false;
+            auto* set = bandSet (filter.getFrequency(), filter.getTag(), &created);
+            if (set != nullptr && created)
+                runSteps (*set);
+        }
+        stamp (Result::bands);
+    }
+    commandStatesChanged();
     return true;
 }
 

@@ -96,6 +96,8 @@ public:
     /** Selects the band of that nominal centre and tag, or broadband for a centre of 0; false
         when a band was asked for that does not exist. */
     bool selectBand (float nominalCentre, int tag);
+    /** Whether the impulse is cropped (cropImpulse with start >= 0 last). */
+    bool isCropped();
     /** Replaces the high-pass on the broadband impulse (none for hz <= 0) and re-analyses. */
     void setHighPassFrequency (float hz);
     /** The power response of impulse samples [start, end) of the current data set (Hann
@@ -136,6 +138,13 @@ public:
     int getFrequencyResponseLength();
     /** Only when the spectrogram holds at least one frame. */
     bool copySpectrogram (ImpulseBufferSet& out);
+    /** The broadband data set has a decay curve (its markers are set). */
+    bool isBroadbandValid();
+    /** A sample index of the impulse in ms from its start, at the impulse's rate. */
+    double samplesToMs (int index);
+    /** Makes and analyses the data set of every band the rate allows (what the all-bands
+        metrics show); false without an impulse. */
+    bool computeAllBands();
     /** Whether the spectrogram holds at least one frame (a new analysis drops it). */
     bool hasResults();
     /** Result-only copies of every data set, broadband first. */

@@ -1,8 +1,10 @@
 #include "graph/CGraphMgr.h"
 
 #include "graph/CGraph.h"
+#include "graph/CGraphPlot.h"
 #include "graph/CGraphView.h"
 #include "graph/IPlotListener.h"
+#include "graph/IWidget.h"
 #include "graph/ScopedPlotLookup.h"
 #include "app/ChangeMessageHub.h"
 #include "data/CDataMgr.h"
@@ -240,16 +242,39 @@ bool CGraphMgr::addImpulseMasterListener (const juce::String& graphName, IPlotLi
 {
     if (listener == nullptr)
         return false;
+    return withImpulsePlot (graphName, "IRMaster", [listener] (CGraphPlot& plot)
+    {
+        plot.removePlotListener (listener);
+        plot.addPlotListener (listener);
+    });
+}
+
+bool CGraphMgr::addImpulsePlotWidget (const juce::String& graphName, const juce::String& plotName, int role,
+                                      IWidgetListener* listener, std::shared_ptr<IWidget> widget)
+{
+    if (widget == nullptr)
+        return false;
+    return withImpulsePlot (graphName, plotName, [&] (CGraphPlot& plot)
+    {
+        const auto name = widget->getName();
+        plot.addWidget (std::move (widget), role);
+        if (listener != nullptr)
+            plot.setWidgetListener (listener, name);
+    });
+}
+
+bool CGraphMgr::withImpulsePlot (const juce::String& graphName, const juce::String& plotName,
+                                 const std::function<void (CGraphPlot&)>& change)
+{
     auto* graph = findGraph (graphName);
     if (graph == nullptr)
         return false;
     const juce::ScopedLock graphLock (graph->getLock());
     auto* view = graph->findView ("ViewImpulse");
-    auto* plot = view != nullptr ? view->findPlot ("IRMaster") : nullptr;
+    auto* plot = view != nullptr ? view->findPlot (plotName) : nullptr;
     if (plot == nullptr)
         return false;
-    plot->removePlotListener (listener);
-    plot->addPlotListener (listener);
+    change (*plot);
     return true;
 }
 

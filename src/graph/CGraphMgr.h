@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
     /** Adds the listener to the "IRMaster" plot of the graph's "ViewImpulse", once, at the end. */
     bool addImpulseMasterListener (const juce::String& graphName, class IPlotListener* listener);
 
+    /** Adds the widget to the named plot of the graph's "ViewImpulse" in that role, with the
+        listener (when given) on the widget; false when the plot is missing or the widget null. */
+    bool addImpulsePlotWidget (const juce::String& graphName, const juce::String& plotName, int role,
+                               class IWidgetListener* listener, std::shared_ptr<class IWidget> widget);
+
     void setWatchedComponent (juce::Component* component);
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void reassessRenderingScale();
@@ -56,6 +62,10 @@ public:
 
 private:
     CGraph* findActiveGraphOfKind (int kindFlag);
+    /** Runs the change on the named plot of the graph's "ViewImpulse" under the graph's lock;
+        false when there is none. */
+    bool withImpulsePlot (const juce::String& graphName, const juce::String& plotName,
+                          const std::function<void (class CGraphPlot&)>& change);
 
     juce::CriticalSection lock;
     std::vector<CGraph*> graphs;

@@ -206,6 +206,8 @@ bool CGraphPlot::isSpectroSliderOnSpectrograph (const IWidget* widget) const
 
 void CGraphPlot::setHoveredWidget (std::shared_ptr<IWidget> widget)
 {
+    if (widget != nullptr && ! widget->isEnabled())
+        widget.reset();
     if (widget == hoveredWidget)
         return;
     if (hoveredWidget != nullptr)

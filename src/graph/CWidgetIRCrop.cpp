@@ -15,6 +15,12 @@ CWidgetIRCrop::~CWidgetIRCrop() = default;
 
 bool CWidgetIRCrop::isToggled() const { const juce::ScopedLock sl (widgetLock); return toggled; }
 
+void CWidgetIRCrop::setToggled (bool on)
+{
+    const juce::ScopedLock sl (widgetLock);
+    toggled = on;
+}
+
 void CWidgetIRCrop::clicked (int, int, bool flag)
 {
     {

@@ -14,6 +14,8 @@ public:
     ~CWidgetIRCrop() override;
 
     bool isToggled() const;
+    /** Shows the toggle state without telling the listeners (the impulse's cropped state). */
+    void setToggled (bool on);
 
     void clicked (int x, int y, bool flag) override;
     void hovered (int x, int y, bool flag) override;

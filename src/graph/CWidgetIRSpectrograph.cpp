@@ -49,6 +49,12 @@ juce::String CWidgetIRSpectrograph::overlapText() const
     return juce::String::formatted ("Overlap: %.0f %%", (double) overlap * 100.0);
 }
 
+juce::StringArray CWidgetIRSpectrograph::getFftItems() const
+{
+    const juce::ScopedLock sl (widgetLock);
+    return fftItems;
+}
+
 juce::StringArray CWidgetIRSpectrograph::getPanelTexts() const
 {
     const juce::ScopedLock sl (widgetLock);

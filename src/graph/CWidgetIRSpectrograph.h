@@ -24,6 +24,8 @@ public:
     void setOverlap (float fraction);
     float getOverlap() const;
     juce::String getFftText() const;
+    /** The FFT sizes offered, largest first. */
+    juce::StringArray getFftItems() const;
     int getActionCode() const;
     /** The overlap editor while it is open (message thread), else null. */
     juce::TextEditor* getOverlapEditor() const { return editor.get(); }

@@ -184,6 +184,8 @@ int IWidget::getLayoutFlags() const { const juce::ScopedLock sl (valueLock); ret
 void IWidget::setLayoutFlags (int flags) { const juce::ScopedLock sl (valueLock); layoutFlags = flags; }
 bool IWidget::isShown() const { const juce::ScopedLock sl (valueLock); return shown; }
 void IWidget::setShown (bool on) { const juce::ScopedLock sl (valueLock); shown = on; }
+bool IWidget::isEnabled() const { const juce::ScopedLock sl (valueLock); return enabled; }
+void IWidget::setEnabled (bool on) { const juce::ScopedLock sl (valueLock); enabled = on; }
 bool IWidget::isInverse() const { return inverse; }
 CColorF IWidget::getColour() const { const juce::ScopedLock sl (valueLock); return colour; }
 float IWidget::getDisplayScale() const { const juce::ScopedLock sl (valueLock); return displayScale; }

@@ -104,6 +104,9 @@ public:
     void setLayoutFlags (int flags);
     bool isShown() const;
     void setShown (bool on);
+    /** A disabled widget still draws but is never hovered, so it takes no clicks or drags. */
+    bool isEnabled() const;
+    void setEnabled (bool on);
     bool isInverse() const;
     CColorF getColour() const;
     void setColour (const CColorF& colour);
@@ -156,6 +159,7 @@ private:
     juce::int64 requestTime = 0;
     int notifyInterval = 20;
     bool shown = true;
+    bool enabled = true;
     CColorF colour;
     bool labelEnabled = false, labelShowsX = false, labelShowsY = false;
     juce::String labelText;

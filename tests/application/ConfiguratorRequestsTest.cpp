@@ -60,8 +60,24 @@ TEST (Application, SplMetersWithoutMetersLeadToSplConfigAndAltGOpensMeasurementC
     settledScreenshotOfWindow (alert, artefacts, "noMetersAlert");
     const auto splConfig = pressUntilWindow (alert, "Return", "Configurator");
     ASSERT_TRUE (splConfig.isNotEmpty()) << "no SPL Config";
-    settledScreenshotOfWindow (splConfig, artefacts, "noMetersSplConfig");
+    const auto splPage = settledScreenshotOfWindow (splConfig, artefacts, "noMetersSplConfig");
     EXPECT_TRUE (findWindowTitled ("SPL Meters").isEmpty()) << "an empty meter window";
+
+    // The meter table's "I-O Config" turns this Configurator to its first page; no second one opens.
+    const auto changedPixels = [&] (const juce::Image& shot)
+    {
+        int changed = 0;
+        for (int y = 60; y < 220; ++y)
+            for (int x = 20; x < 520; ++x)
+                changed += shot.getPixelAt (x, y) != splPage.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+    ASSERT_TRUE (clickInWindow (splConfig, { 118, 331 }));
+    ASSERT_TRUE (waitFor ([&] {
+        const auto shot = screenshotOfWindow (splConfig, artefacts, "splConfigToIOConfig");
+        return shot.isValid() && changedPixels (shot) > 5000;
+    }, 10000)) << "the page did not turn";
+    EXPECT_EQ (windowsTitled ("Configurator").size(), 1);
     ASSERT_TRUE (closeWithEscape (splConfig));
 
     const auto measurementConfig = pressUntilWindow (mainWindow, "alt+g", "Configurator");

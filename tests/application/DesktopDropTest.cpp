@@ -14,16 +14,6 @@ const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("d
 const juce::Colour colourA (0xff12c456), colourDropped (0xffc45612);
 constexpr juce::uint32 folderTint = 0xffd78c06;
 
-/** Pixels of the area that differ between the two images. */
-int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int changed = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return changed;
-}
-
 bool moveMouse (juce::Point<int> to)
 {
     return XDriver::xdotool ({ "mousemove", juce::String (to.x), juce::String (to.y) });

@@ -271,6 +271,16 @@ inline std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, 
     return std::nullopt;
 }
 
+/** Pixels of the area that differ between the two images (a row highlighted, say). */
+inline int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return changed;
+}
+
 /** X ids of every window of exactly that title. */
 inline juce::StringArray windowsTitled (const juce::String& title)
 {

@@ -94,13 +94,22 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownRenamedAndHidden)
     // The data bar, 150 pixels wide, stands left of the graph.
     const int graphLeft = a->x + 150;
 
-    // A, then B with Ctrl: both selected (the window has the focus first: without a window
-    // manager a click on an unfocused window only focuses it).
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
-    ASSERT_TRUE (clickAt (nameOf (*a)));
-    ASSERT_TRUE (XDriver::xdotool ({ "keydown", "ctrl" }));
-    clickAt (nameOf (*b));
-    XDriver::xdotool ({ "keyup", "ctrl" });
+    // A, then B with Ctrl, until both rows show as selected (the window has the focus first:
+    // without a window manager a click on an unfocused window only focuses it).
+    const auto rowBand = [] (juce::Point<int> icon) { return juce::Rectangle<int> (icon.x - 4, icon.y - 2, 120, 20); };
+    const auto unselected = screen;
+    ASSERT_TRUE (waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+        clickAt (nameOf (*a));
+        XDriver::xdotool ({ "keydown", "ctrl" });
+        clickAt (nameOf (*b));
+        XDriver::xdotool ({ "keyup", "ctrl" });
+        return waitFor ([&] {
+            const auto now = screenshotOfWindow ("root", artefacts, "bothSelected");
+            return now.isValid() && changedPixels (unselected, now, rowBand (*a)) > 200
+                   && changedPixels (unselected, now, rowBand (*b)) > 200;
+        }, 3000);
+    }, 30000)) << "A and B are not both selected";
 
     // "Average" from the context menu.
     juce::String dialog;
@@ -111,18 +120,25 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownRenamedAndHidden)
         return (dialog = waitForWindowTitled ("Trace Average", 3000)).isNotEmpty();
     }, 30000)) << "no Trace Average dialog";
     ASSERT_TRUE (waitFor ([&] { return windowIsViewable (dialog); }, 10000));
+    ASSERT_LT (windowGeometry (dialog).getWidth(), 300) << "not the dialog of two handed-over files";
 
-    // The dialog for two handed-over files is 240 x 150: "Name:" at (80, 40), OK at the bottom right.
+    // The dialog for two handed-over files is 240 x 150: "Name:" at (80, 40), OK at the bottom
+    // right. The name and OK again until the file is there: a click can be lost on a busy machine.
     const auto origin = contentOrigin (dialog, { 240, 150 });
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", dialog }));
-    ASSERT_TRUE (clickAt (origin + juce::Point<int> (150, 50)));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
-    ASSERT_TRUE (typeText ("Avg FOH"));
-    settledScreenshotOfWindow (dialog, artefacts, "averageDialog");
-    ASSERT_TRUE (clickAt (origin + juce::Point<int> (150, 130)));
-
     const auto average = session.getChildFile ("Avg FOH.srf");
-    ASSERT_TRUE (waitFor ([&] { return average.existsAsFile(); }, 15000)) << "no Avg FOH.srf in the session folder";
+    ASSERT_TRUE (waitFor ([&] {
+        if (findWindowTitled ("Trace Average").isNotEmpty())
+        {
+            XDriver::xdotool ({ "windowfocus", "--sync", dialog });
+            clickAt (origin + juce::Point<int> (150, 50));
+            XDriver::xdotool ({ "key", "ctrl+a" });
+            typeText ("Avg FOH");
+            settledScreenshotOfWindow (dialog, artefacts, "averageDialog");
+            clickAt (origin + juce::Point<int> (150, 130));
+        }
+        return waitFor ([&] { return average.existsAsFile(); }, 5000);
+    }, 30000)) << "no Avg FOH.srf in the session folder";
+    EXPECT_EQ (session.findChildFiles (juce::File::findFiles, false, "*.srf").size(), 3) << "one average, no other file";
     CTraceInfo info;
     ASSERT_TRUE (CTraceFile::readTraceFileInfo (average, info));
     EXPECT_EQ (info.traceName, "Avg FOH");
@@ -150,14 +166,19 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownRenamedAndHidden)
     ASSERT_TRUE (waitFor ([&] { return windowIsViewable (sheet); }, 10000));
     settledScreenshotOfWindow (sheet, artefacts, "traceInfo");
     const auto sheetOrigin = contentOrigin (sheet, { 340, 460 });
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", sheet }));
-    ASSERT_TRUE (clickAt (sheetOrigin + juce::Point<int> (200, 230)));   // "Name:"
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
-    ASSERT_TRUE (typeText ("Avg FOH 2"));
-    settledScreenshotOfWindow (sheet, artefacts, "traceInfoRenamed");
-    ASSERT_TRUE (clickAt (sheetOrigin + juce::Point<int> (250, 440)));   // OK
     const auto renamed = session.getChildFile ("Avg FOH 2.srf");
-    EXPECT_TRUE (waitFor ([&] { return renamed.existsAsFile() && ! average.exists(); }, 10000)) << "the file was not renamed";
+    EXPECT_TRUE (waitFor ([&] {
+        if (findWindowTitled ("Trace Info").isNotEmpty())
+        {
+            XDriver::xdotool ({ "windowfocus", "--sync", sheet });
+            clickAt (sheetOrigin + juce::Point<int> (200, 230));   // "Name:"
+            XDriver::xdotool ({ "key", "ctrl+a" });
+            typeText ("Avg FOH 2");
+            settledScreenshotOfWindow (sheet, artefacts, "traceInfoRenamed");
+            clickAt (sheetOrigin + juce::Point<int> (250, 440));   // OK
+        }
+        return waitFor ([&] { return renamed.existsAsFile() && ! average.exists(); }, 5000);
+    }, 30000)) << "the file was not renamed";
     EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Trace Info").isEmpty(); }, 10000)) << "OK left the sheet open";
 
     app.requestQuit();

@@ -145,4 +145,39 @@ TEST (Application, AFreshConfigurationAsksForInputsAgainWhileIOConfigIsLeftWitho
     ASSERT_TRUE (waitForAlert().isNotEmpty()) << "asked a third time";
     ASSERT_TRUE (quit (app));
 }
+TEST (Application, ANewConfigurationFromSelectConfigEmptiesTheSetUpAndOpensIOConfig)
+{
+    ScopedFreshHome home;
+    writeDeskConfiguration (home.getDataFolder(), groupsSection ({ "Stage", "Side" }, { "FOH" }));
+    RunningApp app (true);
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitForMainWindow().isNotEmpty());
+    const auto prompt = waitForWindowTitled (promptTitle, 20000);
+    ASSERT_TRUE (prompt.isNotEmpty()) << "no Select Config prompt";
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (prompt); }, 10000));
+
+    // "Create a new configuration" (10, 115), then OK until I-O Config opens.
+    ASSERT_TRUE (clickInWindow (prompt, { 40, 130 }));
+    juce::String configurator;
+    ASSERT_TRUE (waitFor ([&] {
+        if (findWindowTitled (promptTitle).isNotEmpty())
+            clickInWindow (prompt, { 517, 225 });
+        return (configurator = waitForWindowTitled ("Configurator", 1000)).isNotEmpty();
+    }, 15000)) << "no I-O Config after a new configuration";
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+    settledScreenshotOfWindow (configurator, artefacts, "newConfigurationIOConfig");
+    ASSERT_TRUE (quit (app));
+
+    // The desk's tabs and measurement are gone; the JACK device has a fresh source of its own.
+    auto config = readConfig (home.getDataFolder());
+    ASSERT_NE (config, nullptr);
+    EXPECT_EQ (storedTabs (*config), juce::StringArray ("Default Tab:"));
+    juce::StringArray sources;
+    if (auto* section = config->getChildByName ("Sources"))
+        for (auto* source : section->getChildIterator())
+            sources.add (source->getChildElementAllSubText ("Name", {}));
+    EXPECT_FALSE (sources.contains ("Desk"));
+    EXPECT_TRUE (sources.contains ("system")) << sources.joinIntoString (", ");
+    EXPECT_EQ (config->getChildByName ("WorkflowControllerConfig"), nullptr) << "remembered without being asked";
+}
 }

@@ -278,16 +278,20 @@ void CConfigDevice::clearSettings()
 
 void CConfigDevice::writeAllChannelSettings()
 {
+    // Each write is echoed back into the rows at once (sourceChannelChanged): a rename would
+    // put the stored offset back into the row before the new offset is written.
+    const auto names = friendlyNames;
+    const auto wantedOffsets = offsets;
     for (int row = 0; row < getNumChannels(); ++row)
     {
         if (input && source != nullptr)
         {
-            source->renameChannel (row, friendlyNames[row]);
-            source->setChannelCalibrationOffset (offsets[row], row, true);
+            source->renameChannel (row, names[row]);
+            source->setChannelCalibrationOffset (wantedOffsets[row], row, true);
         }
         else if (! input && destination != nullptr)
         {
-            destination->renameChannel (row, friendlyNames[row]);
+            destination->renameChannel (row, names[row]);
         }
     }
     if (input && source != nullptr)

@@ -90,5 +90,14 @@ void ConfiguratorContentComponent::keepBehind (juce::DocumentWindow* window)
         return;
     suspender.suspendAll();
     if (auto* top = getTopLevelComponent(); top != nullptr && top != window)
+    {
+       #if JUCE_LINUX
+        // JUCE 7.0.5's X11 toBehind restacks the other window under the caller (XRestackWindows
+        // keeps the first of its list on top), the reverse of its contract: asking the
+        // Configurator to go behind the meter window puts the meter window behind it.
+        top->toBehind (window);
+       #else
         window->toBehind (top);
+       #endif
+    }
 }

@@ -1,36 +1,207 @@
 #pragma once
 
+#include "app/ChangeMessageHub.h"
+#include "app/IModeledObject.h"
 #include "app/SerializedApplicationCommandTarget.h"
+#include "engine/CImpulseAnalysis.h"
+#include "graph/GraphViewController.h"
+#include "graph/IPlotListener.h"
+#include "graph/IWidgetListener.h"
 #include "ui/controlbar/BarController.h"
+#include "ui/controlbar/panels/CViewCtrlIR.h"
+#include "ui/controlbar/panels/ICtrlPanelIR.h"
 #include "ui/widgets/ConfigurableComponent.h"
 
-/** The impulse-response mode view of a main window, as far as the window needs it today: it
-    takes the window's place below the tab bar, keeps the tab it shows, folds the user bar with
-    its "Toggle Command Bar" arrow and ends the window's command chain. Its graph, control
-    panel, capture and files come with the impulse view itself. Message thread. */
+#include <functional>
+#include <memory>
+
+class CSignalGeneratorCtrl;
+class CTraceImpulse;
+class CWidgetIRCrop;
+class CWidgetIRSpectrograph;
+class CWidgetSelection;
+class CWidgetSlider;
+class CWidgetSmoothing;
+class CWidgetView;
+class IWidget;
+
+/** The impulse-response mode view of a main window: one impulse analysis, the OpenGL graph
+    "GraphIRAnalysis" with the view "ViewImpulse" and its in-graph widgets (plot-kind
+    selectors, spectrograph range and settings, smoothing, master type, crop, time zero and
+    the five decay markers), and on the right the control panel, the generator block and the
+    view block "ViewCtrl".
+
+    The widgets reach the analysis here: a moved marker sets its decay point, time zero
+    shifts the impulse, crop cuts it to the master plot's visible range. The settings of
+    "IRAnalysis" are read at construction and on every "Config" change message, out-of-range
+    values falling back to their defaults.
+
+    While shown it repaints the graph every 60 ms; hidden, it stops that and any capture.
+    Message thread, except setStatusText. */
 class CImpulseComponent : public ConfigurableComponent,
                           public BarController,
-                          public SerializedApplicationCommandTarget
+                          public IModeledObject,
+                          public juce::MultiTimer,
+                          public IWidgetListener,
+                          public IPlotListener,
+                          public IChangeMessageListener,
+                          public SerializedApplicationCommandTarget,
+                          private juce::ComponentListener,
+                          private ConfigurableComponent::Listener,
+                          public GraphViewController,
+                          public ICtrlPanelIR::Owner,
+                          public CViewCtrlIR::Owner
 {
 public:
-    explicit CImpulseComponent (const juce::String& componentName);
+    /** Makes the control panel for the view (tests give a stand-in). */
+    using PanelFactory = std::function<std::unique_ptr<ICtrlPanelIR> (ICtrlPanelIR::Owner&)>;
+
+    /** Timer ids: 1 repaints the graph while the view shows. */
+    enum TimerIds : int { repaintTimer = 1 };
+    static constexpr int repaintIntervalMs = 60;
+
+    /** The five decay markers in the analysis' order of decay points. */
+    static constexpr const char* markerNames[] = { "Ld", "Ln", "Le", "Lr1", "Lr2" };
+
+    explicit CImpulseComponent (const juce::String& componentName, PanelFactory makePanel = {});
     ~CImpulseComponent() override;
 
-    void selectGroup (const juce::Uuid& groupId) { group = groupId; }
-    juce::Uuid getGroup() const noexcept { return group; }
+    void selectGroup (const juce::Uuid& groupId);
+    juce::Uuid getGroup() const;
     /** The height kept free at the top for the window's SPL readout. */
     void setControlBarTopOffset (int offset);
+    /** When the view's source measurement has that name, the panel applies its choice again. */
+    void measurementChanged (const juce::String& name);
 
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override { return false; }
+    //============================================================================== settings
+    /** Reads the "IRAnalysis" settings, each out-of-range value taking its default. */
+    void loadSettings();
+    int getSpectrographFFTSize() const noexcept { return spectroFftSize; }
+    int getSpectrographOverlapPercent() const noexcept { return spectroOverlapPercent; }
+    int getSpectrographWindowIndex() const noexcept { return spectroWindowIndex; }
+    int getOverlapPercent() const noexcept { return overlapPercent; }
+    int getAlcons() const noexcept { return alconsValue; }
+    int getMagnitudeThreshold() const noexcept { return magnitudeThreshold; }
+    float getHighPassFrequency() const noexcept { return highPassFrequency; }
+    int getSmoothingIndex() const noexcept { return smoothingIndex; }
+    juce::File getLastPath() const;
+
+    //============================================================================== analysis
+    CImpulseAnalysis& getAnalysis() noexcept { return analysis; }
+    std::shared_ptr<CTraceImpulse> getTrace() const { return trace; }
+    /** Takes an impulse already in the analysis as the view's (after a load or a capture):
+        markers, time zero, crop and the spectrograph sizes follow it. */
+    void impulseArrived (bool present, const juce::String& name);
+    bool hasImpulsePresent() const;
+    float getSampleRate() const;
+
+    /** The markers move to the current data set's decay points (cleared without a result). */
+    void refreshMarkers();
+    /** The master plot's range in ms becomes the analysis' time range. */
+    void setAnalysisRange (float startMs, float endMs);
+    juce::Range<int> getSelection() const;
+    juce::Range<int> getCropRange() const;
+    /** ms to samples at the impulse's rate; 0 without rate or impulse. */
+    int msToImpulseSamples (float ms) const;
+    /** The chosen FFT size (capture length); 0 without panel or choice. */
+    int getImpulseLength() const;
+    void resetDecayMarkers (bool allBands);
+
+    /** Any thread: the panel's status line. */
+    void setStatusText (const juce::String& text);
+    /** The status line's text (empty without a panel). */
+    juce::String getStatusText() const;
+    /** Timer 1 runs: the view shows. */
+    bool isRepainting() const { return isTimerRunning (repaintTimer); }
+    void setControlsEnabled (bool enabled);
+
+    //============================================================================== ICtrlPanelIR::Owner
+    juce::String startCapture() override;
+    void stopCapture() override;
+    juce::String startRecording() override;
+    void stopRecording() override;
+    void setContinuous (bool continuous) override;
+    void setFFTSize() override;
+    void selectAnalysisBand() override;
+    void setSourceMeasurement (const juce::Uuid& groupId, const juce::String& measurementName) override;
+    double getPeakMs() override;
+
+    //============================================================================== CViewCtrlIR::Owner
+    void showAllBands() override;
+
+    //============================================================================== children
+    ICtrlPanelIR* getControlPanel() const noexcept { return panel.get(); }
+    CViewCtrlIR& getViewControl() noexcept { return *viewControl; }
+    CSignalGeneratorCtrl& getGeneratorControl() noexcept { return *generator; }
+    /** A widget the view made, by its name ("Min", "Ld", "WidgetViewLog1", "CropWidget", ...). */
+    std::shared_ptr<IWidget> findWidget (const juce::String& name) const;
+    std::shared_ptr<CWidgetIRSpectrograph> getSpectrographWidget() const { return spectrographWidget; }
+
+    //============================================================================== callbacks
+    void widgetChanged (IWidget* widget) override;
+    void plotChanged (CGraphPlot& plot, int reason) override;
+    void changeMessageReceived (const CChangeMsg& message) override;
+    void setModel (IDataModel* newModel) override;
+    void setNotificationsEnabled (bool enabled) override;
+
+    /** The graph's commands are the view's own; the chain goes on to the given target only,
+        never back up through the parents (the window's chain ends here). */
+    void setNextCommandTarget (juce::ApplicationCommandTarget* next) override;
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
+    void timerCallback (int timerId) override;
+    void configurationRequested (ConfigurableComponent* source, const juce::StringPairArray& properties) override;
+    void componentBeingDeleted (juce::Component& component) override;
+
+    void createWidgets();
+    void addToPlots (const std::shared_ptr<IWidget>& widget, const juce::StringArray& plots, int role);
+    void updateSpectrographFFTList();
+    void applySmoothing (int index);
+    void recomputeSpectrogram();
+    void applyCrop();
+    void moveMarker (int point, const IWidget& marker);
+    void postPlotCommand (std::unique_ptr<class CCommandGraphPlot> command);
+
+    juce::CriticalSection viewLock;
+    CImpulseAnalysis analysis;
+    std::shared_ptr<CTraceImpulse> trace;
+
     juce::Uuid group = juce::Uuid::null();
+    juce::String measurementName;
+    float sampleRate = 0.0f;
+    int bitDepth = 0;
+    int impulseLength = 0;
+    bool impulsePresent = false;
+    bool continuous = false, capturing = false;
+    juce::String impulseName;
+
+    int overlapPercent = 0, alconsValue = 10, magnitudeThreshold = 0;
+    float highPassFrequency = 8.0f;
+    int spectroFftSize = 1024, spectroOverlapPercent = 75, spectroWindowIndex = 6, smoothingIndex = 1;
+    int selectionStart = -1, selectionEnd = -1, cropStart = -1, cropEnd = -1;
+    juce::File lastPath;
     int controlBarTopOffset = 0;
+    juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
+
+    std::vector<std::shared_ptr<CWidgetView>> viewSelectors;
+    std::shared_ptr<CWidgetSlider> minSlider, maxSlider, timeZero;
+    std::shared_ptr<CWidgetSlider> markers[5];
+    std::shared_ptr<CWidgetIRSpectrograph> spectrographWidget;
+    std::shared_ptr<CWidgetSmoothing> smoothingWidget;
+    std::shared_ptr<CWidgetSelection> masterWidget;
+    std::shared_ptr<CWidgetIRCrop> cropWidget;
+
+    std::unique_ptr<CViewCtrlIR> viewControl;
+    std::unique_ptr<CSignalGeneratorCtrl> generator;
+    std::unique_ptr<ICtrlPanelIR> panel;
 
     JUCE_DECLARE_NON_COPYABLE (CImpulseComponent)
 };

@@ -80,6 +80,8 @@ void CMainComponent::initialise()
     impulseView->setBarListener (this);
     impulseView->addListener (this);
     impulseView->setInterceptsMouseClicks (false, true);
+    impulseView->getViewControl().addListener (viewControlListener.get());
+    impulseView->getGraphMgr().setWatchedComponent (&window);
 
     soundLevel = std::make_unique<CSoundLevelCtrl> ("CompSoundLevel");
     liveView->setControlBarTopOffset (ISoundLevelControl::preferredHeight + readoutGap);
@@ -323,7 +325,7 @@ bool CMainComponent::canApplyView (int slot)
 
 GraphViewController* CMainComponent::getGraphViewController()
 {
-    // The impulse view has no graph of its own yet.
+    // The view state of tabs is the live view's; the impulse view keeps its own layout.
     return mode == liveMode ? liveView.get() : nullptr;
 }
 
@@ -531,6 +533,14 @@ void CMainComponent::showLayout (bool transfer)
 void CMainComponent::ViewControlListenerVantor::showSpectrumPlots (CViewCtrl*) { owner.runCommand (spectrumLayoutCommand); }
 void CMainComponent::ViewControlListenerVantor::showTransferPlots (CViewCtrl*) { owner.runCommand (transferLayoutCommand); }
 void CMainComponent::ViewControlListenerVantor::showImpulseMode (CViewCtrl*) { owner.runCommand (impulseModeCommand); }
+void CMainComponent::ViewControlListenerVantor::showRealTimeMode (CViewCtrlIR*) { owner.runCommand (realTimeModeCommand); }
+void CMainComponent::ViewControlListenerVantor::showDecayMarkers (CViewCtrlIR*) { owner.impulseView->setImpulseDecayOverlay (true); }
+void CMainComponent::ViewControlListenerVantor::hideDecayMarkers (CViewCtrlIR*) { owner.impulseView->setImpulseDecayOverlay (false); }
+void CMainComponent::ViewControlListenerVantor::showTimeIntegration (CViewCtrlIR*) { owner.impulseView->setImpulseDecayOnly (true); }
+void CMainComponent::ViewControlListenerVantor::hideTimeIntegration (CViewCtrlIR*) { owner.impulseView->setImpulseDecayOnly (false); }
+// The impulse graph shows the master plot above the plots the buttons count.
+void CMainComponent::ViewControlListenerVantor::showTwoImpulsePlots (CViewCtrlIR*) { owner.impulseView->setNumPlots (2); }
+void CMainComponent::ViewControlListenerVantor::showThreeImpulsePlots (CViewCtrlIR*) { owner.impulseView->setNumPlots (3); }
 
 void CMainComponent::ViewControlListenerVantor::showOnePlot (CViewCtrl*)
 {

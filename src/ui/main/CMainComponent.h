@@ -6,6 +6,7 @@
 #include "app/TimerProxy.h"
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrl.h"
+#include "ui/controlbar/panels/CViewCtrlIR.h"
 #include "ui/main/widgets/CTabButtonBar.h"
 #include "ui/main/widgets/UserBar.h"
 #include "ui/main/ViewAdjuster.h"
@@ -207,7 +208,8 @@ public:
 
 private:
     /** Forwards the live view's view block to the main component. */
-    class ViewControlListenerVantor : public CViewCtrl::VantorListener
+    class ViewControlListenerVantor : public CViewCtrl::VantorListener,
+                                      public CViewCtrlIR::Listener
     {
     public:
         explicit ViewControlListenerVantor (CMainComponent& ownerToTell) : owner (ownerToTell) {}
@@ -218,6 +220,13 @@ private:
         void showLiveIR (CViewCtrl*) override { owner.setLiveIRVisible (true); }
         void hideLiveIR (CViewCtrl*) override { owner.setLiveIRVisible (false); }
         void showImpulseMode (CViewCtrl*) override;
+        void showDecayMarkers (CViewCtrlIR*) override;
+        void hideDecayMarkers (CViewCtrlIR*) override;
+        void showTimeIntegration (CViewCtrlIR*) override;
+        void hideTimeIntegration (CViewCtrlIR*) override;
+        void showTwoImpulsePlots (CViewCtrlIR*) override;
+        void showThreeImpulsePlots (CViewCtrlIR*) override;
+        void showRealTimeMode (CViewCtrlIR*) override;
 
     private:
         CMainComponent& owner;

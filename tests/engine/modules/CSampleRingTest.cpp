@@ -3,6 +3,8 @@
 #include "engine/CSampleRing.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -120,18 +122,29 @@ TEST (CSampleRing, RefusesWhatItCannotServe)
 }
 
 // A producer pushes a counting stream while a reader copies the newest samples and the ring
-// changes capacity: every copy that succeeds must be a run of consecutive values.
+// changes capacity: every copy that succeeds must be a run of consecutive values. The producer
+// goes on until the reader has made enough copies (on a busy machine the reader may get little
+// time), counting from 0 again below 2^24, where a float stops holding every whole number.
 TEST (CSampleRing, ConcurrentCopiesAreNeverTorn)
 {
+    constexpr int blockSize = 257, wrap = blockSize * 65000;   // below 2^24
+    constexpr int wantedCopies = 200;
     CSampleRing ring (4096);
     std::atomic<bool> done { false };
+    std::atomic<int> copiesMade { 0 };
     std::thread producer ([&]
     {
-        std::vector<float> block (257);
-        for (int value = 0; value < 4'000'000;)
+        std::vector<float> block (blockSize);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        int value = 0;
+        for (int pushed = 0; pushed < 4'000'000 || (copiesMade < wantedCopies && std::chrono::steady_clock::now() < deadline);
+             pushed += blockSize)
         {
             for (auto& s : block)
-                s = (float) value++;   // exact in a float below 2^24
+            {
+                s = (float) value;
+                value = (value + 1) % wrap;
+            }
             ring.push (block.data(), (int) block.size());
         }
         done = true;
@@ -145,9 +158,9 @@ TEST (CSampleRing, ConcurrentCopiesAreNeverTorn)
             ring.setCapacity (resizes % 128 == 0 ? 4096 : 3000);
         if (! ring.copyNewest (copy.data(), (int) copy.size(), 17))
             continue;
-        ++copies;
+        copiesMade = ++copies;
         for (size_t i = 1; i < copy.size(); ++i)
-            if (copy[i] != copy[i - 1] + 1.0)
+            if (copy[i] != std::fmod (copy[i - 1] + 1.0, (double) wrap))
             {
                 ++torn;
                 break;

@@ -28,12 +28,17 @@ void TitleBar::mouseDown (const juce::MouseEvent& event)
 {
     dragging = event.mods.isLeftButtonDown() && getParentComponent() != nullptr;
     if (dragging)
+    {
         parentAtPress = getParentComponent()->getPosition();
+        pressOnScreen = event.getScreenPosition();
+    }
 }
 
 void TitleBar::mouseDrag (const juce::MouseEvent& event)
 {
     if (dragging)
         if (auto* parent = getParentComponent())
-            parent->setTopLeftPosition (parentAtPress + event.getOffsetFromDragStart());
+            // In screen coordinates: the bar moves with its parent, so its own coordinates of
+            // the pointer would pull the prompt back at every other event.
+            parent->setTopLeftPosition (parentAtPress + event.getScreenPosition() - pressOnScreen);
 }

@@ -16,6 +16,6 @@ public:
 
 private:
     juce::Colour top, bottom, text;
-    juce::Point<int> parentAtPress;
+    juce::Point<int> parentAtPress, pressOnScreen;
     bool dragging = false;
 };

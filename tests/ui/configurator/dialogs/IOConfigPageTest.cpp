@@ -376,7 +376,7 @@ TEST_F (IOConfigPage, TheUseHeaderSwitchesEveryChannelAndNamesAreTypedRowAfterRo
     driver().screenshot (artefacts, "channelPanel");
 }
 
-TEST_F (IOConfigPage, AnOffsetIsTypedAndNoMicrophoneResetsIt)
+TEST_F (IOConfigPage, AnOffsetIsTypedAndNoMicrophoneOrClearSettingsResetsIt)
 {
     MicrophoneList::getInstance()->add ("MKE 2", 12.5f);
     auto& desk = addSource ("Desk", "Desk", { "In 1", "In 2" });
@@ -407,6 +407,14 @@ TEST_F (IOConfigPage, AnOffsetIsTypedAndNoMicrophoneResetsIt)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return editorIn (table, 4, 1)->getText() == "0.00"; }));
     EXPECT_EQ (desk.getChannelCalibrationOffset (1), 0.0f);
     driver().screenshot (artefacts, "channelOffsets");
+
+    // "Clear Settings" on a device without a factory calibration leaves no offset (each rename
+    // is echoed back into the rows before the offset is written).
+    auto& clear = *findNamed<juce::TextButton> (*page, "Clear Settings");
+    ASSERT_TRUE (driver().clickUntil (clear, [] { return findAlertWindow() != nullptr; }));
+    ASSERT_TRUE (answerAlertWithReturn());
+    EXPECT_EQ (desk.getChannelCalibrationOffset (0), 0.0f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editorIn (table, 4, 0)->getText() == "0.00"; }));
 }
 
 TEST_F (IOConfigPage, ACalibratedDeviceShowsNoMicrophoneOrCurveAndKeepsItsOffsets)

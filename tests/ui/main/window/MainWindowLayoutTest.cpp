@@ -6,6 +6,7 @@
 
 #include "ui/controlbar/panels/CCtrlPanel.h"
 #include "ui/main/widgets/UserBar.h"
+#include "ui/widgets/ComponentLookup.h"
 #include "ui/widgets/ViewModel.h"
 
 using namespace vantor::test;
@@ -273,4 +274,38 @@ TEST_F (MainWindowLayout, DisplayChangesInARowGiveOneRenderingScaleReassessment)
     EXPECT_EQ (graphs.getRenderScale(), 2.0f) << "1 ms later, not at once";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! mainWindow->isRenderingScaleReassessmentPending(); }, 2000));
     EXPECT_EQ (graphs.getRenderScale(), 1.0f) << "the display's own scale";
+}
+
+TEST_F (MainWindowLayout, TheViewBlocksSwapTheLiveAndImpulseViews)
+{
+    auto& main = openMainWindow();
+    auto* live = main.getLiveView();
+    auto* impulse = main.getImpulseView();
+    auto* impulseButton = findChildByName (&live->getControlBar().getViewControl(), CViewCtrl::impulseButtonName);
+    ASSERT_NE (impulseButton, nullptr);
+    ASSERT_TRUE (driver->clickUntil (*impulseButton, [&] { return impulse->getParentComponent() == &main; }));
+    EXPECT_EQ (main.getMode(), CMainComponent::impulseMode);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return impulse->isShowing() && impulse->isRepainting(); }));
+
+    // The three blocks stand at the right edge, the graph beside them.
+    const int w = impulse->getWidth();
+    auto& block = impulse->getViewControl();
+    auto& generator = impulse->getGeneratorControl();
+    EXPECT_EQ (block.getX(), w - 196);
+    EXPECT_EQ (generator.getX(), w - 196);
+    EXPECT_EQ (block.getBottom(), impulse->getHeight() - 10);
+    EXPECT_EQ (generator.getBottom(), block.getY() - 5);
+    EXPECT_EQ (impulse->getGraph()->getRight(), w - 206);
+    const auto shot = screenshot ("impulseViewFromTheBlock");
+    // The block's "Real Time" button is drawn where the block stands.
+    const auto blockInShot = mainWindow->getLocalArea (impulse, block.getBounds());
+    const auto background = shot.getPixelAt (blockInShot.getX() - 3, blockInShot.getCentreY());
+    EXPECT_NE (shot.getPixelAt (blockInShot.getX() + 20, blockInShot.getY() + 15), background);
+
+    auto* realTime = findChildByName (&block, "Real Time");
+    ASSERT_NE (realTime, nullptr);
+    ASSERT_TRUE (driver->clickUntil (*realTime, [&] { return live->getParentComponent() == &main; }));
+    EXPECT_EQ (main.getMode(), CMainComponent::liveMode);
+    EXPECT_EQ (impulse->getParentComponent(), nullptr);
+    EXPECT_FALSE (impulse->isRepainting());
 }

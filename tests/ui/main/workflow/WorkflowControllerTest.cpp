@@ -299,6 +299,41 @@ TEST_F (WorkflowTest, WithNothingStoredOKStaysOffAndBackReturnsToTheChoices)
     EXPECT_NE (waitForFront<ConfigurationPrompt>(), nullptr);
 }
 
+TEST_F (WorkflowTest, ThePromptMovesWithADragOnItsTitleBarOnly)
+{
+    controller->showConfigurationPrompt();
+    auto* prompt = waitForFront<ConfigurationPrompt>();
+    ASSERT_NE (prompt, nullptr);
+    auto& driver = drive (*prompt);
+    // Pressed, then moved twice by (30, 20), each step taken by the program before the next, as
+    // a hand moves.
+    const auto drag = [&] (juce::Point<int> from)
+    {
+        const auto id = driver.getWindowId();
+        auto pointer = prompt->getScreenPosition() + from;
+        const auto pointerSeen = [&] { return runMessageLoopUntil ([&] { return juce::Desktop::getMousePosition() == pointer; }, 3000); };
+        if (! XDriver::xdotool ({ "mousemove", "--window", id, juce::String (from.x), juce::String (from.y), "mousedown", "1" })
+            || ! pointerSeen())
+            return false;
+        for (int step = 0; step < 2; ++step)
+        {
+            pointer += { 30, 20 };
+            if (! XDriver::xdotool ({ "mousemove_relative", "--", "30", "20" }) || ! pointerSeen())
+                return false;
+        }
+        return XDriver::xdotool ({ "mouseup", "1" });
+    };
+    const auto start = prompt->getScreenPosition();
+    ASSERT_TRUE (drag ({ 200, 12 }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return prompt->getScreenPosition() == start + juce::Point<int> (60, 40); }))
+        << prompt->getScreenPosition().toString();
+
+    // Below the bar the prompt stays where it is.
+    const auto moved = prompt->getScreenPosition();
+    ASSERT_TRUE (drag ({ 300, 60 }));
+    EXPECT_EQ (prompt->getScreenPosition(), moved);
+}
+
 TEST_F (WorkflowTest, AnAnswerAfterTheControllerWentIsIgnored)
 {
     controller->showConfigurationPrompt();
