@@ -294,8 +294,8 @@ public:
         measurement channel, reference source, reference channel (empty where unknown). */
     juce::StringArray getMeasurementInputNames (const juce::String& measurementId) const;
 
-    /** True when the tab exists (an empty name is the first tab) and no member has the
-        trimmed name, ignoring case. */
+    /** True when the tab exists (an empty name is the first tab), the trimmed name is not
+        empty and no member has it, ignoring case. */
     bool isMeasurementNameFree (const juce::String& groupName, const juce::String& name) const;
     /** Members of the tabs without the apart flag named exactly so. */
     int countMeasurementsNamed (const juce::String& name) const;

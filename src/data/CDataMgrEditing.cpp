@@ -202,7 +202,8 @@ bool CDataMgr::isMeasurementNameFree (const juce::String& groupName, const juce:
 {
     const juce::ScopedLock sl (lock);
     const auto* group = findGroupByName (groupName);
-    return group != nullptr && group->isMeasurementNameFree (name.trim());
+    const auto trimmed = name.trim();
+    return group != nullptr && trimmed.isNotEmpty() && group->isMeasurementNameFree (trimmed);
 }
 
 int CDataMgr::countMeasurementsNamed (const juce::String& name) const

@@ -63,7 +63,9 @@ TEST (Application, TheMainWindowShowsItsPartsSwapsItsViewsAndQuitsWhenClosed)
     ASSERT_TRUE (waitFor ([&] {
         live = screenshotOfWindow (window, artefacts, "mainWindow");
         // The live view's axis labels: the frequencies along the graph's bottom.
-        return live.isValid() && countLightPixels (live, { w / 2 - 150, graphBottom - 22, 250, 20 }) > 40;
+        // ... and the window painted around it.
+        return live.isValid() && countLightPixels (live, { w / 2 - 150, graphBottom - 22, 250, 20 }) > 40
+               && contentPixel (live, 5, 28 + 5) == windowBackground && contentPixel (live, w / 2, h - 35) == userBarInner;
     }, 20000)) << "the live view shows no axis labels";
     EXPECT_LT (countLightPixels (live, { w / 2 - 150, graphBottom - 80, 250, 20 }), 10) << "inside the plot only grid lines";
 
@@ -73,14 +75,14 @@ TEST (Application, TheMainWindowShowsItsPartsSwapsItsViewsAndQuitsWhenClosed)
     EXPECT_EQ (contentPixel (live, w / 2, h - 35), userBarInner);
     EXPECT_EQ (contentPixel (live, 5, h - 35), windowBackground);
 
-    // "i" shows the impulse view in place of the graph; "r" brings the live view back.
-    const auto graphPixel = [&] (const juce::Image& shot) { return contentPixel (shot, w / 2, h / 2); };
-    const auto liveGraph = graphPixel (live);
-    auto impulse = keysUntil (window, "i", "impulseView", [&] (const juce::Image& shot) { return graphPixel (shot) != liveGraph; });
-    ASSERT_TRUE (impulse.isValid() && graphPixel (impulse) != liveGraph) << "i showed no impulse view";
-    EXPECT_EQ (countLightPixels (impulse, { w / 2 - 150, graphBottom - 22, 250, 20 }), 0);
-    auto back = keysUntil (window, "r", "liveViewAgain", [&] (const juce::Image& shot) { return graphPixel (shot) == liveGraph; });
-    ASSERT_TRUE (back.isValid() && graphPixel (back) == liveGraph) << "r brought the live view not back";
+    // "i" shows the impulse view in place of the live view (its graph where the data bar was);
+    // "r" brings the live view back as it was.
+    const auto viewArea = juce::Rectangle<int> (10, 40, 160, 400) + contentOrigin;
+    const auto swapped = [&] (const juce::Image& shot) { return changedPixels (live, shot, viewArea) > 5000; };
+    auto impulse = keysUntil (window, "i", "impulseView", swapped);
+    ASSERT_TRUE (impulse.isValid() && swapped (impulse)) << "i showed no impulse view";
+    auto back = keysUntil (window, "r", "liveViewAgain", [&] (const juce::Image& shot) { return changedPixels (live, shot, viewArea) < 200; });
+    ASSERT_TRUE (back.isValid() && changedPixels (live, back, viewArea) < 200) << "r brought the live view not back";
 
     // "t" shows the transfer-function plots; clicking the magnitude plot brings their panel.
     // Its settings button opens the Configurator on "Measurement Config"; its title button

@@ -230,6 +230,7 @@ TEST_F (MeasurementEditing, MovingWithinTheFamilyAndRenamingEverywhere)
     EXPECT_TRUE (manager().isMeasurementNameFree ("Room", " B "));
     EXPECT_FALSE (manager().isMeasurementNameFree ("Room", " c "));
     EXPECT_FALSE (manager().isMeasurementNameFree ("Hall", "B"));
+    EXPECT_FALSE (manager().isMeasurementNameFree ("Room", "  "));
 }
 
 TEST_F (MeasurementEditing, CopyingAnAverageCopiesTheContributorsTheTabLacks)

@@ -101,10 +101,22 @@ juce::String MeasurementHandler::chosenName (const CNewMeasDlg& dialog)
     return typed.isNotEmpty() ? typed : dialog.getProposedName();
 }
 
+void MeasurementHandler::takeExistingColour (const CNewMeasDlg& dialog, const juce::String& name)
+{
+    // A namesake of another tab's measurement is that measurement: it wears its colour too.
+    const auto colour = dialog.getExistingMeasurementColour();
+    if (colour == juce::Colour())
+        return;
+    if (const auto id = findMeasurementId (dialog.getTabName(), name); id.isNotEmpty())
+        dataManager.setMeasurementColourById (id, colour);
+}
+
 void SpectrumHandler::create (const CNewMeasDlg& dialog)
 {
-    dataManager.createMeasurement (dialog.getTabName(), CMeasurement::spectrum, dataManager.getAnalysisSettings().spectrumFFTSize,
-                                   chosenName (dialog), dialog.getMeasurementDevice(), dialog.getMeasurementChannel(), {}, {});
+    const auto name = chosenName (dialog);
+    if (dataManager.createMeasurement (dialog.getTabName(), CMeasurement::spectrum, dataManager.getAnalysisSettings().spectrumFFTSize,
+                                       name, dialog.getMeasurementDevice(), dialog.getMeasurementChannel(), {}, {}))
+        takeExistingColour (dialog, name);
 }
 
 void ResponseHandler::create (const CNewMeasDlg& dialog)
@@ -115,6 +127,7 @@ void ResponseHandler::create (const CNewMeasDlg& dialog)
                                          dialog.getMeasurementDevice(), dialog.getMeasurementChannel(),
                                          dialog.getReferenceDevice(), dialog.getReferenceChannel()))
         return;
+    takeExistingColour (dialog, name);
     if (const auto id = findMeasurementId (dialog.getTabName(), name); id.isNotEmpty())
         createChannelSpectra (id);
 }
@@ -131,7 +144,7 @@ void AverageHandler::create (const CNewMeasDlg& dialog)
     if (average == nullptr)
         return;
     if (kind == CMeasurement::spectrum)
-        average->setAvgAsPower (dialog.isAverageAsPower());
+        dataManager.setAverageAsPower (dialog.isAverageAsPower(), average->getId());
     else
         average->setCoherenceWeighted (dialog.isCoherenceWeighted());
 

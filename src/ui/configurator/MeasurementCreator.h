@@ -41,6 +41,9 @@ protected:
     virtual void create (const CNewMeasDlg& dialog) = 0;
     /** The name box's text, or the dialog's proposal when the box was left empty. */
     static juce::String chosenName (const CNewMeasDlg& dialog);
+    /** Gives the new measurement of that name the colour of the other tab's measurement the
+        user picked as its namesake, when one was picked. */
+    void takeExistingColour (const CNewMeasDlg& dialog, const juce::String& name);
 
     CDataMgr& dataManager;
 

@@ -492,9 +492,11 @@ void CImpulseComponent::setControlsEnabled (bool enabled)
 }
 
 //============================================================================== panel
-juce::String CImpulseComponent::startCapture() { return {}; }
+// Capturing and recording are not part of this view yet: a start says so rather than
+// pretending to run.
+juce::String CImpulseComponent::startCapture() { return "Capturing an impulse response is not available yet."; }
 void CImpulseComponent::stopCapture() {}
-juce::String CImpulseComponent::startRecording() { return {}; }
+juce::String CImpulseComponent::startRecording() { return "Recording an impulse response is not available yet."; }
 void CImpulseComponent::stopRecording() {}
 
 void CImpulseComponent::setContinuous (bool shouldRepeat)

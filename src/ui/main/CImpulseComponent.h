@@ -115,6 +115,58 @@ public:
     bool isRepainting() const { return isTimerRunning (repaintTimer); }
     void setControlsEnabled (bool enabled);
 
+    //============================================================================== files
+    /** A file dialog the view asks for: its title, the file it starts on, its patterns. */
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File initialFile;
+        juce::String patterns;
+        bool save = false;
+    };
+    /** Answers a request with the chosen file, or an empty file when cancelled. */
+    using FileDialog = std::function<juce::File (const FileRequest&)>;
+    /** Replaces the framework's file dialogs (tests answer them); null restores them. */
+    void setFileDialog (FileDialog dialog);
+
+    /** Where the current impulse came from, as its description tells it. */
+    struct Source
+    {
+        bool recording = false;
+        juce::String measurement, measurementDevice, measurementChannel, referenceDevice, referenceChannel;
+        float delayMs = 0.0f;
+        int averages = 1;
+        float overlap = 0.0f;
+    };
+    void setSource (const Source& source);
+
+    /** The impulse as a WAV file (an empty path asks with "Save Impulse"); false when there
+        is none, the dialog is cancelled or the write fails (the old file stays). */
+    bool saveImpulse (const juce::String& path);
+    /** A WAV or AIFF file's first channel as the impulse (an empty path asks with "Load
+        Impulse"); "FailedLoadFile" for a file that cannot be read. */
+    bool loadImpulse (const juce::String& path);
+    /** The metadata lines in the "Impulse Metadata" window (nothing when there are none). */
+    void showMetadata();
+    bool saveDecayMarkers (const juce::String& path);
+    bool loadDecayMarkers (const juce::String& path);
+    /** After a capture ("impulse.wav") or a recording ("ImpulseRecord.wav") in the last path,
+        with the metadata built afresh; a failure shows nothing. */
+    bool saveAutomatically (bool recording);
+
+    bool buildMetadata();
+    juce::StringPairArray getMetadata (bool rebuild);
+    void clearMetadata();
+    /** The broadcast-wave description of the current impulse (empty without one), at most 255
+        characters, numbers with a dot whatever the locale. */
+    juce::String buildDescription();
+    /** "Version: ", "Date: ", "Time: ", then one line per description field. */
+    juce::StringArray getMetadataLines();
+    juce::String getImpulseName() const;
+    int getBitDepth() const;
+
+    static inline const juce::String originator { "Vantor v8 8.2.2.1" };
+
     //============================================================================== ICtrlPanelIR::Owner
     juce::String startCapture() override;
     void stopCapture() override;
@@ -169,6 +221,9 @@ private:
     void applyCrop();
     void moveMarker (int point, const IWidget& marker);
     void postPlotCommand (std::unique_ptr<class CCommandGraphPlot> command);
+    /** Asks through the dialog; the chosen folder becomes the last path. */
+    juce::File askForFile (const FileRequest& request);
+    void setLastPath (const juce::File& folder);
 
     juce::CriticalSection viewLock;
     CImpulseAnalysis analysis;
@@ -182,6 +237,9 @@ private:
     bool impulsePresent = false;
     bool continuous = false, capturing = false;
     juce::String impulseName;
+    Source source;
+    juce::StringPairArray metadata;
+    FileDialog fileDialog;
 
     int overlapPercent = 0, alconsValue = 10, magnitudeThreshold = 0;
     float highPassFrequency = 8.0f;

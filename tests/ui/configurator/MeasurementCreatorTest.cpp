@@ -1,13 +1,11 @@
 // The measurement creator's handlers over the data manager with a scripted four-channel device:
-// what each creates from the new-measurement dialog's answers (the form itself stands in: the
-// test fills its answers), the channel spectra of transfer functions, copies into another tab,
-// and the listener told when the dialog goes.
+// what each creates from the new-measurement dialog's answers (the test fills them in; the form
+// is driven in the dialog tests), the channel spectra of transfer functions, copies into another
+// tab, and the listener told when the dialog goes.
 
 #include "DataManagerFixture.h"
 #include "StartStopFixture.h"
 
-#include "app/Localiser.h"
-#include "app/VantorConstants.h"
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "data/PairManager.h"
@@ -225,17 +223,22 @@ TEST_F (MeasurementCreatorTest, TheDialogEndsUnlessKeptOpenAndTheListenerHearsOn
     delete orphan;
 }
 
-TEST_F (MeasurementCreatorTest, UntilTheFormExistsTheDialogSaysSoAndCreatesNothing)
+TEST_F (MeasurementCreatorTest, ADialogClosedWithoutAnAnswerCreatesNothingAndTellsTheListener)
 {
-    ScopedRecordingLocaliser localiser;
-    juce::int64 now = 0;   // far enough apart that the second alert is not taken for a repeat
-    Localiser::getInstance()->setClock ([&now] { return now += 5000; });
     ClosedCounter counter;
-    MeasurementCreator creator (&counter);
-    creator.createSpectrum ("Room");
-    creator.createMeasurementSet();
-    EXPECT_EQ (localiser.boxes->alerts, juce::StringArray (vantor::kFeatureNotAvailable, vantor::kFeatureNotAvailable));
-    EXPECT_EQ (counter.closed, 2);
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        MeasurementCreator creator (&counter);
+        if (kind == 0) creator.createSpectrum ("Room");
+        if (kind == 1) creator.createResponse ("Room");
+        if (kind == 2) creator.createSpectrumAverage ("Room");
+        if (kind == 3) creator.createResponseAverage ("Room");
+        auto* dialog = dynamic_cast<CNewMeasDlg*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr) << kind;
+        EXPECT_EQ (dialog->getKind(), kind);
+        dialog->closeButtonPressed();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.closed == kind + 1; })) << kind;
+    }
     EXPECT_EQ (tab().getMeasurementNames().size(), 0);
 }
 }

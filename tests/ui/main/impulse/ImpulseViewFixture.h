@@ -21,6 +21,20 @@
 
 namespace vantor::test
 {
+/** The bytes of a RIFF chunk of a file (after its 8-byte header); empty when missing. */
+inline juce::MemoryBlock riffChunk (const juce::MemoryBlock& file, const char* id)
+{
+    const auto* data = static_cast<const char*> (file.getData());
+    for (size_t at = 12; at + 8 <= file.getSize();)
+    {
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (data + at + 4);
+        if (std::memcmp (data + at, id, 4) == 0)
+            return { data + at + 8, juce::jmin (size, file.getSize() - at - 8) };
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
 /** The impulse view filling a window, with the stand-in control panel. */
 class ImpulseViewHost : public juce::Component
 {

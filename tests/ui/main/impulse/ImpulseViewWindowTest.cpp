@@ -6,6 +6,7 @@
 
 #include "graph/CWidgetSlider.h"
 #include "graph/CWidgetView.h"
+#include "ui/main/ImpulseWavFile.h"
 
 using vantor::test::ImpulseViewFixture;
 using vantor::test::runMessageLoopUntil;
@@ -133,4 +134,190 @@ TEST_F (ImpulseViewWindow, ChoosingFrequencyInASelectorShowsTheResponsePlot)
             if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
                 ++differing;
     EXPECT_GT (differing, before.getWidth() * before.getHeight() / 4 / 20) << "at least a twentieth of the area changed";
+}
+
+namespace
+{
+/** Waits for the framework's file dialog of that title and answers it as a user does: a
+    click into its file name box, the path typed, Return. Runs on the message thread's timer,
+    so it works inside the dialog's own modal loop. */
+class DialogTyper : private juce::Timer
+{
+public:
+    void answer (const juce::String& dialogTitle, const juce::String& path)
+    {
+        title = dialogTitle;
+        text = path;
+        done = false;
+        startTimer (100);
+    }
+
+    bool done = false;
+
+private:
+    /** The file browser's editable name box. */
+    static juce::TextEditor* fileNameBox (juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                if (dynamic_cast<juce::FileBrowserComponent*> (&root) != nullptr && ! editor->isReadOnly() && editor->isShowing())
+                    return editor;
+            if (auto* found = fileNameBox (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static juce::Button* findButton (juce::Component& root, const juce::String& text)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+            if (auto* found = findButton (*child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void timerCallback() override
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        {
+            auto* window = juce::TopLevelWindow::getTopLevelWindow (i);
+            if (window == nullptr || window->getName() != title || ! window->isShowing() || window->getPeer() == nullptr)
+                continue;
+            auto* box = fileNameBox (*window);
+            if (box == nullptr)
+                return;
+            stopTimer();
+            XDriver driver (*window);
+            driver.focus();
+            driver.click (*box);
+            driver.key ("ctrl+a");
+            driver.type (text);
+            driver.key ("Return");
+            driver.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "dialog-" + title.replaceCharacter (' ', '-'));
+            // Return takes the typed name; the dialog's button confirms it.
+            if (auto* confirm = findButton (*window, title.startsWith ("Save") ? "Save" : "Open"))
+                driver.click (*confirm);
+            done = true;
+            return;
+        }
+    }
+
+    juce::String title, text;
+};
+}
+
+TEST_F (ImpulseViewWindow, ImpulseFilesThroughTheRealDialogsAndTheMetadataWindow)
+{
+    auto& view = openView ("Impulse view files");
+    const auto folder = home.getHome().getChildFile ("dialogs");
+    folder.createDirectory();
+
+    // A prepared decay with its description.
+    loadDecay (view);
+    CImpulseComponent::Source source;
+    source.recording = true;
+    source.measurementDevice = "Mic";
+    source.measurementChannel = "in 1";
+    view.setSource (source);
+    ASSERT_TRUE (view.buildMetadata());
+    const auto prepared = folder.getChildFile ("prepared.wav");
+    ASSERT_TRUE (view.saveImpulse (prepared.getFullPathName()));
+    ASSERT_TRUE (view.getAnalysis().setCaptureLength (1024));   // clears the impulse
+    view.impulseArrived (false, {});
+    ASSERT_TRUE (frame (view));
+
+    DialogTyper typer;
+    typer.answer ("Load Impulse", prepared.getFullPathName());
+    EXPECT_TRUE (view.loadImpulse ({}));
+    EXPECT_TRUE (typer.done);
+    EXPECT_EQ (view.getImpulseName(), "prepared.wav");
+    EXPECT_EQ (stored (ConfigKeys::IRAnalysis::lastPath), folder.getFullPathName());
+
+    // The log plot shows the decay: trace pixels in its first tenth, falling off to the right.
+    ASSERT_TRUE (frame (view) && frame (view));
+    auto* log = plot (view, "IRLog1");
+    auto* graph = view.getGraph();
+    const auto image = shot ("impulse-view-loaded");
+    const auto inWindow = [&] (float xFraction, float yFraction)
+    {
+        const juce::Point<int> p { juce::roundToInt (log->innerLeft() + xFraction * log->innerWidth()),
+                                   graph->getHeight() - juce::roundToInt (log->innerBottom() + yFraction * log->innerHeight()) };
+        return window->getWindow().getLocalPoint (graph, p);
+    };
+    // Share of trace-green pixels in an area of the plot (fractions of its width and height).
+    const auto greenShare = [&] (float x0, float x1, float y0, float y1)
+    {
+        int green = 0, all = 0;
+        for (float x = x0; x < x1; x += 0.005f)
+            for (float y = y0; y < y1; y += 0.01f)
+            {
+                const auto p = inWindow (x, y);
+                const auto c = image.getPixelAt (p.x, p.y);
+                green += c.getGreen() > 120 && c.getRed() < 80 ? 1 : 0;
+                ++all;
+            }
+        return all > 0 ? (double) green / all : 0.0;
+    };
+    EXPECT_GT (greenShare (0.01f, 0.1f, 0.75f, 1.0f), 0.3) << "the decay starts near the top";
+    EXPECT_LT (greenShare (0.75f, 1.0f, 0.0f, 1.0f), 0.01) << "and has died away before 1.5 s";
+
+    // The metadata window: its lines, and Return closes it.
+    view.showMetadata();
+    juce::TopLevelWindow* metadata = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); w != nullptr && w->getName() == "Impulse Metadata" && w->isShowing())
+                metadata = w;
+        return metadata != nullptr;
+    }, 5000));
+    juce::Component::SafePointer<juce::Component> metadataWindow (metadata);
+    XDriver metadataDriver (*metadata);
+    metadataDriver.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "impulse-metadata-window");
+    juce::TextEditor* editor = nullptr;
+    std::function<void (juce::Component&)> findEditor = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* e = dynamic_cast<juce::TextEditor*> (child))
+                editor = e;
+            findEditor (*child);
+        }
+    };
+    findEditor (*metadata);
+    ASSERT_NE (editor, nullptr);
+    const auto lines = juce::StringArray::fromLines (editor->getText());
+    ASSERT_EQ (lines.size(), 7);
+    EXPECT_EQ (lines[0], "Version: Vantor v8 8.2.2.1");
+    EXPECT_EQ (lines[3], "Mea Device: Mic");
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+    {
+        metadataDriver.focus();
+        metadataDriver.key ("Return");
+        closed = runMessageLoopUntil ([&] { return metadataWindow == nullptr || ! metadataWindow->isShowing(); }, 2000);
+    }
+    EXPECT_TRUE (closed) << "Return closes the window like OK";
+
+    // The save dialog with a new path: the file holds the impulse.
+    const auto saved = folder.getChildFile ("saved.wav");
+    typer.answer ("Save Impulse", saved.getFullPathName());
+    EXPECT_TRUE (view.saveImpulse ({}));
+    EXPECT_TRUE (typer.done);
+    ASSERT_TRUE (saved.existsAsFile());
+    // The samples of the file loaded, within one step of 24 bits (full scale is 2147483647 of
+    // 2^31, so a sample read and written again may come out one step lower).
+    ImpulseWavFile::Contents before, after;
+    ASSERT_TRUE (ImpulseWavFile::read (prepared, before) && ImpulseWavFile::read (saved, after));
+    ASSERT_EQ (after.samples.size(), 96000u);
+    EXPECT_EQ (after.bitDepth, 24);
+    double worst = 0.0;
+    for (size_t i = 0; i < after.samples.size(); ++i)
+        worst = std::max (worst, std::abs (after.samples[i] - before.samples[i]));
+    EXPECT_LE (worst, 1.0 / 8388608.0 + 1.0e-12);
 }

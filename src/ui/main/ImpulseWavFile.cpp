@@ -1,0 +1,102 @@
+#include "ui/main/ImpulseWavFile.h"
+
+#include <cmath>
+
+namespace ImpulseWavFile
+{
+int toInt32 (double x) noexcept
+{
+    if (x <= -1.0)
+        return std::numeric_limits<int>::min();
+    if (x >= 1.0)
+        return std::numeric_limits<int>::max();
+    return (int) std::nearbyint (x * 2147483647.0);   // the default rounding mode: half to even
+}
+
+bool write (const juce::File& file, const double* samples, int count, double sampleRate, int bitDepth,
+            const juce::StringPairArray& metadata)
+{
+    if (samples == nullptr || count <= 0 || sampleRate <= 0.0)
+        return false;
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (! stream->openedOk())
+            return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, bitDepth, metadata, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();   // the writer owns it now
+
+        constexpr int block = 65536;
+        const bool isFloat = bitDepth == 32;
+        std::vector<int> integers ((size_t) juce::jmin (count, block));
+        std::vector<float> floats ((size_t) juce::jmin (count, block));
+        for (int start = 0; start < count; start += block)
+        {
+            const int n = juce::jmin (block, count - start);
+            bool written = false;
+            if (isFloat)
+            {
+                for (int i = 0; i < n; ++i)
+                    floats[(size_t) i] = (float) juce::jlimit (-1.0, 1.0, samples[start + i]);
+                const float* channel = floats.data();
+                written = writer->writeFromFloatArrays (&channel, 1, n);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    integers[(size_t) i] = toInt32 (samples[start + i]);
+                const int* channel = integers.data();
+                written = writer->write (&channel, n);
+            }
+            if (! written)
+                return false;
+        }
+        if (! writer->flush())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool read (const juce::File& file, Contents& out)
+{
+    const juce::int64 fileSize = file.getSize();
+    if (fileSize <= 0)
+        return false;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return false;
+    const juce::int64 length = reader->lengthInSamples;
+    const int channels = (int) reader->numChannels;
+    const int bytesPerSample = juce::jmax (1, (int) reader->bitsPerSample / 8);
+    // The header's claims against what the file holds, before anything is allocated.
+    if (length <= 0 || length > maxSamples || channels <= 0 || channels > 64 || reader->sampleRate <= 0.0
+        || length * channels * bytesPerSample > fileSize)
+        return false;
+
+    Contents contents;
+    contents.samples.resize ((size_t) length);
+    constexpr int block = 16384;
+    juce::AudioBuffer<float> buffer (1, (int) juce::jmin<juce::int64> (block, length));
+    for (juce::int64 start = 0; start < length; start += block)
+    {
+        const int n = (int) juce::jmin<juce::int64> (block, length - start);
+        if (! reader->read (&buffer, 0, n, start, true, false))
+            return false;
+        const float* channel = buffer.getReadPointer (0);
+        for (int i = 0; i < n; ++i)
+            contents.samples[(size_t) (start + i)] = juce::jlimit (-1.0, 1.0, (double) channel[i]);
+    }
+    contents.sampleRate = reader->sampleRate;
+    contents.bitDepth = (int) reader->bitsPerSample;
+    contents.metadata = reader->metadataValues;
+    out = std::move (contents);
+    return true;
+}
+}
