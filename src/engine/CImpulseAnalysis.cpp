@@ -801,6 +801,20 @@ bool CImpulseAnalysis::setStiCorrections (const std::vector<float>& noise, const
     return ok;
 }
 
+void CImpulseAnalysis::getSpeechLevel (bool& on, float& offsetDb)
+{
+    const juce::ScopedLock rl (resultLock);
+    on = sti.isSpeechLevelOn();
+    offsetDb = sti.getSpeechLevelOffset();
+}
+
+void CImpulseAnalysis::copyStiCorrections (std::vector<float>& noise, std::vector<float>& correction)
+{
+    const juce::ScopedLock rl (resultLock);
+    noise = sti.getNoise();
+    correction = sti.getCorrections();
+}
+
 //============================================================================== readers
 namespace
 {

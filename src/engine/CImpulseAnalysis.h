@@ -110,6 +110,10 @@ public:
     /** Written by the STI detail dialog; false when a capture or analysis holds the locks. */
     bool setSpeechLevel (bool on, float offsetDb);
     bool setStiCorrections (const std::vector<float>& noise, const std::vector<float>& correction, bool recompute);
+    /** The speech-level switch and offset (dB) as last set (off and 0 at construction). */
+    void getSpeechLevel (bool& on, float& offsetDb);
+    /** The noise and correction levels (dB per STI octave, seven zeros at construction). */
+    void copyStiCorrections (std::vector<float>& noise, std::vector<float>& correction);
 
     //============================================================================== readers
     enum class Result { capture, load, analysis, bands, frequencyResponse, spectrogram, sti, count };

@@ -19,6 +19,7 @@
 #include "ui/controlbar/CCommandGraphPlot.h"
 #include "ui/controlbar/CSignalGeneratorCtrl.h"
 #include "ui/controlbar/CommandManager.h"
+#include "ui/controlbar/dialogs/CImpulseAllBandsDlg.h"
 
 namespace
 {
@@ -151,6 +152,7 @@ CImpulseComponent::CImpulseComponent (const juce::String& componentName, PanelFa
 
 CImpulseComponent::~CImpulseComponent()
 {
+    delete allBands.getComponent();   // it reads the analysis, which goes with the view
     ChangeMessageHub::getInstance()->removeListener (this);
     stopTimer (repaintTimer);
     removeChildComponent (&getCommandBarButton());
@@ -574,13 +576,34 @@ void CImpulseComponent::measurementChanged (const juce::String& name)
 
 void CImpulseComponent::showAllBands()
 {
+    juce::String name;
     {
         const juce::ScopedLock sl (viewLock);
         if (capturing)
             return;
+        name = impulseName;
     }
-    ScopedWaitCursor wait;
-    analysis.computeAllBands();
+    {
+        ScopedWaitCursor wait;
+        analysis.computeAllBands();
+    }
+    if (allBands == nullptr)
+    {
+        allBands = new CImpulseAllBandsDlg (&analysis);
+        allBands->setModel (getModel());
+        allBands->setImpulseName (name);
+        allBands->showDialog();
+    }
+    else
+    {
+        allBands->setImpulseName (name);
+        allBands->toFront (true);
+    }
+}
+
+CImpulseAllBandsDlg* CImpulseComponent::getAllBandsDialog() const noexcept
+{
+    return allBands.getComponent();
 }
 
 //============================================================================== callbacks

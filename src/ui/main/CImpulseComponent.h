@@ -17,6 +17,7 @@
 
 class CSignalGeneratorCtrl;
 class CTraceImpulse;
+class CImpulseAllBandsDlg;
 class CWidgetIRCrop;
 class CWidgetIRSpectrograph;
 class CWidgetSelection;
@@ -179,7 +180,11 @@ public:
     double getPeakMs() override;
 
     //============================================================================== CViewCtrlIR::Owner
+    /** Computes every band's results and opens "All Bands" over the analysis, or brings it to
+        the front; nothing while a capture runs. */
     void showAllBands() override;
+    /** The open "All Bands" window, or null. */
+    CImpulseAllBandsDlg* getAllBandsDialog() const noexcept;
 
     //============================================================================== children
     ICtrlPanelIR* getControlPanel() const noexcept { return panel.get(); }
@@ -237,6 +242,7 @@ private:
     bool impulsePresent = false;
     bool continuous = false, capturing = false;
     juce::String impulseName;
+    juce::Component::SafePointer<CImpulseAllBandsDlg> allBands;   // deletes itself when closed
     Source source;
     juce::StringPairArray metadata;
     FileDialog fileDialog;

@@ -6,6 +6,7 @@
 
 #include "graph/CWidgetSlider.h"
 #include "graph/CWidgetView.h"
+#include "ui/controlbar/dialogs/CImpulseAllBandsDlg.h"
 #include "ui/main/ImpulseWavFile.h"
 
 using vantor::test::ImpulseViewFixture;
@@ -320,4 +321,38 @@ TEST_F (ImpulseViewWindow, ImpulseFilesThroughTheRealDialogsAndTheMetadataWindow
     for (size_t i = 0; i < after.samples.size(); ++i)
         worst = std::max (worst, std::abs (after.samples[i] - before.samples[i]));
     EXPECT_LE (worst, 1.0 / 8388608.0 + 1.0e-12);
+}
+
+TEST_F (ImpulseViewWindow, AllBandsOpensTheMetricsOfEveryBandOnceAndGoesWithTheView)
+{
+    auto& view = openView ("Impulse All Bands");
+    loadDecay (view);
+    auto* button = vantor::test::findNamed<juce::TextButton> (view.getViewControl(), "All Bands");
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (driver->clickUntil (*button, [&] { return view.getAllBandsDialog() != nullptr; }, 20000));
+    juce::Component::SafePointer<CImpulseAllBandsDlg> dialog (view.getAllBandsDialog());
+    EXPECT_EQ (dialog->getName(), "All Bands");
+    EXPECT_TRUE (dialog->isShowing());
+    // Broadband, the octaves and the third-octaves of the room, 0.8 s in the octaves.
+    EXPECT_GT (dialog->getBandRowCount(), 20);
+    int octaves = 0;
+    for (int r = 0; r < dialog->getBandRowCount(); ++r)
+        if (dialog->getCellText (r, CImpulseAllBandsDlg::bandColumn) == "1 kHz"
+            && dialog->getCellText (r, CImpulseAllBandsDlg::filterColumn) == "Oct")
+        {
+            ++octaves;
+            EXPECT_NEAR (dialog->getCellText (r, CImpulseAllBandsDlg::rt60Column).getDoubleValue(), 0.8, 0.03);
+        }
+    EXPECT_EQ (octaves, 1);
+    XDriver (*dialog).screenshot (juce::File (VANTOR_ARTEFACT_DIR), "AllBandsFromTheView");
+
+    // Asked again, the same window comes to the front.
+    ASSERT_TRUE (driver->focus());
+    ASSERT_TRUE (driver->click (*button));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
+    EXPECT_EQ (view.getAllBandsDialog(), dialog.getComponent());
+
+    // The window goes with the view, whose analysis it reads.
+    window.reset();
+    EXPECT_EQ (dialog, nullptr);
 }
