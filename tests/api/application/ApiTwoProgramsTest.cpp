@@ -1,7 +1,7 @@
 // Two instances of the program on one machine, each with a HOME of its own: one serves its tab
 // "Live" (a spectrum "Mic" of the generator's 1 kHz sine) over the API, the other connects to
 // it with "Client Window..." and shows that spectrum in its "Client Window", starts it there,
-// and follows the server again after the server was killed and started anew.
+// and says so when the server is killed.
 
 #include "../../application/RunningApp.h"
 #include "../server/ApiServerTestSupport.h"
@@ -112,7 +112,7 @@ protected:
     int port = -1;
 };
 
-TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAgainAfterARestart)
+TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndTellsWhenTheServerIsGone)
 {
     const auto working = serverHome.getDataFolder().getChildFile ("Config/VantorConfig.xml");
     ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working, "Live", "Mic", [this] (juce::XmlElement& configuration)
@@ -205,28 +205,13 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
             loudest = i;
     EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine: " << data.levels[(size_t) loudest] << " dB of " << data.count << " points";
 
-    // The server is killed: the client says so; started again, the client finds it, and its
-    // row follows the server's measurement again.
+    // The server is killed: the client's readout says so (screenshot). Finding a server again
+    // is the client-window program test's.
     probe.reset();
     server.reset();
     XDriver::xdotool ({ "windowraise", clientWindow });
+    EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Client Window").isNotEmpty(); }, 5000)) << "the window stays";
     screenshotOfWindow ("root", artefacts, "TwoProgramsServerGone");
-    const auto restartedWindow = startServer (clientMain);
-    ASSERT_TRUE (restartedWindow.isNotEmpty());
-    EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Client Window").isNotEmpty() && probeServer().isConnected(); }, 30000));
-    ASSERT_TRUE (waitFor ([&]
-    {
-        const auto window = findWindowTitled ("Client Window");
-        if (window.isEmpty())
-            return false;
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        if (! probeServer().isGeneratorOn())
-            clickInWindow (window, generatorOnButton);
-        if (! probeServer().isRunning ("R:Live", "Mic"))
-            clickInWindow (window, rowStartArrow);
-        return waitFor ([&] { return probeServer().isRunning ("R:Live", "Mic"); }, 3000);
-    }, 40000)) << "the client does not run the restarted server's measurement";
-    screenshotOfWindow ("root", artefacts, "TwoProgramsReconnected");
 }
 }
 }
