@@ -34,6 +34,7 @@
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/SplashImage.h"
+#include "ui/main/CViewMgr.h"
 #include "ui/main/TabViewCache.h"
 #include "WindowClosePrompt.h"
 #include "ui/options/COptions.h"
@@ -309,6 +310,7 @@ void App::completeStartup()
     // generator and the SPL engine load theirs before this). Each restored tab announces
     // itself and its host window opens with it, placed as it was saved.
     CDataMgr::getInstance()->restoreGroups();
+    CViewMgr::getInstance();
 
     // First-run copies: factory target curves the user's folder lacks, and the factory
     // microphone list when the user has none.
@@ -885,6 +887,9 @@ void App::storeConfiguration()
         store->replaceSection (splEngine->createXml());
     if (splHistory != nullptr)
         store->replaceSection (splHistory->createXml());
+    windowController->save();
+    forEachMainComponent ([] (CMainComponent& content) { content.getTabViewCache().write (content.getWindow().getName()); });
+    CViewMgr::getInstance()->saveViews();
 }
 
 void App::promptRestoreDefaults()
@@ -1406,6 +1411,8 @@ void App::shutdown()
     CDAMgr::closeAll();
 
     Localiser::setInstance (nullptr);
+    CViewMgr::getInstance()->saveViews();
+    CViewMgr::deleteInstance();
     CColorPool::deleteInstance();
     // After the devices were closed: nothing renders the generator any more.
     SignalGeneratorEngine::deleteInstance();

@@ -408,10 +408,8 @@ void CMeasurementCtrl::refresh()
 
         if (! isAveraged() && live != nullptr)
         {
-            measurementChannel = live->getMeasurementChannelIndex();
-            referenceChannel = live->getReferenceChannelIndex();
-            measurementDevice = live->getMeasurementDeviceName().hashCode64();
-            referenceDevice = live->getReferenceDeviceName().hashCode64();
+            levels.follow (live->getMeasurementDeviceName(), live->getMeasurementChannelIndex(),
+                           live->getReferenceDeviceName(), live->getReferenceChannelIndex());
             setDelayText (live->getDelay());
         }
 
@@ -563,15 +561,7 @@ void CMeasurementCtrl::textEditorFocusLost (juce::TextEditor& editor)
 //==============================================================================
 void CMeasurementCtrl::soundLevel (const juce::String& deviceName, int channel, float levelDb, bool)
 {
-    const bool measurementSide = channel == measurementChannel.load (std::memory_order_relaxed);
-    const bool referenceSide = channel == referenceChannel.load (std::memory_order_relaxed);
-    if (! measurementSide && ! referenceSide)
-        return;
-    const auto device = deviceName.hashCode64();
-    if (measurementSide && device == measurementDevice.load (std::memory_order_relaxed))
-        measurementLevel.store (levelDb, std::memory_order_relaxed);
-    if (referenceSide && device == referenceDevice.load (std::memory_order_relaxed))
-        referenceLevel.store (levelDb, std::memory_order_relaxed);
+    levels.store (deviceName, channel, levelDb);
 }
 
 void CMeasurementCtrl::delayChanged (const juce::String& reportedId, float delayMs)
@@ -629,8 +619,8 @@ void CMeasurementCtrl::timerCallback()
     if (delay != shownDelay)
         setDelayText (delay);
 
-    setMeterLevel (measurementLevel.load (std::memory_order_relaxed), measurementMeter.get());
-    setMeterLevel (referenceLevel.load (std::memory_order_relaxed), referenceMeter.get());
+    setMeterLevel (levels.getMeasurementLevel(), measurementMeter.get());
+    setMeterLevel (levels.getReferenceLevel(), referenceMeter.get());
 
     if (std::exchange (repaintPending, false))
         repaint();

@@ -3,6 +3,7 @@
 #include "app/ChangeMessageHub.h"
 #include "engine/IDelayListener.h"
 #include "engine/ISoundLevelListener.h"
+#include "ui/controlbar/PairLevels.h"
 #include "ui/controlbar/TextEditorEx.h"
 #include "ui/widgets/CMeterCtrl.h"
 #include "ui/widgets/ConfigurableComponent.h"
@@ -153,12 +154,9 @@ private:
     juce::Colour outlineColour { 0x00000000 };
     juce::Component::SafePointer<CGraph> graph;
 
-    // Written by the level and tracking threads (devices as 64-bit hashes of their names, so
-    // that those threads never read a text the message thread may be replacing).
-    std::atomic<float> measurementLevel { -3000.0f }, referenceLevel { -3000.0f };   // dB
+    // Written by the level and tracking threads.
+    PairLevels levels { -3000.0f };
     std::atomic<float> currentDelay { 0.0f };   // ms
-    std::atomic<int> measurementChannel { -1 }, referenceChannel { -1 };
-    std::atomic<juce::int64> measurementDevice { 0 }, referenceDevice { 0 };
     std::atomic<bool> timerActive { false }, timerWanted { false };
 
     static inline CMeasurementCtrl* activeRow = nullptr;

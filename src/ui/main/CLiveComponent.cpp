@@ -628,28 +628,55 @@ void CLiveComponent::moveRequested (IPlotLegend& plotLegend)
 }
 
 //==============================================================================
-void CLiveComponent::traceChanged (std::shared_ptr<ITrace>)
+void CLiveComponent::traceChanged (std::shared_ptr<ITrace> trace)
 {
+    if (auto* manager = dataManager())
+        manager->reloadStoredTraces();
     refreshCapturedTraces();
     refreshLegend();
     if (listener != nullptr)
         listener->plotLayoutChanged();
+    syncStaticTraces();
+    if (trace != nullptr && capturedTraceCache != nullptr)
+        if (const auto* info = capturedTraceCache->findInfo (trace->getFilePath()); info != nullptr && info->isInverted() != trace->isInverted())
+            capturedTraceCache->setInverted (trace->getFilePath(), trace->isInverted());
 }
 
 void CLiveComponent::traceShown (const juce::String& filePath)
 {
-    if (viewModel != nullptr && filePath.isNotEmpty())
+    if (filePath.isEmpty())
+        return;
+    // The file's settings: the window's remembered ones, else those of its copy in the graph.
+    const auto* info = capturedTraceCache != nullptr ? capturedTraceCache->findInfo (filePath) : nullptr;
+    CapturedTraceInfo settings { filePath, {}, 0.0f, 1, false };
+    if (info != nullptr)
+        settings = { filePath, info->getWeightingName(), info->getOffset(), info->getPlotNumber(), info->isInverted() };
+    else if (auto* manager = dataManager())
+        for (const auto& id : manager->getStoredTraceIdsByPath (filePath))
+            if (auto shown = getGraph()->findTrace (id))
+            {
+                settings = { filePath, shown->getWeightingName(), shown->getDbOffset(), shown->getPreferredPlot(), shown->isInverted() };
+                break;
+            }
+    if (! isStandardLayout())
+        capturedTraces.push_back (settings);
+    else if (info == nullptr && capturedTraceCache != nullptr)
+        capturedTraceCache->setInfo (filePath, settings.plot, settings.dbOffset, settings.weightingName, settings.inverted);
+    if (viewModel != nullptr)
         viewModel->setStaticTrace (filePath, true);
 }
 
 void CLiveComponent::copyTracesAsText (const std::vector<std::shared_ptr<ITrace>>& traces)
 {
-    TraceAscii::exportTracesToClipboard (traces, TraceAscii::exportAddsCalibrationOffset());
+    // The calibration option belongs to spectra.
+    const int kind = traces.empty() || traces.front() == nullptr ? 0 : traces.front()->getKind();
+    const bool spectrum = kind == ITrace::spectrumKind || kind == ITrace::liveAvgSpectrumKind;
+    TraceAscii::exportTracesToClipboard (traces, spectrum && TraceAscii::exportAddsCalibrationOffset());
 }
 
 void CLiveComponent::copyTraceAsText (std::shared_ptr<ITrace> trace)
 {
-    TraceAscii::exportToClipboard (trace, TraceAscii::exportAddsCalibrationOffset());
+    copyTracesAsText ({ trace });
 }
 
 void CLiveComponent::exportAsText (const juce::File& source, const juce::File& target)
@@ -662,15 +689,181 @@ void CLiveComponent::exportAsText (const juce::File& source, const juce::File& t
     };
     if (source.existsAsFile())
         return exportFile (source, target);
-    for (const auto& entry : juce::RangedDirectoryIterator (source, true, "*", juce::File::findFiles))
+    // A link back up the tree is walked once: the walk ends.
+    for (const auto& file : source.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
     {
-        if (entry.isHidden())
+        if (file.isHidden())
             continue;
-        const auto relative = entry.getFile().getRelativePathFrom (source);
-        const auto text = target.getChildFile (relative).getSiblingFile (entry.getFile().getFileNameWithoutExtension() + ".txt");
+        const auto relative = file.getRelativePathFrom (source);
+        const auto text = target.getChildFile (relative).getSiblingFile (file.getFileNameWithoutExtension() + ".txt");
         if (text.isAChildOf (target) && text.getParentDirectory().createDirectory())
-            exportFile (entry.getFile(), text);
+            exportFile (file, text);
     }
+}
+
+void CLiveComponent::libraryRefreshed()
+{
+    syncStaticTraces();
+}
+
+//==============================================================================
+std::shared_ptr<ITrace> CLiveComponent::addTraceToActiveView (const std::shared_ptr<ITrace>& trace)
+{
+    std::shared_ptr<ITrace> copy (trace != nullptr ? trace->clone() : nullptr);
+    if (copy == nullptr || ! getGraph()->addTrace ("ActiveView", copy))
+        return nullptr;
+    if (viewModel != nullptr && copy->getFilePath().isNotEmpty())
+        viewModel->setStaticTrace (copy->getFilePath(), true);
+    return copy;
+}
+
+void CLiveComponent::applyCapturedTraceSettings (int plot, ITrace& trace)
+{
+    const auto path = trace.getFilePath();
+    const auto* info = capturedTraceCache != nullptr ? capturedTraceCache->findInfo (path) : nullptr;
+    float offset = 0.0f;
+    juce::String weightingName;
+    bool inverted = trace.isInverted();
+    if (info != nullptr)
+    {
+        offset = info->getOffset();
+        weightingName = info->getWeightingName();
+        inverted = info->isInverted();
+        if (plot < 1)
+            plot = juce::jmax (1, info->getPlotNumber());
+    }
+    if (capturedTraceCache != nullptr && (info == nullptr || plot >= 1))
+        capturedTraceCache->setPlotNumber (path, juce::jmax (plot, 1));
+
+    trace.setPreferredPlot (juce::jmax (plot, 1));
+    trace.setDbOffset (offset);
+    trace.setInverted (inverted);
+    {
+        const ActiveGraphViewLock view (*getGraph());
+        if (view)
+            view->refreshTraceStacks();
+    }
+    auto* curves = WeightingCurveLibrary::getInstance();
+    trace.setWeighting (weightingName.isNotEmpty() && curves != nullptr ? curves->findByName (weightingName) : nullptr);
+    CChangeMsg message (CChangeMsg::kindAppearance);
+    message.setValue (ChangeKeys::dbOffset, trace.getId());
+    ChangeMessageHub::getInstance()->sendChangeMessage (message);
+}
+
+bool CLiveComponent::showTraceOfFile (const juce::String& path)
+{
+    auto* manager = dataManager();
+    if (manager == nullptr)
+        return false;
+    auto* graph = getGraph();
+    for (const auto& id : manager->getStoredTraceIdsByPath (path))
+    {
+        if (graph->findTrace (id) == nullptr)
+            continue;
+        if (! graph->isTraceVisible (id))
+            graph->setTraceVisible (true, id);
+        graph->bringTraceToFront (id);
+        return true;
+    }
+    return false;
+}
+
+void CLiveComponent::addTraceFile (const juce::String& path, int plot)
+{
+    auto* manager = dataManager();
+    if (manager == nullptr || showTraceOfFile (path))
+        return;
+    bool loadedNow = false;
+    auto trace = manager->loadTraceFileShared (path, loadedNow);
+    if (trace == nullptr)
+        return;
+    if (auto shown = addTraceToActiveView (trace))
+        applyCapturedTraceSettings (plot, *shown);
+    else if (loadedNow)
+        manager->removeTrace (trace);
+}
+
+void CLiveComponent::traceFileDropped (const juce::String& filePath, const juce::Uuid& plotId)
+{
+    int plot = 0;
+    if (! plotId.isNull())
+    {
+        const ActiveGraphViewLock view (*getGraph());
+        if (auto* target = view ? view->findPlotById (plotId) : nullptr)
+            plot = view->getShownIndex (target->getName()) + 1;
+    }
+    addTraceFile (filePath, plot);
+}
+
+void CLiveComponent::traceFileDroppedOnLegend (IPlotLegend& plotLegend, const juce::StringArray& files)
+{
+    for (const auto& file : files)
+        addTraceFile (file, plotLegend.getPlotPairPosition());
+}
+
+void CLiveComponent::traceAdded (const juce::String& path)
+{
+    traceFileDropped (path, juce::Uuid::null());
+}
+
+void CLiveComponent::traceRemoved (const juce::String& path)
+{
+    auto* manager = dataManager();
+    if (manager == nullptr)
+        return;
+    auto* graph = getGraph();
+    for (const auto& id : manager->getStoredTraceIdsByPath (path))
+    {
+        if (graph->findTrace (id) == nullptr)
+            continue;
+        graph->removeTrace (id);
+        if (CGraphMgr::getInstance()->findGraphWithTrace (id) == nullptr)
+            manager->removeTraceById (id);
+        return;
+    }
+}
+
+void CLiveComponent::syncStaticTraces()
+{
+    if (viewModel == nullptr)
+        return;
+    auto* manager = dataManager();
+    auto* graph = getGraph();
+    for (const auto& path : viewModel->getStaticTraces())
+    {
+        bool shown = false;
+        if (manager != nullptr)
+            for (const auto& id : manager->getStoredTraceIdsByPath (path))
+                shown = shown || graph->findTrace (id) != nullptr;
+        if (! juce::File (path).existsAsFile() || ! shown)
+            viewModel->setStaticTrace (path, false);
+    }
+    for (const auto& id : graph->getTraceNames())
+        if (auto trace = graph->findTrace (id); trace != nullptr && trace->getOrigin() != ITrace::live
+                                                && trace->getFilePath().isNotEmpty() && ! viewModel->isStaticTrace (trace->getFilePath()))
+            viewModel->setStaticTrace (trace->getFilePath(), true);
+}
+
+void CLiveComponent::clearTraces()
+{
+    {
+        const ActiveGraphViewLock view (*getGraph());
+        if (view)
+            for (const auto& id : view->getTraceNames (false))
+                if (auto trace = view->findTrace (id); trace != nullptr && trace->getOrigin() != ITrace::live)
+                    view->removeTrace (id);
+    }
+    if (viewModel != nullptr)
+        viewModel->clearStaticTraces();
+}
+
+void CLiveComponent::restoreTrace (const juce::String& filePath, int preferredPlot, float dbOffset,
+                                   const juce::String& weightingName, bool inverted)
+{
+    if (auto* bar = getVisibleDataBar())
+        bar->restoreTrace (filePath, preferredPlot, weightingName, inverted, dbOffset);
+    if (capturedTraceCache != nullptr)
+        capturedTraceCache->setInfo (filePath, preferredPlot, dbOffset, weightingName, inverted);
 }
 
 void CLiveComponent::hideTrace (const juce::String& traceId)

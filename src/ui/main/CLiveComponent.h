@@ -131,6 +131,22 @@ public:
     /** The floating legend of that plot of the active view. */
     void showPlotLegend (const juce::String& plotName);
 
+    /** Adds a copy of the trace (same id) to the graph's active view and marks its file as
+        static trace; the copy, or null when it could not be added. */
+    std::shared_ptr<ITrace> addTraceToActiveView (const std::shared_ptr<ITrace>& trace);
+    /** The trace takes the settings the window remembers for its file: plot (the given one
+        when 1 or more, which is remembered, else the remembered one), dB offset, weighting
+        and inversion. */
+    void applyCapturedTraceSettings (int plot, ITrace& trace);
+    /** The static traces of the view model follow the graph: files that are gone or whose
+        traces the graph no longer shows leave, captured traces the graph shows join. */
+    void syncStaticTraces();
+
+    // GraphViewController: the captured traces of the active view and of the view model.
+    void clearTraces() override;
+    void restoreTrace (const juce::String& filePath, int preferredPlot, float dbOffset,
+                       const juce::String& weightingName, bool inverted) override;
+
     //==============================================================================
     // ConfigurableComponent, ConfigurableComponent::Listener
     void setNotificationsEnabled (bool enabled) override;
@@ -154,19 +170,20 @@ public:
     void copyTracesAsText (const std::vector<std::shared_ptr<ITrace>>& traces) override;
     void copyTraceAsText (std::shared_ptr<ITrace> trace) override;
     void exportAsText (const juce::File& source, const juce::File& target) override;
-    void libraryRefreshed() override {}
+    /** The library's files changed: the static traces follow. */
+    void libraryRefreshed() override;
 
     // CGraph::Listener
-    void traceFileDropped (const juce::String& filePath, const juce::Uuid& plotId) override {}
+    void traceFileDropped (const juce::String& filePath, const juce::Uuid& plotId) override;
     void hideTrace (const juce::String& traceId) override;
     void hideAllTraces() override;
 
     // IViewModel::StaticTraceListener
-    void traceRemoved (const juce::String& path) override {}
-    void traceAdded (const juce::String& path) override {}
+    void traceRemoved (const juce::String& path) override;
+    void traceAdded (const juce::String& path) override;
 
     // IPlotLegend::Listener
-    void traceFileDroppedOnLegend (IPlotLegend& legend, const juce::StringArray& files) override {}
+    void traceFileDroppedOnLegend (IPlotLegend& legend, const juce::StringArray& files) override;
     bool canMove (IPlotLegend& legend) override;
     void moveRequested (IPlotLegend& legend) override;
 
@@ -246,6 +263,11 @@ private:
     };
 
     void setMode (int newMode);
+    /** Shows and brings to the front the graph's trace of that file; false when it holds none. */
+    bool showTraceOfFile (const juce::String& path);
+    /** Loads the file (or takes its stored trace) into the active view at that plot (1-based,
+        0: the remembered plot); a trace that cannot be shown is dropped again. */
+    void addTraceFile (const juce::String& path, int plot);
     void stopTabMeasurements();
     void deleteLegend();
     void refreshLegend();

@@ -7,6 +7,7 @@
 #include "ui/controlbar/CSignalGeneratorDlg.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/ControlBar.h"
+#include "ui/controlbar/panels/CCtrlPanelIR.h"
 #include "ui/controlbar/panels/CSoundLevelCtrl.h"
 #include "ui/main/CImpulseComponent.h"
 #include "ui/main/CLiveComponent.h"
@@ -38,11 +39,13 @@ CMainComponent::~CMainComponent()
     if (appModel != nullptr)
         appModel->removeListener (this);
     initializeDefaultTabProxy.reset();
+    verifyLirPlotProxy.reset();
 
     if (liveView != nullptr)
         liveView->setMultiSpectrumMode (true);
     tabViewCache->captureDataBar();
     ChangeMessageHub::getInstance()->removeListener (this);
+    tabViewCache->write (window.getName());
 
     removeChildComponent (&userBar);
     // The views keep pointers to the view-control listener and the view model: they go first.
@@ -65,10 +68,13 @@ void CMainComponent::initialise()
     addAndMakeVisible (*tabBar);
 
     liveView = std::make_unique<CLiveComponent> ("CompLive");
-    impulseView = std::make_unique<CImpulseComponent> ("CompIR");
+    impulseView = std::make_unique<CImpulseComponent> ("CompIR", [] (ICtrlPanelIR::Owner& view) {
+        return std::make_unique<CCtrlPanelIR> (&view);
+    });
 
     viewControlListener = std::make_unique<ViewControlListenerVantor> (*this);
     liveView->setBarListener (this);
+    liveView->setListener (this);
     liveView->addListener (this);
     liveView->getControlBar().getViewControl().setListener (viewControlListener.get());
     liveView->getGraphMgr().setWatchedComponent (&window);
@@ -91,6 +97,7 @@ void CMainComponent::initialise()
 
     addAndMakeVisible (userBar);
 
+    tabViewCache->read (window.getName());
     initializeDefaultTabProxy = std::make_unique<InitializeDefaultTabProxy> (*this, &CMainComponent::restoreActiveTab, 1);
 
     // The chain: this component, the SPL readout, the live view (with its data bar and
@@ -251,6 +258,7 @@ void CMainComponent::setStandardView (bool standard)
     if (mode == impulseMode)
         showLiveView();
     liveView->setMultiSpectrumMode (standard);
+    tabViewCache->setStandardView (standard);
     viewModel->setProperty (IViewModel::plotButtons, standard);
     viewModel->setProperty (IViewModel::plotButtonsSecond, standard);
     viewModel->setStandardLayout (standard);
@@ -400,6 +408,16 @@ void CMainComponent::closeWindow()
 void CMainComponent::showSignalGeneratorDialog()
 {
     CSignalGeneratorDlg::show (this);
+}
+
+void CMainComponent::plotLayoutChanged()
+{
+    tabViewCache->captureLayout();
+}
+
+void CMainComponent::verifyLiveIRPlot()
+{
+    tabViewCache->verifyLiveIRPlot();
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrl.h"
 #include "ui/controlbar/panels/CViewCtrlIR.h"
+#include "ui/main/CLiveComponent.h"
 #include "ui/main/widgets/CTabButtonBar.h"
 #include "ui/main/widgets/UserBar.h"
 #include "ui/main/ViewAdjuster.h"
@@ -15,7 +16,6 @@
 #include <memory>
 
 class CImpulseComponent;
-class CLiveComponent;
 class CMainWindow;
 class IAppModel;
 class IIconFactory;
@@ -44,7 +44,8 @@ class CMainComponent : public ComponentEx,
                        public ViewAdjuster,
                        public BarController::Listener,
                        public IModeledObject,
-                       public IDataModel::Listener
+                       public IDataModel::Listener,
+                       public CLiveComponent::Listener
 {
 public:
     /** The application's side of a main window. */
@@ -164,6 +165,9 @@ public:
     void setModel (IDataModel* model) override;
     void modelChanged (IDataModel* model) override;
 
+    // CLiveComponent::Listener: a data bar changed a trace of the graph.
+    void plotLayoutChanged() override;
+
     // ConfigurableComponent::Listener
     void configurationRequested (ConfigurableComponent* source, const juce::StringPairArray& properties) override;
 
@@ -233,6 +237,8 @@ private:
     };
 
     using InitializeDefaultTabProxy = TimerProxy<CMainComponent>;
+    using VerifyLirPlotProxy = TimerProxy<CMainComponent>;
+    void verifyLiveIRPlot();
 
     void runCommand (juce::CommandID command);
     void showLayout (bool transfer);
@@ -262,6 +268,7 @@ private:
     bool tabShown = false;
     Listener* listener = nullptr;
     std::unique_ptr<InitializeDefaultTabProxy> initializeDefaultTabProxy;
+    std::unique_ptr<VerifyLirPlotProxy> verifyLirPlotProxy;
     std::unique_ptr<ViewControlListenerVantor> viewControlListener;
 
     JUCE_DECLARE_NON_COPYABLE (CMainComponent)

@@ -208,6 +208,7 @@ void CMainComponent::activateTab (const juce::String& groupName)
     if (current.isNotEmpty() && current != groupName)
     {
         tabViewCache->captureDataBar();
+        tabViewCache->rememberTraceOrder();
         // The tab being left: what runs on the tab entered is what the user wants to see.
         if (stopMeasurementsOnTabChange)
             stopRunningMeasurements (current);
@@ -236,6 +237,7 @@ void CMainComponent::activateTab (const juce::String& groupName)
 
     commandStatesChanged();
     liveView->refreshGroup();
+    tabViewCache->restoreTraceOrder();
     tabShown = true;
 }
 
@@ -248,7 +250,9 @@ void CMainComponent::restoreActiveTab()
 
     const auto name = getCurrentTabName();
     const auto cached = tabViewCache->getCurrentTabName();
-    if (cached.isNotEmpty() && cached != name)
+    // A remembered tab that is gone (another configuration, a deleted group) leaves the
+    // window to the shown or first tab.
+    if (cached.isNotEmpty() && cached != name && dataManager().findGroup (cached) != nullptr)
         dataManager().activateGroup (cached);
     else if (name.isNotEmpty())
         activateTab (name);
@@ -260,6 +264,8 @@ void CMainComponent::setTabs (const juce::StringPairArray& tabs)
 {
     liveView->getControlBar().getSpectrumPanel().setGroups (tabs);
     liveView->getControlBar().getResponsePanel().setGroups (tabs);
+    if (auto* impulsePanel = impulseView->getControlPanel())
+        impulsePanel->setGroups (tabs);
 
     if (tabBar == nullptr)
         return;
@@ -286,6 +292,20 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
         if (auto* invoker = CChangeMessageInvoker::create (this, &message))
             invoker->post();
         return;
+    }
+
+    // The tab's record follows what the user changes in the graph.
+    if (tabShown && message.getKind() == CChangeMsg::kindAppearance
+        && (message.hasKey ("ZOrder") || message.hasKey ("Visibility") || message.hasKey ("PreferredPlot")
+            || message.hasKey ("dBOffset") || message.hasKey ("Weighting")))
+        tabViewCache->captureTracesIfShowing();
+    if (tabShown && message.getKind() == CChangeMsg::kindConfiguration && message.hasKey ("NumPlots"))
+    {
+        tabViewCache->captureLayout();
+        if (verifyLirPlotProxy == nullptr)
+            verifyLirPlotProxy = std::make_unique<VerifyLirPlotProxy> (*this, &CMainComponent::verifyLiveIRPlot, 1);
+        else
+            verifyLirPlotProxy->startTimer (1);
     }
 
     if (message.getKind() != CChangeMsg::kindMeasurement)

@@ -1,89 +1,82 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ui/main/ITabViewCache.h"
 
 #include <memory>
 #include <vector>
 
+class CGraph;
 class ViewAdjuster;
 
-/** What a main window remembers of each of its tabs while it runs: the mode view it showed
-    (0 live, 1 impulse), the live impulse-response plot, the data bar (shown, width, library state), the control bar, the SPL readout and the user
-    bar. One record per tab name, in the order the tabs became known; one record is current.
+/** What a main window remembers of each of its tabs: one TabViewRecord per tab name, in the
+    order the tabs became known, one of them current.
 
-    Selecting a tab carries the window's mode over to it and puts its data bar and user bar
-    back through the window's ViewAdjuster; the window reads the control-bar and SPL flags
-    itself. Message thread. */
-class TabViewCache
+    Leaving a tab, the window captures its data bar and the front-to-back order of its traces;
+    selecting a tab carries the window's mode over to it and puts its plot layout, live IR
+    plot, captured traces, data bar and user bar back through the window's ViewAdjuster (the
+    window reads the control-bar and SPL flags itself). The graph's layout and trace messages
+    make the current record follow what the user changes. The window writes its records into
+    the configuration section "TabViewCache" (one "HostWindow-n" element per window, found by
+    its "Name") when it goes, and reads them when it is made.
+
+    Message thread. The cache's lock comes before the graph's lock, never after it. */
+class TabViewCache : public ITabViewCache
 {
 public:
-    struct Record;
-
-    static constexpr int liveMode = 0, impulseMode = 1;
-    static constexpr int defaultLiveIRType = 4;
+    using Record = TabViewRecord;
+    static constexpr int liveMode = TabViewRecord::liveMode, impulseMode = TabViewRecord::impulseMode;
+    static constexpr int defaultLiveIRType = TabViewRecord::defaultLiveIRType;
+    static inline const juce::String sectionName { "TabViewCache" };
 
     explicit TabViewCache (ViewAdjuster& adjuster);
-    ~TabViewCache();
+    ~TabViewCache() override;
 
-    /** The current record's name; "" when there is none. */
-    juce::String getCurrentTabName() const;
-    juce::StringArray getTabNames() const;
+    juce::String getCurrentTabName() const override;
+    juce::StringArray getTabNames() const override;
+    bool isDataBarVisible() const override;
+    void setControlBarVisible (bool show) override;
+    bool isControlBarVisible() const override;
+    void setSplMeterVisible (bool show) override;
+    bool isSplMeterVisible() const override;
+    void setUserBarVisible (bool show) override;
+    void setLiveIRVisible (bool show) override;
+    bool isLiveIRVisible() const override;
+    int getLiveIRType() const override;
+    void setMode (int mode) override;
+    int getMode() const override;
+    void setStandardView (bool standard) override;
+    void captureLayout() override;
+    void captureTracesIfShowing() override;
+    void rememberTraceOrder() override;
+    void restoreTraceOrder() override;
+    void verifyLiveIRPlot() override;
+    void captureDataBar() override;
+    void write (const juce::String& windowName) override;
+    void read (const juce::String& windowName) override;
+    void clear() override;
+    void selectTab (const juce::String& name) override;
+    void applyRecord (TabViewRecord& record) override;
+    void renameRecord (const juce::String& oldName, const juce::String& newName) override;
+    void copyRecord (const juce::String& sourceName, const juce::String& newName) override;
+    void removeRecord (const juce::String& name) override;
+    void addRecord (const juce::String& name) override;
+    void adoptRecord (std::unique_ptr<TabViewRecord> record) override;
+    std::unique_ptr<TabViewRecord> takeRecord (const juce::String& name) override;
 
-    /** Makes the record of that name current (a fresh one is appended when there is none),
-        carrying the window's mode over, then shows its data bar and user bar. */
-    void selectTab (const juce::String& name);
-    /** Appends a fresh record unless one of that name exists. */
-    void addRecord (const juce::String& name);
-    /** Appends a copy of the first record of the source name under the new name. */
-    void copyRecord (const juce::String& sourceName, const juce::String& newName);
-    void renameRecord (const juce::String& oldName, const juce::String& newName);
-    /** Deletes the first record of that name; when it was current, none is current. */
-    void removeRecord (const juce::String& name);
-    /** Deletes every record. */
-    void clear();
-    /** Takes the first record of that name out of the cache (none is current when it was);
-        null when there is none. For a record that moves with its tab to another window. */
-    std::unique_ptr<Record> takeRecord (const juce::String& name);
-    /** Appends a record that came from another window's cache; a record of the same name
-        that the cache made meanwhile gives way to it. */
-    void adoptRecord (std::unique_ptr<Record> record);
-
-    // The current record's values; without a current record the getters give the fresh
-    // record's defaults as noted and the setters do nothing.
-    int getMode() const;                      // liveMode without record
-    void setMode (int mode);
-    bool isDataBarVisible() const;            // false without record
-    bool isControlBarVisible() const;         // false without record
-    void setControlBarVisible (bool show);
-    bool isSplMeterVisible() const;           // false without record
-    void setSplMeterVisible (bool show);
-    void setUserBarVisible (bool show);
-    bool isLiveIRVisible() const;             // true without record
-    void setLiveIRVisible (bool show);
-    int getLiveIRType() const;                // defaultLiveIRType without record
-
-    /** The current record takes the shown data bar's visibility, width and state. */
-    void captureDataBar();
-
-    struct Record
-    {
-        juce::String name;
-        int mode = liveMode;
-        bool liveIRVisible = true;
-        int liveIRType = defaultLiveIRType;
-        bool dataBarVisible = true;
-        int dataBarWidth = -1;
-        juce::String dataBarState;
-        bool controlBarVisible = true, splMeterVisible = true, userBarVisible = true;
-    };
+    /** A copy of the record of that name; null when there is none. For inspection. */
+    std::unique_ptr<TabViewRecord> getRecord (const juce::String& name) const;
 
 private:
+    TabViewRecord* find (const juce::String& name) const;
+    /** The graph "ActiveGraph" of the shown mode view; null without one. */
+    CGraph* findActiveGraph() const;
+    void readRecord (const juce::StringArray& path, const juce::String& selectedTab);
+    void writeRecord (const TabViewRecord& record, const juce::StringArray& path);
 
-    Record* find (const juce::String& name) const;
-
+    mutable juce::CriticalSection lock;
     ViewAdjuster& adjuster;
-    std::vector<std::unique_ptr<Record>> records;
-    Record* current = nullptr;
+    std::vector<std::unique_ptr<TabViewRecord>> records;
+    TabViewRecord* current = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (TabViewCache)
 };

@@ -6,11 +6,23 @@ class GraphViewController;
 
 /** How a main window's view state is read and applied by the tab view cache, the view
     dialogs and the window's commands: which mode view shows, its layout, the data bar and the
-    user bar. Implemented by the window's main component. Message thread. */
+    user bar. Implemented by the window's main component; applying and capturing a view preset
+    (CViewMgr) are built here on top of the rest. Message thread. */
 class ViewAdjuster
 {
 public:
+    /** What captureView did. */
+    enum CaptureResult : int { nothingCaptured = 0, notStandardLayout = 2, dialogOpened = 3 };
+
     virtual ~ViewAdjuster() = default;
+
+    /** Applies the preset of that slot (0-9): its mode view, its layout and its plots. Nothing
+        for an empty slot or one canApplyView refuses. */
+    void applyView (int slot);
+    /** Asks for a name in the "New View" dialog (non-blocking) and then stores the shown plot
+        layout as preset of the slot chosen there (-1: the first free slot). The preset there
+        is replaced only when the new one is acceptable. */
+    int captureView (int slot);
 
     virtual void showLiveView() = 0;
     virtual bool isLiveView() = 0;

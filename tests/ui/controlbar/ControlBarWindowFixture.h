@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountingPresenter.h"
 #include "GeneratorLoopbackFixture.h"
 #include "GraphTestWindow.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
 #include "app/Localiser.h"
+#include "data/CMeasurementLive.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
 #include "ui/controlbar/CCommandSignalGenerator.h"
@@ -17,22 +19,6 @@
 
 namespace vantor::test
 {
-/** Counts the alerts the localiser lets through, instead of showing boxes. */
-struct CountingPresenter : Localiser::Presenter
-{
-    explicit CountingPresenter (juce::StringArray& shownTexts) : shown (shownTexts) {}
-    void showAlert (const juce::String& text) override { shown.add (text); }
-    void showAlertAsync (const juce::String& text, std::function<void()> onClosed) override
-    {
-        shown.add (text);
-        if (onClosed)
-            onClosed();
-    }
-    bool askYesNo (const juce::String&) override { return false; }
-    void askYesNoAsync (const juce::String&, std::function<void (bool)> onAnswer) override { onAnswer (false); }
-    juce::StringArray& shown;
-};
-
 /** The configuration pages a control asked its listeners for. */
 struct ConfigurationRecorder : ConfigurableComponent::Listener
 {
@@ -112,6 +98,22 @@ protected:
                 return found;
         }
         return nullptr;
+    }
+
+    /** The live measurement of that id in the tab, or null. */
+    CMeasurementLive* live (const juce::String& id, const juce::String& tab = "Tab")
+    {
+        return dynamic_cast<CMeasurementLive*> (manager().findGroup (tab)->findMeasurementById (id));
+    }
+
+    juce::Uuid uuidOf (const juce::String& tab) { return juce::Uuid (manager().findGroup (tab)->getUuidString()); }
+
+    /** Clicks into the field, replaces its text by typing (as a user selecting all first)
+        and waits until the field shows what was typed. */
+    bool typeInto (juce::TextEditor& field, const juce::String& text)
+    {
+        return driver->click (field) && runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); })
+               && driver->key ("ctrl+a") && driver->type (text) && runMessageLoopUntil ([&] { return field.getText() == text; });
     }
 
     bool switchGenerator (bool on)

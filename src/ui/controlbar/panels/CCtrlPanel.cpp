@@ -6,31 +6,15 @@
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/panels/CGroupCtrl.h"
 #include "ui/controlbar/panels/IFatChannel.h"
+#include "ui/controlbar/panels/PanelArt.h"
+#include "ui/controlbar/panels/TabListNames.h"
 #include "ui/widgets/ComponentLookup.h"
 #include "ui/widgets/MagicButton.h"
 
 namespace
 {
-const juce::String remotePrefix { "R:" };
 const juce::String startName { "BtnStart" }, stopName { "BtnStop" }, configName { "BtnConfig" },
     optionsName { "BtnOptions" }, allTrackName { "All Track" }, noTrackName { "No Track" }, buttonRowName { "MeasCtrls" };
-
-// The dark scheme's values, for a look-and-feel without the program's colour scheme.
-juce::Colour skinColour (juce::LookAndFeel& lf, int id, juce::uint32 fallback)
-{
-    return lf.isColourSpecified (id) ? lf.findColour (id) : juce::Colour (fallback);
-}
-
-/** Whether the tab of that id is fed by a peer's server (its name then carries "R:"). */
-bool isRemoteTab (const juce::Uuid& tabId)
-{
-    auto* manager = CDataMgr::getInstanceIfExists();
-    if (manager == nullptr)
-        return false;
-    const juce::ScopedLock sl (manager->getLock());
-    auto* group = manager->findGroupByUuid (tabId.toString());
-    return group != nullptr && group->isRemote();
-}
 }
 
 CCtrlPanel::CCtrlPanel (const juce::String& componentName, IFatChannel* strip, CGroupCtrl* rows, int panelMode)
@@ -165,12 +149,7 @@ void CCtrlPanel::setGroups (const juce::StringPairArray& tabs)
     for (int i = 0; i < keys.size(); ++i)
     {
         const juce::Uuid id (keys[i]);
-        auto tabName = names[i];
-        // Only a tab the data manager marks as remote shows its name without the prefix: a
-        // local tab the user named "R:x" stays "R:x".
-        if (tabName.startsWith (remotePrefix) && isRemoteTab (id))
-            tabName = tabName.substring (remotePrefix.length());
-        tabCombo->addItem (tabName, id);
+        tabCombo->addItem (TabListNames::shownName (id, names[i]), id);
     }
 
     if (previousId.has_value())
@@ -217,7 +196,7 @@ void CCtrlPanel::comboBoxChanged (juce::ComboBox* combo)
     if (! id.has_value() || *id == selectedTabId)
         return;
     // The activation's change message makes the live view select the tab here.
-    const auto tabName = (isRemoteTab (*id) ? remotePrefix : juce::String()) + tabCombo->getText();
+    const auto tabName = TabListNames::managerName (*id, tabCombo->getText());
     CDataMgr::getInstance()->activateGroup (tabName);
 }
 
@@ -352,8 +331,8 @@ void CCtrlPanel::refreshFromAppearance()
 void CCtrlPanel::readColours()
 {
     auto& lf = getLookAndFeel();
-    fillColour = skinColour (lf, fillColourId, 0xFF35414D);
-    frameColour = skinColour (lf, frameColourId, 0xFF5A6470);
+    fillColour = PanelArt::skinColour (lf, fillColourId, 0xFF35414D);
+    frameColour = PanelArt::skinColour (lf, frameColourId, 0xFF5A6470);
 }
 
 void CCtrlPanel::lookAndFeelChanged()
@@ -363,78 +342,27 @@ void CCtrlPanel::lookAndFeelChanged()
     repaint();
 }
 
-juce::Image CCtrlPanel::createConfigureIcon()
-{
-    // Two crossed tools forming an X: a wrench from the upper left, a screwdriver from the
-    // upper right. Drawn in black; the panel re-colours it and keeps only the alpha.
-    juce::Image icon (juce::Image::ARGB, 16, 14, true);
-    juce::Graphics g (icon);
-    g.setColour (juce::Colours::black);
-    juce::Path wrench;
-    wrench.startNewSubPath (4.5f, 4.0f);
-    wrench.lineTo (13.5f, 12.5f);
-    g.strokePath (wrench, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    juce::Path head;
-    head.addEllipse (0.5f, 0.0f, 7.0f, 7.0f);
-    juce::Path jaw;
-    jaw.addRectangle (1.5f, -1.0f, 3.0f, 4.5f);
-    jaw.applyTransform (juce::AffineTransform::rotation (-0.785f, 3.0f, 1.5f));
-    head.setUsingNonZeroWinding (false);
-    head.addPath (jaw);
-    g.fillPath (head);
-    juce::Path driver;
-    driver.startNewSubPath (14.0f, 1.0f);
-    driver.lineTo (9.5f, 5.5f);
-    g.strokePath (driver, juce::PathStrokeType (3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
-    juce::Path blade;
-    blade.startNewSubPath (9.0f, 6.0f);
-    blade.lineTo (2.0f, 13.0f);
-    g.strokePath (blade, juce::PathStrokeType (1.5f));
-    return icon;
-}
-
 void CCtrlPanel::updateButtonImages()
 {
     auto& lf = getLookAndFeel();
-    const auto buttonColour = lf.findColour (juce::TextButton::buttonColourId);
-    const juce::Colour none;
-
-    auto makeImages = [&] (juce::ImageButton& button, const std::function<void (juce::Graphics&)>& drawMark) {
-        juce::Image images[3];
-        const bool states[3][2] { { false, false }, { true, false }, { true, true } };
-        for (int i = 0; i < 3; ++i)
-        {
-            images[i] = juce::Image (juce::Image::ARGB, juce::jmax (1, button.getWidth()), juce::jmax (1, button.getHeight()), true);
-            juce::Graphics g (images[i]);
-            lf.drawButtonBackground (g, button, buttonColour, states[i][0], states[i][1]);
-            drawMark (g);
-        }
-        button.setImages (false, true, true, images[0], 1.0f, none, images[1], 1.0f, none, images[2], 1.0f, none);
-    };
-
+    using PanelArt::skinColour;
     if (auto* config = dynamic_cast<juce::ImageButton*> (findButton (configName)))
     {
-        auto icon = createConfigureIcon();
-        const auto tint = skinColour (lf, configureIconColourId, 0xFFFBFBFB);
-        for (int y = 0; y < icon.getHeight(); ++y)
-            for (int x = 0; x < icon.getWidth(); ++x)
-                icon.setPixelAt (x, y, tint.withAlpha (icon.getPixelAt (x, y).getAlpha()));
-        makeImages (*config, [&] (juce::Graphics& g) { g.drawImageAt (icon, 2, 3); });
+        const auto icon = PanelArt::configureIcon (skinColour (lf, configureIconColourId, 0xFFFBFBFB));
+        PanelArt::setButtonImages (*config, lf, juce::Colour(), [&] (juce::Graphics& g, juce::Colour) { g.drawImageAt (icon, 2, 3); });
     }
     if (auto* stop = dynamic_cast<juce::ImageButton*> (findButton (stopName)))
     {
-        const auto colour = skinColour (lf, stopColourId, 0xFFFBFBFB);
         const int w = stop->getWidth();
-        makeImages (*stop, [&] (juce::Graphics& g) {
+        PanelArt::setButtonImages (*stop, lf, skinColour (lf, stopColourId, 0xFFFBFBFB), [w] (juce::Graphics& g, juce::Colour colour) {
             g.setColour (colour);
             g.fillRect (w / 2 - 4, 5, 8, 8);
         });
     }
     if (auto* start = dynamic_cast<juce::ImageButton*> (findButton (startName)))
     {
-        const auto colour = skinColour (lf, startColourId, 0xFFFBFBFB);
         const float x = (float) (start->getWidth() / 2 - 6);
-        makeImages (*start, [&] (juce::Graphics& g) {
+        PanelArt::setButtonImages (*start, lf, skinColour (lf, startColourId, 0xFFFBFBFB), [x] (juce::Graphics& g, juce::Colour colour) {
             juce::Path triangle;
             triangle.addTriangle (x, 5.0f, x, 13.0f, x + 12.0f, 9.0f);
             g.setColour (colour);
@@ -460,26 +388,7 @@ void CCtrlPanel::resized()
 
 void CCtrlPanel::paint (juce::Graphics& g)
 {
-    const auto h = (float) getHeight();
-    auto outline = [] (float left, float top, float right, float bottom, float r) {
-        // Square corners but the top right one, which is rounded with a cubic curve.
-        const float k = 0.45f * r;
-        juce::Path p;
-        p.startNewSubPath (left, top);
-        p.lineTo (right - 8.0f, top);
-        p.cubicTo (right - 3.6f, top, right, top + k, right, top + r);
-        p.lineTo (right, bottom);
-        p.lineTo (left, bottom);
-        p.lineTo (left, r);
-        p.closeSubPath();
-        return p;
-    };
-    g.setColour (frameColour);
-    g.fillPath (outline (0.0f, 0.0f, 186.0f, h, juce::jmin (h / 2.0f, 8.0f)));
-    const float d = h - 2.0f;
-    g.setColour (fillColour);
-    g.fillPath (outline (1.0f, 1.0f, 185.0f, d + 1.0f, juce::jmin (d / 2.0f, 8.0f)));
-
+    PanelArt::paintPanel (g, (float) width, (float) getHeight(), frameColour, fillColour);
     g.setColour (frameColour);
     auto line = [&g] (int y) { g.drawHorizontalLine (y, 10.0f, 176.0f); };
     line (35);

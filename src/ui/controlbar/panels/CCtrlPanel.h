@@ -54,9 +54,6 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    /** The 16 x 14 tools picture of "BtnConfig" (only its alpha counts). */
-    static juce::Image createConfigureIcon();
-
 private:
     void buildChildren();
     juce::ImageButton* addImageButton (juce::Component& parent, const juce::String& buttonName, juce::Rectangle<int> bounds, int connectedEdges);

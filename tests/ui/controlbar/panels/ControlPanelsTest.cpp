@@ -126,13 +126,6 @@ protected:
         return made ? manager().findGroup (tab)->findMeasurementByName (name)->getId() : juce::String();
     }
 
-    CMeasurementLive* live (const juce::String& id, const juce::String& tab = "Tab")
-    {
-        return dynamic_cast<CMeasurementLive*> (manager().findGroup (tab)->findMeasurementById (id));
-    }
-
-    juce::Uuid uuidOf (const juce::String& tab) { return juce::Uuid (manager().findGroup (tab)->getUuidString()); }
-
     /** The window's tabs as the main component hands them to the panels, then tab "Tab" shown. */
     void showTabs (const juce::StringArray& tabs, const juce::String& shown = "Tab")
     {
@@ -396,11 +389,13 @@ TEST_F (ControlPanels, EachGroupControlShowsItsFamilyInListOrderAndKeepsTheActiv
     EXPECT_EQ (bench->responseRows.getViewport().getViewedComponent()->getHeight(), 73 + 7 + second->getHeight() + 7);
     EXPECT_EQ (bench->responseRows.getActiveRowName(), pair);
 
-    // A rebuild makes new rows; the same measurement's row is the active one.
+    // A rebuild makes new rows (marked, since a new row may take the old one's address);
+    // the same measurement's row is the active one.
+    first->getProperties().set ("madeBeforeRebuild", true);
     bench->responsePanel.refreshRows();
     auto* rebuilt = row (bench->responseRows, pair);
     ASSERT_NE (rebuilt, nullptr);
-    EXPECT_NE (rebuilt, first);
+    EXPECT_FALSE (rebuilt->getProperties().contains ("madeBeforeRebuild"));
     EXPECT_TRUE (rebuilt->isActive());
     EXPECT_EQ (bench->responseRows.getActiveRowName(), pair);
     // An unknown id activates the first row.

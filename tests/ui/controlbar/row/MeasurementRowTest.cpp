@@ -324,10 +324,7 @@ TEST_F (MeasurementRow, TheDelayFieldTakesATypedDelayAndTheStepButtonsAddSamples
     auto& field = delayField (row);
     EXPECT_EQ (field.getText(), "0.00");
 
-    ASSERT_TRUE (driver->click (field));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); }));
-    ASSERT_TRUE (driver->type ("12.5"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "12.5"; }));
+    ASSERT_TRUE (typeInto (field, "12.5"));
     ASSERT_TRUE (driver->key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "12.50"; }));
     EXPECT_FLOAT_EQ (live (id)->getDelay(), 12.5f);
