@@ -27,14 +27,13 @@ void ApiConnectionWorker::keepFresh (std::weak_ptr<Refreshed> item)
 {
     {
         const juce::ScopedLock hold (lock);
-        refreshed.push_back (std::move (item));
+        refreshed.push_back ({ std::move (item), juce::Time::getMillisecondCounter() });
     }
     wake.signal();
 }
 
 void ApiConnectionWorker::run()
 {
-    auto nextRefresh = juce::Time::getMillisecondCounter();
     while (! threadShouldExit())
     {
         Job job;
@@ -52,23 +51,29 @@ void ApiConnectionWorker::run()
             continue;
         }
 
-        if (juce::Time::getMillisecondCounter() >= nextRefresh)
+        // The items due now; then sleep until the next one is (or a job comes).
+        std::vector<std::shared_ptr<Refreshed>> items;
+        auto now = juce::Time::getMillisecondCounter();
+        auto wait = (juce::uint32) refreshIntervalMs;
         {
-            std::vector<std::shared_ptr<Refreshed>> items;
-            {
-                const juce::ScopedLock hold (lock);
-                refreshed.erase (std::remove_if (refreshed.begin(), refreshed.end(), [] (auto& item) { return item.expired(); }),
-                                 refreshed.end());
-                for (auto& item : refreshed)
-                    if (auto alive = item.lock())
+            const juce::ScopedLock hold (lock);
+            refreshed.erase (std::remove_if (refreshed.begin(), refreshed.end(), [] (auto& entry) { return entry.item.expired(); }),
+                             refreshed.end());
+            for (auto& entry : refreshed)
+                if (auto alive = entry.item.lock())
+                {
+                    if ((juce::int32) (now - entry.due) >= 0)
+                    {
+                        entry.due = now + (juce::uint32) juce::jmax (1, alive->getRefreshIntervalMs());
                         items.push_back (std::move (alive));
-            }
-            for (auto& item : items)
-                if (! threadShouldExit())
-                    item->refresh (connection);
-            nextRefresh = juce::Time::getMillisecondCounter() + (juce::uint32) refreshIntervalMs;
+                    }
+                    wait = juce::jmin (wait, entry.due - now);
+                }
         }
-        const auto left = (int) (nextRefresh - juce::Time::getMillisecondCounter());
-        wake.wait (juce::jlimit (1, refreshIntervalMs, left));
+        for (auto& item : items)
+            if (! threadShouldExit())
+                item->refresh (connection);
+        if (items.empty())
+            wake.wait (juce::jlimit (1, refreshIntervalMs, (int) wait));
     }
 }

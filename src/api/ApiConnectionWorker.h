@@ -21,12 +21,14 @@ class ApiConnectionWorker : private juce::Thread
 public:
     using Job = std::function<void (IApiConnection&)>;
 
-    /** Something kept fresh: refresh runs on the worker's thread with the connection. */
+    /** Something kept fresh: refresh runs on the worker's thread with the connection, every
+        refreshIntervalMs or as often as the item asks. */
     class Refreshed
     {
     public:
         virtual ~Refreshed() = default;
         virtual void refresh (IApiConnection& connection) = 0;
+        virtual int getRefreshIntervalMs() const { return refreshIntervalMs; }
     };
 
     explicit ApiConnectionWorker (IApiConnection& connection);
@@ -46,7 +48,12 @@ private:
     IApiConnection& connection;
     juce::CriticalSection lock;
     std::deque<Job> jobs;
-    std::vector<std::weak_ptr<Refreshed>> refreshed;
+    struct Entry
+    {
+        std::weak_ptr<Refreshed> item;
+        juce::uint32 due = 0;
+    };
+    std::vector<Entry> refreshed;
     juce::WaitableEvent wake;
 
     JUCE_DECLARE_NON_COPYABLE (ApiConnectionWorker)

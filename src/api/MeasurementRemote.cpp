@@ -1,5 +1,9 @@
 #include "MeasurementRemote.h"
 
+#include "api/TraceResponseRemote.h"
+#include "api/TraceSpectrumRemote.h"
+#include "app/CChangeMsg.h"
+#include "app/ChangeMessageHub.h"
 #include "app/Localiser.h"
 #include "dsp/IAverage.h"
 
@@ -26,8 +30,14 @@ public:
         fresh.delay = connection.getDelay (group, name);
         fresh.delayTracking = connection.isDelayTracking (group, name);
         fresh.averagingKind = connection.getAveraging (group, name);
-        const juce::ScopedLock hold (lock);
-        state = fresh;
+        bool changed = false;
+        {
+            const juce::ScopedLock hold (lock);
+            changed = fresh.running != state.running || fresh.delayTracking != state.delayTracking || fresh.delay != state.delay;
+            state = fresh;
+        }
+        if (changed)
+            announceChange();
     }
 
     State get() const
@@ -38,8 +48,24 @@ public:
 
     void setRunning (bool running)
     {
-        const juce::ScopedLock hold (lock);
-        state.running = running;
+        {
+            const juce::ScopedLock hold (lock);
+            if (state.running == running)
+                return;
+            state.running = running;
+        }
+        announceChange();
+    }
+
+    /** The rows that show the measurement read it again (on the message thread). */
+    static void announceChange()
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            CChangeMsg message (CChangeMsg::kindMeasurement);
+            message.setValue ("Meas", {});
+            ChangeMessageHub::getInstance()->sendChangeMessage (message);
+        });
     }
 
     const juce::String group, name;
@@ -59,6 +85,8 @@ MeasurementRemote::MeasurementRemote (IApiConnection* connectionToUse, ApiConnec
       link (std::make_shared<Link> (groupName, name, kind))
 {
     remoteFed = true;
+    // Its averaging is its server's: the tab's and the program's defaults do not reach it.
+    setFollowsGlobal (followsAveraging, false);
     if (connection == nullptr || worker == nullptr)
         return;
     setColour (connection->getMeasurementColour (group, name));
@@ -160,4 +188,33 @@ bool MeasurementRemote::stopRemote()
             target.setRunning (false);
     });
     return true;
+}
+
+bool MeasurementRemote::resetRemoteAverages()
+{
+    if (connection == nullptr)
+        return false;
+    send ([] (IApiConnection& peer, Link& target) { peer.resetAverages (target.group, target.name); });
+    return true;
+}
+
+std::shared_ptr<ITrace> MeasurementRemote::makeRemoteTrace (const juce::String& traceId, const juce::String& label, int traceKind)
+{
+    if (connection == nullptr || worker == nullptr)
+        return nullptr;
+    const int kind = getKind();
+    if ((kind == spectrum || kind == spectrumAverage) && ITrace::isSpectrumFamily (traceKind))
+        return std::make_shared<TraceSpectrumRemote> (*connection, *worker, group, getName(), traceId, label);
+    if ((kind == transferFunction || kind == transferFunctionAverage) && ITrace::isResponseFamily (traceKind))
+        return std::make_shared<TraceResponseRemote> (*connection, *worker, group, getName(), traceId, label);
+    return nullptr;
+}
+
+std::shared_ptr<ITrace> MeasurementRemote::captureRemote (ITrace& liveTrace, const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId)
+{
+    if (auto* spectrumTrace = dynamic_cast<TraceSpectrumRemote*> (&liveTrace))
+        return spectrumTrace->captureRemote (name, makeTraceId);
+    if (auto* responseTrace = dynamic_cast<TraceResponseRemote*> (&liveTrace))
+        return responseTrace->captureRemote (name, makeTraceId);
+    return nullptr;
 }

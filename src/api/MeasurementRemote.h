@@ -2,6 +2,7 @@
 
 #include "api/ApiConnectionWorker.h"
 #include "data/CMeasurementLive.h"
+#include "data/IRemoteMeasurement.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@
     worker. Made on the message thread when a connection is established (the colour, inversion
     and calibration offset are asked then, once). Without a connection every remote operation
     answers its default (not running, channel -1, delay 0, averaging 0) and sends nothing. */
-class MeasurementRemote : public CMeasurementLive
+class MeasurementRemote : public CMeasurementLive,
+                          public IRemoteMeasurement
 {
 public:
     /** Group names carry the remote prefix "R:". Neither the connection nor the worker (of that
@@ -48,6 +50,14 @@ public:
         request was taken. */
     bool startRemote() override;
     bool stopRemote() override;
+    /** Sent on the worker; true when there is a server to send it to. */
+    bool resetRemoteAverages() override;
+    /** A TraceSpectrumRemote (measurement kinds 0 and 2, trace kinds 1 and 4) or a
+        TraceResponseRemote (kinds 1 and 3, trace kinds 2 and 8) fed through the worker; null
+        without a connection or for another kind. */
+    std::shared_ptr<ITrace> makeRemoteTrace (const juce::String& traceId, const juce::String& label, int traceKind) override;
+    /** The capture of the server through the remote trace. */
+    std::shared_ptr<ITrace> captureRemote (ITrace& liveTrace, const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId) override;
 
     juce::String getGroupName() const { return group; }
 

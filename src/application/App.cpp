@@ -355,6 +355,16 @@ void App::windowCloseRequested (CMainWindow& window)
     if (! remote && windowController->getNumWindows (false) == 1)
         return systemRequestedQuit();
 
+    if (remote && clientSession != nullptr && name == ClientSession::clientWindowName)
+    {
+        // Closing the client window ends the session (its tabs go with it) and the search for
+        // a lost server.
+        if (connectionController != nullptr)
+            connectionController->stopReconnecting();
+        endClientSession();
+        getCommandManager().getApplicationCommandManager().commandStatusChanged();
+        return;
+    }
     if (remote)
     {
         windowController->save();
@@ -928,14 +938,49 @@ void App::showClientConnection()
 void App::connectionEstablished (std::unique_ptr<IApiConnection> connection)
 {
     // The session before goes first: its remote tabs and their measurements use its connection.
-    clientSession.reset();
+    endClientSession();
     if (signalGeneratorModel == nullptr)
         return;
     clientSession = std::make_unique<ClientSession> (std::move (connection), *signalGeneratorModel, [this] (const juce::String& host)
     {
+        showOnClientWindow ("The connection to the server has been lost.");
         if (connectionController != nullptr)
             connectionController->startReconnecting (host);
     });
+    bindClientWindow();
+}
+
+void App::bindClientWindow()
+{
+    // The session's tabs opened the window as they were made.
+    const juce::String name (ClientSession::clientWindowName);
+    windowController->setRemoteWindow (name, true);
+    for (auto windows = windowController->createIterator(); windows->next();)
+        if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == name)
+            content->setModel (&clientSession->getGeneratorModel());
+    auto& connection = clientSession->getConnection();
+    showOnClientWindow ("Connection Info\nServer IP: " + connection.getHostName() + "\nHostname:  " + connection.getServerName());
+    windowController->bringToFront (name);
+}
+
+void App::endClientSession()
+{
+    if (clientSession == nullptr)
+        return;
+    // The window's generator block lets go of the server's generator model before it goes.
+    if (signalGeneratorModel != nullptr)
+        for (auto windows = windowController->createIterator(); windows->next();)
+            if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+                content->setModel (signalGeneratorModel);
+    clientSession.reset();
+}
+
+void App::showOnClientWindow (const juce::String& text)
+{
+    for (auto windows = windowController->createIterator(); windows->next();)
+        if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+            if (auto* readout = content->getSoundLevelControl())
+                readout->showMessage (text);
 }
 
 void App::showOptions (int pageId)
@@ -1083,7 +1128,7 @@ void App::shutdown()
 
     // The client side first: its remote tabs must not be stored as tabs of this program.
     connectionController.reset();
-    clientSession.reset();
+    endClientSession();
 
     // Remote clients go first: their requests reach everything below. The stored on/off
     // choice stays as the user left it.

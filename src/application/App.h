@@ -329,6 +329,13 @@ private:
     /** "Client Window...": the connect dialog of the connection controller made on first use. */
     void showClientConnection();
     void connectionEstablished (std::unique_ptr<IApiConnection> connection) override;
+    /** The session's window "Client Window": marked remote (it takes no tabs of others) and
+        given the server's generator, in front. */
+    void bindClientWindow();
+    /** Ends the session (its tabs go, its connection closes); its window keeps no part of it. */
+    void endClientSession();
+    /** On the SPL readout of the client window (nothing while there is none). */
+    void showOnClientWindow (const juce::String& text);
     std::unique_ptr<IConnectionController> connectionController;
     std::unique_ptr<ClientSession> clientSession;
     std::unique_ptr<AppProxy> stepProxy;

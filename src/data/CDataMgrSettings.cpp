@@ -9,6 +9,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "app/Numbers.h"
+#include "data/IRemoteMeasurement.h"
 #include "data/SettingCopies.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
@@ -351,13 +352,14 @@ bool CDataMgr::resetAverages (const juce::String& target)
                 || (! everyTab && ! live->getId().equalsIgnoreCase (target)))
                 continue;
 
-            // A remote-fed measurement's averages live on its server, which resets them itself.
-            if (! live->isRemoteFed())
-                if (auto* module = live->getMathModule())
-                {
-                    module->reset();
-                    reset = true;
-                }
+            // A remote-fed measurement's averages live on its server.
+            if (auto* remote = dynamic_cast<IRemoteMeasurement*> (live); remote != nullptr && live->isRemoteFed())
+                reset = remote->resetRemoteAverages() || reset;
+            else if (auto* module = live->getMathModule())
+            {
+                module->reset();
+                reset = true;
+            }
             if (! everyTab)
                 return reset;
         }

@@ -3,6 +3,7 @@
 #include "app/CColorPool.h"
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
+#include "data/IRemoteMeasurement.h"
 #include "data/SettingCopies.h"
 #include "engine/CMathModuleResponse.h"
 #include "engine/CMathModuleSpectrum.h"
@@ -119,6 +120,26 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
     auto* group = findGroupOfMeasurement (measurementId);
     if (group == nullptr || ! isTraceLabelFree (*group, label))
         return nullptr;
+    if (auto* remote = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId)); remote != nullptr && remote->isRemoteFed())
+    {
+        // Its server feeds it.
+        auto* feed = dynamic_cast<IRemoteMeasurement*> (remote);
+        auto trace = feed != nullptr ? feed->makeRemoteTrace (makeTraceId (traceKind), label, traceKind) : nullptr;
+        if (trace == nullptr)
+            return nullptr;
+        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
+            spectrum->setBanding (copyOf (spectrumBanding));
+        if (auto* response = dynamic_cast<CTraceResponse*> (trace.get()))
+            response->setCoherenceBlanking (settings.coherenceBlanking);
+        trace->setMeasurementName (remote->getName());
+        trace->setGroupName (group->getName());
+        CColorF colour;
+        colour.setFromColour (remote->getColour());
+        trace->setColour (colour);
+        if (addToMeasurement)
+            remote->addTrace (trace);
+        return trace;
+    }
     if (traceKind == ITrace::liveAvgSpectrumKind || traceKind == ITrace::liveAvgResponseKind)
     {
         auto* average = dynamic_cast<CMeasurementAvg*> (group->findMeasurementById (measurementId));
@@ -135,9 +156,8 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
             average->addTrace (trace);
         return trace;
     }
-    // Remote-fed measurements make no traces of these kinds yet.
     auto* live = dynamic_cast<CMeasurementLive*> (group->findMeasurementById (measurementId));
-    if (live == nullptr || live->isRemoteFed())
+    if (live == nullptr)
         return nullptr;
 
     const auto* measurementSource = findSourceById (live->getMeasurementSourceId());
@@ -208,32 +228,46 @@ std::shared_ptr<ITrace> CDataMgr::captureTrace (const juce::String& traceId, con
 
     std::shared_ptr<ITrace> copy;
     const int kind = source->getKind();
-    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (source.get()); spectrum != nullptr && kind == ITrace::spectrumKind)
+    // A remote-fed measurement's server files the capture too; when it gives nothing, what
+    // the trace shows is copied here as for any trace.
+    if (source->isRemote())
+        if (auto* group = findGroupOfTrace (traceId))
+            for (const auto& measurementId : group->getMeasurementIds())
+                if (auto* measurement = group->findMeasurementById (measurementId); measurement != nullptr && measurement->findTrace (traceId) != nullptr)
+                    if (auto* remote = dynamic_cast<IRemoteMeasurement*> (measurement))
+                        copy = remote->captureRemote (*source, name, [this] (int traceKind) { return makeTraceId (traceKind); });
+    const auto localCopy = [&]() -> std::shared_ptr<ITrace>
     {
-        auto trace = std::make_shared<CTraceSpectrum> (makeTraceId (ITrace::spectrumKind), name);
-        trace->assignFrom (*spectrum);
-        copy = trace;
-    }
-    else if (auto* response = dynamic_cast<CTraceResponse*> (source.get()); response != nullptr && kind == ITrace::responseKind)
-    {
-        auto trace = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
-        trace->assignFrom (*response);
-        copy = trace;
-    }
-    else if (auto* spectrumAverage = dynamic_cast<CTraceLiveAvgSpectrum*> (source.get()); spectrumAverage != nullptr && kind == ITrace::liveAvgSpectrumKind)
-    {
-        auto trace = std::make_shared<CTraceLiveAvgSpectrum>();
-        trace->setId (makeTraceId (ITrace::liveAvgSpectrumKind));
-        trace->assignFrom (*spectrumAverage);
-        copy = trace;
-    }
-    else if (auto* responseAverage = dynamic_cast<CTraceLiveAvgResponse*> (source.get()); responseAverage != nullptr && kind == ITrace::liveAvgResponseKind)
-    {
-        auto trace = std::make_shared<CTraceLiveAvgResponse>();
-        trace->setId (makeTraceId (ITrace::liveAvgResponseKind));
-        trace->assignFrom (*responseAverage);
-        copy = trace;
-    }
+        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (source.get()); spectrum != nullptr && kind == ITrace::spectrumKind)
+        {
+            auto trace = std::make_shared<CTraceSpectrum> (makeTraceId (ITrace::spectrumKind), name);
+            trace->assignFrom (*spectrum);
+            return trace;
+        }
+        else if (auto* response = dynamic_cast<CTraceResponse*> (source.get()); response != nullptr && kind == ITrace::responseKind)
+        {
+            auto trace = std::make_shared<CTraceResponse> (makeTraceId (ITrace::responseKind), name);
+            trace->assignFrom (*response);
+            return trace;
+        }
+        else if (auto* spectrumAverage = dynamic_cast<CTraceLiveAvgSpectrum*> (source.get()); spectrumAverage != nullptr && kind == ITrace::liveAvgSpectrumKind)
+        {
+            auto trace = std::make_shared<CTraceLiveAvgSpectrum>();
+            trace->setId (makeTraceId (ITrace::liveAvgSpectrumKind));
+            trace->assignFrom (*spectrumAverage);
+            return trace;
+        }
+        else if (auto* responseAverage = dynamic_cast<CTraceLiveAvgResponse*> (source.get()); responseAverage != nullptr && kind == ITrace::liveAvgResponseKind)
+        {
+            auto trace = std::make_shared<CTraceLiveAvgResponse>();
+            trace->setId (makeTraceId (ITrace::liveAvgResponseKind));
+            trace->assignFrom (*responseAverage);
+            return trace;
+        }
+        return nullptr;
+    };
+    if (copy == nullptr)
+        copy = localCopy();
     if (copy == nullptr)
         return nullptr;
 

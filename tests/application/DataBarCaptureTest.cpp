@@ -12,61 +12,14 @@ using namespace vantor::test;
 
 const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("library") };
 
-/** Starts the program once so that it writes its configuration, then puts a tab "Stage" with
-    a spectrum "FOH" of the generator's loopback into it. */
-bool prepareTabWithGeneratorSpectrum (const juce::File& working)
-{
-    {
-        RunningApp first;
-        if (! first.started() || waitForMainWindow().isEmpty())
-            return false;
-        first.requestQuit();
-        if (first.waitForExit (10000) != 0)
-            return false;
-    }
-    auto document = juce::parseXML (working);
-    auto* configuration = document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
-    auto* sources = configuration != nullptr ? configuration->getChildByName ("Sources") : nullptr;
-    if (sources == nullptr)
-        return false;
-    juce::String generator;
-    for (auto* source : sources->getChildIterator())
-        if (source->getChildElementAllSubText ("Device", {}).contains ("Generator"))
-            generator = source->getChildElementAllSubText ("Device", {});
-    if (generator.isEmpty())
-        return false;
-    configuration->deleteAllChildElementsWithTagName ("Groups");
-    auto* group = configuration->createNewChildElement ("Groups")->createNewChildElement ("Group-1");
-    group->createNewChildElement ("Name")->addTextElement ("Stage");
-    group->createNewChildElement ("HostWindow")->addTextElement ("Vantor");
-    auto* measurement = group->createNewChildElement ("Measurements")->createNewChildElement ("Measurement1");
-    for (auto [key, value] : { std::pair<const char*, juce::String> { "Name", "FOH" }, { "Type", "0" }, { "FFT", "16384" },
-                               { "SourceMea", juce::String (generator.hashCode()) }, { "ChMea", "0" } })
-        measurement->createNewChildElement (key)->addTextElement (value);
-    return document->writeTo (working);
-}
-
-/** Screen pixels of exactly that colour inside the area of the window (window pixels). */
-int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Rectangle<int> inWindow, const juce::String& window)
-{
-    int count = 0;
-    const auto area = (inWindow + windowGeometry (window).getPosition()).getIntersection (screen.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += screen.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
-    return count;
-}
-
-// Where the 900 x 600 window shows them (window pixels).
-const juce::Point<int> generatorOnButton { 847, 431 }, rowStartArrow { 844, 350 };
-const juce::Rectangle<int> graphArea { 181, 113, 510, 392 }, dataBarArea { 15, 110, 149, 369 };
+const juce::Rectangle<int> dataBarArea { 15, 110, 149, 369 };
 
 TEST (Application, SpaceCapturesTheRunningSpectrumUnderTheTypedName)
 {
     ScopedFreshHome home;
     const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
     const auto file = home.getDataFolder().getChildFile ("Traces/Spectrum/Session Data/FOH left.srf");
-    ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working));
+    ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working, "Stage", "FOH"));
     juce::Colour traceColour;
     {
         RunningApp app;

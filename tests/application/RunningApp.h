@@ -187,6 +187,59 @@ inline juce::String openWindowWithKeys (const juce::String& mainWindow, const ju
     return window;
 }
 
+/** Starts the program once so that it writes its configuration (the working file given), then
+    puts a tab of that name with a spectrum of the generator's loopback into it, in the window
+    "Vantor". The document is handed to adjust (when given) before it is written. */
+inline bool prepareTabWithGeneratorSpectrum (const juce::File& working, const juce::String& tab, const juce::String& spectrum,
+                                             const std::function<void (juce::XmlElement& configuration)>& adjust = {})
+{
+    {
+        RunningApp first;
+        if (! first.started() || waitForMainWindow().isEmpty())
+            return false;
+        first.requestQuit();
+        if (first.waitForExit (10000) != 0)
+            return false;
+    }
+    auto document = juce::parseXML (working);
+    auto* configuration = document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
+    auto* sources = configuration != nullptr ? configuration->getChildByName ("Sources") : nullptr;
+    if (sources == nullptr)
+        return false;
+    juce::String generator;
+    for (auto* source : sources->getChildIterator())
+        if (source->getChildElementAllSubText ("Device", {}).contains ("Generator"))
+            generator = source->getChildElementAllSubText ("Device", {});
+    if (generator.isEmpty())
+        return false;
+    configuration->deleteAllChildElementsWithTagName ("Groups");
+    auto* group = configuration->createNewChildElement ("Groups")->createNewChildElement ("Group-1");
+    group->createNewChildElement ("Name")->addTextElement (tab);
+    group->createNewChildElement ("HostWindow")->addTextElement ("Vantor");
+    auto* measurement = group->createNewChildElement ("Measurements")->createNewChildElement ("Measurement1");
+    for (auto [key, value] : { std::pair<const char*, juce::String> { "Name", spectrum }, { "Type", "0" }, { "FFT", "16384" },
+                               { "SourceMea", juce::String (generator.hashCode()) }, { "ChMea", "0" } })
+        measurement->createNewChildElement (key)->addTextElement (value);
+    if (adjust)
+        adjust (*configuration);
+    return document->writeTo (working);
+}
+
+/** Screen pixels of exactly that colour inside the area of the window (window pixels). */
+inline int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Rectangle<int> inWindow, const juce::String& window)
+{
+    int count = 0;
+    const auto area = (inWindow + windowGeometry (window).getPosition()).getIntersection (screen.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += screen.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return count;
+}
+
+// Where a 900 x 600 main window with one tab of one measurement shows them (window pixels).
+inline const juce::Point<int> generatorOnButton { 847, 431 }, rowStartArrow { 844, 350 };
+inline const juce::Rectangle<int> graphArea { 181, 113, 510, 392 };
+
 /** The title of the program's alerts and questions (and of its splash). */
 inline const juce::String alertTitle { "Vantor v8" };
 

@@ -28,6 +28,14 @@ juce::String waitForWindow (const juce::String& title, int timeoutMs)
     return id;
 }
 
+/** Whether X shows the window now: a window is found by its title before it is mapped, and
+    focusing it then fails. */
+bool isViewable (const juce::String& window)
+{
+    juce::String info;
+    return runProgram ({ "xwininfo", "-id", window }, 10000, &info) && info.contains ("IsViewable");
+}
+
 class ClientWindowProgram : public ServedRoomTabTest
 {
 protected:
@@ -105,22 +113,30 @@ TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfte
         return (dialog = waitForWindow ("Connect To Vantor Server", 1500)).isNotEmpty();
     }, 45000)) << "Alt+R opened no connect dialog";
 
-    // Into the address field (below the title bar), the address, Tab, the port.
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", dialog }));
-    ASSERT_TRUE (XDriver::xdotool ({ "mousemove", "--window", dialog, "280", "60" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "click", "1" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "40", "127.0.0.1" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "Tab" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "ctrl+a" }));
-    ASSERT_TRUE (XDriver::xdotool ({ "type", "--delay", "40", juce::String (port) }));
-    screenshotOfWindow (dialog, juce::File (VANTOR_ARTEFACT_DIR), "ClientConnectDialogFilledIn");
-    ASSERT_TRUE (XDriver::xdotool ({ "key", "Return" }));
-
-    ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 15000)) << "the dialog stayed";
+    // Into the address field (below the title bar), the address, Tab, the port, Return; again
+    // while the dialog stays (a key lost on a loaded display leaves a wrong address).
+    ASSERT_TRUE (waitFor ([&] { return isViewable (dialog); }, 15000)) << "the dialog was never shown";
+    int attempts = 0;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", dialog });
+        XDriver::xdotool ({ "mousemove", "--window", dialog, "280", "60" });
+        XDriver::xdotool ({ "click", "1" });
+        XDriver::xdotool ({ "key", "ctrl+a" });
+        XDriver::xdotool ({ "type", "--delay", "40", "127.0.0.1" });
+        XDriver::xdotool ({ "key", "Tab" });
+        XDriver::xdotool ({ "key", "ctrl+a" });
+        XDriver::xdotool ({ "type", "--delay", "40", juce::String (port) });
+        if (attempts++ == 0)
+            screenshotOfWindow (dialog, juce::File (VANTOR_ARTEFACT_DIR), "ClientConnectDialogFilledIn");
+        XDriver::xdotool ({ "key", "Return" });
+        return waitFor ([&] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 8000);
+    }, 45000)) << "the dialog stayed";
     ASSERT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 10000));
     runMessageLoopFor (1500);
     EXPECT_EQ (server->getNumConnections(), 1) << "the program keeps the connection";
+    // The server's tab in a window of its own.
+    EXPECT_TRUE (waitForWindow ("Client Window", 10000).isNotEmpty()) << "no client window";
     screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "ClientConnected");
 
     // The server goes away and comes back on its port: the program finds it by discovery.
@@ -128,6 +144,20 @@ TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfte
     juce::Thread::sleep (500);
     restartServer();
     EXPECT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 15000)) << "no reconnection";
+
+    // Closing the client window ends the session: the connection goes and does not come back.
+    juce::String clientWindow;
+    ASSERT_TRUE (waitFor ([&] { return (clientWindow = findWindowTitled ("Client Window")).isNotEmpty() && isViewable (clientWindow); }, 15000));
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto width = windowGeometry (clientWindow).getWidth();
+        XDriver::xdotool ({ "mousemove", "--window", clientWindow, juce::String (width - 16), "11" });
+        XDriver::xdotool ({ "click", "1" });
+        return waitFor ([&] { return findWindowTitled ("Client Window").isEmpty(); }, 3000);
+    }, 20000)) << "the client window stayed";
+    EXPECT_TRUE (waitFor ([&] { return server->getNumConnections() == 0; }, 10000));
+    runMessageLoopFor (5000);
+    EXPECT_EQ (server->getNumConnections(), 0) << "nothing connects again after the window was closed";
 
     EXPECT_EQ (quitProgram(), 0);
     const auto configuration = programHome.getChildFile ("Documents/Vantor v8/Config/VantorConfig.xml").loadFileAsString();

@@ -1,0 +1,217 @@
+// Two instances of the program on one machine, each with a HOME of its own: one serves its tab
+// "Live" (a spectrum "Mic" of the generator's 1 kHz sine) over the API, the other connects to
+// it with "Client Window..." and shows that spectrum in its "Client Window", starts it there,
+// and says so when the server is killed.
+
+#include "../../application/RunningApp.h"
+#include "../server/ApiServerTestSupport.h"
+
+#include "api/client/IApiConnection.h"
+
+namespace vantor::test
+{
+namespace
+{
+const juce::File artefacts { VANTOR_ARTEFACT_DIR };
+
+/** The program in the test's environment but for its HOME. */
+pid_t startProgramWithHome (const juce::File& home)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string (*variable).rfind ("HOME=", 0) != 0)
+            variables.emplace_back (*variable);
+    variables.push_back ("HOME=" + home.getFullPathName().toStdString());
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back (variable.data());
+    envp.push_back (nullptr);
+    char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
+    pid_t pid = -1;
+    return ::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+void endProgram (pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, nullptr, 0);
+    pid = -1;
+}
+
+/** The column (window x) of the highest pixel of that colour in the area; -1 when none. */
+int peakColumn (const juce::Image& screen, juce::Colour colour, juce::Rectangle<int> inWindow, const juce::String& window)
+{
+    const auto area = (inWindow + windowGeometry (window).getPosition()).getIntersection (screen.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
+                return x - windowGeometry (window).getX();
+    return -1;
+}
+
+class TwoPrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! canDriveDisplay())
+            GTEST_SKIP() << "needs the display and xdotool that scripts/test.sh provides";
+        ::setenv (ApiWire::portOffsetVariable, "-13000", 1);   // beside the other suites' ports
+        ::setenv (ApiWire::broadcastAddressVariable, "127.0.0.1", 1);
+        port = findFreePort();
+        ASSERT_GT (port, 0);
+        ASSERT_TRUE (clientHome.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        probe.reset();
+        endProgram (clientPid);
+        server.reset();
+        ::unsetenv (ApiWire::broadcastAddressVariable);
+        ::unsetenv (ApiWire::portOffsetVariable);
+        clientHome.deleteRecursively();
+    }
+
+    /** The serving program: the tab "Live" with "Mic", the generator a 1 kHz sine (off), the
+        API on the port. Its main window's id (the client's main window has the same title). */
+    juce::String startServer (const juce::String& clientMain = {})
+    {
+        server = std::make_unique<RunningApp>();
+        if (! server->started())
+            return {};
+        juce::String window;
+        waitFor ([&]
+        {
+            for (const auto& id : windowsTitled (mainWindowTitle))
+                if (id != clientMain && windowGeometry (id).getWidth() >= 800)
+                    window = id;
+            return window.isNotEmpty();
+        }, 60000);
+        return window;
+    }
+
+    /** A connection of the test's own to the serving program, for probing it. */
+    IApiConnection& probeServer()
+    {
+        if (probe == nullptr || ! probe->isConnected())
+        {
+            probe.reset (createApiConnection (0));
+            waitFor ([&] { return probe->connect ("127.0.0.1", port); }, 30000);
+        }
+        return *probe;
+    }
+
+    ScopedFreshHome serverHome;
+    juce::File clientHome { juce::File::createTempFile ("client-home") };
+    std::unique_ptr<RunningApp> server;
+    std::unique_ptr<IApiConnection> probe;
+    pid_t clientPid = -1;
+    int port = -1;
+};
+
+TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndTellsWhenTheServerIsGone)
+{
+    const auto working = serverHome.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working, "Live", "Mic", [this] (juce::XmlElement& configuration)
+    {
+        configuration.deleteAllChildElementsWithTagName ("API");
+        auto* api = configuration.createNewChildElement ("API");
+        api->createNewChildElement ("Port")->addTextElement (juce::String (port));
+        api->createNewChildElement ("Enabled")->addTextElement ("1");
+        api->createNewChildElement ("ApiPassword");
+        auto* generator = configuration.getChildByName ("SignalGenerator");
+        if (generator == nullptr)
+            generator = configuration.createNewChildElement ("SignalGenerator");
+        // A sine of 1 kHz, about 18 dB below full scale.
+        for (auto [key, value] : { std::pair<const char*, const char*> { "Type", "2" }, { "Freq1", "1000" }, { "Level", "-12" },
+                                   { "Level1", "-6" } })
+        {
+            generator->deleteAllChildElementsWithTagName (key);
+            generator->createNewChildElement (key)->addTextElement (value);
+        }
+    }));
+    const auto serverWindow = startServer();
+    ASSERT_TRUE (serverWindow.isNotEmpty()) << "the serving program showed no window";
+    EXPECT_FALSE (probeServer().isGeneratorOn());
+    const auto traceColour = probeServer().getMeasurementColour ("R:Live", "Mic");
+
+    // The client: Alt+R, the address, Tab, the port, Return, until the dialog has gone.
+    clientPid = startProgramWithHome (clientHome);
+    ASSERT_GT (clientPid, 0);
+    juce::String clientMain;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        for (const auto& id : windowsTitled (mainWindowTitle))
+            if (id != serverWindow && windowGeometry (id).getWidth() >= 800)
+                clientMain = id;
+        return clientMain.isNotEmpty();
+    }, 60000)) << "the client showed no main window";
+    const auto dialog = openWindowWithKeys (clientMain, "alt+r", "Connect To Vantor Server");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "Alt+R opened no connect dialog";
+    ASSERT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", dialog });
+        XDriver::xdotool ({ "key", "ctrl+a" });
+        typeText ("127.0.0.1");
+        XDriver::xdotool ({ "key", "Tab" });
+        XDriver::xdotool ({ "key", "ctrl+a" });
+        typeText (juce::String (port));
+        XDriver::xdotool ({ "key", "Return" });
+        return waitFor ([] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 5000);
+    }, 30000)) << "the dialog stayed";
+
+    // "Client Window" with the tab and the row; the generator's On, then the row's arrow.
+    const auto clientWindow = waitForWindowTitled ("Client Window", 15000);
+    ASSERT_TRUE (clientWindow.isNotEmpty()) << "no client window";
+    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (clientWindow) && windowGeometry (clientWindow).getWidth() == 900; }, 10000));
+    screenshotOfWindow (clientWindow, artefacts, "TwoProgramsClientWindow");
+    ASSERT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", clientWindow });
+        if (! probeServer().isGeneratorOn())
+            clickInWindow (clientWindow, generatorOnButton);
+        waitFor ([&] { return probeServer().isGeneratorOn(); }, 2000);
+        if (! probeServer().isRunning ("R:Live", "Mic"))
+            clickInWindow (clientWindow, rowStartArrow);
+        return waitFor ([&] { return probeServer().isRunning ("R:Live", "Mic"); }, 3000);
+    }, 40000)) << "the server's generator and measurement were not started from the client";
+    EXPECT_TRUE (probeServer().isGeneratorOn());
+
+    // Within 3 s the client's graph draws the server's spectrum, its peak in the column where
+    // the server's own graph has it (both windows 900 x 600, one tab of one spectrum).
+    juce::Image clientShot, serverShot;
+    int clientPeak = -1, serverPeak = -1;
+    EXPECT_TRUE (waitFor ([&]
+    {
+        clientShot = screenshotOfWindow ("root", artefacts, "TwoProgramsClientGraph");
+        return clientShot.isValid() && pixelsOf (clientShot, traceColour, graphArea, clientWindow) > 50
+            && (clientPeak = peakColumn (clientShot, traceColour, graphArea, clientWindow)) >= 0;
+    }, 3000)) << "the client's graph shows no spectrum";
+    XDriver::xdotool ({ "windowraise", serverWindow });
+    EXPECT_TRUE (waitFor ([&]
+    {
+        serverShot = screenshotOfWindow ("root", artefacts, "TwoProgramsServerGraph");
+        return serverShot.isValid() && (serverPeak = peakColumn (serverShot, traceColour, graphArea, serverWindow)) >= 0;
+    }, 10000)) << "the server's graph shows no spectrum";
+    EXPECT_NEAR (clientPeak, serverPeak, 8) << "the 1 kHz column";
+    RemoteTraceData data;
+    ASSERT_TRUE (probeServer().getData ("R:Live", "Mic", probeServer().bandingField (-1), 3, data));
+    int loudest = 1;
+    for (int i = 2; i < data.count; ++i)
+        if (data.levels[(size_t) i] > data.levels[(size_t) loudest])
+            loudest = i;
+    EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine: " << data.levels[(size_t) loudest] << " dB of " << data.count << " points";
+
+    // The server is killed: the client's readout says so (screenshot). Finding a server again
+    // is the client-window program test's.
+    probe.reset();
+    server.reset();
+    XDriver::xdotool ({ "windowraise", clientWindow });
+    EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Client Window").isNotEmpty(); }, 5000)) << "the window stays";
+    screenshotOfWindow ("root", artefacts, "TwoProgramsServerGone");
+}
+}
+}
