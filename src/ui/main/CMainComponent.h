@@ -148,6 +148,9 @@ public:
     /** User view slot 0-9 (key (slot + 1) mod 10); slot 9, the multi-spectrum view, needs a
         running measurement in the shown tab, else a warning says so and nothing changes. */
     void selectUserView (int slot);
+    /** Stores the shown plot layout as user view preset of that slot (0-8; -1 the first free
+        one) after asking for its name; the multi-spectrum layout is refused with a warning. */
+    void captureIntoUserView (int slot);
     /** Whether a measurement of the shown tab runs. */
     bool isTabMeasuring() const;
     /** A new measurement of the kind the command names (8974 spectrum, 8975 transfer

@@ -7,8 +7,6 @@
 #include "app/CommandDescription.h"
 #include "app/ConfigStore.h"
 #include "app/ISignalGeneratorModel.h"
-#include "app/Localiser.h"
-#include "app/VantorConstants.h"
 #include "data/CDataMgr.h"
 #include "graph/CGraphMgr.h"
 #include "graph/CGraphPlot.h"
@@ -28,6 +26,8 @@
 #include "ui/main/CImpulseComponent.h"
 #include "ui/main/CLiveComponent.h"
 #include "ui/main/CMainWindow.h"
+#include "ui/main/CViewMgr.h"
+#include "ui/main/CViewsDlg.h"
 #include "ui/main/TabViewCache.h"
 #include "ui/widgets/IWindowModel.h"
 
@@ -129,12 +129,6 @@ const MainCommand* findCommand (juce::CommandID id)
 bool isUserView (juce::CommandID id)  { return id >= firstUserView && id < firstUserView + numUserViews; }
 bool isCapture (juce::CommandID id)   { return id >= firstCapture && id < firstCapture + numCaptures; }
 
-// Commands whose target is not part of the program yet.
-void showFeatureNotAvailable()
-{
-    Localiser::getInstance()->showAlertAsync (vantor::kFeatureNotAvailable, {}, false);
-}
-
 void showWarning (const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vantor v8", text);
@@ -180,8 +174,13 @@ void CMainComponent::selectUserView (int slot)
     if (slot > 8 && ! isTabMeasuring())
         return showWarning ("Multi-Spectrum Plot View requires measurements be running.\n"
                             "Start measurements before switching to this view.");
-    // Applying a stored view preset comes with the view presets.
-    showFeatureNotAvailable();
+    applyView (slot);
+}
+
+void CMainComponent::captureIntoUserView (int slot)
+{
+    if (captureView (slot) == notStandardLayout)
+        showWarning ("The Multi-Spectrum Plot View cannot be assigned to a custom View Preset.");
 }
 
 void CMainComponent::newMeasurement (juce::CommandID command)
@@ -283,8 +282,8 @@ void CMainComponent::getCommandInfo (juce::CommandID commandID, juce::Applicatio
     {
         const int slot = commandID - firstUserView;
         const juce::String digit ((slot + 1) % 10);
-        // The slots' preset names come with the view presets.
-        result.setInfo ("--Empty--", "User View " + digit, "Plot Views", flags);
+        const auto name = CViewMgr::getInstance()->getViewName (slot);
+        result.setInfo (name.isNotEmpty() ? name : juce::String ("--Empty--"), "User View " + digit, "Plot Views", flags);
         result.addDefaultKeypress (digit[0], 0);
     }
     else if (isCapture (commandID))
@@ -308,8 +307,7 @@ bool CMainComponent::perform (const InvocationInfo& info)
     }
     if (isCapture (id))
     {
-        // Capturing into a view preset comes with the view presets.
-        showFeatureNotAvailable();
+        captureIntoUserView (id - firstCapture);
         return true;
     }
     if (findCommand (id) == nullptr)
@@ -412,9 +410,11 @@ bool CMainComponent::perform (const InvocationInfo& info)
         case transferLayoutCommand:
             showLayout (true);
             break;
-        case 8214: case 8215:
-            // Capturing and managing view presets come with the view presets.
-            showFeatureNotAvailable();
+        case 8214:
+            captureIntoUserView (-1);
+            break;
+        case 8215:
+            CViewsDlg::show (*this, getTopLevelComponent());
             break;
         case dataBarCommand:
             if (mode == liveMode)

@@ -7,6 +7,9 @@
 
 #include "api/client/IApiConnection.h"
 #include "ui/configurator/CNewMeasDlg.h"
+#include "ui/main/CNewViewDlg.h"
+#include "ui/main/CViewMgr.h"
+#include "ui/main/CViewsDlg.h"
 
 using namespace vantor::test;
 
@@ -54,9 +57,13 @@ std::vector<Expected> expectedCommands()
         { 9002, "Spectrum", "Spec", "Plot Controls", 's', 0 },
         { 9003, "Transfer", "TF", "Plot Controls", 't', 0 },
     };
+    // A user view's short name is its preset's (the built-in presets when none are stored).
     for (int slot = 0; slot < 10; ++slot)
-        rows.push_back ({ 9018 + slot, "--Empty--", "User View " + juce::String ((slot + 1) % 10), "Plot Views",
-                          '0' + (slot + 1) % 10, 0 });
+    {
+        const auto preset = CViewMgr::getInstance()->getViewName (slot);
+        rows.push_back ({ 9018 + slot, preset.isNotEmpty() ? preset : juce::String ("--Empty--"),
+                          "User View " + juce::String ((slot + 1) % 10), "Plot Views", '0' + (slot + 1) % 10, 0 });
+    }
     for (int n = 1; n <= 9; ++n)
         rows.push_back ({ 9473 + n, "Capture User View " + juce::String (n), "Cap View " + juce::String (n), "Plot Views",
                           '0' + n, ctrl });
@@ -275,18 +282,24 @@ TEST_F (MainWindowCommands, RequestsForTheApplicationAndUnbuiltTargetsAreNeverSi
     run (CMainComponent::closeWindowCommand);
     EXPECT_EQ (closeRequests, 1);
 
-    // Commands whose dialogs are not part of the program yet say so (each a second after the
-    // last: the same alert is not repeated within one).
-    juce::int64 now = 0;
-    Localiser::getInstance()->setClock ([&] { return now; });
-    for (auto id : { 9018, 9474, 8214, 8215 })
+    // The view presets: "Capture" asks for the new preset's name, "Manage" opens "User Views".
+    const auto dialogOf = [] (auto* kind)
     {
-        now += 2000;
-        alerts.clear();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<decltype (kind)> (desktop.getComponent (i)))
+                return dialog;
+        return kind;
+    };
+    for (auto [id, isShown] : { std::pair<int, std::function<bool()>> { 8214, [&] { return dialogOf ((CNewViewDlg*) nullptr) != nullptr; } },
+                                { 8215, [&] { return dialogOf ((CViewsDlg*) nullptr) != nullptr; } } })
+    {
         run (id);
-        EXPECT_EQ (alerts, juce::StringArray ("Feature not available.")) << id;
+        EXPECT_TRUE (vantor::test::runMessageLoopUntil (isShown)) << id;
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+        EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! isShown(); })) << id;
     }
-    Localiser::getInstance()->setClock ([] { return juce::Time::currentTimeMillis(); });
 
     // The new-measurement commands open the new-measurement dialog for the shown tab.
     const auto findDialog = []
