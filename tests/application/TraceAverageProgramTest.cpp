@@ -31,12 +31,24 @@ bool chooseFromContextMenu (const juce::String& mainWindow, juce::Point<int> at,
             return false;
         }, 10000))
         return false;
-    settledScreenshotOfWindow (menu, artefacts, "contextMenu");
-    constexpr int border = 2;
     const auto area = windowGeometry (menu);
+    XDriver::xdotool ({ "mousemove", juce::String (area.getX() - 20), juce::String (area.getY() - 20) });
+    const auto plain = settledScreenshotOfWindow (menu, artefacts, "contextMenu");
+    constexpr int border = 2;
     const float itemHeight = (float) (area.getHeight() - 2 * border) / (float) itemCount;
-    const int y = area.getY() + border + juce::roundToInt (itemHeight * ((float) index + 0.5f));
-    return XDriver::xdotool ({ "mousemove", juce::String (area.getCentreX()), juce::String (y), "click", "1" });
+    const int y = border + juce::roundToInt (itemHeight * ((float) index + 0.5f));
+    const juce::Point<int> item (area.getCentreX(), area.getY() + y);
+    // The menu takes a click only on the item it has highlighted under the mouse, and ignores
+    // one that comes right after it opened: the mouse rests there until the item shows
+    // highlighted (an enabled item), then clicks until the menu has gone.
+    XDriver::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y) });
+    const juce::Rectangle<int> row (0, y - 4, area.getWidth(), 8);
+    if (! waitFor ([&] { return changedPixels (plain, screenshotOfWindow (menu, artefacts, "contextMenuItem"), row) > 50; }, 5000))
+        return false;
+    return waitFor ([&] {
+        XDriver::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y), "click", "1" });
+        return waitFor ([&] { return ! windowIsViewable (menu); }, 1500);
+    }, 10000);
 }
 
 /** The content's top left of a dialog window with the framework's title bar and a one-pixel
