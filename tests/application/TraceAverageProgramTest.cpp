@@ -81,7 +81,7 @@ std::optional<juce::Point<int>> iconInDataBar (const juce::Image& screen, juce::
 // The context menu of a selected trace: "Info", "Rename", "Average" and eight more.
 constexpr int contextMenuItems = 11, infoItem = 0, averageItem = 2;
 
-TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownRenamedAndHidden)
+TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
 {
     ScopedFreshHome home;
     const auto session = home.getDataFolder().getChildFile ("Traces/Spectrum/Session Data");
