@@ -58,7 +58,7 @@ protected:
 
         table = std::make_unique<ConfigMeasurementGroupTable>();
         table->setListener (&page);
-        table->setGroupNumber (group ("Stage").getIdString().fromFirstOccurrenceOf (":", false, false).getIntValue());
+        table->setGroupNumber (group ("Stage").getRunningNumber());
         window = std::make_unique<TableWindow> (*table);
         driver = &drive (*window);
     }
@@ -129,7 +129,7 @@ TEST_F (MeasurementGroupTable, RowsShowTransferFunctionsThenSpectraWithOneSepara
     driver->screenshot (artefacts, "groupTableRows");
 
     // Only spectra: no separator; an unknown tab: no rows.
-    table->setGroupNumber (group ("Spectra").getIdString().fromFirstOccurrenceOf (":", false, false).getIntValue());
+    table->setGroupNumber (group ("Spectra").getRunningNumber());
     EXPECT_EQ (list().getNumRows(), 1);
     EXPECT_EQ (table->getSeparatorRow(), -1);
     table->setGroupNumber (9999);
