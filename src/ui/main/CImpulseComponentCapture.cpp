@@ -301,6 +301,8 @@ void CImpulseComponent::sweepFinished (CSignalGeneratorPinkSweep*)
 void CImpulseComponent::finishCapture()
 {
     const bool valid = resultValid, aborted = analysisAborted;
+    // A repeating capture writes no file, also not for a result that comes in after its Stop.
+    const bool single = ! continuous;
     if (! valid || ! continuous)
     {
         stopCapture();
@@ -346,7 +348,8 @@ void CImpulseComponent::finishCapture()
                 WaitCursor wait;
                 analysis.computeAllBands();
             }
-            saveAutomatically (false);
+            if (single)
+                saveAutomatically (false);
         }
     }
     else if (! aborted)
