@@ -12,6 +12,7 @@
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrlIR.h"
 #include "ui/controlbar/panels/ICtrlPanelIR.h"
+#include "ui/main/ImpulseRecordBuffer.h"
 #include "ui/widgets/ConfigurableComponent.h"
 
 #include <atomic>
@@ -74,8 +75,8 @@ public:
         off for a sweep; 4 watches a recording for a full buffer; 5 takes a finished analysis. */
     enum TimerIds : int { repaintTimer = 1, generatorOnTimer, generatorOffTimer, recordingTimer, captureFinishedTimer };
     static constexpr int repaintIntervalMs = 60;
-    /** Samples a recording holds at most (5 x 2^20) before it ends by itself. */
-    static constexpr int recordingLimit = 5242880;
+    /** Samples a recording holds at most before it ends by itself. */
+    static constexpr int recordingLimit = ImpulseRecordBuffer::limit;
     /** A sweep that has not started after this many 1 ms polls fails the capture. */
     static constexpr int sweepStartPolls = 2000;
 
@@ -207,7 +208,7 @@ public:
     bool isCapturing() const noexcept { return capturing; }
     bool isRecording() const noexcept { return recording; }
     /** Samples of the running recording so far. */
-    int getRecordedCount() const noexcept { return recordCount; }
+    int getRecordedCount() const noexcept { return recordBuffer.getCount(); }
 
     //============================================================================== IImpulseAnalysisProgress
     bool captureStarting() override;
@@ -305,12 +306,11 @@ private:
     float captureRate = 0.0f;
     int captureLength = 0, captureAverages = 1;
 
-    // The recording: the buffer is made when it starts and only the driver thread writes to it
-    // until its listener is removed; the count and the full flag are read by the message thread.
-    std::atomic<bool> recording { false }, recordingFull { false };
-    std::vector<float> recordBuffer;
-    std::atomic<int> recordCount { 0 }, recordChannel { -1 }, recordPosition { -1 }, recordBitDepth { 0 };
-    std::atomic<float> recordRate { 0.0f };
+    // The recording: only the driver thread writes to the buffer until the view's listener
+    // leaves the device.
+    std::atomic<bool> recording { false };
+    ImpulseRecordBuffer recordBuffer;
+    std::atomic<int> recordChannel { -1 }, recordPosition { -1 };
     juce::String recordDevice, recordChannelName;
     int recordListenerId = -1;
     juce::String impulseName;

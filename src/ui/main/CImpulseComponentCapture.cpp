@@ -378,7 +378,7 @@ void CImpulseComponent::captureTimerCallback (int timerId)
             SignalGeneratorEngine::getInstance()->turnOff();
             break;
         case recordingTimer:
-            if (! recordingFull)
+            if (! recordBuffer.isFull())
                 return startTimer (recordingTimer, 10);
             stopRecording();
             Localiser::getInstance()->showAlertAsync ("IRRecordMax");
@@ -409,13 +409,8 @@ juce::String CImpulseComponent::startRecording()
     recordChannelName = m.measurementChannelName;
     recordChannel = m.measurementChannel;
     recordPosition = -1;
-    recordRate = m.sampleRate;
-    recordBitDepth = m.bitDepth;
-    recordCount = 0;
-    recordingFull = false;
     recordSource = { true, m.name, m.measurementDevice, m.measurementChannelName, {}, {}, 0.0f, 1, 0.0f };
-    // Made whole now: the driver thread only copies into it.
-    recordBuffer.assign ((size_t) recordingLimit, 0.0f);
+    recordBuffer.start (m.sampleRate, m.bitDepth);
 
     auto* devices = CDAMgr::getInstance();
     juce::BigInteger inputs;
@@ -453,15 +448,15 @@ void CImpulseComponent::stopRecording()
     releaseRecordingDevice();
 
     bool analysed = false;
-    if (! recordBuffer.empty())
+    if (recordBuffer.isAllocated())
     {
-        const int count = recordCount;
-        if (count > 0)
+        if (recordBuffer.getCount() > 0)
         {
             WaitCursor wait;
-            analysed = analysis.loadImpulse (recordRate.load(), recordBuffer.data(), count, recordBitDepth.load());
+            analysed = analysis.loadImpulse (recordBuffer.getSampleRate(), recordBuffer.getSamples(), recordBuffer.getCount(),
+                                             recordBuffer.getBitDepth());
         }
-        std::vector<float>().swap (recordBuffer);
+        recordBuffer.release();
         if (analysed)
         {
             setSource (recordSource);
@@ -475,8 +470,6 @@ void CImpulseComponent::stopRecording()
         cropWidget->setToggled (analysis.isCropped());
 
     recording = false;
-    recordingFull = false;
-    recordCount = 0;
     recordDevice.clear();
     recordChannelName.clear();
     recordChannel = -1;
@@ -490,23 +483,9 @@ void CImpulseComponent::audioBlockReceived (const juce::String& deviceName, cons
 {
     const int position = recordPosition;
     if (channels == nullptr || numSamples <= 0 || numChannels <= 0 || position < 0 || position >= numChannels
-        || channels[position] == nullptr || deviceName != recordDevice)
+        || deviceName != recordDevice)
         return;
-
-    int count = recordCount.load (std::memory_order_relaxed);
-    if (rate != recordRate.load (std::memory_order_relaxed))
-    {
-        recordRate = rate;   // what was recorded at the old rate is of no use
-        count = 0;
-    }
-    recordBitDepth.store (bits, std::memory_order_relaxed);
-
-    const int taken = juce::jmin (numSamples, recordingLimit - count);
-    if (taken > 0)
-        std::copy (channels[position], channels[position] + taken, recordBuffer.data() + count);
-    recordCount.store (count + juce::jmax (0, taken), std::memory_order_release);
-    if (count + taken >= recordingLimit)
-        recordingFull.store (true, std::memory_order_release);
+    recordBuffer.append (channels[position], numSamples, rate, bits);
 }
 
 void CImpulseComponent::getRequiredChannels (juce::BigInteger& channels)
