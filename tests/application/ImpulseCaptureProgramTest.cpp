@@ -50,13 +50,12 @@ int textPixels (const juce::Image& shot, juce::Rectangle<int> inWindow)
     return count;
 }
 
-TEST (Application, TheFirstImpulseIsCapturedInTheImpulseViewAndWrittenWithItsSettings)
+/** The configuration as a user leaves it: a tab "Stage" with the transfer function "Loop" of the
+    generator's loopback against itself, and the impulse panel on 64k and 4 averages. */
+bool prepareLoopbackPair (const ScopedFreshHome& home)
 {
-    ScopedFreshHome home;
     const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
-    ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working, "Stage", "Loop", [] (juce::XmlElement& configuration) {
-        // The measurement becomes a transfer function of the loopback against itself; the
-        // impulse panel offers 64k and 4 averages.
+    return prepareTabWithGeneratorSpectrum (working, "Stage", "Loop", [] (juce::XmlElement& configuration) {
         auto* measurement = configuration.getChildByName ("Groups")->getChildByName ("Group-1")
                                 ->getChildByName ("Measurements")->getChildByName ("Measurement1");
         setChild (*measurement, "Type", "1");
@@ -67,28 +66,42 @@ TEST (Application, TheFirstImpulseIsCapturedInTheImpulseViewAndWrittenWithItsSet
             analysis = configuration.createNewChildElement ("IRAnalysis");
         setChild (*analysis, "FFT", "65536");
         setChild (*analysis, "Avg", "4");
-    }));
-    const auto impulseFile = home.getDataFolder().getChildFile ("Impulse/impulse.wav");
+    });
+}
 
-    RunningApp app;
-    ASSERT_TRUE (app.started());
+/** The program's main window once shown, with the generator switched on in the live view and
+    then "i" pressed until the impulse view shows; empty on failure. */
+juce::String openImpulseViewWithGeneratorOn (const juce::String& prefix)
+{
     const auto window = waitForMainWindow();
-    ASSERT_TRUE (window.isNotEmpty());
-    ASSERT_TRUE (waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000));
+    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+        return {};
     juce::Thread::sleep (1000);
     XDriver::xdotool ({ "windowfocus", "--sync", window });
     clickInWindow (window, generatorOnButton);
     juce::Thread::sleep (500);
 
-    // "i": the impulse view in place of the live view.
-    const auto live = screenshotOfWindow (window, artefacts, "impulseProgramLive");
+    const auto live = screenshotOfWindow (window, artefacts, prefix + "Live");
     const auto viewArea = juce::Rectangle<int> (10, 40, 160, 400) + contentOrigin;
-    juce::Image shot;
-    ASSERT_TRUE (waitFor ([&] {
+    const bool shown = waitFor ([&] {
         keysToWindow (window, "i");
-        return waitFor ([&] { shot = screenshotOfWindow (window, artefacts, "impulseProgramView");
+        return waitFor ([&] { const auto shot = screenshotOfWindow (window, artefacts, prefix + "View");
                               return shot.isValid() && changedPixels (live, shot, viewArea) > 5000; }, 2000);
-    }, 20000)) << "i showed no impulse view";
+    }, 20000);
+    return shown ? window : juce::String();
+}
+
+TEST (Application, TheFirstImpulseIsCapturedInTheImpulseViewAndWrittenWithItsSettings)
+{
+    ScopedFreshHome home;
+    ASSERT_TRUE (prepareLoopbackPair (home));
+    const auto impulseFile = home.getDataFolder().getChildFile ("Impulse/impulse.wav");
+
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    const auto window = openImpulseViewWithGeneratorOn ("impulseProgram");
+    ASSERT_TRUE (window.isNotEmpty()) << "no impulse view";
+    juce::Image shot;
     shot = settledScreenshotOfWindow (window, artefacts, "impulseProgramView");
     const int readyPixels = textPixels (shot, statusLine);
     ASSERT_GT (readyPixels, 20) << "the status line shows no \"Ready\"";
@@ -145,4 +158,120 @@ TEST (Application, TheFirstImpulseIsCapturedInTheImpulseViewAndWrittenWithItsSet
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (20000), 0);
 }
+}
+
+namespace
+{
+// The impulse view block's "All Bands" (window pixels), and the dialogs' content origin inside
+// their windows (the framework's 22-pixel title bar).
+const juce::Point<int> allBandsButton { 738, 490 };
+const juce::Point<int> dialogOrigin { 0, 22 };
+// The framework's file chooser: its "file:" box (window pixels).
+const juce::Point<int> chooserFileBox { 320, 438 };
+
+juce::Point<int> inDialog (juce::Rectangle<int> bounds) { return dialogOrigin + bounds.getCentre(); }
+
+/** Pixels darker than an editor's white background: its text. */
+int darkPixels (const juce::Image& shot, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (shot.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += shot.getPixelAt (x, y).getBrightness() < 0.4f ? 1 : 0;
+    return count;
+}
+
+/** Clicks the point of the window until a window of that title shows; its id or empty. */
+juce::String clickUntilWindow (const juce::String& window, juce::Point<int> point, const juce::String& title)
+{
+    juce::String found;
+    waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        clickInWindow (window, point);
+        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
+    }, 30000);
+    return found;
+}
+}
+
+TEST (Application, AllBandsOfACapturedImpulseSavesItsReportAndTheSTIDetailKeepsTheCalibrationOffset)
+{
+    ScopedFreshHome home;
+    ASSERT_TRUE (prepareLoopbackPair (home));
+    const auto impulseFile = home.getDataFolder().getChildFile ("Impulse/impulse.wav");
+    RunningApp app;
+    ASSERT_TRUE (app.started());
+    const auto window = openImpulseViewWithGeneratorOn ("allBandsProgram");
+    ASSERT_TRUE (window.isNotEmpty()) << "no impulse view";
+
+    // A capture, then "All Bands".
+    ASSERT_TRUE (waitFor ([&] {
+        clickInWindow (window, startButton);
+        return waitFor ([&] { return impulseFile.existsAsFile(); }, 30000);
+    }, 60000)) << "no capture";
+    juce::Thread::sleep (500);
+    const auto allBands = clickUntilWindow (window, allBandsButton, "All Bands");
+    ASSERT_TRUE (allBands.isNotEmpty()) << "\"All Bands\" did not open";
+    settledScreenshotOfWindow (allBands, artefacts, "allBandsProgramDialog");
+
+    // "Save": the framework's chooser, a path typed, Return.
+    const auto report = home.getHome().getChildFile ("metrics.csv");
+    const auto chooser = clickUntilWindow (allBands, inDialog ({ 330, 361, 60, 19 }), "Save");
+    ASSERT_TRUE (chooser.isNotEmpty()) << "\"Save\" opened no chooser";
+    settledScreenshotOfWindow (chooser, artefacts, "allBandsProgramChooser");
+    ASSERT_TRUE (waitFor ([&] {
+        if (findWindowTitled ("Save").isNotEmpty())
+        {
+            XDriver::xdotool ({ "windowfocus", "--sync", chooser });
+            clickInWindow (chooser, chooserFileBox);
+            XDriver::xdotool ({ "key", "ctrl+a" });
+            XDriver::xdotool ({ "type", "--delay", "20", "--", home.getHome().getChildFile ("metrics").getFullPathName() });
+            XDriver::xdotool ({ "key", "Return" });
+            juce::Thread::sleep (500);
+            if (findWindowTitled ("Save").isNotEmpty())
+                XDriver::xdotool ({ "key", "Return" });
+        }
+        return waitFor ([&] { return report.existsAsFile(); }, 3000);
+    }, 30000)) << "no report written";
+    screenshotOfWindow ("root", artefacts, "allBandsProgramSaved");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (report.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("Date\t"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1) << "every line ends with CRLF";
+    EXPECT_TRUE (text.contains ("\r\n%Alcons (S)\t"));
+    EXPECT_TRUE (text.contains ("\r\nOct\t1kHz\t"));
+
+    // "Detail": tick "ChkAcoustic", type 90 in the offset, Return, OK; opened again it keeps both.
+    const juce::Rectangle<int> acoustic { 35, 205, 40, 30 }, offset { 195, 239, 55, 20 }, ok { 276, 311, 50, 19 };
+    auto detail = clickUntilWindow (allBands, inDialog ({ 60, 350, 50, 19 }), "STI Detail");
+    ASSERT_TRUE (detail.isNotEmpty()) << "\"Detail\" opened nothing";
+    const auto before = settledScreenshotOfWindow (detail, artefacts, "stiDetailProgramOpened");
+    XDriver::xdotool ({ "windowfocus", "--sync", detail });
+    clickInWindow (detail, dialogOrigin + acoustic.getPosition() + juce::Point<int> (10, 15));
+    juce::Thread::sleep (300);
+    clickInWindow (detail, inDialog (offset));
+    XDriver::xdotool ({ "key", "ctrl+a" });
+    XDriver::xdotool ({ "type", "--delay", "30", "--", "90" });
+    XDriver::xdotool ({ "key", "Return" });
+    juce::Thread::sleep (500);
+    const auto typed = settledScreenshotOfWindow (detail, artefacts, "stiDetailProgramTyped");
+    const auto toggleArea = acoustic + dialogOrigin, offsetArea = offset.reduced (2) + dialogOrigin;
+    EXPECT_GT (changedPixels (before, typed, toggleArea), 5) << "the tick did not show";
+    clickInWindow (detail, inDialog (ok));
+    ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("STI Detail").isEmpty(); }, 10000)) << "OK did not close it";
+
+    detail = clickUntilWindow (allBands, inDialog ({ 60, 350, 50, 19 }), "STI Detail");
+    ASSERT_TRUE (detail.isNotEmpty()) << "\"Detail\" did not open again";
+    const auto reopened = settledScreenshotOfWindow (detail, artefacts, "stiDetailProgramReopened");
+    EXPECT_LE (changedPixels (typed, reopened, toggleArea), 2) << "the flag is not on again";
+    EXPECT_GT (changedPixels (before, reopened, toggleArea), 5);
+    // "90.00" has a glyph more than "0.00", and the field shows the same as it did after typing
+    // 90 and Return.
+    EXPECT_GT (darkPixels (reopened, offsetArea), darkPixels (before, offsetArea));
+    EXPECT_LE (changedPixels (typed, reopened, offsetArea), 2) << "the offset is not 90.00 again";
+
+    app.requestQuit();
+    EXPECT_EQ (app.waitForExit (20000), 0);
 }
