@@ -4,14 +4,15 @@
 // 20 ms, so the Configurator opens and every change in the tree shows without a visible pause.
 // The second figure adds painting the 400-pixel-high tree once; it costs its visible rows only.
 
+#include "FixedWindows.h"
 #include "TemporaryHomeMain.h"
 
 #include "app/ConfigStore.h"
 #include "audio/CDAMgr.h"
 #include "data/CDataMgr.h"
+#include "data/PairManager.h"
 #include "data/SourceRecord.h"
 #include "ui/configurator/ConfigMeasurementTree.h"
-#include "ui/widgets/IWindowController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,37 +24,6 @@ constexpr int windowCount = 10, tabsPerWindow = 10;
 
 juce::String windowName (int w) { return "Window " + juce::String (w + 1); }
 juce::String tabName (int w, int t) { return "Tab " + juce::String (w + 1) + "." + juce::String (t + 1); }
-
-/** The ten windows and their tabs, fixed. */
-struct FixedWindows : IWindowController
-{
-    juce::String getActiveWindowName() override { return windowName (0); }
-    juce::String getActiveTab() override { return tabName (0, 0); }
-    void bringToFront (const juce::String&) override {}
-    juce::StringArray getWindowNames (bool) override
-    {
-        juce::StringArray names;
-        for (int w = 0; w < windowCount; ++w)
-            names.add (windowName (w));
-        return names;
-    }
-    juce::StringArray getTabNames (const juce::String& window) override
-    {
-        juce::StringArray names;
-        const auto w = window.getTrailingIntValue() - 1;
-        for (int t = 0; t < tabsPerWindow; ++t)
-            names.add (tabName (w, t));
-        return names;
-    }
-    bool hasWindow (const juce::String& name) override { return getWindowNames (false).contains (name); }
-    void createWindow (const juce::String&) override {}
-    void closeWindow (const juce::String&) override {}
-    void renameWindow (const juce::String&, const juce::String&) override {}
-    void moveWindowUp (const juce::String&) override {}
-    void moveWindowDown (const juce::String&) override {}
-    void moveTabToWindow (const juce::String&, const juce::String&) override {}
-    void moveTabToNewWindow (const juce::String&) override {}
-};
 
 struct Host : ConfigMeasurementTree::Listener
 {
@@ -86,6 +56,8 @@ struct Bench
             for (int t = 0; t < tabsPerWindow; ++t)
             {
                 const auto tab = tabName (w, t);
+                windows.windowNames.addIfNotAlreadyThere (windowName (w));
+                windows.tabs[windowName (w)].add (tab);
                 manager.createGroup (windowName (w), tab, {});
                 for (int m = 0; m < 10; ++m)
                     manager.createMeasurement (tab, 0, 16384, "Spectrum " + juce::String (m + 1), "Desk", channels[m], {}, {});
@@ -106,6 +78,7 @@ struct Bench
     {
         tree.reset();
         CDataMgr::deleteInstance();
+        PairManager::deleteInstance();
         CDAMgr::closeAll();
         ConfigStore::deleteInstance();
     }
@@ -128,15 +101,22 @@ void rebuildTree (benchmark::State& state)
 {
     auto& b = bench();
     const bool painted = state.range (0) != 0;
+    juce::Image image;
     for (auto _ : state)
     {
         b.tree->rebuildTree();
         if (painted)
-            benchmark::DoNotOptimize (b.tree->createComponentSnapshot (b.tree->getLocalBounds()));
+            image = b.tree->createComponentSnapshot (b.tree->getLocalBounds());
     }
+    int darkPixels = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            darkPixels += image.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
     state.counters["rows"] = b.tree->getTreeView().getNumRowsInTree();
     if (b.tree->getSelectedItem() == nullptr || b.tree->getSelectedItem()->getMeasurementName() != "Response 3")
         state.SkipWithError ("the selection was lost");
+    if (painted && darkPixels == 0)
+        state.SkipWithError ("no row was painted");
 }
 }
 

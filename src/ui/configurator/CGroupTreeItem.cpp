@@ -46,10 +46,8 @@ std::unique_ptr<CGroupTreeItem> CGroupTreeItem::createMeasurementItem (const juc
                                                                        int tabNumber, const juce::String& measurementName,
                                                                        const juce::String& measurementId, int kind)
 {
-    std::unique_ptr<CGroupTreeItem> item (new CGroupTreeItem (windowName, tabName, tabNumber, measurementName, measurementId,
-                                                              labelPrefixFor (kind), false));
-    item->nameEditor->setInputFilter (new FileNameFilter(), true);
-    return item;
+    return std::unique_ptr<CGroupTreeItem> (new CGroupTreeItem (windowName, tabName, tabNumber, measurementName, measurementId,
+                                                                labelPrefixFor (kind), false));
 }
 
 juce::String CGroupTreeItem::labelPrefixFor (int kind)
@@ -67,10 +65,9 @@ juce::String CGroupTreeItem::labelPrefixFor (int kind)
 CGroupTreeItem::CGroupTreeItem (const juce::String& window, const juce::String& tab, int number, const juce::String& measurement,
                                 const juce::String& id, const juce::String& prefix, bool mayHaveSubItems)
     : windowName (window), tabName (tab), tabNumber (number), measurementName (measurement), measurementId (id),
-      labelPrefix (prefix), mayContainSubItems (mayHaveSubItems), nameEditor (std::make_unique<NameEditor> (*this))
+      labelPrefix (prefix), mayContainSubItems (mayHaveSubItems)
 {
     updateUniqueName();
-    nameEditor->addListener (this);
     setOpen (true);
 }
 
@@ -162,21 +159,22 @@ void CGroupTreeItem::beginRename()
     if (view == nullptr || isBeingRenamed())
         return;
 
-    nameEditor->setText (getDisplayName(), juce::sendNotification);
+    auto& editor = getNameEditor();
+    editor.setText (getDisplayName(), juce::sendNotification);
     auto area = getItemPosition (true);
     if (isWindowItem())
         area.setLeft (view->getIndentSize() / 2);
-    view->addAndMakeVisible (*nameEditor);
-    nameEditor->setBounds (area.withHeight (getItemHeight()));
-    nameEditor->grabKeyboardFocus();
-    nameEditor->selectAll();
-    nameEditor->enterModalState (true, nullptr, false);
+    view->addAndMakeVisible (editor);
+    editor.setBounds (area.withHeight (getItemHeight()));
+    editor.grabKeyboardFocus();
+    editor.selectAll();
+    editor.enterModalState (true, nullptr, false);
 }
 
 void CGroupTreeItem::endRename()
 {
     // Taking the focused editor away tells it that it lost the focus, which comes back here.
-    auto* view = nameEditor->getParentComponent();
+    auto* view = nameEditor != nullptr ? nameEditor->getParentComponent() : nullptr;
     if (view == nullptr)
         return;
     if (nameEditor->isCurrentlyModal (false))
@@ -184,14 +182,22 @@ void CGroupTreeItem::endRename()
     view->removeChildComponent (nameEditor.get());
 }
 
-juce::TextEditor& CGroupTreeItem::getNameEditor() noexcept
+juce::TextEditor& CGroupTreeItem::getNameEditor()
 {
+    // Made on first use: a tree of thousands of rows is rebuilt after every change.
+    if (nameEditor == nullptr)
+    {
+        nameEditor = std::make_unique<NameEditor> (*this);
+        nameEditor->addListener (this);
+        if (isMeasurementItem())
+            nameEditor->setInputFilter (new FileNameFilter(), true);
+    }
     return *nameEditor;
 }
 
 bool CGroupTreeItem::isBeingRenamed() const
 {
-    return nameEditor->getParentComponent() != nullptr;
+    return nameEditor != nullptr && nameEditor->getParentComponent() != nullptr;
 }
 
 void CGroupTreeItem::textEditorReturnKeyPressed (juce::TextEditor&)

@@ -71,8 +71,8 @@ public:
     /** Takes the name editor away; the name stays as it was. */
     void endRename();
     bool isBeingRenamed() const;
-    /** The in-place name editor (on the tree only while renaming). */
-    juce::TextEditor& getNameEditor() noexcept;
+    /** The in-place name editor (on the tree only while renaming), made on first use. */
+    juce::TextEditor& getNameEditor();
 
     // juce::TreeViewItem
     bool mightContainSubItems() override { return mayContainSubItems; }

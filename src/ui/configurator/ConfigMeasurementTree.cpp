@@ -68,7 +68,6 @@ void ConfigMeasurementTree::rebuildTree()
     tree.setRootItem (nullptr);
     root = CGroupTreeItem::createRoot();
     root->setListener (this);
-    tree.setRootItem (root.get());
 
     auto& manager = *CDataMgr::getInstance();
     {
@@ -90,6 +89,8 @@ void ConfigMeasurementTree::rebuildTree()
         }
     }
 
+    // Built apart and handed over whole: the tree lays its rows out once.
+    tree.setRootItem (root.get());
     if (openness != nullptr)
         tree.restoreOpennessState (*openness, true);
 
