@@ -500,10 +500,13 @@ void App::showIOConfiguration()
     showIOConfig();
 }
 
-void App::showConfigurator (const juce::String&, const juce::String&, juce::ModalComponentManager::Callback* completion)
+void App::showConfigurator (const juce::String& groupName, const juce::String& measurementName,
+                            juce::ModalComponentManager::Callback* completion)
 {
-    // The page has no tree to select the tab or measurement in yet.
     runConfigurator (ConfiguratorContentComponent::measurementConfigTab, completion);
+    // Without a tab the page keeps what it selects when it opens (the first tab).
+    if (configurator != nullptr && groupName.isNotEmpty())
+        configurator->getContent().getMeasurementPage().findTreeItem (groupName, measurementName, true);
 }
 
 void App::showMeasurementConfig (juce::ModalComponentManager::Callback* completion)

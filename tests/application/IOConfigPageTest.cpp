@@ -50,16 +50,6 @@ const juce::XmlElement* findSourceOf (const juce::XmlElement& config, const juce
     return nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> readConfig (const juce::File& dataFolder)
-{
-    auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
-    if (document == nullptr)
-        return {};
-    if (auto* config = document->getChildByName ("Vantor-Config"))
-        return std::make_unique<juce::XmlElement> (*config);
-    return {};
-}
-
 /** The names of the live spectra (type 0) of the first stored tab, the one in front. */
 juce::StringArray storedSpectra (const juce::XmlElement& config)
 {

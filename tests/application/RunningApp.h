@@ -225,6 +225,30 @@ inline bool prepareTabWithGeneratorSpectrum (const juce::File& working, const ju
     return document->writeTo (working);
 }
 
+/** The stored working configuration ("Vantor-Config" of Config/VantorConfig.xml); null when unreadable. */
+inline std::unique_ptr<juce::XmlElement> readConfig (const juce::File& dataFolder)
+{
+    auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
+    auto* config = document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
+    return config != nullptr ? std::make_unique<juce::XmlElement> (*config) : nullptr;
+}
+
+/** "tab: name name ..." for each stored tab, in tab order. */
+inline juce::StringArray storedTabs (const juce::XmlElement& config)
+{
+    juce::StringArray tabs;
+    if (auto* groups = config.getChildByName ("Groups"))
+        for (auto* group : groups->getChildIterator())
+        {
+            juce::String line = group->getChildElementAllSubText ("Name", {}) + ":";
+            if (auto* measurements = group->getChildByName ("Measurements"))
+                for (auto* measurement : measurements->getChildIterator())
+                    line << " " << measurement->getChildElementAllSubText ("Name", {});
+            tabs.add (line);
+        }
+    return tabs;
+}
+
 /** Screen pixels of exactly that colour inside the area of the window (window pixels). */
 inline int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Rectangle<int> inWindow, const juce::String& window)
 {

@@ -13,29 +13,6 @@ using namespace vantor::test;
 const juce::File artefacts { VANTOR_ARTEFACT_DIR };
 const juce::String promptTitle { "Configuration Prompt" };
 
-std::unique_ptr<juce::XmlElement> readConfig (const juce::File& dataFolder)
-{
-    auto document = juce::parseXML (dataFolder.getChildFile ("Config/VantorConfig.xml"));
-    auto* config = document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
-    return config != nullptr ? std::make_unique<juce::XmlElement> (*config) : nullptr;
-}
-
-/** "tab: name name ..." for each stored tab, in tab order. */
-juce::StringArray storedTabs (const juce::XmlElement& config)
-{
-    juce::StringArray tabs;
-    if (auto* groups = config.getChildByName ("Groups"))
-        for (auto* group : groups->getChildIterator())
-        {
-            juce::String line = group->getChildElementAllSubText ("Name", {}) + ":";
-            if (auto* measurements = group->getChildByName ("Measurements"))
-                for (auto* measurement : measurements->getChildIterator())
-                    line << " " << measurement->getChildElementAllSubText ("Name", {});
-            tabs.add (line);
-        }
-    return tabs;
-}
-
 /** A tab section holding these spectra on the desk's channels 0, 1, ... */
 juce::String groupsSection (const juce::StringArray& tabs, const juce::StringArray& spectraOfFirst)
 {

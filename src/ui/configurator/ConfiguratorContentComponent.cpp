@@ -6,13 +6,14 @@
 
 ConfiguratorContentComponent::ConfiguratorContentComponent (IWindowController& windowController,
                                                             BroadbandMeter::IController& controller)
-    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), ioPage (windowController), meterController (controller)
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), ioPage (windowController), measurementPage (windowController),
+      meterController (controller)
 {
     setTabBarDepth (30);
     const auto colour = findColour (juce::TabbedComponent::backgroundColourId);
     ioPage.setListener (this);
     addTab (ioConfigTabName, colour, &ioPage, false);
-    addTab (measurementConfigTabName, colour, new juce::Component (measurementConfigTabName), true);
+    addTab (measurementConfigTabName, colour, &measurementPage, false);
     meterController.addListener (this);
     // The tab owns the page; the controller follows its deletion and makes a new one next time.
     if (auto* page = meterController.getOptionsPage())
@@ -49,6 +50,13 @@ void ConfiguratorContentComponent::lookAndFeelChanged()
 }
 
 //==============================================================================
+void ConfiguratorContentComponent::ioConfigurationChanged()
+{
+    refreshSplConfig();
+    // Inputs renamed or dropped show in the measurements' rows and settings.
+    measurementPage.refresh();
+}
+
 void ConfiguratorContentComponent::manageMetersRequested()
 {
     if (owner != nullptr && owner->getListener() != nullptr)

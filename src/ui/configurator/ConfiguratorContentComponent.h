@@ -2,14 +2,15 @@
 
 #include "app/AlwaysOnTopSuspender.h"
 #include "spl/BroadbandMeterIController.h"
+#include "ui/configurator/CConfigMeasurement.h"
 #include "ui/configurator/ConfigIO.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Configurator;
 
-/** The Configurator's tabs: "I-O Config", "Measurement Config" (an empty page for now) and
-    "SPL Config", the meter controller's options page when it supplies one. It routes the I-O
+/** The Configurator's tabs: "I-O Config", "Measurement Config" and "SPL Config", the meter
+    controller's options page when it supplies one. It routes the I-O
     page's requests to the Configurator's listener. While it exists no other window stays on
     top of it; an SPL meter window that asks to be on top goes behind it. */
 class ConfiguratorContentComponent : public juce::TabbedComponent,
@@ -33,12 +34,13 @@ public:
     /** Tells the "SPL Config" page that values it shows changed elsewhere. */
     void refreshSplConfig();
     ConfigIO& getIOPage() noexcept { return ioPage; }
+    CConfigMeasurement& getMeasurementPage() noexcept { return measurementPage; }
 
     void lookAndFeelChanged() override;
 
 private:
     // ConfigIO::Listener
-    void ioConfigurationChanged() override { refreshSplConfig(); }
+    void ioConfigurationChanged() override;
     void manageMetersRequested() override;
     void splLogConfigRequested() override;
     void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
@@ -51,6 +53,7 @@ private:
     void keepBehind (juce::DocumentWindow* window);
 
     ConfigIO ioPage;
+    CConfigMeasurement measurementPage;
     AlwaysOnTopSuspender suspender;
     BroadbandMeter::IController& meterController;
     Configurator* owner = nullptr;

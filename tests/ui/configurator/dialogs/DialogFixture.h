@@ -13,6 +13,23 @@
 
 namespace vantor::test
 {
+/** A top-level window showing a component at its size. */
+class ShowingWindow : public juce::DocumentWindow
+{
+public:
+    ShowingWindow (const juce::String& title, juce::Component& content)
+        : juce::DocumentWindow (title, juce::Colours::lightgrey, 0)
+    {
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (40, 40);
+        setVisible (true);
+    }
+    ~ShowingWindow() override { clearContentComponent(); }
+};
+
+
 class ConfigDialogTest : public DataManagerTest
 {
 protected:

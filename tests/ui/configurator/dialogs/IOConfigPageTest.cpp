@@ -31,22 +31,6 @@ public:
     juce::StringArray getTabNames (const juce::String&) override { return { "Main" }; }
 };
 
-/** A top-level window showing a component at its size. */
-class ShowingWindow : public juce::DocumentWindow
-{
-public:
-    ShowingWindow (const juce::String& title, juce::Component& content)
-        : juce::DocumentWindow (title, juce::Colours::lightgrey, 0)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        setContentNonOwned (&content, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-    ~ShowingWindow() override { clearContentComponent(); }
-};
-
 // Tables: a 1-pixel outline, a 26-pixel header, rows of 22 pixels.
 constexpr int headerHeight = 26, rowHeight = 22;
 

@@ -23,21 +23,6 @@ struct RecordingPage : ConfigMeasurementGroupTable::Listener
     juce::StringArray events;
 };
 
-class TableWindow : public juce::DocumentWindow
-{
-public:
-    explicit TableWindow (ConfigMeasurementGroupTable& table) : juce::DocumentWindow ("Group Table", juce::Colours::lightgrey, 0)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        table.setSize (584, 300);
-        setContentNonOwned (&table, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-    ~TableWindow() override { clearContentComponent(); }
-};
-
 class MeasurementGroupTable : public ConfigDialogTest
 {
 protected:
@@ -59,7 +44,8 @@ protected:
         table = std::make_unique<ConfigMeasurementGroupTable>();
         table->setListener (&page);
         table->setGroupNumber (group ("Stage").getRunningNumber());
-        window = std::make_unique<TableWindow> (*table);
+        table->setSize (584, 300);
+        window = std::make_unique<ShowingWindow> ("Group Table", *table);
         driver = &drive (*window);
     }
 
@@ -116,7 +102,7 @@ protected:
 
     RecordingPage page;
     std::unique_ptr<ConfigMeasurementGroupTable> table;
-    std::unique_ptr<TableWindow> window;
+    std::unique_ptr<ShowingWindow> window;
     XDriver* driver = nullptr;
 };
 }
