@@ -156,7 +156,9 @@ juce::String CImpulseComponent::startCapture()
             {
                 analysis.setDropOnFault (! (sweep && m.usesGenerator));
                 analysis.setCaptureWindowType (sweep || isPinkSyncWindowDrop (true) ? sweepWindowType : captureWindowType);
-                setAnalysisSteps (false);
+                // Only a repeating capture goes without them: a single one's analysis gives
+                // STI, %ALcons and the bass ratio with the impulse.
+                setAnalysisSteps (! continuous);
                 // The sweep is armed before the analysis thread starts: its first question is
                 // whether to wait for it.
                 capturing = ! sweep || startSweep();

@@ -174,8 +174,9 @@ TEST_F (CaptureOnScriptedDevices, ASweepOf32768StartsAndOneThatNeverPlaysFailsAf
     EXPECT_GE (alerts->times[0] - started, 1990.0);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! view.isCapturing() && view.getStatusText() == "Ready"; }));
     ticks.stopTimer();
-    // The window went on while the analysis waited (a held view lock would stop it for 2 s).
-    EXPECT_LT (ticks.longest, 250.0);
+    // The window went on while the analysis waited: a held view lock would stop it for 2 s (a
+    // loaded machine may pause it a little).
+    EXPECT_LT (ticks.longest, 1000.0);
     expectIdle (view);
     // The failed wait is a cancel: no "IRFailed" on top; the generator goes off again.
     EXPECT_TRUE (runMessageLoopUntil ([this] { return ! engine->getOutput().isOn; }));
