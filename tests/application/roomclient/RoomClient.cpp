@@ -2,13 +2,16 @@
 // comes in on "in" goes out unchanged on "direct" and through the room's impulse response on
 // "room" (a 10 ms delay, then noise decaying with a reverberation time of 0.8 s, fixed seed).
 // The convolution is uniformly partitioned in blocks of the server's period. It runs until it
-// is killed.
+// is killed, and keeps the number of the server's xruns so far in the file named by its argument
+// (a late cycle on a loaded machine can break the signal the program measures).
 
 #include "RoomImpulse.h"
 
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <cmath>
 #include <complex>
 #include <csignal>
@@ -108,6 +111,13 @@ struct Room
 
 Room room;
 volatile std::sig_atomic_t running = 1;
+std::atomic<int> xruns { 0 };
+
+int xrunCallback (void*)
+{
+    ++xruns;
+    return 0;
+}
 
 int processCallback (jack_nframes_t frames, void*)
 {
@@ -120,8 +130,9 @@ int processCallback (jack_nframes_t frames, void*)
 }
 }
 
-int main()
+int main (int argc, char** argv)
 {
+    const char* xrunFile = argc > 1 ? argv[1] : nullptr;
     jack_status_t status;
     auto* client = jack_client_open ("room", JackNoStartServer, &status);
     if (client == nullptr)
@@ -134,6 +145,7 @@ int main()
     room.room = jack_port_register (client, "room", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     room.prepare (jack_get_buffer_size (client), roomImpulse ((double) jack_get_sample_rate (client)));
     jack_set_process_callback (client, processCallback, nullptr);
+    jack_set_xrun_callback (client, xrunCallback, nullptr);
     if (jack_activate (client) != 0)
         return 1;
     std::signal (SIGTERM, [] (int) { running = 0; });
@@ -141,7 +153,11 @@ int main()
     std::printf ("ready\n");
     std::fflush (stdout);
     while (running)
+    {
+        if (xrunFile != nullptr)
+            std::ofstream (xrunFile, std::ios::trunc) << xruns.load() << "\n";
         usleep (100000);
+    }
     jack_client_close (client);
     return 0;
 }
