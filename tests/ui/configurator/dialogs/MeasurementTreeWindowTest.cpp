@@ -73,6 +73,8 @@ protected:
     {
         if (driver != nullptr)
             XDriver::xdotool ({ "mouseup", "1" });
+        // A dropped item's drag image fades out on the desktop for a moment after the drop.
+        runMessageLoopUntil ([&] { return tree == nullptr || (! tree->isDragAndDropActive() && ! juce::Desktop::getInstance().getAnimator().isAnimating()); });
         window.reset();
         tree.reset();
         PairManager::deleteInstance();

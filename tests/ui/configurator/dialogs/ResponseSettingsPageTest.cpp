@@ -65,6 +65,24 @@ TEST_F (ResponseSettingsPage, ALiveTransferFunctionShowsItsInputsAndAnAverageCoh
     EXPECT_FALSE (mains.getGlobalPanel().isShowing());
     EXPECT_EQ (control<ContributorsListBox> (mains, "ListOfContributors")->getNames(), juce::StringArray ({ "Main", "Left", "Right" }));
     driver->screenshot (artefacts, "responsePages");
+
+    // Laid out once: a new size moves nothing.
+    auto& fft = *control (main, "CboFFT");
+    const auto before = fft.getBounds();
+    main.setSize (main.getWidth() + 100, main.getHeight() + 50);
+    EXPECT_EQ (fft.getBounds(), before);
+}
+
+TEST_F (ResponseSettingsPage, AMeasurementMissingWhenThePageIsBuiltShowsTheDefaults)
+{
+    CConfigResponse page ("Room", "99:Response");
+    page.setBounds (0, 0, 584, 480);
+    EXPECT_EQ (control<juce::ComboBox> (page, "CboFFT")->getText(), "MTW");
+    EXPECT_EQ (control<juce::ComboBox> (page, "CboMagAvgType")->getText(), "Polar");
+    for (const auto* name : { "ChkFFT", "ChkAvg", "ChkPhase", "ChkMag", "ChkWeighting", "ChkMagAvgType" })
+        EXPECT_TRUE (control<juce::Button> (page, name)->getToggleState()) << name;
+    EXPECT_FALSE (control (page, "CboWeighting")->isEnabled());
+    EXPECT_TRUE (control (page, "CboFFT")->isEnabled());
 }
 
 TEST_F (ResponseSettingsPage, AUseGlobalTickShowsTheGlobalValueAndUntickingKeepsIt)

@@ -5,8 +5,8 @@
 // told, as the "Measurement Config" page does.
 
 #include "DialogFixture.h"
+#include "SettingsPagesWindow.h"
 
-#include "app/ChangeMessageHub.h"
 #include "data/CMeasurementAvg.h"
 #include "data/CMeasurementLive.h"
 #include "data/MeasurementGroup.h"
@@ -15,59 +15,6 @@
 
 namespace vantor::test
 {
-/** The host: counts what the page tells and reloads it then. */
-struct ReloadingHost : ConfigMeasurementSettings::Listener
-{
-    void measurementSettingsChanged() override
-    {
-        ++changes;
-        if (reload)
-            reload();
-    }
-    std::function<void()> reload;
-    int changes = 0;
-};
-
-/** Notes the keys of every change message, "<kind>:<key>". */
-struct RecordingChangeListener : IChangeMessageListener
-{
-    RecordingChangeListener()  { ChangeMessageHub::getInstance()->addListener (this); }
-    ~RecordingChangeListener() override { ChangeMessageHub::getInstance()->removeListener (this); }
-    void changeMessageReceived (const CChangeMsg& message) override
-    {
-        for (const auto& property : message.getProperties())
-            keys.add (juce::String (message.getKind()) + ":" + property.first);
-    }
-    juce::StringArray keys;
-};
-
-/** Settings pages side by side in one window, each 584 x 480 as the host gives them. */
-class SettingsPagesWindow : public juce::DocumentWindow
-{
-public:
-    explicit SettingsPagesWindow (std::vector<juce::Component*> pagesToShow)
-        : juce::DocumentWindow ("Settings Pages", juce::Colours::lightgrey, 0), pages (std::move (pagesToShow))
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        for (size_t i = 0; i < pages.size(); ++i)
-        {
-            pages[i]->setBounds (5 + (int) i * 594, 5, pageWidth, pageHeight);
-            content.addAndMakeVisible (pages[i]);
-        }
-        content.setSize (10 + (int) pages.size() * 594, pageHeight + 10);
-        setContentNonOwned (&content, true);
-        setTopLeftPosition (20, 20);
-        setVisible (true);
-    }
-    ~SettingsPagesWindow() override { clearContentComponent(); }
-
-    static constexpr int pageWidth = 584, pageHeight = 480;
-
-    juce::Component content;
-    std::vector<juce::Component*> pages;
-};
-
 class SettingsPageTest : public ConfigDialogTest
 {
 protected:
@@ -135,27 +82,14 @@ protected:
     template <typename Type = juce::Component>
     Type* control (juce::Component& page, const juce::String& name) { return findNamed<Type> (page, name); }
 
-    /** Clicks into the editor, types over its text and presses the keys (none: leaves it as typed). */
     bool typeInto (juce::TextEditor& editor, const juce::String& text, const juce::String& keys)
     {
-        return driver->clickUntil (editor, [&editor] { return editor.hasKeyboardFocus (false); })
-               && driver->key ("ctrl+a") && driver->type (text) && (keys.isEmpty() || driver->key (keys));
+        return SettingsPagesInput::typeInto (*driver, editor, text, keys);
     }
-
-    /** Clicks the tick box until it shows that state. */
-    bool clickToggle (juce::Button& toggle, bool expected)
-    {
-        return driver->clickUntil (toggle, [&toggle, expected] { return toggle.getToggleState() == expected; });
-    }
-
-    /** Opens the box's list and closes it again, so that the box has the keyboard focus;
-        then the keys move its selection as a user's arrow keys do. */
+    bool clickToggle (juce::Button& toggle, bool expected) { return SettingsPagesInput::clickToggle (*driver, toggle, expected); }
     bool moveSelection (juce::ComboBox& box, const juce::String& keys, const std::function<bool()>& effect)
     {
-        if (! driver->clickUntil (box, [] { return isTopModalShowing(); }) || ! driver->key ("Escape")
-            || ! runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }))
-            return false;
-        return driver->key (keys) && runMessageLoopUntil (effect);
+        return SettingsPagesInput::moveSelection (*driver, box, keys, effect);
     }
 
     /** "text|text (off)|...": the items, disabled ones marked. */

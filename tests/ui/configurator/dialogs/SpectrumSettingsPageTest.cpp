@@ -206,6 +206,20 @@ TEST_F (SpectrumSettingsPage, AnAverageCombinesAsChosenAndTakesOnlyTheTicksItAcc
     driver->screenshot (artefacts, "spectrumAveragePage");
 }
 
+TEST_F (SpectrumSettingsPage, TheColourChosenGoesToEveryNamesakeAndTheHostHearsOfIt)
+{
+    manager().setMeasurementColourById (idOf ("Kick", "Stage"), juce::Colours::red);
+    auto& page = showSpectrum ("Kick");
+    const auto colour = member ("Kick").getColour();
+    ASSERT_NE (colour, juce::Colour (juce::Colours::red));
+    ASSERT_TRUE (driver->clickUntil (*control<juce::Button> (page, "BtnColor"), [] { return dynamic_cast<CColorSelectorDlg*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+    auto& dialog = *waitForFront<CColorSelectorDlg>();
+    XDriver dialogDriver (dialog);
+    ASSERT_TRUE (dialogDriver.clickUntil (*findNamed<juce::Button> (dialog, "Apply"), [] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_EQ (member ("Kick", "Stage").getColour(), colour);
+    EXPECT_EQ (host.changes, 1);
+}
+
 TEST_F (SpectrumSettingsPage, AMeasurementThatWentMakesEveryControlDoNothing)
 {
     auto& page = showSpectrum ("Kick");

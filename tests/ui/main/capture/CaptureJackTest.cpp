@@ -142,7 +142,7 @@ TEST_F (CaptureOnTheLoopback, AContinuousCaptureWritesNoFileAndEndsOnStopAndWhen
         previous = analysis.getTimeStamp (CImpulseAnalysis::Result::capture);
     }
     EXPECT_TRUE (view.isCapturing());
-    EXPECT_TRUE (view.hasImpulsePresent());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return view.hasImpulsePresent(); }));   // the view takes each result on its timer
     ASSERT_TRUE (driver->clickUntil (control ("BtnStop"), [&] { return ! view.isCapturing(); }));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return status().getText() == "Ready" && ! analysis.isCapturing(); }));
     runMessageLoopFor (200);
