@@ -156,11 +156,11 @@ const Command commands[] {
 
     // "About" last but the windows: after it closed, a switch of the view mode brings it back.
     { 8194, "About...", "File", 1 },
-    { 8194, "About...", "Help", 2, 0, "fault: a second About shows nothing" },
+    { 8194, "About...", "Help", 2, 0, "fault: a second About showed nothing in one run" },
 
     { 8222, "Rename Window...", "Window", 4 },
     { 8448, "Vantor (the window's own entry)", "Window", 6 },
-    { 8213, "Bring All to Front", "Window", 5 },
+    { 8213, "Bring All to Front", "Window", 5, 0, "the only window is in front already" },
     { 8994, "Command Bar", "View", 15 },
     { 8218, "New Window", "Window", 3 },
     { 8221, "Duplicate Window", "Config", 11 },
@@ -334,7 +334,7 @@ TEST (EndToEnd, EveryCommandOfAFreshRunShowsWhatItDoesOrWhyItCannot)
     }
     EXPECT_TRUE (silent.isEmpty()) << "nothing showed for: " << silent.joinIntoString ("; ");
     EXPECT_TRUE (unclosed.isEmpty()) << "what opened did not close for: " << unclosed.joinIntoString ("; ");
-    // The About window ignores Escape now and then (it closed with it in other runs).
+    // The About window ignores Escape (it closed with it in one run of several).
     EXPECT_TRUE (without (escapeIgnored, { "8194 About... (About)" }).isEmpty())
         << "Escape did not close what opened for: " << escapeIgnored.joinIntoString ("; ");
 
