@@ -78,6 +78,12 @@ std::optional<juce::Point<int>> iconInDataBar (const juce::Image& screen, juce::
                             : std::nullopt;
 }
 
+/** A point inside a row's icon, below its first coloured pixel. */
+juce::Point<int> iconOf (juce::Point<int> firstPixel)
+{
+    return firstPixel + juce::Point<int> (0, 4);
+}
+
 // The context menu of a selected trace: "Info", "Rename", "Average" and eight more.
 constexpr int contextMenuItems = 11, infoItem = 0, averageItem = 2;
 
@@ -192,6 +198,31 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         return waitFor ([&] { return renamed.existsAsFile() && ! average.exists(); }, 5000);
     }, 30000)) << "the file was not renamed";
     EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Trace Info").isEmpty(); }, 10000)) << "OK left the sheet open";
+
+    // A click on its icon hides its curve; another shows it again. The tree shows the new name
+    // once the program has seen the file go: a click while it builds its rows again is lost,
+    // so a click is repeated until the curve has gone.
+    ASSERT_TRUE (waitFor ([&] {
+        screen = settledScreenshotOfWindow ("root", artefacts, "beforeIconClick");
+        row = iconInDataBar (screen, colour, graphLeft);
+        return row.has_value();
+    }, 10000));
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    int clicks = 0;
+    const auto clickIconUntil = [&] (const char* shot, const std::function<bool (int)>& drawn)
+    {
+        clicks = 0;
+        return waitFor ([&] {
+            ++clicks;
+            clickAt (iconOf (*row));
+            return waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, shot);
+                                  return drawn (curvePixels (screen, colour, graphLeft)); }, 4000);
+        }, 20000);
+    };
+    EXPECT_TRUE (clickIconUntil ("curveHidden", [] (int pixels) { return pixels == 0; })) << "the curve stayed after " << clicks << " clicks";
+    std::cerr << "hidden after " << clicks << " clicks\n";
+    EXPECT_TRUE (clickIconUntil ("curveShown", [] (int pixels) { return pixels > 20; })) << "the curve did not come back after " << clicks << " clicks";
+    std::cerr << "shown after " << clicks << " clicks\n";
 
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (10000), 0);

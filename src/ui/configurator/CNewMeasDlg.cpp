@@ -339,8 +339,11 @@ juce::String CNewMeasDlg::readReferenceDevice() const
     return findControl ("CboDeviceRef") != nullptr ? readText ("CboDeviceRef") : readText ("CboDeviceMea");
 }
 
-void CNewMeasDlg::accept()
+void CNewMeasDlg::accept (bool keepOpen)
 {
+    // Each acceptance says for itself whether the dialog stays: an earlier Ctrl+Shift+Return
+    // must not keep it open at the next Return or "OK".
+    answers.keepOpen = keepOpen;
     auto* nameCombo = dynamic_cast<MeasurementNameComboBox*> (findControl ("MeasName"));
     if (nameCombo != nullptr && nameCombo->isSuggestionListShowing() && ! nameCombo->getSuggestedNames().isEmpty())
         return;
@@ -532,8 +535,7 @@ bool CNewMeasDlg::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown() && key.getModifiers().isCtrlDown())
     {
-        answers.keepOpen = true;
-        accept();
+        accept (true);
         return false;
     }
     return juce::DialogWindow::keyPressed (key);

@@ -68,8 +68,9 @@ public:
     bool isKeepOpen() const noexcept { return answers.keepOpen; }
     bool isAccepted() const noexcept { return accepted; }
 
-    /** The checks and the hand-over described with the class. */
-    void accept();
+    /** The checks and the hand-over described with the class; kept open, the dialog offers a
+        fresh form for the next measurement instead of closing. */
+    void accept (bool keepOpen = false);
     /** The name field takes the keyboard focus (a combo box opens its editor). */
     void focusNameField();
 

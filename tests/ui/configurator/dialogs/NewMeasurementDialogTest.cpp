@@ -279,8 +279,11 @@ TEST_F (NewMeasurementDialog, RefusedNamesAndInputsKeepTheDialogAndCtrlShiftRetu
     ASSERT_TRUE (driver->type ("Second") && driver->key ("Escape") && driver->key ("ctrl+shift+Return"));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return live ("B", "Second") != nullptr; }));
     driver->screenshot (artefacts, "newTfKeptOpen");
-    ASSERT_TRUE (driver->key ("Escape") && driver->key ("Escape"));
+    // A plain Return after kept ones creates the last and closes the dialog.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return nameBox()->getText().isEmpty() && nameHasFocus(); }));
+    ASSERT_TRUE (driver->type ("Third") && driver->key ("Escape") && driver->key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogGone(); }));
+    EXPECT_NE (live ("B", "Third"), nullptr);
 }
 
 TEST_F (NewMeasurementDialog, MultiDeviceAsksAboutTwoDevicesAndIgnoredChannelsAreNotOffered)
