@@ -49,6 +49,10 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, int item, const
     }, 30000);
     if (window.isNotEmpty() && ! waitFor ([&] { return windowIsViewable (window); }, 10000))
         return {};
+    // Keys go where X sends them: the dialog takes the focus once it is mapped.
+    const auto focused = [&] { juce::String id; return runProgram ({ "xdotool", "getwindowfocus" }, 10000, &id) && id.trim() == window; };
+    if (window.isNotEmpty() && ! waitFor (focused, 10000))
+        return {};
     return window;
 }
 

@@ -538,7 +538,35 @@ bool CNewMeasDlg::keyPressed (const juce::KeyPress& key)
         accept (true);
         return false;
     }
+    if (typeIntoNameField (key))
+        return true;
     return juce::DialogWindow::keyPressed (key);
+}
+
+bool CNewMeasDlg::typeIntoNameField (const juce::KeyPress& key)
+{
+    // A name typed right after the dialog opened reaches the window before its field has taken
+    // the focus: its characters belong to the name, not to nothing. Keys a control of the form
+    // passed on stay theirs.
+    const auto character = key.getTextCharacter();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (character < ' ' || character == 127 || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown()
+        || (focused != nullptr && focused != this && isParentOf (focused)))
+        return false;
+    auto* field = findControl ("MeasName");
+    if (field == nullptr)
+        return false;
+    focusNameField();
+    // A combo box edits its text in its label's editor.
+    auto* editor = dynamic_cast<juce::TextEditor*> (field);
+    for (auto* child : field->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && editor == nullptr)
+            editor = label->getCurrentTextEditor();
+    if (editor == nullptr)
+        return false;
+    editor->grabKeyboardFocus();
+    editor->insertTextAtCaret (juce::String::charToString (character));
+    return true;
 }
 
 void CNewMeasDlg::enableContributorRows (int onlyFftSize)

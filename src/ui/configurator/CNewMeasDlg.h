@@ -110,6 +110,8 @@ private:
     void finishAccept();
     void showDeviceWarning (const juce::String& key);
     void nameComboChanged();
+    /** Puts a typed character into the name field when no control of the form has the focus. */
+    bool typeIntoNameField (const juce::KeyPress& key);
     void handleAsyncUpdate() override;
 
     juce::String readNameField() const;
