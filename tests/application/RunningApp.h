@@ -52,6 +52,7 @@ public:
     }
 
     bool started() const { return pid > 0; }
+    pid_t getPid() const { return pid; }
 
     /** Waits for the process to end; its exit status, or -1 after the timeout. */
     int waitForExit (int timeoutMs)
