@@ -8,6 +8,7 @@
 //     jackd --no-realtime -n bench -d dummy -r 48000 -p 1024 &
 //     JACK_DEFAULT_SERVER=bench build-release/bin/vantor_bench_api_data
 
+#include "FixedWindows.h"
 #include "JackBenchSession.h"
 #include "TemporaryHomeMain.h"
 
@@ -29,14 +30,13 @@ constexpr const char* tab = "Bench";
 const juce::String dataRequest = "Group:Bench\nMeas:TF\nType:4";
 
 /** One window with the tab. */
-class OneWindow : public IWindowController
+struct OneWindow : FixedWindows
 {
-public:
-    juce::String getActiveWindowName() override { return "Vantor"; }
-    juce::String getActiveTab() override { return tab; }
-    void bringToFront (const juce::String&) override {}
-    juce::StringArray getWindowNames (bool) override { return { "Vantor" }; }
-    juce::StringArray getTabNames (const juce::String&) override { return { tab }; }
+    OneWindow()
+    {
+        windowNames.add ("Vantor");
+        tabs["Vantor"].add (tab);
+    }
 };
 
 juce::MemoryBlock makeMessage (juce::uint32 code, const juce::String& payload)

@@ -324,8 +324,9 @@ public:
         contributors along, copying those the destination lacks. Sends {"Group": destination}. */
     void copyMeasurementToGroup (const juce::String& measurementId, const juce::String& destinationGroup);
     /** Moves the named member to the other tab as a copy with a new id; the original is
-        deleted (dismantled first). Sends {"Group": destination}. */
-    void moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup);
+        deleted (dismantled first). Sends {"Group": destination}. False, with nothing
+        changed, when either tab or the member is missing. */
+    bool moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup);
     /** Dismantles the member of that id, takes it out of the averages of its tab, deletes it
         and sends {"Group": tab}. Only that member goes, whatever names repeat. */
     void deleteMeasurement (const juce::String& measurementId);

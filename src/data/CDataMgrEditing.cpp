@@ -401,7 +401,7 @@ void CDataMgr::copyMeasurementToGroup (const juce::String& measurementId, const 
     sendGroupMessage (ChangeKeys::group, destination->getName());
 }
 
-void CDataMgr::moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup)
+bool CDataMgr::moveMeasurementToGroup (const juce::String& sourceGroup, const juce::String& name, const juce::String& destinationGroup)
 {
     const juce::ScopedLock sl (lock);
     auto* source = findGroupByName (sourceGroup);
@@ -409,13 +409,14 @@ void CDataMgr::moveMeasurementToGroup (const juce::String& sourceGroup, const ju
     const auto* original = source != nullptr && destination != nullptr ? source->findMeasurementByName (name) : nullptr;
     auto copy = original != nullptr ? original->clone() : nullptr;
     if (copy == nullptr)
-        return;
+        return false;
 
     copy->setId (makeMeasurementId (copy->getKind()));
     deleteMeasurement (original->getId());
     copy->setName (destination->makeUniqueMeasurementName (copy->getName()));
     destination->addMeasurement (std::move (copy));
     sendGroupMessage (ChangeKeys::group, destination->getName());
+    return true;
 }
 
 void CDataMgr::deleteMeasurement (const juce::String& measurementId)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/wire/ApiWire.h"
-#include "ui/widgets/IWindowController.h"
+#include "WindowListFake.h"
 
 #include <juce_core/juce_core.h>
 
@@ -65,22 +65,5 @@ struct ApiReply
 };
 
 /** Windows and their tabs as a test sets them. */
-class FakeWindowController : public IWindowController
-{
-public:
-    juce::StringArray windowNames;
-    std::map<juce::String, juce::StringArray> tabs;
-    juce::String activeWindow;
-    juce::StringArray broughtToFront;
-
-    juce::String getActiveWindowName() override { return activeWindow; }
-    juce::String getActiveTab() override { return tabs[activeWindow][0]; }
-    void bringToFront (const juce::String& name) override { broughtToFront.add (name); }
-    juce::StringArray getWindowNames (bool) override { return windowNames; }
-    juce::StringArray getTabNames (const juce::String& window) override
-    {
-        const auto found = tabs.find (window);
-        return found != tabs.end() ? found->second : juce::StringArray();
-    }
-};
+using FakeWindowController = WindowListFake;
 }

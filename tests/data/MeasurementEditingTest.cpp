@@ -265,7 +265,13 @@ TEST_F (MeasurementEditing, MovingToAnotherTabDeletesTheOriginal)
     ASSERT_EQ (manager().startMeasurement (left), "");
     create ("Stage", 0, "Left", "In 2");
 
-    manager().moveMeasurementToGroup ("room", "LEFT", "Stage");
+    // A missing tab or member is told, and changes nothing.
+    EXPECT_FALSE (manager().moveMeasurementToGroup ("Room", "Nobody", "Stage"));
+    EXPECT_FALSE (manager().moveMeasurementToGroup ("Room", "Left", "Nowhere"));
+    EXPECT_FALSE (manager().moveMeasurementToGroup ("Nowhere", "Left", "Stage"));
+    EXPECT_EQ (tab_ ("Stage").getMeasurementNames(), juce::StringArray ({ "Left" }));
+
+    EXPECT_TRUE (manager().moveMeasurementToGroup ("room", "LEFT", "Stage"));
     EXPECT_EQ (tab_ ("Room").getMeasurementIds(), juce::StringArray (both));
     EXPECT_TRUE (tab_ ("Room").getContributors ("Both").isEmpty());
     EXPECT_EQ (tab_ ("Stage").getMeasurementNames(), juce::StringArray ({ "Left", "Left 2" }));

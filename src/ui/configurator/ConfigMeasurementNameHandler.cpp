@@ -112,10 +112,8 @@ bool ConfigMeasurementNameHandler::changeName (const juce::String& tabName, cons
 void ConfigMeasurementNameHandler::askAssumeExisting (const juce::String& measurementId, const juce::String& newName,
                                                       juce::TextEditor* editor, ConfigMeasurementSettings::Listener* listener)
 {
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, questionTitle,
-                                        "To use this name, the inputs must match existing measurements with the same name.\n\n"
-                                        "Would you like this measurement's inputs to be set to those of the existing measurement's definition?",
-                                        {}, {}, nullptr, new AssumeExistingHandler (measurementId, newName, editor, listener));
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, questionTitle, adoptQuestionText, {}, {}, nullptr,
+                                        new AssumeExistingHandler (measurementId, newName, editor, listener));
 }
 
 void ConfigMeasurementNameHandler::askChangeAll (const juce::String& oldName, const juce::String& newName,

@@ -30,6 +30,10 @@ public:
     static inline const juce::String questionTitle { "Singularity of Names" };
     static inline const juce::String emptyNameText { "Please enter a valid name." };
     static inline const juce::String takenNameText { "This measurement name already exists, please specify a unique name." };
+    /** The adopt question, also asked when a measurement is renamed in the measurement tree. */
+    static inline const juce::String adoptQuestionText {
+        "To use this name, the inputs must match existing measurements with the same name.\n\n"
+        "Would you like this measurement's inputs to be set to those of the existing measurement's definition?" };
 
     /** The answers of the two questions; each lives as long as its box. */
     class AssumeExistingHandler;

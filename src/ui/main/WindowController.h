@@ -79,12 +79,13 @@ public:
     void setRemoteWindow (const juce::String& windowName, bool isRemote);
     /** The tab moves into a new window named after its window, with that window's user bar. */
     void openTabInNewWindow (const juce::String& tabName);
+    void moveTabToNewWindow (const juce::String& tabName) override { openTabInNewWindow (tabName); }
     /** Every tab goes to the first other window that is not remote; the emptied window then
         closes. Nothing when there is no such window. */
-    void closeWindow (const juce::String& windowName);
+    void closeWindow (const juce::String& windowName) override;
     /** Renames the window and the host window of each of its tabs' groups (uniqueness is the
         caller's check). */
-    void renameWindow (const juce::String& oldName, const juce::String& newName);
+    void renameWindow (const juce::String& oldName, const juce::String& newName) override;
     juce::String getWindowName (int index);
     juce::String getWindowNameForTab (const juce::String& tabName);
     void setActiveWindowName (const juce::String& name);
@@ -97,7 +98,7 @@ public:
     void bringToFront (const juce::String& windowName) override;
     /** The window hosting the tab shows it. */
     void showTab (const juce::String& tabName);
-    bool hasWindow (const juce::String& name);
+    bool hasWindow (const juce::String& name) override;
     juce::StringArray getWindowNames (bool includeRemote) override;
     /** A name no window has: "" gives "Window"; a taken base loses its trailing digits and
         blanks and takes " 2", " 3" ...; "Vantor" taken continues as "Window". */
@@ -107,10 +108,12 @@ public:
     /** The tab leaves its window (with its remembered view) for the named one, which is made
         when missing, and is shown there; its running live measurements keep running. */
     void moveTab (const juce::String& tabName, const juce::String& windowName);
+    void moveTabToWindow (const juce::String& tabName, const juce::String& windowName) override { moveTab (tabName, windowName); }
     void createWindow (const juce::String& windowName, const juce::String& tabName);
     /** Asks the data manager for a tab "Default Tab" (made unique) hosted by a new window of
         that name (or of a new unique name); the window opens when the tab is announced. */
     void createWindowWithNewTab (const juce::String& windowName);
+    void createWindow (const juce::String& windowName) override { createWindowWithNewTab (windowName); }
     void addTabBeside (const juce::String& existingTab, const juce::String& newTab);
     void renameTab (const juce::String& oldName, const juce::String& newName);
     /** The emptied window closes; otherwise, when the tab was shown, the first tab is. */
@@ -119,8 +122,8 @@ public:
     void moveTabRight (const juce::String& tabName);
     /** For a tab just appended: moves it left until it stands at the position. */
     void moveTabTo (const juce::String& tabName, int position);
-    void moveWindowUp (const juce::String& windowName);
-    void moveWindowDown (const juce::String& windowName);
+    void moveWindowUp (const juce::String& windowName) override;
+    void moveWindowDown (const juce::String& windowName) override;
     /** Every top-level window re-styles and repaints. */
     void refreshWindows();
     /** Replaces the configuration's "WindowController" section. */

@@ -2,7 +2,10 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-void showBubbleMessage (juce::Component& component, const juce::String& text, int milliseconds)
+namespace
+{
+/** A bubble on the desktop that deletes itself once its time is up, and the text it shows. */
+juce::BubbleMessageComponent* createDesktopBubble (const juce::String& text, juce::AttributedString& attributed)
 {
     auto* bubble = new juce::BubbleMessageComponent (150);
     // Always a window of its own: inside a small window (a name prompt is 285 pixels wide) the
@@ -13,8 +16,22 @@ void showBubbleMessage (juce::Component& component, const juce::String& text, in
     bubble->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
 
     bubble->setTitle (text);   // what screen readers say of the bubble
-    juce::AttributedString attributed;
     attributed.append (text, juce::Font (14.0f), bubble->findColour (juce::TooltipWindow::textColourId));
+    return bubble;
+}
+}
+
+void showBubbleMessage (juce::Component& component, const juce::String& text, int milliseconds)
+{
+    juce::AttributedString attributed;
+    auto* bubble = createDesktopBubble (text, attributed);
     // With deleteSelfAfterUse the framework deletes the bubble once its time is up.
     bubble->showAt (&component, attributed, milliseconds, true, true);
+}
+
+void createBriefBubbleMessage (const juce::String& text, juce::Rectangle<int> screenArea)
+{
+    juce::AttributedString attributed;
+    auto* bubble = createDesktopBubble (text, attributed);
+    bubble->showAt (screenArea, attributed, briefBubbleMilliseconds, true, true);
 }

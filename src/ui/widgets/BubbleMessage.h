@@ -6,3 +6,10 @@
     always-on-top window of its own that never takes the keyboard focus; the bubble deletes
     itself afterwards. Message thread only. */
 void showBubbleMessage (juce::Component& component, const juce::String& text, int milliseconds);
+
+/** How long a brief bubble stays. */
+constexpr int briefBubbleMilliseconds = 5000;
+
+/** The same for an area of the screen (e.g. a tree row in screen coordinates), on whichever
+    side of it the bubble fits, for briefBubbleMilliseconds. */
+void createBriefBubbleMessage (const juce::String& text, juce::Rectangle<int> screenArea);

@@ -14,14 +14,14 @@
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/DeviceTableCells.h"
 #include "ui/configurator/MeterContainer.h"
-#include "ui/widgets/IWindowController.h"
+#include "WindowListFake.h"
 
 namespace vantor::test
 {
 namespace
 {
 /** One main window "Vantor" whose tab in front is "Main". */
-class OneWindow : public IWindowController
+class OneWindow : public WindowListFake
 {
 public:
     juce::String getActiveWindowName() override { return "Vantor"; }

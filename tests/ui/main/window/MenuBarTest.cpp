@@ -4,7 +4,7 @@
 #include "app/IColorSchemeController.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/main/VantorMenuBarModel.h"
-#include "ui/widgets/IWindowController.h"
+#include "WindowListFake.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ public:
     bool inputMetersOpen = false, historyOpen = false;
 };
 
-struct Windows : IWindowController
+struct Windows : vantor::test::WindowListFake
 {
     juce::String getActiveWindowName() override { return names[0]; }
     juce::String getActiveTab() override { return {}; }
