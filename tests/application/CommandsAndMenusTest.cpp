@@ -1,19 +1,16 @@
 // The program's commands as a user reaches them: keys, the command bar's buttons and the menu
 // bar's menus, checked by what the screen shows and what the program keeps.
 
+#include "MenuBarLayout.h"
 #include "RunningApp.h"
-
-#include "app/CLookAndFeel.h"
 
 namespace
 {
 using namespace vantor::test;
 
 const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
-// The window's frame: a 1-pixel border, the 22-pixel title bar and the 20-pixel menu bar.
-constexpr int border = 1, titleBarHeight = 22, menuBarHeight = 20;
+constexpr int border = windowBorder;
 const juce::Point<int> contentOrigin { border, border + titleBarHeight + menuBarHeight };
-const juce::StringArray menuNames { "File", "Config", "Options", "View", "Command", "Window", "Help" };
 
 juce::File configurationFile (const ScopedFreshHome& home)
 {
@@ -39,24 +36,6 @@ juce::StringArray storedGroups (const juce::XmlElement& configuration)
         for (auto* group : section->getChildIterator())
             groups.add (textOf (group, "Name") + "@" + textOf (group, "HostWindow"));
     return groups;
-}
-
-/** The centre of a menu bar title in the window, laid out as the program's look-and-feel
-    lays it out: each title as wide as its text plus the bar's height. */
-juce::Point<int> menuTitle (const juce::String& name)
-{
-    CLookAndFeel lookAndFeel;
-    juce::MenuBarComponent bar;
-    bar.setSize (898, menuBarHeight);
-    int x = 0;
-    for (int i = 0; i < menuNames.size(); ++i)
-    {
-        const int width = lookAndFeel.getMenuBarItemWidth (bar, i, menuNames[i]);
-        if (menuNames[i] == name)
-            return { border + x + width / 2, border + titleBarHeight + menuBarHeight / 2 };
-        x += width;
-    }
-    return {};
 }
 
 /** Opens the menu and chooses its nth enabled item (1 = the first) with the keys, repeated
@@ -137,12 +116,8 @@ TEST (Application, KeysAndTheCommandBarFoldTheBarsAndTheWindowKeepsTheTabBarHidd
         }, 30000)) << "a did not hide the tab bar";
         screenshotOfWindow (window, artefacts, "tabBarHiddenByKey");
 
-        // The command bar's last default button is "Ctrl Bar": ten buttons in ten slots along
-        // the bar, 10 pixels in from the content's sides and 60 pixels high at its bottom.
-        const int barWidth = contentWidth - 20, slot = (barWidth - 5) / 10;
-        const int firstX = 10 + ((barWidth - 5) % 10 + 10) / 2;
-        const juce::Point<int> controlBarButton = contentOrigin + juce::Point<int> (firstX + 9 * slot + (slot - 5) / 2,
-                                                                                    contentHeight - 60 + 25);
+        // The command bar's last default button is "Ctrl Bar".
+        const auto controlBarButton = commandBarButton (geometry, 9);
         // The control bar along the live view's right side, below the SPL readout.
         const juce::Rectangle<int> controlBarArea (contentOrigin.x + contentWidth - 120, contentOrigin.y + 200, 100, 150);
         const auto withControlBar = regionOf (window, controlBarArea);

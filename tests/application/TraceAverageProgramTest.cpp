@@ -60,6 +60,13 @@ juce::Point<int> contentOrigin (const juce::String& window, juce::Point<int> con
     return { area.getX() + border, area.getBottom() - border - contentSize.y };
 }
 
+/** Gives the window X's focus, asked again until it takes: right after a dialog has gone the
+    program may still be handing the focus back. */
+bool focusWindow (const juce::String& window)
+{
+    return waitFor ([&] { return XDriver::xdotool ({ "windowfocus", "--sync", window }, 3000); }, 15000);
+}
+
 bool clickAt (juce::Point<int> point)
 {
     return XDriver::xdotool ({ "mousemove", juce::String (point.x), juce::String (point.y), "click", "1" });
@@ -76,6 +83,29 @@ std::optional<juce::Point<int>> iconInDataBar (const juce::Image& screen, juce::
 {
     return screen.isValid() ? firstPixelOf (screen.getClippedImage ({ 0, 0, graphLeft, screen.getHeight() }), colour)
                             : std::nullopt;
+}
+
+/** A point inside a row's icon, below its first coloured pixel. */
+juce::Point<int> iconOf (juce::Point<int> firstPixel)
+{
+    return firstPixel + juce::Point<int> (0, 4);
+}
+
+/** The row's icon in the data bar once the tree has stopped moving it: a file the program
+    adds or renames shows at once, and the tree's next pass over the folder may move its row. */
+std::optional<juce::Point<int>> settledIconInDataBar (juce::Colour colour, int graphLeft, const char* shot)
+{
+    std::optional<juce::Point<int>> row, previous;
+    int sameFor = 0;
+    waitFor ([&] {
+        const auto screen = screenshotOfWindow ("root", artefacts, shot);
+        row = iconInDataBar (screen, colour, graphLeft);
+        sameFor = row.has_value() && row == previous ? sameFor + 1 : 0;
+        previous = row;
+        juce::Thread::sleep (400);
+        return sameFor >= 3;
+    }, 20000);
+    return sameFor >= 3 ? row : std::nullopt;
 }
 
 // The context menu of a selected trace: "Info", "Rename", "Average" and eight more.
@@ -150,6 +180,8 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         }
         return waitFor ([&] { return average.existsAsFile(); }, 5000);
     }, 30000)) << "no Avg FOH.srf in the session folder";
+    // The file is there before the dialog has gone: the main window takes clicks once it has.
+    ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Trace Average").isEmpty(); }, 10000)) << "OK left the dialog open";
     EXPECT_EQ (session.findChildFiles (juce::File::findFiles, false, "*.srf").size(), 3) << "one average, no other file";
     CTraceInfo info;
     ASSERT_TRUE (CTraceFile::readTraceFileInfo (average, info));
@@ -166,7 +198,8 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
     ASSERT_TRUE (row.has_value());
 
     // Its information sheet: select it alone, "Info" from the context menu, a new name, OK.
-    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", mainWindow }));
+    ASSERT_TRUE ((row = settledIconInDataBar (colour, graphLeft, "averageRowSettled")).has_value()) << "the row keeps moving";
+    ASSERT_TRUE (focusWindow (mainWindow));
     ASSERT_TRUE (clickAt (nameOf (*row)));
     juce::String sheet;
     ASSERT_TRUE (waitFor ([&] {
@@ -176,7 +209,9 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         return (sheet = waitForWindowTitled ("Trace Info", 3000)).isNotEmpty();
     }, 30000)) << "no Trace Info sheet";
     ASSERT_TRUE (waitFor ([&] { return windowIsViewable (sheet); }, 10000));
-    settledScreenshotOfWindow (sheet, artefacts, "traceInfo");
+    // The sheet of the average: its colour swatch.
+    const auto sheetShot = settledScreenshotOfWindow (sheet, artefacts, "traceInfo");
+    ASSERT_GT (countPixelsOfColour (sheetShot, sheetShot.getBounds(), colour), 50) << "the sheet of another trace";
     const auto sheetOrigin = contentOrigin (sheet, { 340, 460 });
     const auto renamed = session.getChildFile ("Avg FOH 2.srf");
     EXPECT_TRUE (waitFor ([&] {
@@ -192,6 +227,23 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         return waitFor ([&] { return renamed.existsAsFile() && ! average.exists(); }, 5000);
     }, 30000)) << "the file was not renamed";
     EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Trace Info").isEmpty(); }, 10000)) << "OK left the sheet open";
+
+    // A click on its icon hides its curve; another shows it again. The tree takes the new name
+    // when its next pass over the folder finds the file renamed: until then the row still
+    // stands for the old file, and a click on it is lost. The row is looked for again before
+    // each click, once it stays in place, and the click repeated until the curve follows.
+    ASSERT_TRUE (focusWindow (mainWindow));
+    const auto clickIconUntil = [&] (const char* shot, const std::function<bool (int)>& drawn)
+    {
+        return waitFor ([&] {
+            if ((row = settledIconInDataBar (colour, graphLeft, "beforeIconClick")).has_value())
+                clickAt (iconOf (*row));
+            return waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, shot);
+                                  return drawn (curvePixels (screen, colour, graphLeft)); }, 4000);
+        }, 30000);
+    };
+    EXPECT_TRUE (clickIconUntil ("curveHidden", [] (int pixels) { return pixels == 0; })) << "the curve stayed";
+    EXPECT_TRUE (clickIconUntil ("curveShown", [] (int pixels) { return pixels > 20; })) << "the curve did not come back";
 
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (10000), 0);

@@ -65,6 +65,14 @@ bool XDriver::clickUntil (juce::Component& component, const std::function<bool()
     return effect();
 }
 
+bool XDriver::keyUntil (const juce::String& keys, const std::function<bool()>& effect, int waitMs)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (key (keys) && runMessageLoopUntil (effect, waitMs))
+            return true;
+    return effect();
+}
+
 bool XDriver::doubleClick (juce::Point<int> position)
 {
     return xdotool ({ "mousemove", "--window", getWindowId(), juce::String (position.x), juce::String (position.y),

@@ -38,6 +38,9 @@ public:
         waitMs: on a loaded display a click now and then never reaches the window. Only for
         clicks that do no harm a second time (a Start already running, a Stop already done). */
     bool clickUntil (juce::Component& component, const std::function<bool()>& effect, int waitMs = 4000);
+    /** Sends the keys, and again while the effect does not show within waitMs (a key sent
+        while the window took no focus is lost). Only for keys that do no harm a second time. */
+    bool keyUntil (const juce::String& keys, const std::function<bool()>& effect, int waitMs = 4000);
     /** Presses the left button at that point and releases it after holdMs, serving the
         message loop meanwhile. */
     bool press (juce::Point<int> positionInWindow, int holdMs);

@@ -339,8 +339,11 @@ juce::String CNewMeasDlg::readReferenceDevice() const
     return findControl ("CboDeviceRef") != nullptr ? readText ("CboDeviceRef") : readText ("CboDeviceMea");
 }
 
-void CNewMeasDlg::accept()
+void CNewMeasDlg::accept (bool keepOpen)
 {
+    // Each acceptance says for itself whether the dialog stays: an earlier Ctrl+Shift+Return
+    // must not keep it open at the next Return or "OK".
+    answers.keepOpen = keepOpen;
     auto* nameCombo = dynamic_cast<MeasurementNameComboBox*> (findControl ("MeasName"));
     if (nameCombo != nullptr && nameCombo->isSuggestionListShowing() && ! nameCombo->getSuggestedNames().isEmpty())
         return;
@@ -532,11 +535,38 @@ bool CNewMeasDlg::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown() && key.getModifiers().isCtrlDown())
     {
-        answers.keepOpen = true;
-        accept();
+        accept (true);
         return false;
     }
+    if (typeIntoNameField (key))
+        return true;
     return juce::DialogWindow::keyPressed (key);
+}
+
+bool CNewMeasDlg::typeIntoNameField (const juce::KeyPress& key)
+{
+    // A name typed right after the dialog opened reaches the window before its field has taken
+    // the focus: its characters belong to the name, not to nothing. Keys a control of the form
+    // passed on stay theirs.
+    const auto character = key.getTextCharacter();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (character < ' ' || character == 127 || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown()
+        || (focused != nullptr && focused != this && isParentOf (focused)))
+        return false;
+    auto* field = findControl ("MeasName");
+    if (field == nullptr)
+        return false;
+    focusNameField();
+    // A combo box edits its text in its label's editor.
+    auto* editor = dynamic_cast<juce::TextEditor*> (field);
+    for (auto* child : field->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && editor == nullptr)
+            editor = label->getCurrentTextEditor();
+    if (editor == nullptr)
+        return false;
+    editor->grabKeyboardFocus();
+    editor->insertTextAtCaret (juce::String::charToString (character));
+    return true;
 }
 
 void CNewMeasDlg::enableContributorRows (int onlyFftSize)

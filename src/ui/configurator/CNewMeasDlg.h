@@ -68,8 +68,9 @@ public:
     bool isKeepOpen() const noexcept { return answers.keepOpen; }
     bool isAccepted() const noexcept { return accepted; }
 
-    /** The checks and the hand-over described with the class. */
-    void accept();
+    /** The checks and the hand-over described with the class; kept open, the dialog offers a
+        fresh form for the next measurement instead of closing. */
+    void accept (bool keepOpen = false);
     /** The name field takes the keyboard focus (a combo box opens its editor). */
     void focusNameField();
 
@@ -109,6 +110,8 @@ private:
     void finishAccept();
     void showDeviceWarning (const juce::String& key);
     void nameComboChanged();
+    /** Puts a typed character into the name field when no control of the form has the focus. */
+    bool typeIntoNameField (const juce::KeyPress& key);
     void handleAsyncUpdate() override;
 
     juce::String readNameField() const;

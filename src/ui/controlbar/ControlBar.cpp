@@ -9,15 +9,6 @@
 namespace
 {
 constexpr int viewControlHeight = 53, viewControlMargin = 10, gap = 5;
-
-/** A copy of the icon's drawing in the colour of the buttons' text. */
-std::unique_ptr<juce::Drawable> tinted (std::unique_ptr<ITintableDrawable> icon, juce::Colour colour)
-{
-    if (icon == nullptr || icon->getDrawable() == nullptr)
-        return nullptr;
-    icon->setColour (colour);
-    return icon->getDrawable()->createCopy();
-}
 }
 
 ControlBar::ControlBar (const juce::String& componentName, CGraph* graph)
@@ -51,8 +42,8 @@ void ControlBar::setIconFactory (IIconFactory* factory)
 {
     if (factory != nullptr)
     {
-        const auto ink = viewControl.findColour (juce::TextButton::textColourOffId);
-        viewControl.setPlotImages (tinted (factory->createEmptyBoxIcon(), ink), tinted (factory->createSplitBoxIcon(), ink));
+        auto [onePlot, twoPlots] = ViewPanelParts::plotPicturesFrom (*factory, viewControl.findColour (juce::TextButton::textColourOffId));
+        viewControl.setPlotImages (std::move (onePlot), std::move (twoPlots));
     }
     spectrumRows->setIconFactory (factory);
     responseRows->setIconFactory (factory);

@@ -20,6 +20,7 @@
 #include "ui/controlbar/CSignalGeneratorCtrl.h"
 #include "ui/controlbar/CommandManager.h"
 #include "ui/controlbar/dialogs/CImpulseAllBandsDlg.h"
+#include "ui/controlbar/panels/ViewPanelParts.h"
 
 namespace
 {
@@ -269,6 +270,14 @@ std::shared_ptr<IWidget> CImpulseComponent::findWidget (const juce::String& name
         if (marker != nullptr && marker->getName() == name)
             return marker;
     return nullptr;
+}
+
+void CImpulseComponent::setViewModels (IIconFactory* factory)
+{
+    if (factory == nullptr)
+        return;
+    auto [twoPlots, threePlots] = ViewPanelParts::plotPicturesFrom (*factory, viewControl->findColour (juce::TextButton::textColourOffId));
+    viewControl->setPlotImages (std::move (twoPlots), std::move (threePlots));
 }
 
 //============================================================================== settings

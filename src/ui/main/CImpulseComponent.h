@@ -29,6 +29,7 @@ class CWidgetSelection;
 class CWidgetSlider;
 class CWidgetSmoothing;
 class CWidgetView;
+class IIconFactory;
 class IWidget;
 
 /** The impulse-response mode view of a main window: one impulse analysis, the OpenGL graph
@@ -239,6 +240,8 @@ public:
     //============================================================================== children
     ICtrlPanelIR* getControlPanel() const noexcept { return panel.get(); }
     CViewCtrlIR& getViewControl() noexcept { return *viewControl; }
+    /** The view block's plot buttons take the factory's empty and split boxes; null keeps them. */
+    void setViewModels (IIconFactory* factory);
     CSignalGeneratorCtrl& getGeneratorControl() noexcept { return *generator; }
     /** A widget the view made, by its name ("Min", "Ld", "WidgetViewLog1", "CropWidget", ...). */
     std::shared_ptr<IWidget> findWidget (const juce::String& name) const;

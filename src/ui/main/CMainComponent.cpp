@@ -121,6 +121,8 @@ void CMainComponent::setIconFactory (IIconFactory* factory)
 {
     if (liveView != nullptr)
         liveView->setIconFactory (factory);
+    if (impulseView != nullptr)
+        impulseView->setViewModels (factory);
 }
 
 void CMainComponent::commandStatesChanged()
@@ -342,8 +344,9 @@ bool CMainComponent::canApplyView (int slot)
 
 GraphViewController* CMainComponent::getGraphViewController()
 {
-    // The view state of tabs is the live view's; the impulse view keeps its own layout.
-    return mode == liveMode ? liveView.get() : nullptr;
+    if (mode == liveMode)
+        return liveView.get();
+    return impulseView.get();
 }
 
 //==============================================================================
@@ -398,6 +401,10 @@ void CMainComponent::toggleSplMeter()
 
 void CMainComponent::setLiveIRVisible (bool show)
 {
+    // The live IR plot is the live view's: from the impulse view it would switch the data
+    // manager's live impulse responses off and change the tab's wish.
+    if (mode != liveMode)
+        return;
     if (auto* controller = getGraphViewController())
     {
         controller->setLiveIRVisible (show, tabViewCache->getLiveIRType());
@@ -476,14 +483,15 @@ void CMainComponent::ViewControlListenerVantor::hideTimeIntegration (CViewCtrlIR
 void CMainComponent::ViewControlListenerVantor::showTwoImpulsePlots (CViewCtrlIR*) { owner.impulseView->setNumPlots (2); }
 void CMainComponent::ViewControlListenerVantor::showThreeImpulsePlots (CViewCtrlIR*) { owner.impulseView->setNumPlots (3); }
 
+// The live view block's buttons: the impulse view counts its plots with its own block.
 void CMainComponent::ViewControlListenerVantor::showOnePlot (CViewCtrl*)
 {
-    if (auto* controller = owner.getGraphViewController())
+    if (auto* controller = owner.getGraphViewController(); controller != nullptr && owner.mode == liveMode)
         controller->setNumPlots (1);
 }
 
 void CMainComponent::ViewControlListenerVantor::showTwoPlots (CViewCtrl*)
 {
-    if (auto* controller = owner.getGraphViewController())
+    if (auto* controller = owner.getGraphViewController(); controller != nullptr && owner.mode == liveMode)
         controller->setNumPlots (2);
 }

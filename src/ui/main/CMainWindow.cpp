@@ -20,8 +20,8 @@ CMainWindow::CMainWindow (const juce::String& name, juce::ApplicationCommandMana
 
     if (commands != nullptr)
     {
-        keyMappings = commands->getKeyMappings();
-        addKeyListener (keyMappings);
+        keyMappings = std::make_unique<KeyMappingsListener> (*commands->getKeyMappings());
+        addKeyListener (keyMappings.get());
         menuBar = std::make_unique<VantorMenuBarModel> (*commands);
         setMenuBar (menuBar.get(), menuBarHeight);
     }
@@ -32,9 +32,17 @@ CMainWindow::~CMainWindow()
     setMenuBar (nullptr);
     menuBar.reset();
     if (keyMappings != nullptr)
-        removeKeyListener (keyMappings);
+        removeKeyListener (keyMappings.get());
     clearContentComponent();
     renderingScaleProxy.reset();
+}
+
+bool CMainWindow::KeyMappingsListener::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    constexpr int deleteCharacter = 0x7f;
+    if (key.getKeyCode() == deleteCharacter && key.getModifiers().isCtrlDown())
+        return mappings.keyPressed (juce::KeyPress ('8', key.getModifiers(), '8'), origin);
+    return mappings.keyPressed (key, origin);
 }
 
 bool CMainWindow::isRenderingScaleReassessmentPending() const

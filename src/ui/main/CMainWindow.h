@@ -54,10 +54,23 @@ private:
             : TimerProxy (graphs, &CGraphMgr::reassessRenderingScale, 1) {}
     };
 
+    /** The application's key mappings. X gives Ctrl+8 as DEL (0x7F) with Ctrl held, which the
+        framework passes on as it is: it reaches the mappings as Ctrl+8 here. */
+    class KeyMappingsListener : public juce::KeyListener
+    {
+    public:
+        explicit KeyMappingsListener (juce::KeyListener& mappingsToUse) : mappings (mappingsToUse) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+        bool keyStateChanged (bool isKeyDown, juce::Component* origin) override { return mappings.keyStateChanged (isKeyDown, origin); }
+
+    private:
+        juce::KeyListener& mappings;
+    };
+
     CMainComponent content;
     std::unique_ptr<VantorMenuBarModel> menuBar;
     std::unique_ptr<RenderingScaleReassessorProxy> renderingScaleProxy;
-    juce::KeyListener* keyMappings = nullptr;
+    std::unique_ptr<KeyMappingsListener> keyMappings;
 
     JUCE_DECLARE_NON_COPYABLE (CMainWindow)
 };

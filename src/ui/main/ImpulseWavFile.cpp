@@ -1,6 +1,42 @@
 #include "ui/main/ImpulseWavFile.h"
 
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+/** Whether every chunk of a WAV (RIFF, RF64) or AIFF file fits in the file, up to the sample
+    data, whose length is checked against the header later. The framework's readers allocate
+    what a metadata chunk ("bext", "smpl", "inst", "cue ", "INST") claims before reading it.
+    Other files are left to the readers, which refuse them. */
+bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
+{
+    juce::FileInputStream in (file);
+    char form[4] {};
+    if (! in.openedOk() || in.read (form, 4) != 4)
+        return false;
+    const auto is = [] (const char* bytes, const char* name) { return std::memcmp (bytes, name, 4) == 0; };
+    const bool bigEndian = is (form, "FORM");
+    if (! bigEndian && ! is (form, "RIFF") && ! is (form, "RF64"))
+        return true;
+    in.setPosition (12);
+    while (in.getPosition() + 8 <= fileSize)
+    {
+        char id[4] {};
+        in.read (id, 4);
+        const auto size = (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
+        if ((juce::int64) size > fileSize - in.getPosition())
+            return is (id, "data") || is (id, "SSND");
+        in.setPosition (in.getPosition() + size + (size & 1));
+    }
+    return true;
+}
+
+bool isSampleRateAccepted (double rate)
+{
+    return rate >= ImpulseWavFile::minSampleRate && rate <= ImpulseWavFile::maxSampleRate;   // false for NaN
+}
+}
 
 namespace ImpulseWavFile
 {
@@ -16,7 +52,7 @@ int toInt32 (double x) noexcept
 bool write (const juce::File& file, const double* samples, int count, double sampleRate, int bitDepth,
             const juce::StringPairArray& metadata)
 {
-    if (samples == nullptr || count <= 0 || sampleRate <= 0.0)
+    if (samples == nullptr || count <= 0 || ! isSampleRateAccepted (sampleRate))
         return false;
     if (! file.getParentDirectory().createDirectory())
         return false;
@@ -65,7 +101,7 @@ bool write (const juce::File& file, const double* samples, int count, double sam
 bool read (const juce::File& file, Contents& out)
 {
     const juce::int64 fileSize = file.getSize();
-    if (fileSize <= 0)
+    if (fileSize <= 0 || ! chunksFitTheFile (file, fileSize))
         return false;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -76,7 +112,7 @@ bool read (const juce::File& file, Contents& out)
     const int channels = (int) reader->numChannels;
     const int bytesPerSample = juce::jmax (1, (int) reader->bitsPerSample / 8);
     // The header's claims against what the file holds, before anything is allocated.
-    if (length <= 0 || length > maxSamples || channels <= 0 || channels > 64 || reader->sampleRate <= 0.0
+    if (length <= 0 || length > maxSamples || channels <= 0 || channels > 64 || ! isSampleRateAccepted (reader->sampleRate)
         || length * channels * bytesPerSample > fileSize)
         return false;
 

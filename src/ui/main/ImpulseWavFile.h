@@ -14,10 +14,14 @@ namespace ImpulseWavFile
 {
     /** The longest impulse read: the recording limit, 5,242,880 samples. */
     constexpr juce::int64 maxSamples = 5242880;
+    /** The sample rates read and written: beyond what audio interfaces offer a header is
+        damaged (and the framework's writer overflows on rates of billions). */
+    constexpr double minSampleRate = 1000.0, maxSampleRate = 768000.0;
 
     /** Samples in -1..1 written at 16 or 24 bits as integers (x times 2147483647, rounded half to
-        even, reduced by the writer), at 32 bits as floats clamped to -1..1. False when the
-        folder cannot be written, the writer refuses the format or a write fails. */
+        even, reduced by the writer), at 32 bits as floats clamped to -1..1. False for a rate
+        outside minSampleRate..maxSampleRate, when the folder cannot be written, the writer
+        refuses the format or a write fails. */
     bool write (const juce::File& file, const double* samples, int count, double sampleRate, int bitDepth,
                 const juce::StringPairArray& metadata);
 
@@ -30,7 +34,8 @@ namespace ImpulseWavFile
     };
 
     /** False for a file that is not WAV or AIFF, claims more than maxSamples frames or more
-        data than it holds, or fails to read. */
+        data than it holds, has a chunk larger than the file, a rate outside
+        minSampleRate..maxSampleRate, or fails to read. */
     bool read (const juce::File& file, Contents& out);
 
     /** The 32-bit integer of a sample as stored before the writer reduces it to the depth. */

@@ -134,8 +134,11 @@ void TabViewCache::applyRecord (TabViewRecord& record)
     }
 
     const bool impulse = record.mode == impulseMode;
+    // The layout goes to the graph of the record's mode view, which then shows.
     if (! impulse)
         adjuster.setStandardView (true);
+    else if (! adjuster.isImpulseView())
+        adjuster.showImpulseView();
     controller = adjuster.getGraphViewController();
 
     // The first live IR kind in the list is the live IR plot's kind, not a plot of its own.
@@ -214,7 +217,8 @@ void TabViewCache::rememberTraceOrder()
 {
     const juce::ScopedLock sl (lock);
     auto* graph = findActiveGraph();
-    if (current == nullptr || ! current->getViewOfMode().isStandardView() || graph == nullptr)
+    // The order of the live view's traces: the impulse view shows its one impulse.
+    if (current == nullptr || current->mode != liveMode || ! current->getViewOfMode().isStandardView() || graph == nullptr)
         return;
     const ActiveGraphViewLock view (*graph);
     if (! view)
@@ -237,7 +241,8 @@ void TabViewCache::restoreTraceOrder()
 {
     const juce::ScopedLock sl (lock);
     auto* graph = findActiveGraph();
-    if (current == nullptr || ! current->getViewOfMode().isStandardView() || graph == nullptr)
+    // The order of the live view's traces: the impulse view shows its one impulse.
+    if (current == nullptr || current->mode != liveMode || ! current->getViewOfMode().isStandardView() || graph == nullptr)
         return;
     const ActiveGraphViewLock view (*graph);
     if (! view)

@@ -21,11 +21,12 @@ void ViewAdjuster::applyView (int slot)
             showLiveView();
         setStandardView (view->isStandardView());
     }
-    else
+    else if (isLiveView())
     {
+        // The live view's flag is set before it is left; the impulse view, always standard,
+        // is not sent through the live view and back.
         setStandardView (view->isStandardView());
-        if (isLiveView())
-            showImpulseView();
+        showImpulseView();
     }
     if (! view->isStandardView())
         return;

@@ -225,6 +225,16 @@ bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance)
         && std::abs (pixel.getBlue() - wanted.getBlue()) <= tolerance;
 }
 
+int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour wanted, int tolerance)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += isColour (image.getPixelAt (x, y), wanted, tolerance) ? 1 : 0;
+    return count;
+}
+
 float coverageOf (juce::Colour pixel, juce::Colour colour, juce::Colour background)
 {
     const float p[] { (float) pixel.getRed(), (float) pixel.getGreen(), (float) pixel.getBlue() };

@@ -103,6 +103,8 @@ juce::String xdotool (const juce::StringArray& arguments, int timeoutMs = 15000)
 
 /** Colours of a pixel as read back. */
 bool isColour (juce::Colour pixel, juce::Colour wanted, int tolerance = 40);
+/** How many pixels of the image's area are of that colour within the tolerance (isColour). */
+int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour wanted, int tolerance = 40);
 
 /** How much of the colour a pixel shows over the background (0 .. 1) when it is a blend of
     the two (smoothed line edges), 0 when it is something else. */

@@ -1,5 +1,7 @@
 #include "ui/controlbar/panels/ViewPanelParts.h"
 
+#include "ui/widgets/IIconFactory.h"
+
 namespace ViewPanelParts
 {
 namespace
@@ -61,6 +63,19 @@ std::unique_ptr<juce::Drawable> makePlotPicture (int plots, juce::Colour colour)
     picture->setStrokeFill (juce::FillType (colour));
     picture->setStrokeType (juce::PathStrokeType (1.0f));
     return picture;
+}
+
+std::pair<std::unique_ptr<juce::Drawable>, std::unique_ptr<juce::Drawable>> plotPicturesFrom (IIconFactory& factory,
+                                                                                              juce::Colour colour)
+{
+    const auto tinted = [colour] (std::unique_ptr<ITintableDrawable> icon) -> std::unique_ptr<juce::Drawable>
+    {
+        if (icon == nullptr || icon->getDrawable() == nullptr)
+            return nullptr;
+        icon->setColour (colour);
+        return icon->getDrawable()->createCopy();
+    };
+    return { tinted (factory.createEmptyBoxIcon()), tinted (factory.createSplitBoxIcon()) };
 }
 
 //==============================================================================

@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <utility>
+
+class IIconFactory;
+
 /** What the two view panels share: their rimmed shape and their pair of plot-layout
     buttons. */
 namespace ViewPanelParts
@@ -18,6 +23,11 @@ juce::Colour panelColour (juce::Component& component, int colourId);
 
 /** The one-plot (an empty box) or two-plot (a box split across) picture. */
 std::unique_ptr<juce::Drawable> makePlotPicture (int plots, juce::Colour colour);
+
+/** The icon factory's empty box (first) and split box (second) in that colour, for a panel's
+    plot buttons; null pictures when the factory gives none. */
+std::pair<std::unique_ptr<juce::Drawable>, std::unique_ptr<juce::Drawable>> plotPicturesFrom (IIconFactory& factory,
+                                                                                              juce::Colour colour);
 
 /** "BtnPlot1" and "BtnPlot2": toggling picture buttons of radio group 1, the first on at the
     start, children of the panel that listens to them. Until the panel's owner gives

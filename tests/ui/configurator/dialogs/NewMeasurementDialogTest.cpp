@@ -279,8 +279,28 @@ TEST_F (NewMeasurementDialog, RefusedNamesAndInputsKeepTheDialogAndCtrlShiftRetu
     ASSERT_TRUE (driver->type ("Second") && driver->key ("Escape") && driver->key ("ctrl+shift+Return"));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return live ("B", "Second") != nullptr; }));
     driver->screenshot (artefacts, "newTfKeptOpen");
-    ASSERT_TRUE (driver->key ("Escape") && driver->key ("Escape"));
+    // A plain Return after kept ones creates the last and closes the dialog.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return nameBox()->getText().isEmpty() && nameHasFocus(); }));
+    ASSERT_TRUE (driver->type ("Third") && driver->key ("Escape") && driver->key ("Return"));
     ASSERT_TRUE (runMessageLoopUntil ([this] { return dialogGone(); }));
+    EXPECT_NE (live ("B", "Third"), nullptr);
+}
+
+TEST_F (NewMeasurementDialog, ANameTypedBeforeTheFieldHasTheFocusGoesIntoIt)
+{
+    open (0, "B");
+    // Right after the dialog opens the window itself has the focus, until its field takes it.
+    dialog->grabKeyboardFocus();
+    ASSERT_FALSE (nameHasFocus());
+    EXPECT_TRUE (dialog->keyPressed (juce::KeyPress ('V', {}, 'V')));
+    EXPECT_TRUE (nameHasFocus());
+    ASSERT_TRUE (driver->type ("ox"));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return nameBox()->getTypedText() == "Vox"; })) << nameBox()->getTypedText();
+
+    // A character a control of the form passes on stays out of the name.
+    box ("CboChMea")->grabKeyboardFocus();
+    EXPECT_FALSE (dialog->keyPressed (juce::KeyPress ('z', {}, 'z')));
+    EXPECT_EQ (nameBox()->getTypedText(), "Vox");
 }
 
 TEST_F (NewMeasurementDialog, MultiDeviceAsksAboutTwoDevicesAndIgnoredChannelsAreNotOffered)

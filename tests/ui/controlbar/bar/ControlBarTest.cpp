@@ -3,6 +3,7 @@
 // the icon factory, and the models reaching the blocks that take them.
 
 #include "BarWindowFixture.h"
+#include "CountingBoxIcons.h"
 
 #include "app/ISignalGeneratorModel.h"
 #include "graph/CGraph.h"
@@ -140,13 +141,7 @@ TEST_F (ControlBarColumn, ModelsReachTheBlocksThatTakeThem)
 
 TEST_F (ControlBarColumn, IconFactoryGivesTheViewBlockItsBoxPictures)
 {
-    /** The program's icons, counting the two layout pictures handed out. */
-    struct CountingIcons : IconFactory
-    {
-        std::unique_ptr<ITintableDrawable> createEmptyBoxIcon() override { ++boxes; return IconFactory::createEmptyBoxIcon(); }
-        std::unique_ptr<ITintableDrawable> createSplitBoxIcon() override { ++splitBoxes; return IconFactory::createSplitBoxIcon(); }
-        int boxes = 0, splitBoxes = 0;
-    } icons;
+    vantor::test::CountingBoxIcons icons;
 
     open (400);
     bar().setIconFactory (nullptr);
@@ -163,11 +158,8 @@ TEST_F (ControlBarColumn, IconFactoryGivesTheViewBlockItsBoxPictures)
     {
         auto* button = findChildByName (&view, name);
         ASSERT_NE (button, nullptr);
+        // The lines are smoothed: near the ink is enough.
         const auto area = windowComponent().getLocalArea (button, button->getLocalBounds());
-        int inked = 0;   // the lines are smoothed: near the ink is enough
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                inked += vantor::test::isColour (shot.getPixelAt (x, y), ink, 60) ? 1 : 0;
-        EXPECT_GT (inked, 40) << name;
+        EXPECT_GT (vantor::test::countPixelsNear (shot, area, ink, 60), 40) << name;
     }
 }

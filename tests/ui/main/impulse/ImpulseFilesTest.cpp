@@ -7,6 +7,7 @@
 #include "ImpulseViewFixture.h"
 
 #include "AllocationCounter.h"
+#include "CountingPresenter.h"
 
 #include "app/Localiser.h"
 #include "ui/controlbar/panels/CInfoCtrl.h"
@@ -18,22 +19,6 @@ using vantor::test::runMessageLoopUntil;
 
 namespace
 {
-/** Counts the alerts the localiser lets through, instead of showing boxes. */
-struct AlertRecorder : Localiser::Presenter
-{
-    explicit AlertRecorder (juce::StringArray& shownTexts) : shown (shownTexts) {}
-    void showAlert (const juce::String& text) override { shown.add (text); }
-    void showAlertAsync (const juce::String& text, std::function<void()> onClosed) override
-    {
-        shown.add (text);
-        if (onClosed)
-            onClosed();
-    }
-    bool askYesNo (const juce::String&) override { return false; }
-    void askYesNoAsync (const juce::String&, std::function<void (bool)> onAnswer) override { onAnswer (false); }
-    juce::StringArray& shown;
-};
-
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -51,7 +36,7 @@ juce::String hex (const juce::MemoryBlock& block)
 
 /** A WAV header of 16-bit PCM claiming that many frames, then `present` bytes of data; an
     RF64 header (its sizes in a "ds64" chunk) when the claim does not fit 32 bits. */
-juce::MemoryBlock craftedWav (juce::uint64 claimedFrames, int channels, size_t present)
+juce::MemoryBlock craftedWav (juce::uint64 claimedFrames, int channels, size_t present, int rate = 48000)
 {
     juce::MemoryOutputStream out;
     const juce::uint64 dataBytes = claimedFrames * (juce::uint64) channels * 2;
@@ -72,8 +57,8 @@ juce::MemoryBlock craftedWav (juce::uint64 claimedFrames, int channels, size_t p
     out.writeInt (16);
     out.writeShort (1);
     out.writeShort ((short) channels);
-    out.writeInt (48000);
-    out.writeInt (48000 * channels * 2);
+    out.writeInt (rate);
+    out.writeInt ((int) ((juce::int64) rate * channels * 2));
     out.writeShort ((short) (channels * 2));
     out.writeShort (16);
     out.write ("data", 4);
@@ -84,6 +69,24 @@ juce::MemoryBlock craftedWav (juce::uint64 claimedFrames, int channels, size_t p
 }
 
 /** A file in another format written by the framework: n frames of a decay on each channel. */
+/** The file's bytes with a metadata chunk added that claims 2.9 GB but holds 16 bytes, the
+    form's size counting it, as a damaged or hostile file has it. */
+juce::MemoryBlock withLyingChunk (juce::MemoryBlock bytes, const char* id, bool bigEndian)
+{
+    const auto sizeBytes = [bigEndian] (juce::uint32 value)
+    {
+        juce::MemoryOutputStream out;
+        bigEndian ? out.writeIntBigEndian ((int) value) : out.writeInt ((int) value);
+        return out.getMemoryBlock();
+    };
+    bytes.append (id, 4);
+    bytes.append (sizeBytes (0xADEF029Fu).getData(), 4);
+    const char contents[16] {};
+    bytes.append (contents, sizeof (contents));
+    bytes.copyFrom (sizeBytes ((juce::uint32) bytes.getSize() - 8).getData(), 4, 4);
+    return bytes;
+}
+
 juce::File writeWithFramework (juce::AudioFormat& format, const juce::File& file, int channels, int bits, int n)
 {
     file.deleteFile();
@@ -109,7 +112,7 @@ protected:
         ImpulseViewFixture::SetUp();
         if (IsSkipped())
             return;
-        Localiser::getInstance()->setPresenter (std::make_unique<AlertRecorder> (alerts));
+        Localiser::getInstance()->setPresenter (std::make_unique<vantor::test::CountingPresenter> (alerts));
         // Two seconds pass between alerts, so a repeated one is shown again.
         Localiser::getInstance()->setClock ([this] { return clock += 2000; });
         folder = home.getHome().getChildFile ("files");
@@ -281,12 +284,20 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
     EXPECT_TRUE (view.loadImpulse (writeWithFramework (aiff, folder.getChildFile ("decay.aiff"), 1, 16, 6000).getFullPathName()));
     EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("|");
 
+    const auto aiffBytes = bytesOf (writeWithFramework (aiff, folder.getChildFile ("small.aiff"), 1, 16, 100));
     struct Bad { const char* name; juce::MemoryBlock bytes; };
     const Bad bad[] = {
         { "huge.wav", craftedWav (1ull << 40, 1, 64) },
         { "short.wav", craftedWav (500000, 1, 100) },
         { "empty.wav", craftedWav (0, 1, 0) },
         { "text.wav", juce::MemoryBlock ("not a wave file at all", 22) },
+        // Metadata chunks the framework's readers allocate in full before reading them.
+        { "smpl.wav", withLyingChunk (craftedWav (100, 1, 200), "smpl", false) },
+        { "bext.wav", withLyingChunk (craftedWav (100, 1, 200), "bext", false) },
+        { "cue.wav", withLyingChunk (craftedWav (100, 1, 200), "cue ", false) },
+        { "inst.aiff", withLyingChunk (aiffBytes, "INST", true) },
+        // A damaged rate: two billion samples a second.
+        { "rate.wav", craftedWav (100, 1, 200, 2010906625) },
     };
     for (const auto& b : bad)
     {
@@ -304,6 +315,42 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
         EXPECT_FALSE (view.loadImpulse (file.getFullPathName()));
         EXPECT_EQ (alerts.size(), 1);
         EXPECT_FALSE (view.hasImpulsePresent());
+    }
+}
+
+// The impulse fuzz target starts from files this writer writes (fuzz/corpus/impulse_wav):
+// they must stay what it writes today and read back. VANTOR_WRITE_FUZZ_SEEDS=1 writes them anew.
+TEST_F (ImpulseFiles, TheFuzzSeedsAreTheWritersOwnFilesAndReadBack)
+{
+    struct Seed { const char* name; int depth; double rate; int length; const char* description; };
+    const Seed seeds[] = {
+        { "capture16.wav", 16, 48000.0, 240, "FFT: 16384,Delay: 1.25,Avgs: 0,Overlap: 50%,Meas: TF1,Sample Rate: 48000,Bit Depth: 16" },
+        { "recording24.wav", 24, 44100.0, 160, "Mea Device: Dummy,Mea Ch: 1,Sample Rate: 44100,Bit Depth: 24" },
+        { "plain32.wav", 32, 96000.0, 120, nullptr },
+    };
+    const auto corpus = juce::File (VANTOR_RESOURCES_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/impulse_wav");
+    const bool rewrite = juce::SystemStats::getEnvironmentVariable ("VANTOR_WRITE_FUZZ_SEEDS", {}) == "1";
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.name);
+        // A decaying tone, the shape of a room's impulse response.
+        std::vector<double> samples ((size_t) seed.length);
+        for (int i = 0; i < seed.length; ++i)
+            samples[(size_t) i] = std::exp (-i / 40.0) * std::cos (i * 0.7);
+        juce::StringPairArray metadata;
+        if (seed.description != nullptr)
+            metadata = juce::WavAudioFormat::createBWAVMetadata (seed.description, CImpulseComponent::originator, {},
+                                                                 juce::Time (2026, 0, 2, 3, 4, 5), 0, {});
+        const auto written = (rewrite ? corpus : folder).getChildFile (seed.name);
+        ASSERT_TRUE (ImpulseWavFile::write (written, samples.data(), seed.length, seed.rate, seed.depth, metadata));
+        EXPECT_EQ (bytesOf (written), bytesOf (corpus.getChildFile (seed.name))) << "the seed is the writer's file";
+
+        ImpulseWavFile::Contents contents;
+        ASSERT_TRUE (ImpulseWavFile::read (corpus.getChildFile (seed.name), contents));
+        EXPECT_EQ (contents.samples.size(), (size_t) seed.length);
+        EXPECT_EQ (contents.bitDepth, seed.depth);
+        EXPECT_EQ (contents.sampleRate, seed.rate);
+        EXPECT_NEAR (contents.samples[1], samples[1], 1.0e-4);
     }
 }
 

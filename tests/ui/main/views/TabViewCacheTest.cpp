@@ -74,13 +74,27 @@ TEST_F (TabViewCacheTest, TheImpulseViewCarriesOverWithTheLeftTabsImpulseLayout)
     left->impulseView.setPlotsFromText ("8;12");
     cache.adoptRecord (std::move (left));
     cache.adoptRecord (liveRecord ("Right", "2;3"));
+    // A tab last shown in the impulse view shows it with its layout below the overview.
     cache.selectTab ("Left");
+    EXPECT_EQ (window.allCalls().joinIntoString (","), "showImpulse,plots 3,kind 8@1,kind 12@2");
 
     window.forget();
     cache.selectTab ("Right");
     EXPECT_TRUE (window.allCalls().isEmpty()) << "the window's impulse view is left as it is";
     EXPECT_EQ (cache.getMode(), TabViewCache::impulseMode);
     EXPECT_EQ (cache.getRecord ("Right")->impulseView.getPlotsText(), "8;12");
+
+    // Both tabs in the impulse view: each gets its own impulse layout back.
+    auto right = cache.takeRecord ("Right");
+    right->impulseView.setPlotsFromText ("9");
+    cache.adoptRecord (std::move (right));
+    cache.selectTab ("Right");
+    window.forget();
+    cache.selectTab ("Left");
+    EXPECT_EQ (window.allCalls().joinIntoString (","), "plots 3,kind 8@1,kind 12@2");
+    window.forget();
+    cache.selectTab ("Right");
+    EXPECT_EQ (window.allCalls().joinIntoString (","), "plots 2,kind 9@1");
 
     // Back in the live mode, a tab last shown in the impulse view enters live and is applied.
     cache.setMode (TabViewCache::liveMode);

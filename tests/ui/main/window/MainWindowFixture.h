@@ -120,10 +120,14 @@ protected:
     }
 
     /** Kinds of the live view's shown plots, top to bottom. */
-    std::vector<int> shownKinds()
+    std::vector<int> shownKinds() { return shownKindsOf (*content().getLiveView()->getGraph()); }
+    /** Kinds of the impulse view's shown plots, top to bottom. */
+    std::vector<int> impulseKinds() { return shownKindsOf (*content().getImpulseView()->getGraph()); }
+
+    static std::vector<int> shownKindsOf (CGraph& graph)
     {
         std::vector<int> kinds;
-        const ActiveGraphViewLock view (*content().getLiveView()->getGraph());
+        const ActiveGraphViewLock view (graph);
         if (view)
             for (auto* plot : view->getShownPlots())
                 kinds.push_back (plot->getKind());

@@ -2,6 +2,7 @@
 // SPL readout and the user bar lie, the mode keys, the view panel's layouts, the bars that
 // fold, the options button, the focus with a dialog open and the rendering scale.
 
+#include "CountingBoxIcons.h"
 #include "MainWindowFixture.h"
 
 #include "ui/controlbar/panels/CCtrlPanel.h"
@@ -308,4 +309,28 @@ TEST_F (MainWindowLayout, TheViewBlocksSwapTheLiveAndImpulseViews)
     EXPECT_EQ (main.getMode(), CMainComponent::liveMode);
     EXPECT_EQ (impulse->getParentComponent(), nullptr);
     EXPECT_FALSE (impulse->isRepainting());
+}
+
+TEST_F (MainWindowLayout, TheImpulseViewBlockDrawsTheIconFactorysBoxes)
+{
+    CountingBoxIcons counting;
+
+    auto& main = openMainWindow();
+    main.setIconFactory (&counting);
+    // One pair for the live view's block, one for the impulse view's.
+    EXPECT_EQ (counting.boxes, 2);
+    EXPECT_EQ (counting.splitBoxes, 2);
+    ASSERT_TRUE (driver->keyUntil ("i", [&] { return main.isImpulseView() && main.getImpulseView()->isShowing(); }));
+
+    auto& block = main.getImpulseView()->getViewControl();
+    const auto shot = screenshot ("impulseBlockBoxes");
+    ASSERT_TRUE (shot.isValid());
+    const auto ink = block.findColour (juce::TextButton::textColourOffId);
+    for (const auto* name : { "BtnPlot1", "BtnPlot2" })
+    {
+        auto* button = findChildByName (&block, name);
+        ASSERT_NE (button, nullptr);
+        // The lines are smoothed: near the ink is enough.
+        EXPECT_GT (countPixelsNear (shot, mainWindow->getLocalArea (button, button->getLocalBounds()), ink, 60), 40) << name;
+    }
 }

@@ -11,6 +11,7 @@
 #include "ui/main/CNewViewDlg.h"
 #include "ui/main/CViewMgr.h"
 #include "ui/main/CViewsDlg.h"
+#include "ui/widgets/ComponentLookup.h"
 
 using namespace vantor::test;
 
@@ -78,6 +79,24 @@ protected:
         auto& bar = *content().getTabBar();
         const int index = bar.getTabNames().indexOf (name);
         return index >= 0 && driver->clickUntil (*bar.getTabButton (index), [&] { return content().getCurrentTabName() == name; });
+    }
+
+    /** Waits for the "New View" dialog, types the name into it and presses Return; the
+        dialog, or null when none opened. */
+    CNewViewDlg* nameNewView (const juce::String& name, const juce::String& shotName)
+    {
+        CNewViewDlg* dialog = nullptr;
+        if (! runMessageLoopUntil ([&] { return (dialog = shownOnDesktop<CNewViewDlg>()) != nullptr; }, 3000))
+            return nullptr;
+        XDriver typing (*dialog);
+        typing.focus();
+        auto* editor = findNamed<juce::TextEditor> (*dialog, "TxtName");
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }, 3000));
+        typing.type (name);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getText() == name; }, 3000)) << editor->getText();
+        typing.screenshot (juce::File (VANTOR_ARTEFACT_DIR), shotName);
+        typing.key ("Return");
+        return dialog;
     }
 
     /** A point of a component inside the dialog, in the dialog's own coordinates. */
@@ -189,18 +208,7 @@ TEST_F (TabViews, ACaptureStoresTheShownPlotsWithoutTheLiveIRAndRefusesATakenNam
     const auto typeNewView = [&] (int slot, const juce::String& name) -> CNewViewDlg*
     {
         EXPECT_EQ (main.captureView (slot), ViewAdjuster::dialogOpened);
-        CNewViewDlg* dialog = nullptr;
-        if (! runMessageLoopUntil ([&] { return (dialog = shownOnDesktop<CNewViewDlg>()) != nullptr; }, 3000))
-            return nullptr;
-        XDriver typing (*dialog);
-        typing.focus();
-        auto* editor = findNamed<juce::TextEditor> (*dialog, "TxtName");
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }, 3000));
-        typing.type (name);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getText() == name; }, 3000)) << editor->getText();
-        typing.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "newView" + juce::String (slot));
-        typing.key ("Return");
-        return dialog;
+        return nameNewView (name, "newView" + juce::String (slot));
     };
 
     // Magnitude and phase with the live IR plot: the live IR is not part of a preset.
@@ -239,4 +247,86 @@ TEST_F (TabViews, ARememberedTabThatIsGoneLeavesTheWindowOnItsFirstTab)
     auto& main = openMainWindow ("goneTab");
     EXPECT_EQ (main.getCurrentTabName(), main.getTabBar()->getTabNames()[0]);
     EXPECT_EQ (main.getTabViewCache().getCurrentTabName(), main.getCurrentTabName());
+}
+
+TEST_F (TabViews, TheImpulseViewTakesPresetsAndCapturesAndEachTabKeepsItsImpulseLayoutAcrossARestart)
+{
+    ASSERT_NE (manager().createGroup (CDataMgr::mainWindowName, "Other", {}), nullptr);
+    auto* main = &openMainWindow();
+    const auto first = main->getCurrentTabName();
+    const std::vector<int> irLog { CGraphPlot::impulseMasterKind, CGraphPlot::impulseLogKind };
+
+    // The impulse view shows the overview above the log plot.
+    ASSERT_TRUE (driver->keyUntil ("i", [&] { return main->isImpulseView(); }));
+    EXPECT_EQ (impulseKinds(), irLog);
+
+    // Three plots from the view block, captured with Ctrl+8 under a name: the preset holds the
+    // impulse plots without the overview.
+    auto* threePlots = findChildByName (&main->getImpulseView()->getViewControl(), "BtnPlot2");
+    ASSERT_NE (threePlots, nullptr);
+    ASSERT_TRUE (driver->clickUntil (*threePlots, [&] { return impulseKinds().size() == 3; }));
+    const auto three = impulseKinds();
+    ASSERT_EQ (three.front(), CGraphPlot::impulseMasterKind);
+    ASSERT_TRUE (driver->keyUntil ("ctrl+8", [] { return shownOnDesktop<CNewViewDlg>() != nullptr; }));
+    ASSERT_NE (nameNewView ("Decay", "newImpulseView"), nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([] { return shownOnDesktop<CNewViewDlg>() == nullptr; }, 3000));
+    auto captured = CViewMgr::getInstance()->getView (7);
+    ASSERT_NE (captured, nullptr);
+    EXPECT_EQ (captured->getName(), "Decay");
+    EXPECT_EQ (captured->getMode(), CView::impulseMode);
+    EXPECT_EQ (captured->getPlots(), std::vector<int> (three.begin() + 1, three.end()));
+
+    // "7" applies "IR Log" in the impulse view, "8" the captured preset.
+    ASSERT_TRUE (driver->keyUntil ("7", [&] { return impulseKinds() == irLog; }));
+    EXPECT_TRUE (main->isImpulseView());
+    screenshot ("impulsePresetIRLog");
+    ASSERT_TRUE (driver->keyUntil ("8", [&] { return impulseKinds() == three; }));
+    screenshot ("impulsePresetCaptured");
+
+    // The other tab is entered with the impulse layout shown; "IR Log" there. Each tab then
+    // comes back with its own impulse layout.
+    ASSERT_TRUE (clickTab ("Other"));
+    EXPECT_TRUE (main->isImpulseView());
+    EXPECT_EQ (impulseKinds(), three);
+    ASSERT_TRUE (driver->keyUntil ("7", [&] { return impulseKinds() == irLog; }));
+    ASSERT_TRUE (clickTab (first));
+    EXPECT_EQ (impulseKinds(), three);
+    screenshot ("impulseFirstTabBack");
+    ASSERT_TRUE (clickTab ("Other"));
+    EXPECT_EQ (impulseKinds(), irLog);
+
+    // Closing the window keeps both tabs' impulse layouts; the next window shows the impulse
+    // view of the tab left, then the first tab's layout.
+    mainWindow.reset();
+    auto* store = ConfigStore::getInstance();
+    juce::String selected, otherMode, otherPlots, firstPlots;
+    store->getValue ({ TabViewCache::sectionName, "HostWindow-1" }, "SelectedTab", selected, {});
+    EXPECT_EQ (selected, "Other");
+    juce::StringArray records;
+    store->getChildNames ({ TabViewCache::sectionName, "HostWindow-1" }, records);
+    for (const auto& record : records)
+    {
+        juce::String name;
+        store->getValue ({ TabViewCache::sectionName, "HostWindow-1", record }, "Name", name, {});
+        if (name == "Other")
+        {
+            store->getValue ({ TabViewCache::sectionName, "HostWindow-1", record }, "Mode", otherMode, {});
+            store->getValue ({ TabViewCache::sectionName, "HostWindow-1", record }, "ImpulsePlots", otherPlots, {});
+        }
+        else if (name == first)
+        {
+            store->getValue ({ TabViewCache::sectionName, "HostWindow-1", record }, "ImpulsePlots", firstPlots, {});
+        }
+    }
+    EXPECT_EQ (otherMode, "1");
+    EXPECT_EQ (otherPlots, "8");
+    EXPECT_EQ (firstPlots, captured->getPlotsText());
+
+    main = &openMainWindow();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return main->getCurrentTabName() == "Other"; }, 3000));
+    EXPECT_TRUE (main->isImpulseView());
+    EXPECT_EQ (impulseKinds(), irLog);
+    ASSERT_TRUE (clickTab (first));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return impulseKinds() == three; }, 3000));
+    screenshot ("impulseAfterRestart");
 }
