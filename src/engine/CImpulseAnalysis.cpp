@@ -228,6 +228,12 @@ bool CImpulseAnalysis::isCapturing() const
     return isThreadRunning();
 }
 
+void CImpulseAnalysis::cancelCapture()
+{
+    signalThreadShouldExit();
+    stopThread (10000);
+}
+
 void CImpulseAnalysis::run()
 {
     capture();
@@ -333,7 +339,8 @@ void CImpulseAnalysis::capture()
         }
 
         const double* result = module->getImpulse (averaging);
-        const bool success = ! cancelled && ! threadShouldExit() && result != nullptr;
+        cancelled = cancelled || threadShouldExit();
+        const bool success = ! cancelled && result != nullptr;
         if (success)
         {
             {

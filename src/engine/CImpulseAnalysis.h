@@ -85,6 +85,8 @@ public:
         samples already in the rings. False when none can start or one runs already. */
     bool startCapture (IImpulseAnalysisProgress* progress);
     bool isCapturing() const;
+    /** Ends a running capture now and waits for its thread; the listener hears a cancelled pass. */
+    void cancelCapture();
 
     //============================================================================== editing
     /** start >= 0: keeps samples [start, end) (end < 0: to the end) and saves the impulse

@@ -152,6 +152,12 @@ CImpulseComponent::CImpulseComponent (const juce::String& componentName, PanelFa
 
 CImpulseComponent::~CImpulseComponent()
 {
+    // The analysis thread, the driver and the sweep call back into the members that go first.
+    capturing = false;
+    analysis.cancelCapture();
+    if (sweepMode)
+        stopSweep();
+    releaseRecordingDevice();
     delete allBands.getComponent();   // it reads the analysis, which goes with the view
     ChangeMessageHub::getInstance()->removeListener (this);
     stopTimer (repaintTimer);
@@ -465,16 +471,16 @@ void CImpulseComponent::resetDecayMarkers (bool allBands)
     refreshMarkers();
 }
 
+// Without the view lock: the analysis thread calls it while the message thread may hold
+// the lock and wait for the analysis. The panel is made once and guards its own text.
 void CImpulseComponent::setStatusText (const juce::String& text)
 {
-    const juce::ScopedLock sl (viewLock);
     if (panel != nullptr)
         panel->setStatusText (text);
 }
 
 juce::String CImpulseComponent::getStatusText() const
 {
-    const juce::ScopedLock sl (viewLock);
     return panel != nullptr ? panel->getStatusText() : juce::String();
 }
 
@@ -494,16 +500,8 @@ void CImpulseComponent::setControlsEnabled (bool enabled)
 }
 
 //============================================================================== panel
-// Capturing and recording are not part of this view yet: a start says so rather than
-// pretending to run.
-juce::String CImpulseComponent::startCapture() { return "Capturing an impulse response is not available yet."; }
-void CImpulseComponent::stopCapture() {}
-juce::String CImpulseComponent::startRecording() { return "Recording an impulse response is not available yet."; }
-void CImpulseComponent::stopRecording() {}
-
 void CImpulseComponent::setContinuous (bool shouldRepeat)
 {
-    const juce::ScopedLock sl (viewLock);
     continuous = shouldRepeat;
 }
 
@@ -889,12 +887,9 @@ void CImpulseComponent::visibilityChanged()
 void CImpulseComponent::timerCallback (int timerId)
 {
     if (timerId != repaintTimer)
+        return captureTimerCallback (timerId);
+    if (capturing && ! continuous)
         return;
-    {
-        const juce::ScopedLock sl (viewLock);
-        if (capturing && ! continuous)
-            return;
-    }
     if (auto* graph = getGraph())
         graph->repaintGraph();
 }

@@ -3,6 +3,8 @@
 #include "app/ChangeMessageHub.h"
 #include "app/IModeledObject.h"
 #include "app/SerializedApplicationCommandTarget.h"
+#include "audio/IDeviceListener.h"
+#include "audio/IPinkSweepListener.h"
 #include "engine/CImpulseAnalysis.h"
 #include "graph/GraphViewController.h"
 #include "graph/IPlotListener.h"
@@ -10,10 +12,13 @@
 #include "ui/controlbar/BarController.h"
 #include "ui/controlbar/panels/CViewCtrlIR.h"
 #include "ui/controlbar/panels/ICtrlPanelIR.h"
+#include "ui/main/ImpulseRecordBuffer.h"
 #include "ui/widgets/ConfigurableComponent.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CSignalGeneratorCtrl;
 class CTraceImpulse;
@@ -38,7 +43,13 @@ class IWidget;
     values falling back to their defaults.
 
     While shown it repaints the graph every 60 ms; hidden, it stops that and any capture.
-    Message thread, except setStatusText. */
+
+    Capture and recording: the analysis measures an impulse from the source measurement's two
+    inputs (single or repeating, optionally with a triggered pink sweep per frame); a recording
+    keeps the measurement channel's raw samples and analyses them when it ends. The analysis
+    thread and the driver thread only set atomics and start timers; the results reach the
+    message thread through timers 2 to 5. Message thread, except setStatusText and the
+    progress, device and sweep callbacks. */
 class CImpulseComponent : public ConfigurableComponent,
                           public BarController,
                           public IModeledObject,
@@ -51,15 +62,23 @@ class CImpulseComponent : public ConfigurableComponent,
                           private ConfigurableComponent::Listener,
                           public GraphViewController,
                           public ICtrlPanelIR::Owner,
-                          public CViewCtrlIR::Owner
+                          public CViewCtrlIR::Owner,
+                          public IImpulseAnalysisProgress,
+                          public IDeviceListener,
+                          public IPinkSweepListener
 {
 public:
     /** Makes the control panel for the view (tests give a stand-in). */
     using PanelFactory = std::function<std::unique_ptr<ICtrlPanelIR> (ICtrlPanelIR::Owner&)>;
 
-    /** Timer ids: 1 repaints the graph while the view shows. */
-    enum TimerIds : int { repaintTimer = 1 };
+    /** Timer ids: 1 repaints the graph while the view shows; 2 turns the generator on and 3
+        off for a sweep; 4 watches a recording for a full buffer; 5 takes a finished analysis. */
+    enum TimerIds : int { repaintTimer = 1, generatorOnTimer, generatorOffTimer, recordingTimer, captureFinishedTimer };
     static constexpr int repaintIntervalMs = 60;
+    /** Samples a recording holds at most before it ends by itself. */
+    static constexpr int recordingLimit = ImpulseRecordBuffer::limit;
+    /** A sweep that has not started after this many 1 ms polls fails the capture. */
+    static constexpr int sweepStartPolls = 2000;
 
     /** The five decay markers in the analysis' order of decay points. */
     static constexpr const char* markerNames[] = { "Ld", "Ln", "Le", "Lr1", "Lr2" };
@@ -175,6 +194,37 @@ public:
     void stopRecording() override;
     void setContinuous (bool continuous) override;
     void setFFTSize() override;
+
+    //============================================================================== capture
+    /** "SignalGenerator" plays a pink sweep ("Type" 4) that is triggered ("SweepIsTriggered"). */
+    static bool isTriggeredPinkSweep();
+    /** "DropIRWindow" is on and the generator plays synchronous pink noise; with synchronise
+        the noise takes the capture's rate and length as its period. */
+    bool isPinkSyncWindowDrop (bool synchronise);
+    /** The generator's pink sweep, limited to the capture's frames and told to notify the
+        view; false when the generator is no pink sweep or it cannot be prepared. */
+    bool startSweep();
+    void stopSweep();
+    bool isCapturing() const noexcept { return capturing; }
+    bool isRecording() const noexcept { return recording; }
+    /** Samples of the running recording so far. */
+    int getRecordedCount() const noexcept { return recordBuffer.getCount(); }
+
+    //============================================================================== IImpulseAnalysisProgress
+    bool captureStarting() override;
+    bool keepWaiting() override;
+    bool averageDone (int index, int count) override;
+    bool captureFinished (bool success, bool cancelled) override;
+
+    //============================================================================== IDeviceListener
+    void audioBlockReceived (const juce::String& deviceName, const float* const* channels, int numChannels,
+                             int numSamples, float sampleRate, int bitDepth) override;
+    void getRequiredChannels (juce::BigInteger& channels) override;
+    void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) override;
+
+    //============================================================================== IPinkSweepListener
+    void sweepStarted (CSignalGeneratorPinkSweep* generator) override;
+    void sweepFinished (CSignalGeneratorPinkSweep* generator) override;
     void selectAnalysisBand() override;
     void setSourceMeasurement (const juce::Uuid& groupId, const juce::String& measurementName) override;
     double getPeakMs() override;
@@ -229,6 +279,13 @@ private:
     /** Asks through the dialog; the chosen folder becomes the last path. */
     juce::File askForFile (const FileRequest& request);
     void setLastPath (const juce::File& folder);
+    /** Timer 5: a finished analysis reaches the view (markers, time zero, automatic file). */
+    void finishCapture();
+    /** Timers 2 to 5. */
+    void captureTimerCallback (int timerId);
+    /** The recording's listener leaves its device, which closes unless others use it. */
+    void releaseRecordingDevice();
+    void setAnalysisSteps (bool on);
 
     juce::CriticalSection viewLock;
     CImpulseAnalysis analysis;
@@ -240,7 +297,22 @@ private:
     int bitDepth = 0;
     int impulseLength = 0;
     bool impulsePresent = false;
-    bool continuous = false, capturing = false;
+    // Set on the message thread, read by the analysis thread.
+    std::atomic<bool> continuous { false }, capturing { false }, sweepMode { false };
+    // Set by the analysis and the sweep, read by timer 5 and the sweep wait.
+    std::atomic<bool> sweepRunning { false }, resultValid { false }, analysisAborted { false };
+    // The running capture's setup (message thread).
+    Source captureSource, recordSource;
+    float captureRate = 0.0f;
+    int captureLength = 0, captureAverages = 1;
+
+    // The recording: only the driver thread writes to the buffer until the view's listener
+    // leaves the device.
+    std::atomic<bool> recording { false };
+    ImpulseRecordBuffer recordBuffer;
+    std::atomic<int> recordChannel { -1 }, recordPosition { -1 };
+    juce::String recordDevice, recordChannelName;
+    int recordListenerId = -1;
     juce::String impulseName;
     juce::Component::SafePointer<CImpulseAllBandsDlg> allBands;   // deletes itself when closed
     Source source;

@@ -429,6 +429,12 @@ void CCtrlPanelIR::releaseStartButton()
         startButton->setToggleState (false, juce::dontSendNotification);
 }
 
+void CCtrlPanelIR::releaseContinuousButton()
+{
+    if (continuousButton != nullptr)
+        continuousButton->setToggleState (false, juce::dontSendNotification);
+}
+
 void CCtrlPanelIR::start()
 {
     if (view == nullptr)

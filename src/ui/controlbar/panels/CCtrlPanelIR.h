@@ -59,6 +59,7 @@ public:
     void setControlsEnabled (bool enabled) override;
     /** Start shown released, without telling anybody (the view's capture ended). */
     void releaseStartButton() override;
+    void releaseContinuousButton() override;
     void start();
     void stop();
 

@@ -66,6 +66,8 @@ public:
     virtual void setControlsEnabled (bool enabled) = 0;
     /** Releases the Start toggle without notification, when a capture ends by itself. */
     virtual void releaseStartButton() = 0;
+    /** Releases the "Cont" toggle without notification, when a repeating capture ends. */
+    virtual void releaseContinuousButton() = 0;
 
     /** The tabs offered under "Tab:": key = a tab's Uuid as text, value = its name; the
         selected tab stays selected by Uuid. */

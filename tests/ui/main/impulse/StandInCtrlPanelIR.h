@@ -22,6 +22,14 @@ public:
     {
         const juce::ScopedLock sl (statusLock);
         status = text;
+        if (statusHistory.isEmpty() || statusHistory[statusHistory.size() - 1] != text)
+            statusHistory.add (text);
+    }
+    /** Every status text in turn, a repeat of the last one left out. */
+    juce::StringArray getStatusHistory() const
+    {
+        const juce::ScopedLock sl (statusLock);
+        return statusHistory;
     }
     juce::String getStatusText() const override
     {
@@ -31,6 +39,7 @@ public:
 
     void setControlsEnabled (bool enabled) override { controlsEnabled = enabled; }
     void releaseStartButton() override { ++startReleases; }
+    void releaseContinuousButton() override { ++continuousReleases; }
 
     void setGroups (const juce::StringPairArray& tabs) override { groups = tabs; }
     void selectGroup (const juce::Uuid& groupId) override { group = groupId; updateMeasurementList(); }
@@ -44,7 +53,7 @@ public:
     float bandCentre = 0.0f;
     int sampleRate = 0;
     bool controlsEnabled = true;
-    int startReleases = 0, broadbandSelections = 0, listUpdates = 0, selectionsApplied = 0;
+    int startReleases = 0, continuousReleases = 0, broadbandSelections = 0, listUpdates = 0, selectionsApplied = 0;
     juce::StringPairArray groups;
     juce::Uuid group = juce::Uuid::null();
     juce::String measurement;
@@ -52,5 +61,6 @@ public:
 private:
     juce::CriticalSection statusLock;
     juce::String status;
+    juce::StringArray statusHistory;
 };
 }
