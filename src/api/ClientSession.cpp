@@ -13,6 +13,10 @@ ClientSession::ClientSession (std::unique_ptr<IApiConnection> connectionToOwn, I
       generatorModel (ApiSignalGeneratorModel::create (*connection, globalGeneratorModel)),
       lostCallback (std::move (onLost))
 {
+    // Listened to from the first request: one that goes unanswered while the tabs are made
+    // (a server still starting) reports the loss, so that the server is looked for again,
+    // instead of leaving a session without tabs on a closed connection.
+    connection->addListener (this);
     removeRemoteTabs();
     auto* manager = CDataMgr::getInstance();
     for (const auto& group : connection->getGroups())
@@ -28,7 +32,6 @@ ClientSession::ClientSession (std::unique_ptr<IApiConnection> connectionToOwn, I
     const auto current = connection->getCurrentGroup();
     if (current.isNotEmpty())
         manager->activateGroup (current);
-    connection->addListener (this);
 }
 
 ClientSession::~ClientSession()

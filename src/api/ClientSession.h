@@ -12,10 +12,11 @@
     generator as a model for the window's generator controls, and the worker that keeps them
     fresh. The server's current group is activated.
 
-    Made on the message thread with a connected connection, which it owns; one at a time (end
-    the one before first: the remote tabs are the session's). When the connection is lost, the
-    lost callback gets its host text on the message thread (to find the server again). Deleting
-    it removes the remote tabs before the connection goes. */
+    Made on the message thread with a connected connection, which it shares with the client
+    window bound to it (getSharedConnection); one at a time (end the one before first: the
+    remote tabs are the session's). When the connection is lost, the lost callback gets its
+    host text on the message thread (to find the server again). Deleting it removes the remote
+    tabs and stops the worker. */
 class ClientSession : private IApiConnection::Listener
 {
 public:
@@ -27,6 +28,8 @@ public:
     ~ClientSession() override;
 
     IApiConnection& getConnection() { return *connection; }
+    /** For the client window, which is bound to the server while it shows the session's tabs. */
+    std::shared_ptr<IApiConnection> getSharedConnection() const { return connection; }
     ISignalGeneratorModel& getGeneratorModel() { return *generatorModel; }
 
     /** Deletes every remote tab of the data manager (those of an earlier session included). */
@@ -35,7 +38,7 @@ public:
 private:
     void connectionLost() override;
 
-    std::unique_ptr<IApiConnection> connection;
+    std::shared_ptr<IApiConnection> connection;
     std::unique_ptr<ApiConnectionWorker> worker;
     std::unique_ptr<ApiSignalGeneratorModel> generatorModel;
     std::function<void (const juce::String&)> lostCallback;

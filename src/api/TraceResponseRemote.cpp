@@ -1,6 +1,5 @@
 #include "TraceResponseRemote.h"
 
-#include "dsp/FftSizeLabels.h"
 #include "dsp/ISmoothing.h"
 
 #include <cmath>
@@ -18,36 +17,16 @@ std::unique_ptr<ISmoothing> createSmoothingOfFraction (int perOctave)
 }
 }
 
+// Smoothed here (kind 1: none there), with whatever smoothing the trace is given.
 TraceResponseRemote::TraceResponseRemote (IApiConnection& peer, ApiConnectionWorker& worker, const juce::String& group,
                                           const juce::String& measurement, const juce::String& traceId, const juce::String& name)
-    : CTraceResponse (traceId, name),
-      connection (&peer),
-      // Smoothed here (kind 1: none there), with whatever smoothing the trace is given.
-      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 15, peer.magnitudeSmoothingField (1) + peer.phaseSmoothingField (1)))
+    : RemoteFedTrace (peer, worker,
+                      std::make_shared<RemoteTraceFeed> (group, measurement, 15, peer.magnitudeSmoothingField (1) + peer.phaseSmoothingField (1)),
+                      traceId, name)
 {
-    setOrigin (live);
-    setGroupName (group);
-    setMeasurementName (measurement);
-    worker.keepFresh (feed);
 }
 
 TraceResponseRemote::TraceResponseRemote() = default;
-
-IApiConnection* TraceResponseRemote::getConnection()
-{
-    const juce::ScopedLock sl (lock);
-    return connection;
-}
-
-void TraceResponseRemote::update()
-{
-    const juce::ScopedLock sl (lock);
-    if (connection == nullptr)
-        return;
-    feed->want();
-    if (auto newer = feed->takeNewer (seen))
-        takeData (*newer, feed->getFormat());
-}
 
 void TraceResponseRemote::takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format)
 {
@@ -104,12 +83,7 @@ void TraceResponseRemote::takeData (const RemoteTraceData& data, const RemoteTra
             im[bin] = amplitude * std::sin (phase);
         }
     }
-    set->bitDepth = format.bitDepth;
-    set->sampleRate = (float) format.sampleRate;
-    set->fftSize = format.fftSize;
-    set->fftSizeLabel = format.fftSize > 0 ? fftSizeToString (format.fftSize) : juce::String();
-    set->binWidth = format.fftSize > 0 ? (float) format.sampleRate / (float) format.fftSize : 0.0f;
-    set->time = data.timestamp;
+    describe (*set, format, data.timestamp);
     replaceLiveDataSet (set);
 }
 
@@ -127,31 +101,14 @@ void TraceResponseRemote::copyFrom (TraceResponseRemote& source)
         return;
     const juce::ScopedLock sl (lock);
     assignFrom (source);
-    connection = nullptr;
-    feed.reset();
+    disconnect();
 }
 
-std::shared_ptr<ITrace> TraceResponseRemote::captureRemote (const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId)
+void TraceResponseRemote::adjustCapture (ITrace& capture)
 {
-    IApiConnection* peer = nullptr;
-    std::shared_ptr<RemoteTraceFeed> ownFeed;
-    int magnitudeFraction = 0, phaseFraction = 0;
+    if (auto* response = dynamic_cast<CTraceResponse*> (&capture))
     {
-        const juce::ScopedLock sl (lock);
-        peer = connection;
-        ownFeed = feed;
-        magnitudeFraction = getSmoothingValue (true);
-        phaseFraction = getSmoothingValue (false);
+        response->setMagnitudeSmoothing (createSmoothingOfFraction (getSmoothingValue (true)));
+        response->setPhaseSmoothing (createSmoothingOfFraction (getSmoothingValue (false)));
     }
-    if (peer == nullptr || ownFeed == nullptr)
-        return nullptr;
-    auto result = ownFeed->capture (*peer, name, makeTraceId);
-    if (result == nullptr)
-        return nullptr;
-    if (auto* response = dynamic_cast<CTraceResponse*> (result.get()))
-    {
-        response->setMagnitudeSmoothing (createSmoothingOfFraction (magnitudeFraction));
-        response->setPhaseSmoothing (createSmoothingOfFraction (phaseFraction));
-    }
-    return result;
 }

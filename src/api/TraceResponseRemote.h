@@ -1,10 +1,7 @@
 #pragma once
 
-#include "api/RemoteTraceFeed.h"
-#include "api/client/IRemoteTrace.h"
+#include "api/RemoteFedTrace.h"
 #include "traces/CTraceResponse.h"
-
-#include <memory>
 
 /** The live transfer-function trace of a remote-fed measurement: the server's current
     magnitude, phase and coherence of that measurement, fetched on the connection's worker while
@@ -16,8 +13,7 @@
     trace smooths them with the measurement's smoothing, as a local one does, so copies keep
     their smoothing. Copies (clone, the data manager's refresh of a stored copy) keep the data
     last fetched and have no connection; they save like any transfer function. */
-class TraceResponseRemote : public CTraceResponse,
-                            public IRemoteTrace
+class TraceResponseRemote : public RemoteFedTrace<CTraceResponse>
 {
 public:
     /** Live, fed by the worker of the connection (neither owned; both outlive the trace). */
@@ -26,26 +22,14 @@ public:
     /** An unconnected copy, to be filled by copyFrom. */
     TraceResponseRemote();
 
-    /** Takes the newest data the worker fetched (and keeps them coming). */
-    void update() override;
-    bool isRemote() override { return true; }
-    IApiConnection* getConnection() override;
     /** An unconnected copy of the data last fetched. */
     std::unique_ptr<ITrace> clone() override;
 
     /** Becomes an unconnected copy of the source with the data it last fetched. */
     void copyFrom (TraceResponseRemote& source);
 
-    /** Has the server capture the measurement under the name and reads the trace file it sends
-        back into a new stored trace (with this trace's smoothing; its comment the server's trace
-        id); null without connection or when nothing came. Waits for the server. */
-    std::shared_ptr<ITrace> captureRemote (const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId);
-
 private:
-    /** Under the lock: the data as the held data set. */
-    void takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format);
-
-    IApiConnection* connection = nullptr;
-    std::shared_ptr<RemoteTraceFeed> feed;
-    juce::uint64 seen = 0;
+    void takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format) override;
+    /** A capture is smoothed like the trace. */
+    void adjustCapture (ITrace& capture) override;
 };

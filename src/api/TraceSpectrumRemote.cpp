@@ -1,7 +1,5 @@
 #include "TraceSpectrumRemote.h"
 
-#include "dsp/FftSizeLabels.h"
-
 #include <cmath>
 
 namespace
@@ -23,36 +21,14 @@ double powerOfDecibels (float level)
 }
 
 //==============================================================================
+// Banded here (kind -1: none there), with whatever banding the trace is given.
 TraceSpectrumRemote::TraceSpectrumRemote (IApiConnection& peer, ApiConnectionWorker& worker, const juce::String& group,
                                           const juce::String& measurement, const juce::String& traceId, const juce::String& name)
-    : CTraceSpectrum (traceId, name),
-      connection (&peer),
-      // Banded here (kind -1: none there), with whatever banding the trace is given.
-      feed (std::make_shared<RemoteTraceFeed> (group, measurement, 3, peer.bandingField (-1)))
+    : RemoteFedTrace (peer, worker, std::make_shared<RemoteTraceFeed> (group, measurement, 3, peer.bandingField (-1)), traceId, name)
 {
-    setOrigin (live);
-    setGroupName (group);
-    setMeasurementName (measurement);
-    worker.keepFresh (feed);
 }
 
 TraceSpectrumRemote::TraceSpectrumRemote() = default;
-
-IApiConnection* TraceSpectrumRemote::getConnection()
-{
-    const juce::ScopedLock sl (lock);
-    return connection;
-}
-
-void TraceSpectrumRemote::update()
-{
-    const juce::ScopedLock sl (lock);
-    if (connection == nullptr)
-        return;
-    feed->want();
-    if (auto newer = feed->takeNewer (seen))
-        takeData (*newer, feed->getFormat());
-}
 
 void TraceSpectrumRemote::takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format)
 {
@@ -69,12 +45,7 @@ void TraceSpectrumRemote::takeData (const RemoteTraceData& data, const RemoteTra
             for (int i = 0; i < count; ++i)
                 powers[i] = powerOfDecibels (data.levels[(size_t) i]);
             set->copyArray (data.frequencies.data(), count);
-            set->bitDepth = format.bitDepth;
-            set->sampleRate = (float) format.sampleRate;
-            set->fftSize = format.fftSize;
-            set->fftSizeLabel = format.fftSize > 0 ? fftSizeToString (format.fftSize) : juce::String();
-            set->binWidth = format.fftSize > 0 ? (float) format.sampleRate / (float) format.fftSize : 0.0f;
-            set->time = data.timestamp;
+            describe (*set, format, data.timestamp);
         }
     }
     replaceLiveDataSet (set);
@@ -120,8 +91,7 @@ void TraceSpectrumRemote::copyFrom (TraceSpectrumRemote& source)
         peer = source.connection;
         sourceFeed = source.feed;
     }
-    connection = nullptr;
-    feed.reset();
+    disconnect();
     if (peer == nullptr || sourceFeed == nullptr)
         return;
     auto format = sourceFeed->getFormat();
@@ -130,23 +100,9 @@ void TraceSpectrumRemote::copyFrom (TraceSpectrumRemote& source)
         takeData (*fresh, format);
 }
 
-std::shared_ptr<ITrace> TraceSpectrumRemote::captureRemote (const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId)
+void TraceSpectrumRemote::adjustCapture (ITrace& capture)
 {
-    IApiConnection* peer = nullptr;
-    std::shared_ptr<RemoteTraceFeed> ownFeed;
-    int perOctave = 0;
-    {
-        const juce::ScopedLock sl (lock);
-        peer = connection;
-        ownFeed = feed;
-        perOctave = getBandingResolution();
-    }
-    if (peer == nullptr || ownFeed == nullptr)
-        return nullptr;
-    auto result = ownFeed->capture (*peer, name, makeTraceId);
-    if (result == nullptr)
-        return nullptr;
-    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (result.get()); spectrum != nullptr && perOctave > 0)
+    const int perOctave = getBandingResolution();
+    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (&capture); spectrum != nullptr && perOctave > 0)
         spectrum->setBanding (createBanding (bandingKindOfResolution (perOctave)));
-    return result;
 }

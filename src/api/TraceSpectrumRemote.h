@@ -1,10 +1,7 @@
 #pragma once
 
-#include "api/RemoteTraceFeed.h"
-#include "api/client/IRemoteTrace.h"
+#include "api/RemoteFedTrace.h"
 #include "traces/CTraceSpectrum.h"
-
-#include <memory>
 
 /** The live spectrum trace of a remote-fed measurement: the server's current levels of that
     measurement, fetched on the connection's worker while a graph draws the trace (update never
@@ -17,8 +14,7 @@
     alike. A weighting is not applied: the server's levels are shown as they are. Copies
     (clone, the data manager's refresh of a stored copy) keep their data and have no
     connection. */
-class TraceSpectrumRemote : public CTraceSpectrum,
-                            public IRemoteTrace
+class TraceSpectrumRemote : public RemoteFedTrace<CTraceSpectrum>
 {
 public:
     /** Live, fed by the worker of the connection (neither owned; both outlive the trace). */
@@ -27,10 +23,6 @@ public:
     /** An unconnected copy, to be filled by copyFrom. */
     TraceSpectrumRemote();
 
-    /** Takes the newest data the worker fetched (and keeps them coming). */
-    void update() override;
-    bool isRemote() override { return true; }
-    IApiConnection* getConnection() override;
     bool hasData (int kind) override;
     /** Ignored: the server's levels are shown as they are. */
     void setWeighting (std::unique_ptr<IWeighting> weighting) override;
@@ -44,16 +36,8 @@ public:
         server when the source is connected (its last data when that fails). */
     void copyFrom (TraceSpectrumRemote& source);
 
-    /** Has the server capture the measurement under the name and reads the trace file it sends
-        back into a new stored trace (its comment the server's trace id, by which it is renamed
-        and moved there); null without connection or when nothing came. Waits for the server. */
-    std::shared_ptr<ITrace> captureRemote (const juce::String& name, const CTraceFile::TraceIdMaker& makeTraceId);
-
 private:
-    /** Under the lock: the data as the held data set. */
-    void takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format);
-
-    IApiConnection* connection = nullptr;
-    std::shared_ptr<RemoteTraceFeed> feed;
-    juce::uint64 seen = 0;
+    void takeData (const RemoteTraceData& data, const RemoteTraceFeed::Format& format) override;
+    /** A capture is banded like the trace. */
+    void adjustCapture (ITrace& capture) override;
 };

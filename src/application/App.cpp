@@ -957,7 +957,10 @@ void App::bindClientWindow()
     windowController->setRemoteWindow (name, true);
     for (auto windows = windowController->createIterator(); windows->next();)
         if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == name)
+        {
             content->setModel (&clientSession->getGeneratorModel());
+            content->setApiConnection (clientSession->getSharedConnection());
+        }
     auto& connection = clientSession->getConnection();
     showOnClientWindow ("Connection Info\nServer IP: " + connection.getHostName() + "\nHostname:  " + connection.getServerName());
     windowController->bringToFront (name);
@@ -967,11 +970,15 @@ void App::endClientSession()
 {
     if (clientSession == nullptr)
         return;
-    // The window's generator block lets go of the server's generator model before it goes.
-    if (signalGeneratorModel != nullptr)
-        for (auto windows = windowController->createIterator(); windows->next();)
-            if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+    // The window's generator block lets go of the server's generator model before it goes,
+    // and the window of its server.
+    for (auto windows = windowController->createIterator(); windows->next();)
+        if (auto* content = windows->getMainComponent(); content != nullptr && windows->getWindow()->getName() == ClientSession::clientWindowName)
+        {
+            if (signalGeneratorModel != nullptr)
                 content->setModel (signalGeneratorModel);
+            content->setApiConnection (nullptr);
+        }
     clientSession.reset();
 }
 

@@ -257,6 +257,7 @@ void CMathModuleResponse::setCorrection (std::unique_ptr<CWeighting> curve, bool
 
 void CMathModuleResponse::run()
 {
+    nameModuleThread (*this);
     while (waitForNextPeriod (*this))
         computeFrame();
 

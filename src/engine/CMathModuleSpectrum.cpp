@@ -123,6 +123,7 @@ void CMathModuleSpectrum::setWeighting (std::unique_ptr<CWeighting> curve)
 
 void CMathModuleSpectrum::run()
 {
+    nameModuleThread (*this);
     while (waitForNextPeriod (*this))
         computeFrame();
 

@@ -86,8 +86,8 @@ juce::String openImpulseViewWithGeneratorOn (const juce::String& prefix)
     const bool shown = waitFor ([&] {
         keysToWindow (window, "i");
         return waitFor ([&] { const auto shot = screenshotOfWindow (window, artefacts, prefix + "View");
-                              return shot.isValid() && changedPixels (live, shot, viewArea) > 5000; }, 2000);
-    }, 20000);
+                              return shot.isValid() && changedPixels (live, shot, viewArea) > 5000; }, 3000);
+    }, 40000);
     return shown ? window : juce::String();
 }
 

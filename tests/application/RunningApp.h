@@ -24,7 +24,7 @@ namespace vantor::test
 class RunningApp
 {
 public:
-    explicit RunningApp (bool withFirstRunGuide = false)
+    explicit RunningApp (bool withFirstRunGuide = false, const char* executable = VANTOR_APP_EXECUTABLE)
     {
         std::vector<std::string> variables;
         for (char** variable = environ; *variable != nullptr; ++variable)
@@ -37,8 +37,8 @@ public:
             environment.push_back (variable.data());
         environment.push_back (nullptr);
 
-        char* argv[] = { const_cast<char*> (VANTOR_APP_EXECUTABLE), nullptr };
-        if (::posix_spawn (&pid, VANTOR_APP_EXECUTABLE, nullptr, nullptr, argv, environment.data()) != 0)
+        char* argv[] = { const_cast<char*> (executable), nullptr };
+        if (::posix_spawn (&pid, executable, nullptr, nullptr, argv, environment.data()) != 0)
             pid = -1;
     }
 
@@ -52,6 +52,7 @@ public:
     }
 
     bool started() const { return pid > 0; }
+    pid_t getPid() const { return pid; }
 
     /** Waits for the process to end; its exit status, or -1 after the timeout. */
     int waitForExit (int timeoutMs)

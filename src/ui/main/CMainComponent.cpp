@@ -133,8 +133,11 @@ void CMainComponent::setModel (IDataModel* model)
 {
     if (model == nullptr)
         return;
+    // Both mode views show the window's models: each has its own generator block.
     if (liveView != nullptr)
         liveView->setModel (model);
+    if (impulseView != nullptr)
+        impulseView->setModel (model);
 
     if (auto* windowOwnModel = dynamic_cast<IWindowModel*> (model))
     {

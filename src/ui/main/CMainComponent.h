@@ -160,9 +160,10 @@ public:
 
     //==============================================================================
     // Remote server
-    /** Binds the window to a remote server's connection (owned), or unbinds it (null). While
-        bound, the commands that would change the server's tabs or measurements are disabled. */
-    void setApiConnection (std::unique_ptr<IApiConnection> connection);
+    /** Binds the window to a remote server's connection, or unbinds it (null). The window
+        shares the connection with the client session that feeds its tabs. While bound, the
+        commands that would change the server's tabs or measurements are disabled. */
+    void setApiConnection (std::shared_ptr<IApiConnection> connection);
     bool isApiConnectionBound() const noexcept { return apiConnection != nullptr; }
     int getMode() const noexcept { return mode; }
 
@@ -295,7 +296,7 @@ private:
     IWindowModel* windowModel = nullptr;
     IAppModel* appModel = nullptr;
     ISignalGeneratorModel* signalGeneratorModel = nullptr;
-    std::unique_ptr<IApiConnection> apiConnection;
+    std::shared_ptr<IApiConnection> apiConnection;
     std::unique_ptr<ViewModel> viewModel;
     bool ignoreTabEvents = false;
     bool stopMeasurementsOnTabChange = true;

@@ -156,7 +156,7 @@ void runCursorCommand (bool CCommandCursor::* flag)
 }
 
 //==============================================================================
-void CMainComponent::setApiConnection (std::unique_ptr<IApiConnection> connection)
+void CMainComponent::setApiConnection (std::shared_ptr<IApiConnection> connection)
 {
     apiConnection = std::move (connection);
     commandStatesChanged();

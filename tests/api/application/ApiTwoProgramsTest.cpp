@@ -1,18 +1,24 @@
 // Two instances of the program on one machine, each with a HOME of its own: one serves its tab
 // "Live" (a spectrum "Mic" of the generator's 1 kHz sine) over the API, the other connects to
 // it with "Client Window..." and shows that spectrum in its "Client Window", starts it there,
-// and says so when the server is killed.
+// says so when the server is killed, and follows it again once it is started anew; the client
+// window makes no measurements of its own on the server's tabs.
 
 #include "../../application/RunningApp.h"
 #include "../server/ApiServerTestSupport.h"
 
 #include "api/client/IApiConnection.h"
 
+#include <dirent.h>
+
 namespace vantor::test
 {
 namespace
 {
 const juce::File artefacts { VANTOR_ARTEFACT_DIR };
+/** The text of the client window's SPL readout (window coordinates, 900 x 600). */
+const juce::Rectangle<int> readoutArea { 710, 88, 175, 70 };
+const juce::String newSpectrumTitle { "New Spectrum Measurement" };
 
 /** The program in the test's environment but for its HOME. */
 pid_t startProgramWithHome (const juce::File& home)
@@ -49,6 +55,35 @@ int peakColumn (const juce::Image& screen, juce::Colour colour, juce::Rectangle<
             if (screen.getPixelAt (x, y).getARGB() == colour.getARGB())
                 return x - windowGeometry (window).getX();
     return -1;
+}
+
+/** Whether the process holds an established TCP connection to that port of the loopback: its
+    socket descriptors looked up among the system's connections. */
+bool holdsConnectionTo (pid_t pid, int port)
+{
+    juce::StringArray sockets;
+    const auto folder = "/proc/" + std::to_string (pid) + "/fd";
+    if (auto* descriptors = ::opendir (folder.c_str()))
+    {
+        while (const auto* entry = ::readdir (descriptors))
+        {
+            char target[64] {};
+            if (::readlink ((folder + "/" + entry->d_name).c_str(), target, sizeof (target) - 1) > 0
+                && juce::String (target).startsWith ("socket:["))
+                sockets.add (juce::String (target).fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+        }
+        ::closedir (descriptors);
+    }
+    // A line reads: "sl local rem st ... inode", addresses as hex "0100007F:1F90", state 01 established.
+    const auto remote = ":" + juce::String::toHexString (port).paddedLeft ('0', 4).toUpperCase();
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/net/tcp").loadFileAsString()))
+    {
+        auto fields = juce::StringArray::fromTokens (line, " ", {});
+        fields.removeEmptyStrings();
+        if (fields.size() > 9 && fields[2].endsWith (remote) && fields[3] == "01" && sockets.contains (fields[9]))
+            return true;
+    }
+    return false;
 }
 
 class TwoPrograms : public ::testing::Test
@@ -104,6 +139,30 @@ protected:
         return *probe;
     }
 
+    /** The client window's readout as the screen shows it: the window is moved to the lower
+        right of the screen, where the programs' other windows do not reach, and raised; the
+        readout once two shots in a row agree. Invalid while there is no client window. */
+    juce::Image clientReadout (const juce::String& name)
+    {
+        juce::Image last;
+        for (int shots = 0; shots < 20; ++shots)
+        {
+            const auto window = findWindowTitled ("Client Window");
+            if (window.isEmpty())
+                return {};
+            XDriver::xdotool ({ "windowmove", window, "700", "400" });
+            XDriver::xdotool ({ "windowraise", window });
+            const auto shot = screenshotOfWindow (window, artefacts, name);
+            if (! shot.isValid())
+                return {};
+            auto readout = shot.getClippedImage (readoutArea).createCopy();
+            if (sameImages (readout, last))
+                return readout;
+            last = readout;
+        }
+        return last;
+    }
+
     ScopedFreshHome serverHome;
     juce::File clientHome { juce::File::createTempFile ("client-home") };
     std::unique_ptr<RunningApp> server;
@@ -112,7 +171,7 @@ protected:
     int port = -1;
 };
 
-TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndTellsWhenTheServerIsGone)
+TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAgainAfterARestart)
 {
     const auto working = serverHome.getDataFolder().getChildFile ("Config/VantorConfig.xml");
     ASSERT_TRUE (prepareTabWithGeneratorSpectrum (working, "Live", "Mic", [this] (juce::XmlElement& configuration)
@@ -205,13 +264,52 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndTellsWhenTh
             loudest = i;
     EXPECT_NEAR (data.frequencies[(size_t) loudest], 1000.0f, 48000.0f / 16384.0f) << "the server measures the 1 kHz sine: " << data.levels[(size_t) loudest] << " dB of " << data.count << " points";
 
-    // The server is killed: the client's readout says so (screenshot). Finding a server again
-    // is the client-window program test's.
+    // The server is killed: the client's readout says so (screenshot); started again, the
+    // client connects to it within 10 s of its serving, the readout shows the connection again,
+    // and the row follows the server's measurement again.
+    const auto connectedReadout = clientReadout ("TwoProgramsClientConnected");
+    ASSERT_TRUE (connectedReadout.isValid());
     probe.reset();
     server.reset();
-    XDriver::xdotool ({ "windowraise", clientWindow });
-    EXPECT_TRUE (waitFor ([&] { return findWindowTitled ("Client Window").isNotEmpty(); }, 5000)) << "the window stays";
-    screenshotOfWindow ("root", artefacts, "TwoProgramsServerGone");
+    EXPECT_TRUE (waitFor ([&] { return ! sameImages (clientReadout ("TwoProgramsServerGone"), connectedReadout); }, 10000))
+        << "the readout does not tell that the server is gone";
+    EXPECT_TRUE (findWindowTitled ("Client Window").isNotEmpty()) << "the window stays";
+    EXPECT_TRUE (waitFor ([&] { return ! holdsConnectionTo (clientPid, port); }, 5000)) << "a connection to the killed server";
+    const auto restartedWindow = startServer (clientMain);
+    ASSERT_TRUE (restartedWindow.isNotEmpty()) << "the restarted server showed no window";
+    ASSERT_TRUE (waitFor ([&] { return probeServer().isConnected(); }, 60000)) << "the restarted server does not serve";
+    EXPECT_TRUE (waitFor ([&] { return holdsConnectionTo (clientPid, port); }, 10000))
+        << "the client did not connect to the restarted server within 10 s of its serving";
+    EXPECT_TRUE (waitFor ([&] { return sameImages (clientReadout ("TwoProgramsClientReconnected"), connectedReadout); }, 30000))
+        << "the readout does not show the connection again";
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto window = findWindowTitled ("Client Window");
+        if (window.isEmpty())
+            return false;
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        if (! probeServer().isGeneratorOn())
+            clickInWindow (window, generatorOnButton);
+        if (! probeServer().isRunning ("R:Live", "Mic"))
+            clickInWindow (window, rowStartArrow);
+        return waitFor ([&] { return probeServer().isRunning ("R:Live", "Mic"); }, 3000);
+    }, 30000)) << "the client does not run the restarted server's measurement";
+    screenshotOfWindow ("root", artefacts, "TwoProgramsReconnected");
+
+    // The client window is bound to its server: what would make tabs or measurements of the
+    // server's does nothing there. Ctrl+S opens "New Spectrum..." in the program's own window,
+    // but not in the client window.
+    const auto ownDialog = openWindowWithKeys (clientMain, "ctrl+s", newSpectrumTitle);
+    ASSERT_TRUE (ownDialog.isNotEmpty()) << "Ctrl+S in the program's own window";
+    ASSERT_TRUE (waitFor ([&]
+    {
+        keysToWindow (ownDialog, "Escape");
+        return waitFor ([] { return findWindowTitled (newSpectrumTitle).isEmpty(); }, 1000);
+    }, 10000));
+    const auto boundWindow = findWindowTitled ("Client Window");
+    for (int i = 0; i < 3; ++i)
+        keysToWindow (boundWindow, "ctrl+s");
+    EXPECT_TRUE (waitForWindowTitled (newSpectrumTitle, 2000).isEmpty()) << "Ctrl+S made a measurement dialog for the server's tab";
 }
 }
 }

@@ -1,7 +1,9 @@
 // A connection established for the client window: the server's tabs and measurements become
-// remote tabs of this program while the session lasts, and a lost server is reported.
+// remote tabs of this program while the session lasts, and a lost server is reported (one that
+// goes silent while the session is being made too).
 
 #include "../ServedRoomTabTest.h"
+#include "ScriptedApiServer.h"
 
 #include "api/ClientSession.h"
 #include "audio/GlobalSignalGeneratorModel.h"
@@ -79,6 +81,21 @@ TEST_F (ClientSessionOnOwnServer, AServerThatGoesAwayIsReportedWithItsHost)
     shutDown (server);
     EXPECT_TRUE (runMessageLoopUntil ([this] { return ! lostHosts.isEmpty(); }, 10000));
     EXPECT_EQ (lostHosts, juce::StringArray ("127.0.0.1"));
+}
+
+TEST_F (ClientSessionOnOwnServer, AServerThatDoesNotAnswerWhileTheSessionIsMadeIsReportedLost)
+{
+    // A server still starting: it takes the connection but leaves its tab list unanswered.
+    ScriptedApiServer starting (ApiWire::frameMagicOwn, [] (const ReceivedRequest& request)
+    {
+        return request.code == 100 ? ScriptedAnswer::silence() : ScriptedAnswer::reply (0);
+    });
+    std::unique_ptr<IApiConnection> connection (createApiConnection (0));
+    ASSERT_TRUE (connection->connect ("127.0.0.1", starting.getPort()));
+    session = std::make_unique<ClientSession> (std::move (connection), *global, [this] (const juce::String& host) { lostHosts.add (host); });
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! lostHosts.isEmpty(); }, 10000)) << "so that the server is looked for again";
+    EXPECT_EQ (lostHosts, juce::StringArray ("127.0.0.1"));
+    session.reset();
 }
 }
 }

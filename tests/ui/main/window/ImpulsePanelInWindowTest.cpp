@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "audio/GlobalSignalGeneratorModel.h"
+
 #include "ui/controlbar/panels/CCtrlPanelIR.h"
 #include "ui/controlbar/panels/CMeasurementCtrlIR.h"
 #include "ui/controlbar/panels/CViewCtrl.h"
@@ -15,6 +17,9 @@ using vantor::test::runMessageLoopUntil;
 
 class ImpulsePanelInWindow : public MainWindowFixture
 {
+protected:
+    // Outlives the window, whose generator blocks listen to it until the fixture closes it.
+    std::unique_ptr<GlobalSignalGeneratorModel> generatorModel;
 };
 
 TEST_F (ImpulsePanelInWindow, TheImpulseViewsPanelOffersTheTabsPairAndKeepsTheUsersChoices)
@@ -65,4 +70,21 @@ TEST_F (ImpulsePanelInWindow, TheImpulseViewsPanelOffersTheTabsPairAndKeepsTheUs
         for (int x = area.getX(); x < area.getRight(); ++x)
             bright += shot.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (bright, 20);
+}
+
+TEST_F (ImpulsePanelInWindow, TheImpulseViewsGeneratorBlockShowsTheWindowsGenerator)
+{
+    generatorModel = GlobalSignalGeneratorModel::create();
+    auto& main = openMainWindow();
+    main.setModel (generatorModel.get());
+    auto& live = main.getLiveView()->getControlBar();
+    auto& impulse = main.getImpulseView()->getGeneratorControl();
+
+    auto* impulseButton = findChildByName (&live.getViewControl(), CViewCtrl::impulseButtonName);
+    ASSERT_NE (impulseButton, nullptr);
+    ASSERT_TRUE (driver->clickUntil (*impulseButton, [&] { return impulse.isShowing(); }));
+
+    // The signal and level the live view's block shows, not an empty list at the level's floor.
+    EXPECT_EQ (impulse.getTypeCombo().getText(), generatorModel->getName());
+    EXPECT_EQ (impulse.getLevelLabel().getText(), juce::String (juce::roundToInt (generatorModel->getLevel())) + " dB");
 }
