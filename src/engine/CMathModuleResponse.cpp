@@ -494,13 +494,16 @@ bool CMathModuleResponse::advanceMtw (int64_t referenceEnd, int d)
         for (int side = 0; side < 2; ++side)
         {
             double* block = mtwBlock[side].get();
-            if (! rings[side]->copyFrom (mtwPosition + offsets[side], block, count))
+            CSampleRing::Extremes seen;
+            if (! rings[side]->copyFrom (mtwPosition + offsets[side], block, count, nullptr, &seen))
             {
                 mtwPrimed = false;
                 return false;
             }
-            if (isFrameDropped (block, count, side == 0 ? referenceName : measurementName, side == 0 ? referenceChannel : measurementChannel,
-                                *faults[side]))
+            if (checkCopiedFrame (*rings[side], mtwPosition + offsets[side], block, count, nullptr, seen,
+                                  side == 0 ? referenceName : measurementName, side == 0 ? referenceChannel : measurementChannel,
+                                  *faults[side])
+                == FrameVerdict::dropped)
                 mtwDroppedUntil = mtwPosition + count + frameSize;
             const double* input = block;
             int length = count;
@@ -607,19 +610,20 @@ bool CMathModuleResponse::trackDelay (int& d, int capacity, float rate)
             return true;
 
     const int64_t end = measurementRing->getWritePosition();
-    if (! referenceRing->copyFrom (end - std::max (d, 0) - length, trackingReference.get(), length))
+    const int64_t starts[2] = { end - std::max (d, 0) - length, end - std::max (-d, 0) - length };
+    CSampleRing::Extremes seen[2];
+    if (! referenceRing->copyFrom (starts[0], trackingReference.get(), length, nullptr, &seen[0]))
         return true;
-    double peak = 0.0;
-    for (int i = 0; i < length; ++i)
-        peak = std::max (peak, std::abs (trackingReference[i]));
-    if (! (peak >= trackingFloor))
+    if (! (seen[0].largestMagnitude >= trackingFloor))
         return true;
-    if (! measurementRing->copyFrom (end - std::max (-d, 0) - length, trackingMeasurement.get(), length))
+    if (! measurementRing->copyFrom (starts[1], trackingMeasurement.get(), length, nullptr, &seen[1]))
         return true;
 
-    const bool referenceDropped = isFrameDropped (trackingReference.get(), length, referenceName, referenceChannel, lastTrackerReferenceFault);
-    const bool measurementDropped = isFrameDropped (trackingMeasurement.get(), length, measurementName, measurementChannel, lastTrackerMeasurementFault);
-    if (referenceDropped || measurementDropped)
+    const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], trackingReference.get(), length, nullptr, seen[0],
+                                                    referenceName, referenceChannel, lastTrackerReferenceFault);
+    const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], trackingMeasurement.get(), length, nullptr,
+                                                      seen[1], measurementName, measurementChannel, lastTrackerMeasurementFault);
+    if (referenceVerdict == FrameVerdict::dropped || measurementVerdict == FrameVerdict::dropped)
         return false;
 
     tracker->pushBlocks (trackingReference.get(), trackingMeasurement.get(), length, rate, std::max (1, bitDepth.load()));
@@ -732,21 +736,24 @@ void CMathModuleResponse::computeFrame()
     }
     else
     {
-        // The window is applied as the samples leave the rings, unless the fault checks need
-        // the frames as they arrived.
+        // The window is applied as the samples leave the rings; the same pass tells whether
+        // a frame could hold a signal fault at all (only such a frame is examined further).
         const bool checked = checksSignalFaults();
-        const double* weights = checked ? nullptr : window.coefficientsFor (n);
-        if (! referenceRing->copyFrom (end - std::max (d, 0) - n, referenceFrame.get(), n, weights)
-            || ! measurementRing->copyFrom (end - std::max (-d, 0) - n, measurementFrame.get(), n, weights) || sampleRate.load() != rate)
+        const double* weights = window.coefficientsFor (n);
+        const int64_t starts[2] = { end - std::max (d, 0) - n, end - std::max (-d, 0) - n };
+        CSampleRing::Extremes seen[2];
+        if (! referenceRing->copyFrom (starts[0], referenceFrame.get(), n, weights, checked ? &seen[0] : nullptr)
+            || ! measurementRing->copyFrom (starts[1], measurementFrame.get(), n, weights, checked ? &seen[1] : nullptr)
+            || sampleRate.load() != rate)
             return;
         if (checked)
         {
-            const bool referenceDropped = isFrameDropped (referenceFrame.get(), n, referenceName, referenceChannel, lastReferenceFault);
-            const bool measurementDropped = isFrameDropped (measurementFrame.get(), n, measurementName, measurementChannel, lastMeasurementFault);
-            if (referenceDropped || measurementDropped)
+            const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], referenceFrame.get(), n, weights, seen[0],
+                                                            referenceName, referenceChannel, lastReferenceFault);
+            const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], measurementFrame.get(), n, weights, seen[1],
+                                                              measurementName, measurementChannel, lastMeasurementFault);
+            if (referenceVerdict != FrameVerdict::kept || measurementVerdict != FrameVerdict::kept)
                 return;
-            window.apply (referenceFrame.get(), n);
-            window.apply (measurementFrame.get(), n);
         }
     }
 

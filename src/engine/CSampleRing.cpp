@@ -1,8 +1,15 @@
 #include "engine/CSampleRing.h"
 
+#include "dsp/DspKit.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+
+// The four-lane copy is built for AVX2 and for plain x86-64; its vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 struct CSampleRing::Storage
 {
@@ -182,32 +189,77 @@ bool CSampleRing::setCapacity (int capacity)
 
 namespace
 {
-// The slots [first, first + count) in order, at most two contiguous runs of the storage (the
-// second from slot 0), each multiplied by its factor when factors is given.
-void copySlots (const std::atomic<double>* slots, int capacity, int first, double* destination, int count, const double* factors) noexcept
+// One run of slots into destination, each multiplied by its factor when factors is given; with
+// extremes the largest magnitude and exact zeros of the slots' own values are gathered too, in
+// the same pass. Four samples at a time (built for AVX2 and plain x86-64): each slot is one
+// relaxed load, the rest vector arithmetic with no chain from one sample to the next.
+VANTOR_KIT_CLONES
+void copyRun (const std::atomic<double>* from, double* to, int length, const double* factors, CSampleRing::Extremes* extremes) noexcept
 {
+    using vantor::kit::detail::Double4;
+    using vantor::kit::detail::Mask4;
+    const auto load4 = [from] (int i)
+    {
+        return Double4 { from[i].load (std::memory_order_relaxed), from[i + 1].load (std::memory_order_relaxed),
+                         from[i + 2].load (std::memory_order_relaxed), from[i + 3].load (std::memory_order_relaxed) };
+    };
+    const Double4 one = Double4 {} + 1.0;
+    Double4 largest {};
+    Mask4 zero {};
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const Double4 x = load4 (i);
+        Double4 f = one;
+        if (factors != nullptr)
+            std::memcpy (&f, factors + i, sizeof (f));
+        const Double4 y = factors != nullptr ? x * f : x;
+        std::memcpy (to + i, &y, sizeof (y));
+        if (extremes != nullptr)
+        {
+            const Double4 magnitude = vantor::kit::detail::absOf (x);
+            largest = largest < magnitude ? magnitude : largest;   // a NaN is passed over
+            zero |= x == 0.0;
+        }
+    }
+    double largestSeen = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    bool zeroSeen = (zero[0] | zero[1] | zero[2] | zero[3]) != 0;
+    for (; i < length; ++i)
+    {
+        const double x = from[i].load (std::memory_order_relaxed);
+        to[i] = factors != nullptr ? x * factors[i] : x;
+        largestSeen = std::max (largestSeen, std::abs (x));
+        zeroSeen |= x == 0.0;
+    }
+    if (extremes != nullptr)
+    {
+        extremes->largestMagnitude = std::max (extremes->largestMagnitude, largestSeen);
+        extremes->anyZero |= zeroSeen;
+    }
+}
+
+// The slots [first, first + count) in order, at most two contiguous runs of the storage (the
+// second from slot 0).
+void copySlots (const std::atomic<double>* slots, int capacity, int first, double* destination, int count, const double* factors,
+                CSampleRing::Extremes* extremes) noexcept
+{
+    CSampleRing::Extremes seen;
     const int firstRun = std::min (count, capacity - first);
     for (int run = 0, done = 0; run < 2 && done < count; ++run)
     {
         const std::atomic<double>* from = slots + (run == 0 ? first : 0);
         const int length = run == 0 ? firstRun : count - firstRun;
-        double* to = destination + done;
-        if (factors != nullptr)
-        {
-            const double* f = factors + done;
-            for (int i = 0; i < length; ++i)
-                to[i] = from[i].load (std::memory_order_relaxed) * f[i];
-        }
-        else
-            for (int i = 0; i < length; ++i)
-                to[i] = from[i].load (std::memory_order_relaxed);
+        const double* runFactors = factors != nullptr ? factors + done : nullptr;
+        copyRun (from, destination + done, length, runFactors, extremes != nullptr ? &seen : nullptr);
         done += length;
     }
+    if (extremes != nullptr)
+        *extremes = seen;
 }
 }
 
 template <typename Start>
-bool CSampleRing::copyRange (Start&& startFor, double* destination, int count, const double* factors) const noexcept
+bool CSampleRing::copyRange (Start&& startFor, double* destination, int count, const double* factors, Extremes* extremes) const noexcept
 {
     if (destination == nullptr || count <= 0)
         return false;
@@ -224,7 +276,7 @@ bool CSampleRing::copyRange (Start&& startFor, double* destination, int count, c
             return false;
 
         const int capacity = storage->capacity;
-        copySlots (storage->slots.get(), capacity, slotOf (start, capacity), destination, count, factors);
+        copySlots (storage->slots.get(), capacity, slotOf (start, capacity), destination, count, factors, extremes);
 
         std::atomic_thread_fence (std::memory_order_acquire);
         if (current.load (std::memory_order_relaxed) == storage
@@ -234,14 +286,14 @@ bool CSampleRing::copyRange (Start&& startFor, double* destination, int count, c
     return false;
 }
 
-bool CSampleRing::copyFrom (int64_t position, double* destination, int count, const double* factors) const noexcept
+bool CSampleRing::copyFrom (int64_t position, double* destination, int count, const double* factors, Extremes* extremes) const noexcept
 {
-    return copyRange ([position] (int64_t) { return position; }, destination, count, factors);
+    return copyRange ([position] (int64_t) { return position; }, destination, count, factors, extremes);
 }
 
 bool CSampleRing::copyNewest (double* destination, int count, int skip) const noexcept
 {
     if (skip < 0)
         return false;
-    return copyRange ([count, skip] (int64_t end) { return end - skip - count; }, destination, count, nullptr);
+    return copyRange ([count, skip] (int64_t end) { return end - skip - count; }, destination, count, nullptr, nullptr);
 }

@@ -56,11 +56,20 @@ public:
         frees what the producer left); false when memory ran out. One thread at a time. */
     bool setCapacity (int capacity);
 
+    /** What a copy saw of the samples as they were held (before any factors): the largest
+        magnitude and whether one was exactly 0. */
+    struct Extremes
+    {
+        double largestMagnitude = 0.0;
+        bool anyZero = false;
+    };
+
     /** Copies the samples of positions [position, position + count) into destination, each
-        multiplied by factors[i] when factors is given (a data window applied in the same pass);
-        false, destination undefined, when any of them is not held or was overwritten during
-        the copy. */
-    bool copyFrom (int64_t position, double* destination, int count, const double* factors = nullptr) const noexcept;
+        multiplied by factors[i] when factors is given (a data window applied in the same pass),
+        and fills extremes when given; false, destination and extremes undefined, when any of
+        them is not held or was overwritten during the copy. */
+    bool copyFrom (int64_t position, double* destination, int count, const double* factors = nullptr,
+                   Extremes* extremes = nullptr) const noexcept;
 
     /** Copies the count samples that end skip samples before the newest one (skip 0: the
         newest count samples, oldest first); false when the ring holds fewer than count + skip. */
@@ -74,7 +83,7 @@ private:
     void moveToPendingStorage (Storage& next) noexcept;
     int64_t oldestIn (const Storage& storage, int64_t writePosition) const noexcept;
     template <typename Start>
-    bool copyRange (Start&& startFor, double* destination, int count, const double* factors) const noexcept;
+    bool copyRange (Start&& startFor, double* destination, int count, const double* factors, Extremes* extremes) const noexcept;
 
     std::atomic<Storage*> current { nullptr };
     std::atomic<Storage*> pending { nullptr };      // made by setCapacity, taken by the producer

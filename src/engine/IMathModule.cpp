@@ -201,8 +201,11 @@ bool IMathModule::isFrameDropped (const double* frame, int n, const juce::String
     const juce::ScopedLock sl (lock);
     if (! checksSignalFaults())
         return false;
+    return reportSignalFault (detectSignalFault (frame, n), inputName, channel, lastFault);
+}
 
-    const bool fault = detectSignalFault (frame, n);
+bool IMathModule::reportSignalFault (bool fault, const juce::String& inputName, int channel, bool& lastFault)
+{
     if (fault != lastFault)
     {
         lastFault = fault;
@@ -210,6 +213,25 @@ bool IMathModule::isFrameDropped (const double* frame, int n, const juce::String
             faultListener->signalFaultChanged (inputName, channel, fault);
     }
     return fault && dropOnFault;
+}
+
+IMathModule::FrameVerdict IMathModule::checkCopiedFrame (const CSampleRing& ring, int64_t position, double* frame, int n,
+                                                         const double* factors, const CSampleRing::Extremes& seen,
+                                                         const juce::String& inputName, int channel, bool& lastFault)
+{
+    const juce::ScopedLock sl (lock);
+    if (! checksSignalFaults())
+        return FrameVerdict::kept;
+    // Every fault is a run of exact zeros or of samples at the clip level.
+    if (! seen.anyZero && ! (seen.largestMagnitude >= clipLevel))
+        return reportSignalFault (false, inputName, channel, lastFault) ? FrameVerdict::dropped : FrameVerdict::kept;
+    if (factors != nullptr && ! ring.copyFrom (position, frame, n))
+        return FrameVerdict::lost;
+    if (isFrameDropped (frame, n, inputName, channel, lastFault))
+        return FrameVerdict::dropped;
+    if (factors != nullptr)
+        vantor::kit::multiply (factors, frame, n);
+    return FrameVerdict::kept;
 }
 
 void IMathModule::setWindowType (int type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CSampleRing.h"
 #include "engine/IDelayListener.h"
 #include "engine/ISignalFaultListener.h"
 #include "dsp/CDataWindow.h"
@@ -149,6 +150,15 @@ protected:
         they arrived, before any window). */
     bool checksSignalFaults();
 
+    enum class FrameVerdict { kept, dropped, lost };
+    /** Module thread, under the lock: isFrameDropped for a frame that
+        ring.copyFrom (position, frame, n, factors, &seen) has just filled. A frame without an
+        exact zero and without a sample at the clip level holds no fault and is kept as it is;
+        any other is copied again as it was held, examined, and multiplied by the factors when
+        kept. lost: that second copy failed (the ring no longer holds the samples). */
+    FrameVerdict checkCopiedFrame (const CSampleRing& ring, int64_t position, double* frame, int n, const double* factors,
+                                   const CSampleRing::Extremes& seen, const juce::String& inputName, int channel, bool& lastFault);
+
     const juce::String name;
     int fftSize = 16384;
     int frameLength = 0;
@@ -162,6 +172,10 @@ protected:
     CDataWindow window { 6 };      // Hann until the owner sets another
 
 private:
+    /** Under the lock: tells the listener when the verdict differs from lastFault (updated);
+        true when the frame must be dropped. */
+    bool reportSignalFault (bool fault, const juce::String& inputName, int channel, bool& lastFault);
+
     juce::Array<IDelayListener*> delayListeners;
     juce::Array<Listener*> listeners;
     bool detectZeroRuns = true;

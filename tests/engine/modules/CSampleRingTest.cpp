@@ -2,6 +2,7 @@
 
 #include "engine/CSampleRing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -55,6 +56,40 @@ TEST (CSampleRing, HoldsTheNewestSamplesAcrossTheWrap)
     EXPECT_EQ (out, expected (3, 5));
     EXPECT_FALSE (ring.copyFrom (3, out.data(), 3));
     EXPECT_FALSE (ring.copyFrom (12, out.data(), 3)) << "beyond the newest";
+}
+
+// A copy reports the largest magnitude and any exact zero of the samples as held (before the
+// factors), over both runs of a wrapped copy and a tail shorter than a vector; NaN is passed over.
+TEST (CSampleRing, ACopyReportsTheExtremesOfTheSamplesAsHeld)
+{
+    const std::vector<double> samples { 0.25, -0.5, 0.125, 0.0, 0.75, std::nan (""), -0.875, 0.5, 0.0, -0.25, 0.375, -0.125, 0.5, 0.25 };
+    CSampleRing ring (10);
+    ring.push (samples.data(), (int) samples.size());   // holds positions 4 .. 13, from slot 4 on
+    const std::vector<double> factors { 2.0, 0.5, 4.0, 1.0, 3.0, 0.25, 8.0, 1.5, 2.0, 0.5 };
+
+    struct Case { int64_t position; int count; };
+    for (const auto& c : { Case { 4, 10 }, Case { 5, 9 }, Case { 7, 5 }, Case { 4, 3 }, Case { 10, 4 }, Case { 11, 1 } })
+        for (const bool windowed : { false, true })
+        {
+            std::vector<double> out ((size_t) c.count, -1.0);
+            CSampleRing::Extremes seen;
+            ASSERT_TRUE (ring.copyFrom (c.position, out.data(), c.count, windowed ? factors.data() : nullptr, &seen));
+            double largest = 0.0;
+            bool zero = false;
+            for (int i = 0; i < c.count; ++i)
+            {
+                const double x = samples[(size_t) (c.position + i)];
+                const double expected = windowed ? x * factors[(size_t) i] : x;
+                if (std::isnan (x))
+                    EXPECT_TRUE (std::isnan (out[(size_t) i]));
+                else
+                    EXPECT_EQ (out[(size_t) i], expected) << c.position << "+" << i;
+                largest = std::isnan (x) ? largest : std::max (largest, std::abs (x));
+                zero = zero || x == 0.0;
+            }
+            EXPECT_EQ (seen.largestMagnitude, largest) << "from " << c.position << ", " << c.count << (windowed ? ", windowed" : "");
+            EXPECT_EQ (seen.anyZero, zero) << "from " << c.position << ", " << c.count << (windowed ? ", windowed" : "");
+        }
 }
 
 TEST (CSampleRing, ABlockLongerThanTheRingLeavesItsNewestSamples)

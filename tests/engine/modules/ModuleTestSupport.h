@@ -192,4 +192,32 @@ private:
     std::mutex mutex;
     std::vector<Push> pushes;
 };
+
+/** Every change of a module's fault verdict, as told. */
+class RecordingFaultListener : public ISignalFaultListener
+{
+public:
+    struct Notice
+    {
+        juce::String input;
+        int channel;
+        bool fault;
+    };
+
+    void signalFaultChanged (const juce::String& input, int channel, bool fault) override
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        notices.push_back ({ input, channel, fault });
+    }
+
+    std::vector<Notice> get()
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        return notices;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<Notice> notices;
+};
 }

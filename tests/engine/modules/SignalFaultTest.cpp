@@ -1,7 +1,5 @@
 #include "ModuleTestSupport.h"
 
-#include <mutex>
-
 using namespace vantor::test;
 
 namespace
@@ -22,33 +20,6 @@ std::vector<double> run (std::initializer_list<std::pair<double, int>> pieces)
         samples.insert (samples.end(), (size_t) count, value);
     return samples;
 }
-
-class RecordingFaultListener : public ISignalFaultListener
-{
-public:
-    struct Notice
-    {
-        juce::String input;
-        int channel;
-        bool fault;
-    };
-
-    void signalFaultChanged (const juce::String& input, int channel, bool fault) override
-    {
-        const std::lock_guard<std::mutex> sl (mutex);
-        notices.push_back ({ input, channel, fault });
-    }
-
-    std::vector<Notice> get()
-    {
-        const std::lock_guard<std::mutex> sl (mutex);
-        return notices;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<Notice> notices;
-};
 }
 
 TEST (SignalFault, RunsOfZerosAndClipsBeyondTheirLimits)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 using namespace vantor::test;
 
@@ -317,5 +318,106 @@ TEST_F (ResponseModule, BinsBelowTheThresholdKeepTheirResponseButStayOutOfTheAve
         ASSERT_NEAR (magnitude[k], 0.0, 1e-6) << k;   // the frame's own H is still there
         ASSERT_EQ (averagedRe[(size_t) k], noValueMarker) << k;
         ASSERT_EQ (averagedMagnitude[k], noValueMarker) << k;
+    }
+}
+
+namespace
+{
+/** One frame of a module that took the signals in whole (directly, without a device), with
+    faulty frames dropped and told to listener, or with no fault detection at all. */
+std::shared_ptr<CDataSetResponse> frameOf (const std::vector<float>& reference, const std::vector<float>& measurement, int fftSize,
+                                           bool tracking, RecordingFaultListener* listener)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    CMathModuleResponse module ("TF", "Ref", 0, "Meas", 1, 1024);
+    module.setClock (clock);
+    if (listener != nullptr)
+    {
+        module.setDropOnFault (true);
+        module.setFaultListener (listener);
+    }
+    else
+        module.clearFaultDetection();
+    if (fftSize == 1)
+        for (const auto& window : CMathModuleResponse::getStandardMTWWindows())
+            module.addMTWWindow (window);
+    module.setFFTSize (fftSize);
+    module.setDelayTracking (tracking);
+    module.setRunning (true);
+    const auto push = [&] (size_t from, size_t to)
+    {
+        for (size_t start = from; start < to; start += 512)
+            module.pushSamples (reference.data() + start, measurement.data() + start, (int) std::min ((size_t) 512, to - start), 48000.0f, 24);
+    };
+    push (0, 512);
+    module.getDataSet();
+    EXPECT_TRUE (clock->step (42));   // sizes the rings for the rate seen
+    push (512, reference.size());
+    module.getDataSet();
+    EXPECT_TRUE (clock->step (42));
+    auto set = module.getDataSet();
+    module.setRunning (false);
+    return set;
+}
+}
+
+// Each frame is screened for faults as it leaves the rings, windowed in the same pass; one that
+// may hold a fault (an exact zero or a sample at the clip level) is examined as it arrived. A
+// faulty frame is dropped and its input named; any other frame equals, bit for bit, the frame
+// of a module that checks nothing (table: single FFT, with delay tracking, multi-time window).
+TEST (ResponseModuleFaults, AFrameHoldingAFaultIsDroppedAndAnyOtherEqualsTheUncheckedFrame)
+{
+    struct Case
+    {
+        const char* name;
+        int fftSize;
+        bool tracking;
+        bool onReference;
+        std::vector<float> piece;   // written 1000 samples before the end of one input
+        bool fault;
+    };
+    const std::vector<float> lone { 0.0f, 0.3f, 0.99f, -0.99f, 0.99f, 0.3f };   // a zero and clips, no run
+    const Case cases[] = {
+        { "clean", frameSize, false, true, {}, false },
+        { "a lone zero and clips on the reference", frameSize, false, true, lone, false },
+        { "a lone zero and clips on the measurement, tracking", frameSize, true, false, lone, false },
+        { "a lone zero and clips, multi-time window", 1, false, true, lone, false },
+        { "11 zeros on the reference", frameSize, false, true, std::vector<float> (11, 0.0f), true },
+        { "4 clips on the measurement", frameSize, false, false, std::vector<float> (4, -0.99f), true },
+        { "11 zeros on the measurement, tracking", frameSize, true, false, std::vector<float> (11, 0.0f), true },
+        { "4 clips on the reference, multi-time window", 1, false, true, std::vector<float> (4, 1.0f), true },
+    };
+    const size_t length = 48000 + 49152 + 2048;   // fills the rings of every mode
+    for (const auto& c : cases)
+    {
+        auto reference = whiteNoise ((int) length, 0.5, 31);
+        auto measurement = reference;   // in step, so that the tracking keeps its delay
+        for (auto& s : measurement)
+            s *= 0.8f;
+        auto& faulty = c.onReference ? reference : measurement;
+        std::copy (c.piece.begin(), c.piece.end(), faulty.end() - 1000);
+
+        RecordingFaultListener listener;
+        const auto checked = frameOf (reference, measurement, c.fftSize, c.tracking, &listener);
+        const auto notices = listener.get();
+        if (c.fault)
+        {
+            EXPECT_EQ (checked, nullptr) << c.name;
+            ASSERT_FALSE (notices.empty()) << c.name;
+            EXPECT_EQ (notices[0].input, c.onReference ? "Ref" : "Meas") << c.name;
+            EXPECT_EQ (notices[0].channel, c.onReference ? 0 : 1) << c.name;
+            EXPECT_TRUE (notices[0].fault) << c.name;
+            continue;
+        }
+        EXPECT_TRUE (notices.empty()) << c.name;
+        const auto unchecked = frameOf (reference, measurement, c.fftSize, c.tracking, nullptr);
+        ASSERT_NE (checked, nullptr) << c.name;
+        ASSERT_NE (unchecked, nullptr) << c.name;
+        ASSERT_EQ (checked->getBinCount(), unchecked->getBinCount()) << c.name;
+        for (const bool measured : { false, true })
+            for (const bool imaginary : { false, true })
+                ASSERT_EQ (0, std::memcmp (checked->getSpectrumBuffer (measured, imaginary), unchecked->getSpectrumBuffer (measured, imaginary),
+                                           sizeof (double) * (size_t) checked->getBinCount()))
+                    << c.name;
     }
 }
