@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <cstring>
+
 namespace vantor::test
 {
 bool runProgram (const juce::StringArray& command, int timeoutMs, juce::String* output)
@@ -50,6 +52,17 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return false;
+    if (a.getFormat() == b.getFormat())
+    {
+        // Row by row: a screen's worth of single pixel reads takes a good part of a second.
+        const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+        const auto rowBytes = (size_t) (first.width * first.pixelStride);
+        for (int y = 0; y < first.height; ++y)
+            if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+                return false;
+        return true;
+    }
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
