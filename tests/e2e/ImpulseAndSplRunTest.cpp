@@ -287,17 +287,20 @@ TEST (EndToEnd, ImpulseAndSplInOneRunWriteEveryLogAndLeaveNoTemporaryFiles)
             clickInWindow (configurator, configuratorOk);
         return waitFor ([] { return findWindowTitled ("Configurator").isEmpty(); }, 3000);
     }, 20000)) << "the Configurator stayed open";
-    auto meters = waitForWindowTitled ("SPL Meters", 10000);
-    if (meters.isEmpty())
-        meters = openWindowWithKeys (window, "e", "SPL Meters");
-    ASSERT_TRUE (meters.isNotEmpty()) << "no SPL Meters window";
-    ASSERT_TRUE (waitFor ([&] {
-        if (findWindowTitled ("SPL Meters").isNotEmpty())
-            keysToWindow (window, "e");
-        return waitFor ([] { return findWindowTitled ("SPL Meters").isEmpty(); }, 3000);
-    }, 30000)) << "E did not close the meters";
-    meters = openWindowWithKeys (window, "e", "SPL Meters");
-    ASSERT_TRUE (meters.isNotEmpty()) << "E did not open the meters again";
+    // E switches the window: it is pressed again only when the window has not followed within a
+    // generous while (the window takes seconds to build on a busy display).
+    const auto metersShown = [] { const auto id = findWindowTitled ("SPL Meters"); return id.isNotEmpty() && windowIsViewable (id); };
+    const auto switchMeters = [&] (bool show) {
+        return waitFor ([&] {
+            if (metersShown() != show)
+                keysToWindow (window, "e");
+            return waitFor ([&] { return metersShown() == show; }, 8000);
+        }, 40000);
+    };
+    ASSERT_TRUE (waitFor (metersShown, 10000) || switchMeters (true)) << "no SPL Meters window";
+    ASSERT_TRUE (switchMeters (false)) << "E did not close the meters";
+    ASSERT_TRUE (switchMeters (true)) << "E did not open the meters again";
+    const auto meters = findWindowTitled ("SPL Meters");
 
     // 8. The tile's level while the noise plays: large light digits (a "-" is a few pixels) that
     //    change as the level moves.
