@@ -92,6 +92,15 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     bool have = havePrevious;
     double low = range.low, high = range.high;
     int i = from;
+    if (mask == nullptr && ! have && i < end)
+    {
+        // The curve's first bin: nothing before it to jump from.
+        low = std::min (low, values[i]);
+        high = std::max (high, values[i]);
+        last = (float) values[i];
+        have = true;
+        ++i;
+    }
     if (mask == nullptr && have && i < end && std::abs ((float) values[i] - last) < 180.0f)
     {
         // Without a mask the kept bin before a bin is its neighbour: the test carries nothing
