@@ -182,17 +182,6 @@ int darkPixels (const juce::Image& shot, juce::Rectangle<int> area)
     return count;
 }
 
-/** Clicks the point of the window until a window of that title shows; its id or empty. */
-juce::String clickUntilWindow (const juce::String& window, juce::Point<int> point, const juce::String& title)
-{
-    juce::String found;
-    waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        clickInWindow (window, point);
-        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
-    }, 30000);
-    return found;
-}
 }
 
 TEST (Application, AllBandsOfACapturedImpulseSavesItsReportAndTheSTIDetailKeepsTheCalibrationOffset)

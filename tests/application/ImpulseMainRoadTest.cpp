@@ -56,18 +56,6 @@ bool wireRoom()
     return process.readAllProcessOutput().contains (out);
 }
 
-/** Clicks the point of the window until a window of that title shows; its id or empty. */
-juce::String clickUntilWindow (const juce::String& window, juce::Point<int> point, const juce::String& title)
-{
-    juce::String found;
-    waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        clickInWindow (window, point);
-        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
-    }, 30000);
-    return found;
-}
-
 /** Types the path into the framework's chooser of that title ("file:" box), Return (again
     while the chooser stays), until done says so. */
 bool answerChooser (const juce::String& title, const juce::String& path, const std::function<bool()>& done)
