@@ -68,6 +68,26 @@ std::shared_ptr<ITrace> makeLiveAverageTrace (CMeasurementAvg& measurement, int 
     return trace;
 }
 
+/** The global display settings a new live trace starts with: the banding of spectra, the
+    coherence blanking of transfer functions. */
+void applyDisplaySettings (ITrace& trace, const std::unique_ptr<IBanding>& banding, float coherenceBlanking)
+{
+    if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (&trace); spectrum != nullptr && banding != nullptr)
+        spectrum->setBanding (copyOf (banding));
+    if (auto* response = dynamic_cast<CTraceResponse*> (&trace))
+        response->setCoherenceBlanking (coherenceBlanking);
+}
+
+/** A live measurement's trace carries its measurement's and tab's names and colour. */
+void nameAfter (ITrace& trace, const CMeasurementLive& measurement, const juce::String& groupName)
+{
+    trace.setMeasurementName (measurement.getName());
+    trace.setGroupName (groupName);
+    CColorF colour;
+    colour.setFromColour (measurement.getColour());
+    trace.setColour (colour);
+}
+
 /** Fills the common fields of a data set made for an average from the first trace's. */
 void copyFormat (CDataSet& set, ITrace& first, const CDataSet* firstSet)
 {
@@ -127,15 +147,8 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         auto trace = feed != nullptr ? feed->makeRemoteTrace (makeTraceId (traceKind), label, traceKind) : nullptr;
         if (trace == nullptr)
             return nullptr;
-        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
-            spectrum->setBanding (copyOf (spectrumBanding));
-        if (auto* response = dynamic_cast<CTraceResponse*> (trace.get()))
-            response->setCoherenceBlanking (settings.coherenceBlanking);
-        trace->setMeasurementName (remote->getName());
-        trace->setGroupName (group->getName());
-        CColorF colour;
-        colour.setFromColour (remote->getColour());
-        trace->setColour (colour);
+        applyDisplaySettings (*trace, spectrumBanding, settings.coherenceBlanking);
+        nameAfter (*trace, *remote, group->getName());
         if (addToMeasurement)
             remote->addTrace (trace);
         return trace;
@@ -147,10 +160,7 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
                                         : nullptr;
         if (trace == nullptr)
             return nullptr;
-        if (auto* spectrum = dynamic_cast<CTraceSpectrum*> (trace.get()); spectrum != nullptr && spectrumBanding != nullptr)
-            spectrum->setBanding (copyOf (spectrumBanding));
-        if (auto* response = dynamic_cast<CTraceResponse*> (trace.get()))
-            response->setCoherenceBlanking (settings.coherenceBlanking);
+        applyDisplaySettings (*trace, spectrumBanding, settings.coherenceBlanking);
         trace->setGroupName (group->getName());
         if (addToMeasurement)
             average->addTrace (trace);
@@ -167,10 +177,7 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         auto* module = dynamic_cast<CMathModuleSpectrum*> (live->getMathModule());
         if (module == nullptr)
             return nullptr;
-        auto spectrum = std::make_shared<CTraceSpectrum> (module, live->getId(), makeTraceId (traceKind), label);
-        if (spectrumBanding != nullptr)
-            spectrum->setBanding (copyOf (spectrumBanding));
-        trace = spectrum;
+        trace = std::make_shared<CTraceSpectrum> (module, live->getId(), makeTraceId (traceKind), label);
     }
     else if (traceKind == ITrace::responseKind && live->getKind() == CMeasurement::transferFunction)
     {
@@ -178,7 +185,6 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
         if (module == nullptr)
             return nullptr;
         auto response = std::make_shared<CTraceResponse> (module, live->getId(), makeTraceId (traceKind), label);
-        response->setCoherenceBlanking (settings.coherenceBlanking);
         const auto* referenceSource = findSourceById (live->getReferenceSourceId());
         if (referenceSource != nullptr)
         {
@@ -191,17 +197,14 @@ std::shared_ptr<ITrace> CDataMgr::createLiveTrace (const juce::String& measureme
     if (trace == nullptr)
         return nullptr;
 
+    applyDisplaySettings (*trace, spectrumBanding, settings.coherenceBlanking);
     if (measurementSource != nullptr)
     {
         trace->setMeasurementSourceName (measurementSource->getName());
         trace->setMeasurementDeviceName (measurementSource->getDeviceName());
     }
     trace->setMeasurementChannelName (channelNameOnDevice (measurementSource, live->getMeasurementChannelIndex()));
-    trace->setMeasurementName (live->getName());
-    trace->setGroupName (group->getName());
-    CColorF colour;
-    colour.setFromColour (live->getColour());
-    trace->setColour (colour);
+    nameAfter (*trace, *live, group->getName());
 
     if (addToMeasurement)
         live->addTrace (trace);

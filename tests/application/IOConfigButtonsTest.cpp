@@ -48,17 +48,6 @@ juce::StringArray stackingOrder()
     return ids;
 }
 
-/** A click at the point until a window of that title shows; its id, or empty. */
-juce::String clickUntilWindow (const juce::String& window, juce::Point<int> point, const juce::String& title)
-{
-    juce::String opened;
-    waitFor ([&] {
-        clickInWindow (window, point);
-        return (opened = waitForWindowTitled (title, 1500)).isNotEmpty();
-    }, 15000);
-    return opened.isNotEmpty() && waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
-}
-
 bool closeWithEscape (const juce::String& window, const juce::String& title)
 {
     return waitFor ([&] {

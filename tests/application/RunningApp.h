@@ -293,6 +293,19 @@ inline juce::String pressUntilWindow (const juce::String& window, const juce::St
     return waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
 }
 
+/** Clicks the point of the window (focused first) until a window of that title shows and is
+    viewable; its id, or empty after 30 s. */
+inline juce::String clickUntilWindow (const juce::String& window, juce::Point<int> point, const juce::String& title)
+{
+    juce::String found;
+    waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        clickInWindow (window, point);
+        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
+    }, 30000);
+    return found;
+}
+
 /** The top-left-most screen pixel of exactly that colour, below the given row. */
 inline std::optional<juce::Point<int>> firstPixelOf (const juce::Image& screen, juce::Colour colour, int belowY = 0)
 {
