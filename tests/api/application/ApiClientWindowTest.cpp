@@ -93,6 +93,25 @@ protected:
         return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
 
+    /** The program started in its own HOME and connected to the server through its dialog. */
+    void startAndConnect()
+    {
+        ASSERT_TRUE (programHome.createDirectory());
+        startProgram();
+        const auto mainWindow = waitForWindow ("Vantor", 60000);
+        ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
+        connectThroughTheDialog (mainWindow);
+    }
+
+    /** The server goes away and comes back on its port; whether the program connected again. */
+    bool dropOutAndReconnect()
+    {
+        shutDown (server);
+        juce::Thread::sleep (500);
+        restartServer();
+        return waitFor ([&] { return server->getNumConnections() == 1; }, 15000);
+    }
+
     /** Alt+R in the program's main window, the server's address and port typed into the
         connect dialog, Return: until the program holds the connection. */
     void connectThroughTheDialog (const juce::String& mainWindow)
@@ -153,22 +172,14 @@ protected:
 
 TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfterADropout)
 {
-    ASSERT_TRUE (programHome.createDirectory());
-    startProgram();
-    const auto mainWindow = waitForWindow ("Vantor", 60000);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
-
-    connectThroughTheDialog (mainWindow);
+    startAndConnect();
     ASSERT_FALSE (HasFatalFailure());
     // The server's tab in a window of its own.
     EXPECT_TRUE (waitForWindow ("Client Window", 10000).isNotEmpty()) << "no client window";
     screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "ClientConnected");
 
     // The server goes away and comes back on its port: the program finds it by discovery.
-    shutDown (server);
-    juce::Thread::sleep (500);
-    restartServer();
-    EXPECT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 15000)) << "no reconnection";
+    EXPECT_TRUE (dropOutAndReconnect()) << "no reconnection";
 
     // Closing the client window ends the session: the connection goes and does not come back.
     juce::String clientWindow;
@@ -195,11 +206,7 @@ TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfte
 // window made again for the server's tabs shows it, and quitting keeps it for the next session.
 TEST_F (ClientWindowProgram, TheServersTabShowsItsLayoutAgainAfterADropoutAndKeepsItAtQuit)
 {
-    ASSERT_TRUE (programHome.createDirectory());
-    startProgram();
-    const auto mainWindow = waitForWindow ("Vantor", 60000);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
-    connectThroughTheDialog (mainWindow);
+    startAndConnect();
     ASSERT_FALSE (HasFatalFailure());
 
     const juce::File artefacts (VANTOR_ARTEFACT_DIR);
@@ -223,10 +230,7 @@ TEST_F (ClientWindowProgram, TheServersTabShowsItsLayoutAgainAfterADropoutAndKee
 
     // The server goes away and comes back: the program's next session makes the server's tab
     // again, in a new client window.
-    shutDown (server);
-    juce::Thread::sleep (500);
-    restartServer();
-    ASSERT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 15000)) << "no reconnection";
+    ASSERT_TRUE (dropOutAndReconnect()) << "no reconnection";
     juce::String again;
     ASSERT_TRUE (waitFor ([&]
     {
