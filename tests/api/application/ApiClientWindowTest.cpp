@@ -237,7 +237,21 @@ TEST_F (ClientWindowProgram, TheServersTabShowsItsLayoutAgainAfterADropoutAndKee
         again = findWindowTitled ("Client Window");
         return again.isNotEmpty() && again != clientWindow && isViewable (again);
     }, 15000)) << "no new client window";
-    EXPECT_TRUE (waitFor ([&] { return showsPlots (again, 2, "RemoteTabAfterDropout"); }, 15000)) << detail;
+    // Looked at once X shows it in its place, painted: a shot of a window still being placed
+    // shows what lay under it.
+    juce::Rectangle<int> placed;
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto before = windowGeometry (again);
+        runMessageLoopFor (300);
+        placed = windowGeometry (again);
+        return ! placed.isEmpty() && placed == before;
+    }, 15000)) << "the new client window never settled";
+    EXPECT_TRUE (waitFor ([&]
+    {
+        detail.clear();
+        return countPlotAreas (settledScreenshotOfWindow (again, artefacts, "RemoteTabAfterDropout"), detail) == 2;
+    }, 15000)) << detail;
 
     EXPECT_EQ (quitProgram(), 0);
     const auto document = storedConfiguration();
