@@ -43,7 +43,8 @@ __attribute__ ((always_inline)) inline void resumBin (const Rows& h, int b) noex
 
 __attribute__ ((always_inline)) inline bool needsResum (double drift, double absoluteSum) noexcept
 {
-    return drift * 0x1p-53 > 1e-13 * absoluteSum;
+    // Also when either is not finite: a NaN or an infinity that left must not stay in the sum.
+    return ! (drift * 0x1p-53 <= 1e-13 * absoluteSum);
 }
 
 __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, double value, double* means) noexcept
@@ -126,7 +127,7 @@ void pushGroups (const Rows h, const double* values, double* means, int first, i
         sizes4 = (uint64_t) grown * 0x0001000100010001ull;
         std::memcpy (newest + b, &rows4, sizeof (rows4));
         std::memcpy (sizes + b, &sizes4, sizeof (sizes4));
-        const Mask4 over = drift * 0x1p-53 > 1e-13 * absoluteSum;
+        const Mask4 over = ~(drift * 0x1p-53 <= 1e-13 * absoluteSum);
         if ((over[0] | over[1] | over[2] | over[3]) != 0)
             for (int j = 0; j < 4; ++j)
                 if (over[j] != 0)
@@ -221,7 +222,7 @@ void pushEqualCounts (const Rows h, const double* values, double* means, int fir
         std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
         std::memcpy (drifts + b, &drift, sizeof (drift));
         std::memcpy (means + b, &mean, sizeof (mean));
-        over |= drift * 0x1p-53 > 1e-13 * absoluteSum;
+        over |= ~(drift * 0x1p-53 <= 1e-13 * absoluteSum);
     }
     const int groupsEnd = b;
     if (! full)

@@ -16,7 +16,8 @@
 
     Each push may round the running sum by half a unit in the last place of its result; once the
     rounding a bin may have gathered exceeds 1e-13 of the sum of |values| it holds (a large value
-    left, or many pushes), its values are summed again exactly, newest first. The results are
+    left, or many pushes), or either is not finite (a NaN or an infinity came in), its values
+    are summed again, newest first. The results are
     those of a per-bin running sum bit for bit. Allocates only in prepare. */
 class CBufferFIFO
 {

@@ -72,8 +72,8 @@ bool wrapPhase (const double* values, int first, int end, float offset, double* 
 {
     if (offset == 0.0f && end > first)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (values + first, end - first);
-        if (range.getStart() >= -180.0 && range.getEnd() <= 180.0)
+        const auto [lowest, highest] = valueRange (values + first, end - first);
+        if (lowest >= -180.0 && highest <= 180.0)
             return false;
     }
     for (int i = first; i < end; ++i)
@@ -90,6 +90,22 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     float last = previous;
     bool have = havePrevious;
     int i = from;
+    if (mask == nullptr && have && i < end && std::abs ((float) values[i] - last) < 180.0f)
+    {
+        // Without a mask the kept bin before a bin is its neighbour: the test carries nothing
+        // from bin to bin, so blocks of bins are tested at once until one holds a wrap.
+        ++i;
+        constexpr int block = 8;
+        for (; i + block <= end; i += block)
+        {
+            int jumps = 0;
+            for (int k = 0; k < block; ++k)
+                jumps |= std::abs ((float) values[i + k] - (float) values[i + k - 1]) >= 180.0f ? 1 : 0;
+            if (jumps != 0)
+                break;
+        }
+        last = (float) values[i - 1];
+    }
     for (; i < end; ++i)
     {
         if (mask != nullptr && mask[i] == 0)

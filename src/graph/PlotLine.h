@@ -163,6 +163,53 @@ inline bool PlotLine::add (int index, float x, float y, Point& emitted)
     return emit (emitted);
 }
 
+namespace plotline_detail
+{
+#if defined (__GNUC__)
+// Two doubles in one vector register; the compiler's vector extension, so no intrinsic
+// headers are needed.
+using DoublePair = double __attribute__ ((vector_size (16)));
+inline DoublePair loadPair (const double* p) { DoublePair v; std::memcpy (&v, p, sizeof v); return v; }
+inline DoublePair lower (DoublePair a, DoublePair b) { return a < b ? a : b; }
+inline DoublePair higher (DoublePair a, DoublePair b) { return a > b ? a : b; }
+#endif
+}
+
+/** The lowest and the highest of n > 0 values. Inline, as a column is often a few values; four
+    pairs of vector accumulators so that no compare waits on the one before it. */
+inline std::pair<double, double> valueRange (const double* values, int n)
+{
+    double low = values[0], high = values[0];
+    int i = 0;
+   #if defined (__GNUC__)
+    using namespace plotline_detail;
+    if (n >= 8)
+    {
+        DoublePair low0 = loadPair (values), low1 = loadPair (values + 2), low2 = loadPair (values + 4), low3 = loadPair (values + 6);
+        DoublePair high0 = low0, high1 = low1, high2 = low2, high3 = low3;
+        for (i = 8; i + 8 <= n; i += 8)
+        {
+            const DoublePair a = loadPair (values + i), b = loadPair (values + i + 2);
+            const DoublePair c = loadPair (values + i + 4), d = loadPair (values + i + 6);
+            low0 = lower (low0, a); high0 = higher (high0, a);
+            low1 = lower (low1, b); high1 = higher (high1, b);
+            low2 = lower (low2, c); high2 = higher (high2, c);
+            low3 = lower (low3, d); high3 = higher (high3, d);
+        }
+        const DoublePair lows = lower (lower (low0, low1), lower (low2, low3));
+        const DoublePair highs = higher (higher (high0, high1), higher (high2, high3));
+        low = std::min (lows[0], lows[1]);
+        high = std::max (highs[0], highs[1]);
+    }
+   #endif
+    for (; i < n; ++i)
+    {
+        low = std::min (low, values[i]);
+        high = std::max (high, values[i]);
+    }
+    return { low, high };
+}
+
 inline int PlotLine::firstBeyond (const float* x, int from, int end, float limit)
 {
     // Galloping: a column mostly holds a few points, so probe 1, 2, 4, ... ahead, then search
@@ -228,9 +275,9 @@ void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmit
         double low = values[start], high = low;
         if (n > 1)
         {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (values + start, n);
-            low = falling ? range.getEnd() : range.getStart();
-            high = falling ? range.getStart() : range.getEnd();
+            const auto [lowest, highest] = valueRange (values + start, n);
+            low = falling ? highest : lowest;
+            high = falling ? lowest : highest;
         }
         const float columnMax = toY (high), columnMin = toY (low);
         int columnMaxIndex = last;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -302,6 +303,69 @@ TEST (Average, FifoRunningMeanStaysThePlainMean)
                     }
                     ASSERT_NEAR (fifo->getResult()[b], sum / n, 1e-12 * scale / n) << length << " FIFO, pattern " << pattern << ", frame " << f << ", bin " << b;
                 }
+            }
+        }
+    }
+}
+
+// A 16 FIFO over 10 000 frames keeps each bin's mean the mean of the values it holds, within the
+// rounding bound of its running sum (1e-13 of the sum of |values|), whichever path its bins take
+// (bins skipping frames lag their neighbours): the sum never drifts. Values of either sign over
+// six decades; then now and then a value 1e15 times larger, whose rounding must leave the sum
+// with it; then now and then a NaN or an infinity, which makes the mean NaN or infinite while
+// it is held and must not stay in the sum once it has left.
+TEST (Average, FifoSumsStayTheSumOfTheHeldValuesOverTenThousandFrames)
+{
+    struct Case
+    {
+        const char* name;
+        double huge;      // now and then a value this much larger, when not zero
+        bool nonFinite;   // now and then a NaN or an infinity
+    };
+    const Case cases[] = { { "moderate values", 0.0, false }, { "a huge value now and then", 1e15, false },
+                           { "a NaN or an infinity now and then", 0.0, true } };
+    constexpr int bins = 37, frames = 10000, length = 16;
+    const auto skipped = [] (int b, int f) { return (b == 5 && f % 10 == 3) || (b >= 20 && b < 23 && f == 3); };
+    for (const auto& c : cases)
+    {
+        std::mt19937 generator (17);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        CAverageFIFO fifo (length);
+        std::vector<std::vector<double>> held (bins);   // newest first
+        std::vector<int> oddFramesLeft (bins, 0);       // frames the bin's odd value is still held
+        std::vector<double> frame (bins);
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int b = 0; b < bins; ++b)
+            {
+                double v = (unit (generator) < 0.0 ? -1.0 : 1.0) * std::pow (10.0, 3.0 * unit (generator));
+                const bool odd = (f * 7 + b * 13) % 101 == 0 && (c.huge > 0.0 || c.nonFinite);
+                if (odd)
+                    v = c.nonFinite ? ((f + b) % 2 == 0 ? std::nan ("") : -HUGE_VAL) : c.huge * v;
+                if (skipped (b, f))
+                    v = noValueMarker;
+                frame[(size_t) b] = v;
+                if (v == noValueMarker)
+                    continue;
+                oddFramesLeft[(size_t) b] = odd ? length : std::max (0, oddFramesLeft[(size_t) b] - 1);
+                held[(size_t) b].insert (held[(size_t) b].begin(), v);
+                if ((int) held[(size_t) b].size() > length)
+                    held[(size_t) b].pop_back();
+            }
+            fifo.addFrame (frame.data(), bins, nullptr);
+            for (int b = 0; b < bins; ++b)
+            {
+                double sum = 0.0, scale = 0.0;
+                for (const double v : held[(size_t) b])
+                {
+                    sum += v;
+                    scale += std::abs (v);
+                }
+                const double n = (double) held[(size_t) b].size(), mean = sum / n, result = fifo.getResult()[b];
+                if (oddFramesLeft[(size_t) b] > 0 && ! std::isfinite (mean))
+                    ASSERT_TRUE (std::isnan (mean) ? std::isnan (result) : result == mean) << c.name << ", frame " << f << ", bin " << b;
+                else
+                    ASSERT_NEAR (result, mean, (1e-13 + length * 0x1p-53) * scale / n) << c.name << ", frame " << f << ", bin " << b;
             }
         }
     }
