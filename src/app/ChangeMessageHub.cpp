@@ -49,16 +49,27 @@ void ChangeMessageHub::sendChangeMessage (const CChangeMsg& message)
 
 void ChangeMessageHub::deliver (const CChangeMsg& message)
 {
-    const juce::ScopedLock sl (lock);
-    const auto snapshot = listeners;
+    // Handlers run without the hub's lock: they take locks of their own (the data manager's,
+    // a panel's), which senders may hold while they send; holding ours around them would
+    // order those locks both ways.
+    std::vector<IChangeMessageListener*> snapshot;
+    {
+        const juce::ScopedLock sl (lock);
+        snapshot = listeners;
+    }
 
     for (auto* listener : snapshot)
     {
         // Skip a listener that an earlier handler removed (it may be gone already).
-        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-            continue;
-        listener->changeMessageReceived (message);
+        if (isRegistered (listener))
+            listener->changeMessageReceived (message);
     }
+}
+
+bool ChangeMessageHub::isRegistered (IChangeMessageListener* listener) const
+{
+    const juce::ScopedLock sl (lock);
+    return std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
 }
 
 //==============================================================================

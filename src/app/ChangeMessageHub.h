@@ -27,8 +27,9 @@ private:
     the copy is delivered on the message thread.
 
     Delivery goes to the listeners registered when it starts: one added during a delivery
-    hears the next message, one removed during a delivery is skipped. The lock is
-    re-entrant, so a listener may send, add or remove inside its handler. */
+    hears the next message, one removed during a delivery is skipped. A listener may send,
+    add or remove inside its handler. Handlers are called without the hub's lock, so a
+    listener is removed on the message thread (where it is called) before it is deleted. */
 class ChangeMessageHub
 {
 public:
@@ -51,6 +52,7 @@ public:
 
 private:
     void deliver (const CChangeMsg& message);
+    bool isRegistered (IChangeMessageListener* listener) const;
 
     juce::CriticalSection lock;
     std::vector<IChangeMessageListener*> listeners;

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -131,6 +132,44 @@ TEST (ChangeMessageHub, ListenersChangedDuringDeliveryTakeEffectSafely)
     events.clear();
     hub.sendChangeMessage (makeMessage ("y"));
     EXPECT_EQ (names (events), "first,added");
+}
+
+TEST (ChangeMessageHub, AHandlerWaitingForALockThatARegisteringThreadHoldsIsNotBlockedByTheHub)
+{
+    // The shape of the data manager's lock: a worker holds it while it registers a listener,
+    // and a handler takes it. The hub must not hold its own lock around the handler.
+    ChangeMessageHub hub;
+    std::vector<Event> events;
+    RecordingListener waiting ("waiting", events), late ("late", events);
+    juce::CriticalSection ownLock;
+    juce::WaitableEvent locked, delivering;
+    bool handlerGotTheLock = false;
+    waiting.onReceive = [&]
+    {
+        delivering.signal();
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! (handlerGotTheLock = ownLock.tryEnter()) && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        if (handlerGotTheLock)
+            ownLock.exit();
+    };
+    hub.addListener (&waiting);
+
+    std::thread worker ([&]
+    {
+        const juce::ScopedLock sl (ownLock);
+        locked.signal();
+        delivering.wait (5000);
+        hub.addListener (&late);
+    });
+    EXPECT_TRUE (locked.wait (5000));
+    hub.sendChangeMessage (makeMessage ("x"));
+    worker.join();
+    EXPECT_TRUE (handlerGotTheLock) << "the worker was stuck in addListener behind the delivery";
+
+    events.clear();
+    hub.sendChangeMessage (makeMessage ("y"));
+    EXPECT_EQ (names (events), "waiting,late");
 }
 
 TEST (ChangeMessageHub, MessagesFromAWorkerArriveLaterOnTheMessageThread)

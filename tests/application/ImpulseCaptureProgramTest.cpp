@@ -2,7 +2,7 @@
 // function of the generator's loopback, the generator on, "i" for the impulse view, Start: the
 // status line counts the frames, then "Ready", and "impulse.wav" holds the capture's settings.
 
-#include "RunningApp.h"
+#include "ImpulseReport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,12 +13,6 @@ using namespace vantor::test;
 const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
 // The window's frame: a 1-pixel border, the 22-pixel title bar and the 20-pixel menu bar.
 const juce::Point<int> contentOrigin { 1, 1 + 22 + 20 };
-
-void setChild (juce::XmlElement& parent, const juce::String& tag, const juce::String& text)
-{
-    parent.deleteAllChildElementsWithTagName (tag);
-    parent.createNewChildElement (tag)->addTextElement (text);
-}
 
 // In the 900 x 600 window (window pixels): the impulse panel's Start, its status line and the
 // impulse view's log plot.
@@ -48,25 +42,6 @@ int textPixels (const juce::Image& shot, juce::Rectangle<int> inWindow)
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += shot.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     return count;
-}
-
-/** The configuration as a user leaves it: a tab "Stage" with the transfer function "Loop" of the
-    generator's loopback against itself, and the impulse panel on 64k and 4 averages. */
-bool prepareLoopbackPair (const ScopedFreshHome& home)
-{
-    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
-    return prepareTabWithGeneratorSpectrum (working, "Stage", "Loop", [] (juce::XmlElement& configuration) {
-        auto* measurement = configuration.getChildByName ("Groups")->getChildByName ("Group-1")
-                                ->getChildByName ("Measurements")->getChildByName ("Measurement1");
-        setChild (*measurement, "Type", "1");
-        setChild (*measurement, "SourceRef", measurement->getChildElementAllSubText ("SourceMea", {}));
-        setChild (*measurement, "ChRef", "0");
-        auto* analysis = configuration.getChildByName ("IRAnalysis");
-        if (analysis == nullptr)
-            analysis = configuration.createNewChildElement ("IRAnalysis");
-        setChild (*analysis, "FFT", "65536");
-        setChild (*analysis, "Avg", "4");
-    });
 }
 
 /** The program's main window once shown, with the generator switched on in the live view and

@@ -3,15 +3,13 @@
 // and straight to the first; the user captures in the impulse view, reads "All Bands", saves
 // and loads the impulse through the File menu and saves the metrics.
 
+#include "ImpulseReport.h"
 #include "JackPorts.h"
 #include "RoomImpulse.h"
-#include "RunningApp.h"
 
 #include "engine/CImpulseAnalysis.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#include <map>
 
 namespace
 {
@@ -19,12 +17,6 @@ using namespace vantor::test;
 
 const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
 const juce::Point<int> startButton { 733, 335 }, allBandsButton { 738, 490 };
-
-void setChild (juce::XmlElement& parent, const juce::String& tag, const juce::String& text)
-{
-    parent.deleteAllChildElementsWithTagName (tag);
-    parent.createNewChildElement (tag)->addTextElement (text);
-}
 
 /** The program's own JACK port ending with the suffix (not the server's, not the room's). */
 juce::String programPort (const juce::String& suffix)
@@ -56,38 +48,6 @@ bool wireRoom()
     return process.readAllProcessOutput().contains (out);
 }
 
-/** Types the path into the framework's chooser of that title ("file:" box), Return (again
-    while the chooser stays), until done says so. */
-bool answerChooser (const juce::String& title, const juce::String& path, const std::function<bool()>& done)
-{
-    return waitFor ([&] {
-        const auto chooser = findWindowTitled (title);
-        if (chooser.isNotEmpty())
-        {
-            XDriver::xdotool ({ "windowfocus", "--sync", chooser });
-            clickInWindow (chooser, { 320, 438 });
-            XDriver::xdotool ({ "key", "ctrl+a" });
-            XDriver::xdotool ({ "type", "--delay", "20", "--", path });
-            XDriver::xdotool ({ "key", "Return" });
-            juce::Thread::sleep (500);
-            if (findWindowTitled (title).isNotEmpty())
-                XDriver::xdotool ({ "key", "Return" });
-        }
-        return waitFor (done, 3000);
-    }, 30000);
-}
-
-/** Clicks "Save" in "All Bands" and answers the chooser with the path (without ".csv"); the
-    file written, or an empty file. */
-juce::File saveReport (const juce::String& allBands, const juce::File& folder, const juce::String& name)
-{
-    const auto report = folder.getChildFile (name + ".csv");
-    if (clickUntilWindow (allBands, { 360, 392 }, "Save").isEmpty()
-        || ! answerChooser ("Save", folder.getChildFile (name).getFullPathName(), [&] { return report.existsAsFile(); }))
-        return {};
-    return report;
-}
-
 /** Opens the main window's File menu and clicks the item at that height (window pixels) until
     the window of that title shows; its id or empty. */
 juce::String fileMenuItem (const juce::String& window, int itemY, const juce::String& title)
@@ -103,22 +63,6 @@ juce::String fileMenuItem (const juce::String& window, int itemY, const juce::St
     return found;
 }
 
-/** The report's octave rows by band label ("250Hz", "1kHz"): RT60, EDT, D/R, C10, C35, C50, C80. */
-std::map<juce::String, std::vector<double>> octaveRows (const juce::String& text)
-{
-    std::map<juce::String, std::vector<double>> rows;
-    for (const auto& line : juce::StringArray::fromLines (text))
-        if (line.startsWith ("Oct\t"))
-        {
-            const auto fields = juce::StringArray::fromTokens (line, "\t", {});
-            std::vector<double> values;
-            for (int i = 2; i < fields.size(); ++i)
-                values.push_back (fields[i].getDoubleValue());
-            rows[fields[1]] = values;
-        }
-    return rows;
-}
-
 TEST (Application, TheImpulseMainRoadThroughARoomOfKnownReverberation)
 {
     ScopedFreshHome home;
@@ -132,11 +76,8 @@ TEST (Application, TheImpulseMainRoadThroughARoomOfKnownReverberation)
         setChild (*measurement, "ChMea", "1");
         setChild (*measurement, "SourceRef", jack);
         setChild (*measurement, "ChRef", "0");
-        auto* analysis = configuration.getChildByName ("IRAnalysis");
-        if (analysis == nullptr)
-            analysis = configuration.createNewChildElement ("IRAnalysis");
-        setChild (*analysis, "FFT", "65536");
-        setChild (*analysis, "Avg", "4");
+        setSetting (configuration, "IRAnalysis", "FFT", "65536");
+        setSetting (configuration, "IRAnalysis", "Avg", "4");
         auto* generator = configuration.getChildByName ("SignalGenerator");
         if (generator == nullptr)
             generator = configuration.createNewChildElement ("SignalGenerator");
