@@ -20,7 +20,11 @@ juce::String openAboutFrom (const juce::String& window, const juce::String& menu
     waitFor ([&] {
         XDriver::xdotool ({ "key", "Escape" });
         XDriver::xdotool ({ "windowfocus", "--sync", window });
+        // The keys go to the menu once it is open.
+        const auto before = viewableTopWindows().size();
         clickInWindow (window, menuTitle (menu));
+        if (! waitFor ([&] { return viewableTopWindows().size() > before; }, 2000))
+            return false;
         juce::StringArray keys { "key", "--delay", "60" };
         for (int i = 0; i < entry; ++i)
             keys.add ("Down");
