@@ -66,41 +66,58 @@ float wrappedDegrees (float v)
     return v;
 }
 
-/** The phase curve with the offset added, wrapped into -180 .. 180 degrees, in out; false
-    (nothing written) when that changes no value: no offset and every value within the range. */
-bool wrapPhase (const double* values, int first, int end, float offset, double* out)
+/** The phase curve with the offset added, wrapped into -180 .. 180 degrees, in out. */
+void wrapPhase (const double* values, int first, int end, float offset, double* out)
 {
-    if (offset == 0.0f && end > first)
-    {
-        const auto [lowest, highest] = valueRange (values + first, end - first);
-        if (lowest >= -180.0 && highest <= 180.0)
-            return false;
-    }
     for (int i = first; i < end; ++i)
         out[i] = wrappedDegrees ((float) values[i] + offset);
-    return true;
 }
+
+/** The lowest and highest value seen, blanked bins too: whether the curve needs wrapping. */
+struct PhaseRange
+{
+    double low = 0.0, high = 0.0;
+    void add (double v) { low = std::min (low, v); high = std::max (high, v); }
+    bool withinHalfTurns() const { return low >= -180.0 && high <= 180.0; }
+};
 
 /** The first kept bin from `from` on that lies half a turn or more from the kept bin before it
     (a wrap: the curve is not joined across it), or end; a bin whose mask entry is 0 is left
-    out. previous and havePrevious carry the last kept bin from call to call. No calls inside:
-    the loop keeps its values in registers. */
-int nextPhaseWrap (const double* values, const unsigned char* mask, int from, int end, float& previous, bool& havePrevious)
+    out. previous and havePrevious carry the last kept bin from call to call; every bin looked
+    at goes into range. No calls inside: the loop keeps its values in registers. */
+int nextPhaseWrap (const double* values, const unsigned char* mask, int from, int end, float& previous, bool& havePrevious,
+                   PhaseRange& range)
 {
     float last = previous;
     bool have = havePrevious;
+    double low = range.low, high = range.high;
     int i = from;
+    if (mask == nullptr && ! have && i < end)
+    {
+        // The curve's first bin: nothing before it to jump from.
+        low = std::min (low, values[i]);
+        high = std::max (high, values[i]);
+        last = (float) values[i];
+        have = true;
+        ++i;
+    }
     if (mask == nullptr && have && i < end && std::abs ((float) values[i] - last) < 180.0f)
     {
         // Without a mask the kept bin before a bin is its neighbour: the test carries nothing
         // from bin to bin, so blocks of bins are tested at once until one holds a wrap.
+        low = std::min (low, values[i]);
+        high = std::max (high, values[i]);
         ++i;
         constexpr int block = 8;
         for (; i + block <= end; i += block)
         {
             int jumps = 0;
             for (int k = 0; k < block; ++k)
+            {
                 jumps |= std::abs ((float) values[i + k] - (float) values[i + k - 1]) >= 180.0f ? 1 : 0;
+                low = std::min (low, values[i + k]);
+                high = std::max (high, values[i + k]);
+            }
             if (jumps != 0)
                 break;
         }
@@ -108,6 +125,8 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     }
     for (; i < end; ++i)
     {
+        low = std::min (low, values[i]);
+        high = std::max (high, values[i]);
         if (mask != nullptr && mask[i] == 0)
         {
             have = false;
@@ -126,19 +145,24 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     }
     previous = last;
     havePrevious = have;
+    range.low = low;
+    range.high = high;
     return i;
 }
 
-/** The bins of a phase curve (values as drawn) after each wrap, then end, in runStarts. */
-void findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, std::vector<int>& runStarts)
+/** The bins of a phase curve (values as drawn) after each wrap, then end, in runStarts; true
+    when every value, blanked ones too, lies within -180 .. 180 degrees. One pass does both. */
+bool findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, std::vector<int>& runStarts)
 {
     runStarts.clear();
     float previous = 0.0f;
     bool havePrevious = false;
-    for (int i = nextPhaseWrap (values, mask, first, end, previous, havePrevious); i < end;
-         i = nextPhaseWrap (values, mask, i + 1, end, previous, havePrevious))
+    PhaseRange range;
+    for (int i = nextPhaseWrap (values, mask, first, end, previous, havePrevious, range); i < end;
+         i = nextPhaseWrap (values, mask, i + 1, end, previous, havePrevious, range))
         runStarts.push_back (i);
     runStarts.push_back (end);
+    return range.withinHalfTurns();
 }
 }
 
@@ -820,13 +844,16 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         // One pass finds where the curve jumps by half a turn or more between two kept bins (a
         // wrap): no line is drawn across the plot there. The runs between are reduced a pixel
         // column at a time, so that a wrap within a column ends one strip and starts the next.
-        if (wrapped)
+        // Values within the range are drawn as they are unless an offset moves them.
+        const bool shifted = wrapped && offset != 0.0f;
+        const bool withinRange = ! shifted && findPhaseRuns (values, curve.mask, curve.first, count, phaseRunStarts);
+        if (wrapped && ! withinRange)
         {
             wrappedPhase.resize ((size_t) count);
-            if (wrapPhase (values, curve.first, count, offset, wrappedPhase.data()))
-                curve.values = wrappedPhase.data();
+            wrapPhase (values, curve.first, count, offset, wrappedPhase.data());
+            curve.values = wrappedPhase.data();
+            findPhaseRuns (curve.values, curve.mask, curve.first, count, phaseRunStarts);
         }
-        findPhaseRuns (curve.values, curve.mask, curve.first, count, phaseRunStarts);
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         const auto toY = [this] (double value) { return normalY ((float) value); };
         for (int runEnd : phaseRunStarts)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,9 @@ private:
     static bool allows (const Sleeve& sleeve, float dx, float dy);
     /** First index in [from, end) whose x lies beyond limit; end when none. */
     static int firstBeyond (const float* x, int from, int end, float limit);
+    /** The first of values[from .. last) whose y is columnMax, the y of `high`; last when none is. */
+    template <typename ToY>
+    static int firstReaching (const double* values, int from, int last, double high, float columnMax, bool falling, ToY& toY);
     /** addCurve for the points first .. end - 1, none left out; onEmitted (point, index of the
         column's last point); the column open at end stays pending. */
     template <typename ToY, typename OnEmitted>
@@ -225,6 +229,82 @@ inline int PlotLine::firstBeyond (const float* x, int from, int end, float limit
     return (int) (std::upper_bound (x + low, x + high, limit) - x);
 }
 
+template <typename ToY>
+int PlotLine::firstReaching (const double* values, int from, int last, double high, float columnMax, bool falling, ToY& toY)
+{
+    // Values are compared as rising (negated when y falls as they rise). y is monotonic in the
+    // value: the first value equal to high reaches columnMax, and one before it does only when
+    // the highest of those before it does. Mostly it does not, and no value is converted.
+    const double sign = falling ? -1.0 : 1.0;
+    const double top = sign * high;
+    double highestBefore = -std::numeric_limits<double>::infinity();
+    bool unordered = false;   // a NaN: it has no place in the order, so is tried on its own below
+    int i = from;
+   #if defined (__GNUC__)
+    using namespace plotline_detail;
+    if (i + 8 <= last)
+    {
+        const DoublePair signs = { sign, sign }, tops = { top, top };
+        DoublePair highest0 = { highestBefore, highestBefore }, highest1 = highest0;
+        decltype (signs < tops) nans = {};
+        for (; i + 8 <= last; i += 8)
+        {
+            const DoublePair a = signs * loadPair (values + i), b = signs * loadPair (values + i + 2);
+            const DoublePair c = signs * loadPair (values + i + 4), d = signs * loadPair (values + i + 6);
+            const auto atTop = (a == tops) | (b == tops) | (c == tops) | (d == tops);
+            if (atTop[0] != 0 || atTop[1] != 0)
+                break;
+            highest0 = higher (higher (highest0, a), c);
+            highest1 = higher (higher (highest1, b), d);
+            nans |= (a != a) | (b != b) | (c != c) | (d != d);
+        }
+        const DoublePair highest = higher (highest0, highest1);
+        highestBefore = std::max (highest[0], highest[1]);
+        unordered = nans[0] != 0 || nans[1] != 0;
+    }
+   #endif
+    for (; i < last && values[i] != high; ++i)
+    {
+        highestBefore = std::max (highestBefore, sign * values[i]);
+        unordered = unordered || values[i] != values[i];
+    }
+    if (i == from || (! unordered && highestBefore < top && toY (sign * highestBefore) != columnMax))
+        return i;
+
+    // Some value before reaches columnMax too (clamped, or within a float's resolution of high):
+    // each value is tried in turn, but once one falls short no value at or below it can reach,
+    // so only values beyond the highest such one are converted. shortOf is NaN until one falls
+    // short, so that every value is tried till then.
+    double shortOf = std::numeric_limits<double>::quiet_NaN();
+    for (i = from; i < last;)
+    {
+       #if defined (__GNUC__)
+        // Blocks of eight whose values all lie at or below shortOf are passed over at once.
+        const DoublePair limit = { shortOf, shortOf }, signs = { sign, sign };
+        for (; i + 8 <= last; i += 8)
+        {
+            const auto within = (signs * loadPair (values + i) <= limit) & (signs * loadPair (values + i + 2) <= limit)
+                              & (signs * loadPair (values + i + 4) <= limit) & (signs * loadPair (values + i + 6) <= limit);
+            if (! (within[0] != 0 && within[1] != 0))
+                break;
+        }
+       #endif
+        for (const int blockEnd = std::min (last, i + 8); i < blockEnd; ++i)
+        {
+            const double v = sign * values[i];
+            if (v <= shortOf)
+                continue;
+            if (toY (values[i]) == columnMax)
+                return i;
+            // Only a value below the column's top can bound the rest (a range taken over NaNs
+            // need not hold every value).
+            if (v < top)
+                shortOf = v;
+        }
+    }
+    return last;
+}
+
 template <typename ToY, typename OnEmitted>
 void PlotLine::addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted)
 {
@@ -280,14 +360,7 @@ void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmit
             high = falling ? lowest : highest;
         }
         const float columnMax = toY (high), columnMin = toY (low);
-        int columnMaxIndex = last;
-        if (curve.wantIndex)
-            for (int i = start; i < last; ++i)
-                if (toY (values[i]) == columnMax)
-                {
-                    columnMaxIndex = i;
-                    break;
-                }
+        const int columnMaxIndex = curve.wantIndex ? firstReaching (values, start, last, high, columnMax, falling, toY) : last;
 
         // Joins the points added before (pending), as add() does: an equal maximum keeps the
         // earlier index.

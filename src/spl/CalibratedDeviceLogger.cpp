@@ -9,6 +9,11 @@ CalibratedDeviceLogger::CalibratedDeviceLogger (int id, DeviceDataList& list, Ch
     waitInterval = 1000;
 }
 
+CalibratedDeviceLogger::~CalibratedDeviceLogger()
+{
+    stop();
+}
+
 void CalibratedDeviceLogger::setInterval (int ms)
 {
     rowInterval = ms;

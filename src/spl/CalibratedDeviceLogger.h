@@ -10,6 +10,10 @@ class CalibratedDeviceLogger : public DeviceLogger
 public:
     CalibratedDeviceLogger (int deviceId, DeviceDataList& devices, ChannelLogger::Delegate& parent, Clock clock);
 
+    /** Ends the thread and closes the logs while this logger is still whole: the base's
+        destructor would close them with its own column row, one column short of the rows. */
+    ~CalibratedDeviceLogger() override;
+
     /** The row interval; the thread keeps turning every second. */
     void setInterval (int ms) override;
     void setLimit (float dB);

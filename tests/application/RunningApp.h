@@ -351,6 +351,44 @@ inline juce::StringArray viewableTopWindows()
     return ids;
 }
 
+/** The first window on the screen that is not among those listed before (a menu that opened);
+    empty after the timeout. */
+inline juce::String waitForNewTopWindow (const juce::StringArray& before, int timeoutMs)
+{
+    juce::String opened;
+    waitFor ([&] {
+        for (auto& id : viewableTopWindows())
+            if (! before.contains (id))
+                return (opened = id).isNotEmpty();
+        return false;
+    }, timeoutMs);
+    return opened;
+}
+
+/** Clicks the entry of that index (0 = the first) of a menu that is open on the screen, a menu
+    of that many entries (no separators) inside a two-pixel border. A menu takes no click right
+    after it opened, and only on the entry it shows lit under the pointer: the pointer rests on
+    the entry until it shows lit, then clicks until the menu has gone. Pictures of the menu go
+    to the folder. */
+inline bool chooseFromOpenMenu (const juce::String& menu, int index, int entryCount, const juce::File& folder)
+{
+    const auto area = windowGeometry (menu);
+    XDriver::xdotool ({ "mousemove", juce::String (area.getX() - 20), juce::String (area.getY() - 20) });
+    const auto plain = settledScreenshotOfWindow (menu, folder, "menu");
+    constexpr int border = 2;
+    const float entryHeight = (float) (area.getHeight() - 2 * border) / (float) entryCount;
+    const int y = border + juce::roundToInt (entryHeight * ((float) index + 0.5f));
+    const juce::Point<int> entry (area.getCentreX(), area.getY() + y);
+    XDriver::xdotool ({ "mousemove", juce::String (entry.x), juce::String (entry.y) });
+    const juce::Rectangle<int> row (0, y - 4, area.getWidth(), 8);
+    if (! waitFor ([&] { return changedPixels (plain, screenshotOfWindow (menu, folder, "menuEntry"), row) > 50; }, 5000))
+        return false;
+    return waitFor ([&] {
+        XDriver::xdotool ({ "mousemove", juce::String (entry.x), juce::String (entry.y), "click", "1" });
+        return waitFor ([&] { return ! windowIsViewable (menu); }, 1500);
+    }, 10000);
+}
+
 /** Types the text into whatever has the keyboard focus. */
 inline bool typeText (const juce::String& text)
 {

@@ -16,39 +16,15 @@ const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR).getSiblingFile ("t
 const juce::Colour colourA (0xff12c456), colourB (0xffc45612);
 
 /** Right-clicks at the point, then clicks the item of that index in the menu that opens, a
-    menu of that many items (no separators) stacked inside a two-pixel border. */
+    menu of that many items (no separators). */
 bool chooseFromContextMenu (const juce::String& mainWindow, juce::Point<int> at, int index, int itemCount)
 {
     const auto before = viewableTopWindows();
     XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
     if (! XDriver::xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "3" }))
         return false;
-    juce::String menu;
-    if (! waitFor ([&] {
-            for (auto& id : viewableTopWindows())
-                if (! before.contains (id))
-                    return (menu = id).isNotEmpty();
-            return false;
-        }, 10000))
-        return false;
-    const auto area = windowGeometry (menu);
-    XDriver::xdotool ({ "mousemove", juce::String (area.getX() - 20), juce::String (area.getY() - 20) });
-    const auto plain = settledScreenshotOfWindow (menu, artefacts, "contextMenu");
-    constexpr int border = 2;
-    const float itemHeight = (float) (area.getHeight() - 2 * border) / (float) itemCount;
-    const int y = border + juce::roundToInt (itemHeight * ((float) index + 0.5f));
-    const juce::Point<int> item (area.getCentreX(), area.getY() + y);
-    // The menu takes a click only on the item it has highlighted under the mouse, and ignores
-    // one that comes right after it opened: the mouse rests there until the item shows
-    // highlighted (an enabled item), then clicks until the menu has gone.
-    XDriver::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y) });
-    const juce::Rectangle<int> row (0, y - 4, area.getWidth(), 8);
-    if (! waitFor ([&] { return changedPixels (plain, screenshotOfWindow (menu, artefacts, "contextMenuItem"), row) > 50; }, 5000))
-        return false;
-    return waitFor ([&] {
-        XDriver::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y), "click", "1" });
-        return waitFor ([&] { return ! windowIsViewable (menu); }, 1500);
-    }, 10000);
+    const auto menu = waitForNewTopWindow (before, 10000);
+    return menu.isNotEmpty() && chooseFromOpenMenu (menu, index, itemCount, artefacts);
 }
 
 /** The content's top left of a dialog window with the framework's title bar and a one-pixel

@@ -164,11 +164,14 @@ TEST_F (PlotDrawing, DensePhaseIsDrawnByColumnsAndFollowsItsOffsetAndNewData)
     auto trace = std::make_shared<FakeTrace> ("1:ResponseTrace", ITrace::responseKind, traceColour);
     const auto f = vantor::test::binFrequencies (131072);
     trace->setXValues (f);
-    const auto delayPhase = [&f] (double ms)
+    const auto delayPhase = [&f] (double ms, bool wrapped = true)
     {
         std::vector<double> phase (f.size());
         for (size_t k = 0; k < f.size(); ++k)
-            phase[k] = std::remainder (-360.0 * (double) f[k] * ms / 1000.0, 360.0);
+        {
+            const double degrees = -360.0 * (double) f[k] * ms / 1000.0;
+            phase[k] = wrapped ? std::remainder (degrees, 360.0) : degrees;
+        }
         return phase;
     };
     view.addPlot (plot, { trace });
@@ -178,12 +181,14 @@ TEST_F (PlotDrawing, DensePhaseIsDrawnByColumnsAndFollowsItsOffsetAndNewData)
         const char* what;
         std::function<void()> change;
         double delayMs;
-        float phaseAt1100;   // drawn at 1.1 kHz (off the grid lines), with the plot's offset
+        float hz, phase;   // drawn there (off the grid lines), with the plot's offset
+        double rows = 2.0;  // within so many rows: a steep curve's column spans several
     };
     const Step steps[] = {
-        { "0.25 ms delay", [&] { trace->setData (ITrace::phaseData, delayPhase (0.25)); }, 0.25, -99.0f },
-        { "offset +30", [&] { plot.scrollY (0.1f); }, 0.25, -69.0f },
-        { "new data, 0.125 ms", [&] { trace->setData (ITrace::phaseData, delayPhase (0.125)); }, 0.125, -19.5f },
+        { "0.25 ms delay", [&] { trace->setData (ITrace::phaseData, delayPhase (0.25)); }, 0.25, 1100.0f, -99.0f },
+        { "values beyond half a turn", [&] { trace->setData (ITrace::phaseData, delayPhase (0.25, false)); }, 0.25, 3100.0f, 81.0f, 4.0 },
+        { "offset +30", [&] { trace->setData (ITrace::phaseData, delayPhase (0.25)); plot.scrollY (0.1f); }, 0.25, 1100.0f, -69.0f },
+        { "new data, 0.125 ms", [&] { trace->setData (ITrace::phaseData, delayPhase (0.125)); }, 0.125, 1100.0f, -19.5f },
     };
     for (const auto& step : steps)
     {
@@ -193,9 +198,9 @@ TEST_F (PlotDrawing, DensePhaseIsDrawnByColumnsAndFollowsItsOffsetAndNewData)
         const auto image = view.capture();
         ASSERT_TRUE (image.isValid()) << step.what;
         vantor::test::saveArtefact (image, "graph", juce::String ("dense-phase-") + juce::String (&step - steps));
-        const auto rows = rowsOfColour (image, columnOf (plot, 1100.0f), traceColour);
+        const auto rows = rowsOfColour (image, columnOf (plot, step.hz), traceColour);
         ASSERT_FALSE (rows.empty()) << step.what;
-        EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, step.phaseAt1100), 2.0) << step.what;
+        EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, rowOf (plot, step.phase), step.rows) << step.what;
         // At most two vertices a column, and a few more where a wrap starts a new strip.
         EXPECT_LE (plot.getMaxVerticesPerTrace(), 2 * ((int) plot.innerWidth() + 2) + 4 * 12) << step.what;
 

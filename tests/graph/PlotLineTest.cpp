@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -103,6 +104,14 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
     const auto x = logAxisPositions (n);
     const auto noisy = noisySpectrum (n);
     const std::vector<double> flat ((size_t) n, -50.0);
+    // Within a column: values rising or falling in steps far below a float's resolution (many
+    // values share the maximum's y, the first of them is the readout's), and silent bins.
+    std::vector<double> fineSteps ((size_t) n), silent = noisy;
+    for (int k = 0; k < n; ++k)
+        fineSteps[(size_t) k] = -50.0 + ((k / 40) % 2 == 0 ? 1.0 : -1.0) * (k % 40) * 1.0e-9 + (k % 977 == 0 ? 0.5 : 0.0);
+    for (int k = 1; k < n; k += 13)
+        silent[(size_t) k] = -std::numeric_limits<double>::infinity();
+    std::fill (silent.begin() + 6000, silent.begin() + 6500, -std::numeric_limits<double>::infinity());
     std::vector<double> inverted (noisy.size());
     for (size_t k = 0; k < noisy.size(); ++k)
         inverted[k] = 50.0 + noisy[k];
@@ -139,6 +148,10 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
         { "blanked points break the strip", x, noisy, pixel, mask.data(), true, false, true },
         { "blanked raw points are skipped", x, noisy, pixel, mask.data(), false, true, true },
         { "flat curve: one vertex a column", x, flat, pixel, nullptr, true, false, true },
+        { "steps below a float's resolution", x, fineSteps, pixel, nullptr, true, false, true },
+        { "steps below a float's resolution, falling", x, fineSteps, pixel, nullptr, true, true, true },
+        { "silent bins (minus infinity)", x, silent, pixel, nullptr, true, false, true },
+        { "silent bins, falling", x, silent, pixel, nullptr, true, true, true },
         { "x stepping back", unsorted, noisy, pixel, mask.data(), true, false, true },
         { "one column for the whole curve", x, noisy, 2.0f, nullptr, true, false, true },
         { "no pixel width: equal x share a column", x, noisy, 0.0f, nullptr, true, false, true },

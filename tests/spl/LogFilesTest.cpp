@@ -152,38 +152,57 @@ TEST_F (LoggerTest, AWriteFailureKeepsTheSideFilesAndLeavesNoHalfFile)
     EXPECT_EQ (logs.findChildFiles (juce::File::findFiles, false, "*").size(), 2);   // no temporary file left
 }
 
+// The log ends either when logging is switched off or when the program quits with logging on
+// (the loggers are deleted): both close it with the meter's column row over the meter's rows.
 TEST_F (LoggerTest, TenEaZyLogHasTheMetersBlockAndColumn)
 {
-    manager().findSourceByName ("Quad")->setCalibratedDevice (true);
+    const auto start = clock;
+    for (const bool endedByQuit : { false, true })
     {
-        const juce::ScopedLock sl (devices.lock);
-        devices.devices.clear();
-        devices.devices.push_back (std::make_unique<DeviceData> (deviceId));
-    }
-    logger->setCalibratedLimit (85.0f);
-    logger->setCalibratedLeqTime (15);
-    logChannel (0);
-    logger->setCalibrationStatus (deviceId, 0, "Factory Calibration");
-    logger->setEnabled (true);
+        SCOPED_TRACE (endedByQuit ? "quit" : "logging off");
+        if (endedByQuit)
+        {
+            logs.deleteRecursively();
+            logs.createDirectory();
+            logger = std::make_unique<LevelLogger> (devices, [this] { return clock; });
+            logger->setManualPasses (true);
+            logger->setRootPath (logs.getFullPathName());
+            clock = start;
+        }
+        manager().findSourceByName ("Quad")->setCalibratedDevice (true);
+        {
+            const juce::ScopedLock sl (devices.lock);
+            devices.devices.clear();
+            devices.devices.push_back (std::make_unique<DeviceData> (deviceId));
+        }
+        logger->setCalibratedLimit (85.0f);
+        logger->setCalibratedLeqTime (15);
+        logChannel (0);
+        logger->setCalibrationStatus (deviceId, 0, "Factory Calibration");
+        logger->setEnabled (true);
 
-    // One pass a second; the meter's Leq is above the limit for 4 s of them.
-    const float meterLeq[] = { 80.0f, 86.0f, 87.5f, 88.0f, 86.0f, 84.0f, 83.0f };
-    for (float leq : meterLeq)
-    {
-        clock += 1000;
-        ILevelAssessor::CalibratedAssessment a;
-        for (int id = 1; id <= SPLMetricId::last; id <<= 1)
-            a.setLevel (id, leq - 10.0f);
-        a.leqLong = leq;
-        a.leq10s = leq - 1.0f;
-        a.time = clock;
-        data().update (0, a);
-        logger->runPasses();
+        // One pass a second; the meter's Leq is above the limit for 4 s of them.
+        const float meterLeq[] = { 80.0f, 86.0f, 87.5f, 88.0f, 86.0f, 84.0f, 83.0f };
+        for (float leq : meterLeq)
+        {
+            clock += 1000;
+            ILevelAssessor::CalibratedAssessment a;
+            for (int id = 1; id <= SPLMetricId::last; id <<= 1)
+                a.setLevel (id, leq - 10.0f);
+            a.leqLong = leq;
+            a.leq10s = leq - 1.0f;
+            a.time = clock;
+            data().update (0, a);
+            logger->runPasses();
+        }
+        if (endedByQuit)
+            logger.reset();
+        else
+            logger->setEnabled (false);
+        const auto files = finalLogs();
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (files[0].loadFileAsString(), golden ("calibrated_log.txt"));
     }
-    logger->setEnabled (false);
-    const auto files = finalLogs();
-    ASSERT_EQ (files.size(), 1);
-    EXPECT_EQ (files[0].loadFileAsString(), golden ("calibrated_log.txt"));
 }
 
 TEST_F (LoggerTest, AnOpenLogIsFoundByItsDataFileAndReadLive)

@@ -1,7 +1,12 @@
+#include "ScopedEnvironment.h"
+#include "TenEaZyStream.h"
 #include "TestSupport.h"
 
 #include "audio/LibFtdiDriver.h"
+#include "audio/TenEaZyAudioIODevice.h"
 #include "audio/TenEaZyAudioIODeviceType.h"
+
+#include <cmath>
 
 namespace
 {
@@ -76,4 +81,123 @@ TEST (LibFtdiDriver, RefusesAnImageWhoseChecksumFails)
     image[40] ^= 0x01;
     int size = 0, start = 0, length = 0;
     EXPECT_FALSE (LibFtdiDriver::locateUserArea (image.data(), size, start, length));
+}
+
+namespace
+{
+namespace meter = vantor::test::tenEaZy;
+
+/** The mean square of the blocks a device delivers after the first few (the high-pass settles). */
+class LevelCollector : public juce::AudioIODeviceCallback
+{
+public:
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const*, int,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        if (numInputs != 1 || ++blocks <= 4 || blocks > 16)
+            return;
+        for (int i = 0; i < numSamples; ++i)
+            sumOfSquares += (double) inputs[0][i] * inputs[0][i];
+        samples += numSamples;
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    double levelDb() const { return 10.0 * std::log10 (sumOfSquares / samples); }
+
+    std::atomic<int> blocks { 0 };
+    double sumOfSquares = 0.0;
+    int samples = 0;
+};
+
+juce::BigInteger firstInput()
+{
+    juce::BigInteger set;
+    set.setBit (0);
+    return set;
+}
+}
+
+// The driver over the stand-in library, which behaves as libftdi1 with one meter plugged in:
+// the meter is listed, its calibration read from the EEPROM's user area, a new calibration
+// written with a checksum the chip accepts, and its stream arrives at its level.
+TEST (LibFtdiDriver, FindsReadsCalibratesAndStreamsAMeterThroughTheLibrary)
+{
+    auto driver = LibFtdiDriver::load (VANTOR_FAKE_LIBFTDI, { TenEaZyMeterList::standardProductId, TenEaZyMeterList::lowNoiseProductId });
+    ASSERT_NE (driver, nullptr);
+    TenEaZyAudioIODeviceType type (std::make_shared<TenEaZyMeterList> (driver));
+    type.scanForDevices();
+    ASSERT_EQ (type.getDeviceNames (true), juce::StringArray (meter::meterName));
+
+    const auto open = [&]
+    {
+        auto device = std::unique_ptr<TenEaZyAudioIODevice> (static_cast<TenEaZyAudioIODevice*> (type.createDevice ({}, meter::meterName)));
+        EXPECT_NE (device, nullptr);
+        if (device != nullptr)
+        {
+            EXPECT_EQ (device->open (firstInput(), {}, 48000.0, 2048), "");
+        }
+        return device;
+    };
+
+    auto device = open();
+    ASSERT_NE (device, nullptr);
+    EXPECT_NEAR (device->getCalibrationLevel(), meter::levelOfWord (meter::calibrationWord), 0.001);
+    EXPECT_NEAR (device->getFactoryCalibrationLevel(), meter::levelOfWord (meter::calibrationWord), 0.001);
+
+    LevelCollector collector;
+    device->start (&collector);
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return collector.blocks.load() > 16; }, 20000));
+    device->stop();
+    EXPECT_NEAR (collector.levelDb() + device->getCalibrationLevel(), meter::expectedToneLevel(), 0.1);
+
+    // The user's calibration is kept through a close and an open; the factory's stays.
+    device->setCalibrationLevel (118.0f);
+    device->close();
+    device = open();
+    ASSERT_NE (device, nullptr);
+    EXPECT_NEAR (device->getCalibrationLevel(), 118.0f, 0.01);
+    EXPECT_NEAR (device->getFactoryCalibrationLevel(), meter::levelOfWord (meter::calibrationWord), 0.001);
+    device->close();
+}
+
+// Unplugged while streaming: the reads fail, the watchdog empties the list and the rescan
+// finds no meter; plugged in again, a further scan finds it.
+TEST (LibFtdiDriver, AMeterUnpluggedWhileStreamingDisappearsAndComesBack)
+{
+    const auto flag = juce::File::createTempFile ("unplugged");
+    const ScopedEnvironment unplugged ("VANTOR_FAKE_10EAZY_UNPLUGGED", flag.getFullPathName());
+    auto driver = LibFtdiDriver::load (VANTOR_FAKE_LIBFTDI, { TenEaZyMeterList::standardProductId });
+    ASSERT_NE (driver, nullptr);
+    auto meters = std::make_shared<TenEaZyMeterList> (driver);
+    TenEaZyAudioIODeviceType type (meters);
+    type.scanForDevices();
+    ASSERT_EQ (type.getDeviceNames (true).size(), 1);
+
+    struct Listener : juce::AudioIODeviceType::Listener
+    {
+        void audioDeviceListChanged() override { ++changes; }
+        std::atomic<int> changes { 0 };
+    } listener;
+    type.addListener (&listener);
+
+    auto device = std::unique_ptr<juce::AudioIODevice> (type.createDevice ({}, meter::meterName));
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->open (firstInput(), {}, 48000.0, 2048), "");
+    LevelCollector collector;
+    device->start (&collector);
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return collector.blocks.load() > 2; }, 20000));
+
+    ASSERT_TRUE (flag.create());
+    EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return listener.changes.load() > 0; }, 20000));
+    EXPECT_FALSE (device->isPlaying());
+    EXPECT_TRUE (type.getDeviceNames (true).isEmpty());
+    device->close();
+    device.reset();
+
+    ASSERT_TRUE (flag.deleteFile());
+    type.scanForDevices();
+    EXPECT_EQ (type.getDeviceNames (true), juce::StringArray (meter::meterName));
+    type.removeListener (&listener);
 }

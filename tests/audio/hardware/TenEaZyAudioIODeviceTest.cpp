@@ -1,4 +1,5 @@
 #include "FakeD2xxDriver.h"
+#include "TenEaZyStream.h"
 #include "TestSupport.h"
 
 #include "audio/TenEaZyAudioIODevice.h"
@@ -11,11 +12,7 @@ namespace
 constexpr std::uint32_t standardId = 0x04038081;
 constexpr std::uint32_t lowNoiseId = 0x04038082;
 
-FakeD2xxDriver::UserArea userAreaWithWords (std::uint16_t factoryWord, std::uint16_t userWord)
-{
-    return { (std::uint8_t) (factoryWord >> 8), (std::uint8_t) factoryWord,
-             (std::uint8_t) (userWord >> 8), (std::uint8_t) userWord, 0xAB, 0xCD };
-}
+using vantor::test::tenEaZy::userAreaWithWords;
 
 juce::BigInteger channels (std::initializer_list<int> bits)
 {
@@ -297,8 +294,7 @@ TEST (TenEaZyAudioIODevice, StreamsA1kHzToneAt48kHzAtItsLevel)
     {
         for (std::uint32_t i = 0; i + 1 < bytes; i += 2, ++sampleIndex)
         {
-            const auto x = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) sampleIndex / 50000.0);
-            const auto word = (std::uint16_t) std::lround (32768.0 * (1.0 + 1.5 * x));
+            const auto word = vantor::test::tenEaZy::toneWord (sampleIndex, amplitude);
             buffer[i] = (std::uint8_t) (word & 0xFF);
             buffer[i + 1] = (std::uint8_t) (word >> 8);
         }
