@@ -3,7 +3,7 @@
 
 #include "App.h"
 
-#include "app/ComponentAbout.h"
+#include "AboutWindow.h"
 #include "audio/ui/CCalibrationDlg.h"
 #include "data/CDataMgr.h"
 #include "graph/ActiveGraphViewLock.h"
@@ -19,26 +19,6 @@
 namespace
 {
 const juce::String clientWindowName { "Client Window" };
-
-/** The About box: a dialog with the framework's title bar that Escape does not close; it
-    deletes itself when closed. */
-class AboutWindow : public juce::DialogWindow
-{
-public:
-    explicit AboutWindow (juce::Colour background) : juce::DialogWindow ("About", background, false, true)
-    {
-        setUsingNativeTitleBar (false);
-        setContentOwned (new ComponentAbout(), true);
-        setResizable (false, false);
-    }
-
-    void closeButtonPressed() override
-    {
-        setVisible (false);
-        juce::Component::SafePointer<AboutWindow> self (this);
-        juce::MessageManager::callAsync ([self] { delete self.getComponent(); });
-    }
-};
 }
 
 //==============================================================================
@@ -176,7 +156,8 @@ void App::showHelp()
 
 void App::showAbout()
 {
-    if (aboutWindow != nullptr)
+    // A hidden one is on its way out: a new one is shown instead.
+    if (aboutWindow != nullptr && aboutWindow->isVisible())
         return aboutWindow->toFront (true);
     auto* window = new AboutWindow (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
     aboutWindow = window;

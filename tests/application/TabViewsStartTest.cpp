@@ -15,47 +15,6 @@ const juce::Point<int> contentOrigin { 1, 1 + 22 + 20 };
 const juce::Point<int> firstTab = contentOrigin + juce::Point<int> (15, 14);
 const juce::Point<int> secondTab = contentOrigin + juce::Point<int> (80, 14);
 
-/** How many plot areas the live graph shows: the dark data areas met along a few columns in
-    the middle of the graph (grid lines and the axis labels between plots break them). */
-int countPlotAreas (const juce::Image& shot, juce::String& detail)
-{
-    int most = 0;
-    for (int x = 430; x <= 458 && shot.isValid() && x < shot.getWidth(); x += 7)
-    {
-        int runs = 0, runStart = -1, gap = 0;
-        juce::String column;
-        const auto endRun = [&] (int end)
-        {
-            if (runStart >= 0 && end - runStart > 25)
-            {
-                ++runs;
-                column << runStart << "-" << end << " ";
-            }
-            runStart = -1;
-        };
-        for (int y = 100; y < juce::jmin (560, shot.getHeight()); ++y)
-        {
-            const auto p = shot.getPixelAt (x, y);
-            const bool dark = p.getRed() < 20 && p.getGreen() < 20 && p.getBlue() < 20;
-            if (dark)
-            {
-                if (runStart < 0)
-                    runStart = y;
-                gap = 0;
-            }
-            else if (runStart >= 0 && ++gap > 4)
-            {
-                endRun (y - gap);
-                gap = 0;
-            }
-        }
-        endRun (juce::jmin (560, shot.getHeight()));
-        detail << "x " << x << ": " << column << "; ";
-        most = juce::jmax (most, runs);
-    }
-    return most;
-}
-
 /** Clicks the point until the graph shows that many plot areas; the last count seen. */
 int clickUntilPlots (const juce::String& window, juce::Point<int> tab, int expected, const juce::String& shotName)
 {

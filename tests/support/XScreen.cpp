@@ -94,4 +94,43 @@ int countPixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, ju
             count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
     return count;
 }
+
+int countPlotAreas (const juce::Image& shot, juce::String& detail)
+{
+    int most = 0;
+    for (int x = 430; x <= 458 && shot.isValid() && x < shot.getWidth(); x += 7)
+    {
+        int runs = 0, runStart = -1, gap = 0;
+        juce::String column;
+        const auto endRun = [&] (int end)
+        {
+            if (runStart >= 0 && end - runStart > 25)
+            {
+                ++runs;
+                column << runStart << "-" << end << " ";
+            }
+            runStart = -1;
+        };
+        for (int y = 100; y < juce::jmin (560, shot.getHeight()); ++y)
+        {
+            const auto p = shot.getPixelAt (x, y);
+            const bool dark = p.getRed() < 20 && p.getGreen() < 20 && p.getBlue() < 20;
+            if (dark)
+            {
+                if (runStart < 0)
+                    runStart = y;
+                gap = 0;
+            }
+            else if (runStart >= 0 && ++gap > 4)
+            {
+                endRun (y - gap);
+                gap = 0;
+            }
+        }
+        endRun (juce::jmin (560, shot.getHeight()));
+        detail << "x " << x << ": " << column << "; ";
+        most = juce::jmax (most, runs);
+    }
+    return most;
+}
 }

@@ -34,4 +34,9 @@ juce::Image settledScreenshotOfWindow (const juce::String& xWindowId, const juce
 
 /** How many pixels of the image's area have exactly that colour. */
 int countPixelsOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
+
+/** How many plot areas the live graph of a main window of 900 x 600 shows in a shot of that
+    window: the dark data areas met along a few columns in the middle of the graph (grid lines
+    and the axis labels between plots break them). What each column met goes to detail. */
+int countPlotAreas (const juce::Image& shot, juce::String& detail);
 }

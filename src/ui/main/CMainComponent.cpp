@@ -45,9 +45,8 @@ CMainComponent::~CMainComponent()
 
     if (liveView != nullptr)
         liveView->setMultiSpectrumMode (true);
-    tabViewCache->captureDataBar();
     ChangeMessageHub::getInstance()->removeListener (this);
-    tabViewCache->write (window.getName());
+    writeTabViews();
 
     removeChildComponent (&userBar);
     // The views keep pointers to the view-control listener and the view model: they go first.
@@ -105,6 +104,12 @@ void CMainComponent::initialise()
     // The chain: this component, the SPL readout, the live view (with its data bar and
     // graph), the impulse view.
     liveView->setNextCommandTarget (impulseView.get());
+}
+
+void CMainComponent::writeTabViews()
+{
+    tabViewCache->captureDataBar();
+    tabViewCache->write (window.getName());
 }
 
 void CMainComponent::setUserBarCommands (const juce::Array<juce::CommandID>& commandIds, const juce::StringArray& texts)
@@ -273,7 +278,7 @@ void CMainComponent::setStandardView (bool standard)
     viewModel->setProperty (IViewModel::plotButtons, standard);
     viewModel->setProperty (IViewModel::plotButtonsSecond, standard);
     viewModel->setStandardLayout (standard);
-    viewModel->setProperty (IViewModel::liveImpulseButton, standard);
+    viewModel->setProperty (IViewModel::liveImpulseButton, standard && ! isApiConnectionBound());
 }
 
 bool CMainComponent::isDataBarVisible()
@@ -433,7 +438,9 @@ void CMainComponent::plotLayoutChanged()
 
 void CMainComponent::verifyLiveIRPlot()
 {
-    tabViewCache->verifyLiveIRPlot();
+    // Started before the window was bound to a remote server, it has nothing to put back.
+    if (! isApiConnectionBound())
+        tabViewCache->verifyLiveIRPlot();
 }
 
 //==============================================================================

@@ -132,6 +132,9 @@ public:
     void duplicateTab (const juce::String& sourceName);
     /** Shows the mode and the tab the window's tab view cache remembers, else the first tab. */
     void restoreActiveTab();
+    /** Stores what each tab of the window looks like under the window's name, for a window of
+        that name made later (also before this one is deleted). */
+    void writeTabViews();
 
     //==============================================================================
     // Bars and modes
@@ -162,7 +165,10 @@ public:
     // Remote server
     /** Binds the window to a remote server's connection, or unbinds it (null). The window
         shares the connection with the client session that feeds its tabs. While bound, the
-        commands that would change the server's tabs or measurements are disabled. */
+        commands that would change the server's tabs or measurements are disabled, the tabs of
+        the server's groups (data-manager names "R:x") show as "x" and can be neither edited
+        nor dragged onto another window, the panels open no local settings dialogs, and the
+        live view has no live impulse response. */
     void setApiConnection (std::shared_ptr<IApiConnection> connection);
     bool isApiConnectionBound() const noexcept { return apiConnection != nullptr; }
     int getMode() const noexcept { return mode; }
@@ -217,6 +223,8 @@ public:
     bool tabRenameRequested (CTabButtonBar& bar, int index, const juce::String& oldName, const juce::String& newName) override;
     void tabRenamed (CTabButtonBar& bar, int index, const juce::String& oldName, const juce::String& newName) override;
     void tabReceivedRightClick (CTabButtonBar& bar, int index, const juce::String& name) override;
+    /** False while a remote server is bound. */
+    bool canAcceptTab (CTabButtonBar& bar, const juce::String& name) override;
     void tabDroppedFromOtherBar (CTabButtonBar& bar, const juce::String& name, int index) override;
 
     // IChangeMessageListener
@@ -284,6 +292,10 @@ private:
     /** The live view's data bar of its current layout. */
     juce::Component* findDataBar() const;
     void stopRunningMeasurements (const juce::String& groupName);
+    /** A group's name as its tab shows it: a remote server's groups without "R:". */
+    juce::String tabTextOf (const juce::String& groupName) const;
+    /** The group a tab of that text shows. */
+    juce::String groupNameOfTab (const juce::String& tabText) const;
     void commandStatesChanged();
 
     CMainWindow& window;
@@ -301,6 +313,7 @@ private:
     bool ignoreTabEvents = false;
     bool stopMeasurementsOnTabChange = true;
     juce::Uuid shownGroup = juce::Uuid::null();
+    juce::StringPairArray tabList;
     juce::String selectedTabName;
     juce::SpinLock selectedTabLock;
     std::unique_ptr<TabViewCache> tabViewCache;

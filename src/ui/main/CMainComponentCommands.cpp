@@ -30,6 +30,7 @@
 #include "ui/main/CViewsDlg.h"
 #include "ui/main/TabViewCache.h"
 #include "ui/widgets/IWindowModel.h"
+#include "ui/widgets/ViewModel.h"
 
 namespace
 {
@@ -159,6 +160,25 @@ void runCursorCommand (bool CCommandCursor::* flag)
 void CMainComponent::setApiConnection (std::shared_ptr<IApiConnection> connection)
 {
     apiConnection = std::move (connection);
+    const bool bound = isApiConnectionBound();
+    if (liveView == nullptr)
+        return;
+    // The server's tabs and measurements are set on the server, not in this program's dialogs.
+    liveView->setNotificationsEnabled (! bound);
+    impulseView->setNotificationsEnabled (! bound);
+    viewModel->setProperty (IViewModel::liveImpulseButton, ! bound && isStandardView());
+    viewModel->setProperty (IViewModel::impulseButton, ! bound);
+    if (tabBar != nullptr)
+    {
+        // Dropped onto another window, a tab would name the local group of its shown text.
+        tabBar->setTabsLocked (bound);
+        setTabs (tabList);
+    }
+    // The session shows its server's tab before it binds the window: shown again, it is shown
+    // as the server's. Unbound, the server's tabs are about to go: nothing more is noted of them.
+    tabShown = false;
+    if (const auto shown = getCurrentTabName(); bound && shown.isNotEmpty())
+        activateTab (shown);
     commandStatesChanged();
 }
 

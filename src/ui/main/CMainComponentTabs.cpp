@@ -13,6 +13,7 @@
 #include "ui/controlbar/ControlBar.h"
 #include "ui/controlbar/panels/CCtrlPanel.h"
 #include "ui/controlbar/panels/ISoundLevelControl.h"
+#include "ui/controlbar/panels/TabListNames.h"
 #include "ui/widgets/BubbleMessage.h"
 
 namespace
@@ -20,11 +21,23 @@ namespace
 CDataMgr& dataManager() { return *CDataMgr::getInstance(); }
 }
 
+juce::String CMainComponent::tabTextOf (const juce::String& groupName) const
+{
+    if (isApiConnectionBound() && groupName.startsWith (TabListNames::remotePrefix))
+        return groupName.substring (TabListNames::remotePrefix.length());
+    return groupName;
+}
+
+juce::String CMainComponent::groupNameOfTab (const juce::String& tabText) const
+{
+    return isApiConnectionBound() ? TabListNames::remotePrefix + tabText : tabText;
+}
+
 void CMainComponent::tabSelected (CTabButtonBar& bar, int index)
 {
     if (index < 0 || ignoreTabEvents)
         return;
-    const auto name = bar.getTabNames()[index];
+    const auto name = groupNameOfTab (bar.getTabNames()[index]);
     if (name != tabViewCache->getCurrentTabName())
         dataManager().activateGroup (name);
 }
@@ -36,7 +49,7 @@ void CMainComponent::tabMoved (CTabButtonBar& bar, int fromIndex, int toIndex)
     // The bar has moved the tab already. Groups of other windows may lie between this
     // window's in the data manager's order: the group moves one place at a time until it
     // stands where the user dropped it among this window's tabs.
-    const auto name = bar.getTabNames()[toIndex];
+    const auto name = groupNameOfTab (bar.getTabNames()[toIndex]);
     const auto positionAmongTabs = [this, &name]
     {
         juce::StringArray tabs;
@@ -80,6 +93,9 @@ juce::PopupMenu CMainComponent::makeTabMenu (int tabCount)
 
 void CMainComponent::tabReceivedRightClick (CTabButtonBar& bar, int index, const juce::String& name)
 {
+    // A remote server's tabs are made and named on the server.
+    if (isApiConnectionBound())
+        return;
     auto menu = makeTabMenu (bar.getNumTabs());
     menu.setLookAndFeel (&bar.getLookAndFeel());
     const auto mouse = juce::Desktop::getMousePosition();
@@ -135,6 +151,11 @@ void CMainComponent::deleteTabConfirmed (const juce::String& name)
         if (const auto index = tabBar->getTabNames().indexOf (name); index >= 0)
             tabBar->removeTab (index);
     dataManager().deleteGroup (name);
+}
+
+bool CMainComponent::canAcceptTab (CTabButtonBar&, const juce::String&)
+{
+    return ! isApiConnectionBound();
 }
 
 void CMainComponent::tabDroppedFromOtherBar (CTabButtonBar&, const juce::String& name, int index)
@@ -218,7 +239,7 @@ void CMainComponent::activateTab (const juce::String& groupName)
     {
         // The activation is under way: the bar's report would only ask for it again.
         const juce::ScopedValueSetter<bool> ignore (ignoreTabEvents, true);
-        tabBar->selectTabByName (groupName);
+        tabBar->selectTabByName (tabTextOf (groupName));
     }
 
     shownGroup = juce::Uuid (group->getUuidString());
@@ -257,11 +278,12 @@ void CMainComponent::restoreActiveTab()
     else if (name.isNotEmpty())
         activateTab (name);
     else if (tabBar != nullptr && tabBar->getNumTabs() > 0)
-        activateTab (tabBar->getTabNames()[0]);
+        activateTab (groupNameOfTab (tabBar->getTabNames()[0]));
 }
 
 void CMainComponent::setTabs (const juce::StringPairArray& tabs)
 {
+    tabList = tabs;
     liveView->getControlBar().getSpectrumPanel().setGroups (tabs);
     liveView->getControlBar().getResponsePanel().setGroups (tabs);
     if (auto* impulsePanel = impulseView->getControlPanel())
@@ -275,7 +297,7 @@ void CMainComponent::setTabs (const juce::StringPairArray& tabs)
     juce::String shownName;
     for (int i = 0; i < tabs.size(); ++i)
     {
-        const auto name = tabs.getAllValues()[i];
+        const auto name = tabTextOf (tabs.getAllValues()[i]);
         tabBar->addTab (name, background, -1);
         if (juce::Uuid (tabs.getAllKeys()[i]) == shownGroup)
             shownName = name;
@@ -302,9 +324,10 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
     if (tabShown && message.getKind() == CChangeMsg::kindConfiguration && message.hasKey ("NumPlots"))
     {
         tabViewCache->captureLayout();
-        if (verifyLirPlotProxy == nullptr)
+        // A remote server's window shows no live impulse response of its own.
+        if (! isApiConnectionBound() && verifyLirPlotProxy == nullptr)
             verifyLirPlotProxy = std::make_unique<VerifyLirPlotProxy> (*this, &CMainComponent::verifyLiveIRPlot, 1);
-        else
+        else if (! isApiConnectionBound())
             verifyLirPlotProxy->startTimer (1);
     }
 
@@ -332,7 +355,10 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
             const bool wasShown = source == tabViewCache->getCurrentTabName();
             if (wasShown)
                 names = tabViewCache->getTabNames();
-            tabViewCache->removeRecord (source);
+            // A remote tab goes when its server's session ends; its view comes back with the
+            // next session.
+            if (! source.startsWith (TabListNames::remotePrefix))
+                tabViewCache->removeRecord (source);
             // The tab that followed the deleted one, or the new last one.
             if (const auto index = names.indexOf (source); wasShown && index >= 0)
             {

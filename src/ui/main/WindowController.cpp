@@ -706,6 +706,9 @@ void WindowController::updateWindowTabs (WindowRecord& record)
 void WindowController::retireWindow (std::unique_ptr<WindowRecord> record)
 {
     auto& window = *record->window;
+    // A window of this name may be made before this one is deleted (a remote server's window
+    // when its connection is made again): it finds what this one's tabs looked like.
+    record->getContent().writeTabViews();
     window.removeComponentListener (this);
     window.setVisible (false);
     window.removeFromDesktop();

@@ -93,57 +93,93 @@ protected:
         return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
 
+    /** The program started in its own HOME and connected to the server through its dialog. */
+    void startAndConnect()
+    {
+        ASSERT_TRUE (programHome.createDirectory());
+        startProgram();
+        const auto mainWindow = waitForWindow ("Vantor", 60000);
+        ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
+        connectThroughTheDialog (mainWindow);
+    }
+
+    /** The server goes away and comes back on its port; whether the program connected again. */
+    bool dropOutAndReconnect()
+    {
+        shutDown (server);
+        juce::Thread::sleep (500);
+        restartServer();
+        return waitFor ([&] { return server->getNumConnections() == 1; }, 15000);
+    }
+
+    /** Alt+R in the program's main window, the server's address and port typed into the
+        connect dialog, Return: until the program holds the connection. */
+    void connectThroughTheDialog (const juce::String& mainWindow)
+    {
+        // Alt+R until the dialog is there: keys sent while the program still starts go unheard.
+        juce::String dialog;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
+            XDriver::xdotool ({ "key", "alt+r" });
+            return (dialog = waitForWindow ("Connect To Vantor Server", 1500)).isNotEmpty();
+        }, 45000)) << "Alt+R opened no connect dialog";
+
+        // Into the address field (below the title bar), the address, Tab, the port, Return; again
+        // while the dialog stays (a key lost on a loaded display leaves a wrong address).
+        ASSERT_TRUE (waitFor ([&] { return isViewable (dialog); }, 15000)) << "the dialog was never shown";
+        int attempts = 0;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            XDriver::xdotool ({ "windowfocus", "--sync", dialog });
+            XDriver::xdotool ({ "mousemove", "--window", dialog, "280", "60" });
+            XDriver::xdotool ({ "click", "1" });
+            XDriver::xdotool ({ "key", "ctrl+a" });
+            XDriver::xdotool ({ "type", "--delay", "40", "127.0.0.1" });
+            XDriver::xdotool ({ "key", "Tab" });
+            XDriver::xdotool ({ "key", "ctrl+a" });
+            XDriver::xdotool ({ "type", "--delay", "40", juce::String (port) });
+            if (attempts++ == 0)
+                screenshotOfWindow (dialog, juce::File (VANTOR_ARTEFACT_DIR), "ClientConnectDialogFilledIn");
+            XDriver::xdotool ({ "key", "Return" });
+            return waitFor ([&] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 8000);
+        }, 45000)) << "the dialog stayed";
+        ASSERT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 10000));
+        runMessageLoopFor (1500);
+        EXPECT_EQ (server->getNumConnections(), 1) << "the program keeps the connection";
+    }
+
+    /** The configuration the program wrote when it quit; null when there is none. */
+    std::unique_ptr<juce::XmlElement> storedConfiguration() const
+    {
+        return juce::parseXML (programHome.getChildFile ("Documents/Vantor v8/Config/VantorConfig.xml"));
+    }
+
+    /** Whether the stored groups (the program's own tabs) hold one of that name. */
+    static bool storesGroup (const juce::XmlElement& document, const juce::String& name)
+    {
+        if (auto* configuration = document.getChildByName ("Vantor-Config"))
+            if (auto* groups = configuration->getChildByName ("Groups"))
+                for (auto* group : groups->getChildIterator())
+                    if (group->getChildElementAllSubText ("Name", {}) == name)
+                        return true;
+        return false;
+    }
+
     juce::File programHome { juce::File::createTempFile ("client-home") };
     pid_t pid = -1;
 };
 
 TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfterADropout)
 {
-    ASSERT_TRUE (programHome.createDirectory());
-    startProgram();
-    const auto mainWindow = waitForWindow ("Vantor", 60000);
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << "no main window";
-
-    // Alt+R until the dialog is there: keys sent while the program still starts go unheard.
-    juce::String dialog;
-    ASSERT_TRUE (waitFor ([&]
-    {
-        XDriver::xdotool ({ "windowfocus", "--sync", mainWindow });
-        XDriver::xdotool ({ "key", "alt+r" });
-        return (dialog = waitForWindow ("Connect To Vantor Server", 1500)).isNotEmpty();
-    }, 45000)) << "Alt+R opened no connect dialog";
-
-    // Into the address field (below the title bar), the address, Tab, the port, Return; again
-    // while the dialog stays (a key lost on a loaded display leaves a wrong address).
-    ASSERT_TRUE (waitFor ([&] { return isViewable (dialog); }, 15000)) << "the dialog was never shown";
-    int attempts = 0;
-    ASSERT_TRUE (waitFor ([&]
-    {
-        XDriver::xdotool ({ "windowfocus", "--sync", dialog });
-        XDriver::xdotool ({ "mousemove", "--window", dialog, "280", "60" });
-        XDriver::xdotool ({ "click", "1" });
-        XDriver::xdotool ({ "key", "ctrl+a" });
-        XDriver::xdotool ({ "type", "--delay", "40", "127.0.0.1" });
-        XDriver::xdotool ({ "key", "Tab" });
-        XDriver::xdotool ({ "key", "ctrl+a" });
-        XDriver::xdotool ({ "type", "--delay", "40", juce::String (port) });
-        if (attempts++ == 0)
-            screenshotOfWindow (dialog, juce::File (VANTOR_ARTEFACT_DIR), "ClientConnectDialogFilledIn");
-        XDriver::xdotool ({ "key", "Return" });
-        return waitFor ([&] { return findWindowTitled ("Connect To Vantor Server").isEmpty(); }, 8000);
-    }, 45000)) << "the dialog stayed";
-    ASSERT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 10000));
-    runMessageLoopFor (1500);
-    EXPECT_EQ (server->getNumConnections(), 1) << "the program keeps the connection";
+    startAndConnect();
+    ASSERT_FALSE (HasFatalFailure());
     // The server's tab in a window of its own.
     EXPECT_TRUE (waitForWindow ("Client Window", 10000).isNotEmpty()) << "no client window";
     screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "ClientConnected");
 
     // The server goes away and comes back on its port: the program finds it by discovery.
-    shutDown (server);
-    juce::Thread::sleep (500);
-    restartServer();
-    EXPECT_TRUE (waitFor ([&] { return server->getNumConnections() == 1; }, 15000)) << "no reconnection";
+    EXPECT_TRUE (dropOutAndReconnect()) << "no reconnection";
 
     // Closing the client window ends the session: the connection goes and does not come back.
     juce::String clientWindow;
@@ -160,9 +196,78 @@ TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfte
     EXPECT_EQ (server->getNumConnections(), 0) << "nothing connects again after the window was closed";
 
     EXPECT_EQ (quitProgram(), 0);
-    const auto configuration = programHome.getChildFile ("Documents/Vantor v8/Config/VantorConfig.xml").loadFileAsString();
-    EXPECT_TRUE (configuration.isNotEmpty());
-    EXPECT_FALSE (configuration.contains ("R:Room")) << "remote tabs are not kept as this program's tabs";
+    const auto configuration = storedConfiguration();
+    ASSERT_NE (configuration, nullptr);
+    EXPECT_TRUE (storesGroup (*configuration, "Default Tab"));
+    EXPECT_FALSE (storesGroup (*configuration, "R:Room")) << "remote tabs are not kept as this program's tabs";
+}
+
+// The server's tab keeps the layout the user gave it in the client window: after a dropout the
+// window made again for the server's tabs shows it, and quitting keeps it for the next session.
+TEST_F (ClientWindowProgram, TheServersTabShowsItsLayoutAgainAfterADropoutAndKeepsItAtQuit)
+{
+    startAndConnect();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const juce::File artefacts (VANTOR_ARTEFACT_DIR);
+    juce::String detail;
+    const auto showsPlots = [&] (const juce::String& window, int expected, const juce::String& shot)
+    {
+        detail.clear();
+        return countPlotAreas (screenshotOfWindow (window, artefacts, shot), detail) == expected;
+    };
+    juce::String clientWindow;
+    ASSERT_TRUE (waitFor ([&] { return (clientWindow = findWindowTitled ("Client Window")).isNotEmpty() && isViewable (clientWindow); }, 15000));
+    EXPECT_TRUE (waitFor ([&] { return showsPlots (clientWindow, 1, "RemoteTabAtFirst"); }, 15000)) << detail;
+    // "t": the transfer layout, phase over magnitude (a server's window adds no live impulse
+    // response).
+    ASSERT_TRUE (waitFor ([&]
+    {
+        XDriver::xdotool ({ "windowfocus", "--sync", clientWindow });
+        XDriver::xdotool ({ "key", "t" });
+        return waitFor ([&] { return showsPlots (clientWindow, 2, "RemoteTabTransfer"); }, 2000);
+    }, 20000)) << detail;
+
+    // The server goes away and comes back: the program's next session makes the server's tab
+    // again, in a new client window.
+    ASSERT_TRUE (dropOutAndReconnect()) << "no reconnection";
+    juce::String again;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        again = findWindowTitled ("Client Window");
+        return again.isNotEmpty() && again != clientWindow && isViewable (again);
+    }, 15000)) << "no new client window";
+    // Looked at once X shows it in its place, painted: a shot of a window still being placed
+    // shows what lay under it.
+    juce::Rectangle<int> placed;
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto before = windowGeometry (again);
+        runMessageLoopFor (300);
+        placed = windowGeometry (again);
+        return ! placed.isEmpty() && placed == before;
+    }, 15000)) << "the new client window never settled";
+    EXPECT_TRUE (waitFor ([&]
+    {
+        detail.clear();
+        return countPlotAreas (settledScreenshotOfWindow (again, artefacts, "RemoteTabAfterDropout"), detail) == 2;
+    }, 15000)) << detail;
+
+    EXPECT_EQ (quitProgram(), 0);
+    const auto document = storedConfiguration();
+    ASSERT_NE (document, nullptr);
+    auto* configuration = document->getChildByName ("Vantor-Config");
+    ASSERT_NE (configuration, nullptr);
+    juce::StringArray kept;
+    if (auto* cache = configuration->getChildByName ("TabViewCache"))
+        for (auto* host : cache->getChildIterator())
+            if (host->getChildElementAllSubText ("Name", {}) == "Client Window")
+                for (auto* record : host->getChildIterator())
+                    if (record->getTagName().startsWith ("TabView-"))
+                        kept.add (record->getChildElementAllSubText ("Name", {}) + " " + record->getChildElementAllSubText ("LivePlots", {}));
+    EXPECT_EQ (kept, juce::StringArray ("R:Room 3;2")) << "the server's tab's view, for the next session";
+    EXPECT_TRUE (storesGroup (*document, "Default Tab"));
+    EXPECT_FALSE (storesGroup (*document, "R:Room")) << "remote tabs are not kept as this program's tabs";
 }
 }
 }

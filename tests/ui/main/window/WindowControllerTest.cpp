@@ -4,7 +4,10 @@
 
 #include "MainWindowFixture.h"
 
+#include "api/client/IApiConnection.h"
 #include "app/ConfigStore.h"
+#include "data/MeasurementGroup.h"
+#include "graph/CGraphPlot.h"
 #include "ui/main/WindowController.h"
 
 using namespace vantor::test;
@@ -227,6 +230,55 @@ TEST_F (WindowControllerTest, ClosingAWindowMovesItsTabsToTheFirstOtherLocalWind
     EXPECT_EQ (controller->getWindowNames (true), juce::StringArray ({ "Stage", "Remote" }));
     EXPECT_EQ (manager().findGroup ("S1")->getWindowName(), "Stage");
     EXPECT_EQ (windowNamed ("Stage").getName(), "Stage");
+}
+
+// A remote server's connection made again: the session before ends (its groups go, its window
+// closes) and the next one makes the same groups at once, before the closed window is deleted.
+TEST_F (WindowControllerTest, AServersTabsMadeAgainAtOnceComeBackInTheNewWindowAsTheyWereLeft)
+{
+    const juce::String client ("Client Window");
+    const auto startSession = [&]() -> CMainComponent&
+    {
+        for (const auto* name : { "R:Room", "R:Hall" })
+        {
+            auto* group = manager().createGroup (client, name, {});
+            EXPECT_NE (group, nullptr) << name;
+            if (group != nullptr)
+                group->setRemote (true);
+        }
+        controller->setRemoteWindow (client, true);
+        auto& content = windowNamed (client).getContent();
+        content.setApiConnection (std::shared_ptr<IApiConnection> (createApiConnection (0)));
+        EXPECT_TRUE (manager().activateGroup ("R:Hall"));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return content.getCurrentTabName() == "R:Hall"; }, 3000));
+        return content;
+    };
+    const std::vector<int> transfer { CGraphPlot::phaseKind, CGraphPlot::magnitudeKind };
+
+    auto& first = startSession();
+    EXPECT_EQ (first.getTabBar()->getTabNames(), juce::StringArray ({ "Room", "Hall" }));
+    ASSERT_TRUE (first.perform (juce::ApplicationCommandTarget::InvocationInfo (CMainComponent::transferLayoutCommand)));
+    ASSERT_EQ (shownKindsOf (*first.getLiveView()->getGraph()), transfer);
+
+    first.setApiConnection (nullptr);
+    manager().deleteGroup ("R:Hall");
+    manager().deleteGroup ("R:Room");
+    ASSERT_FALSE (controller->hasWindow (client));
+
+    auto& second = startSession();
+    ASSERT_NE (&second, &first);
+    EXPECT_EQ (second.getTabBar()->getTabNames(), juce::StringArray ({ "Room", "Hall" }));
+    EXPECT_EQ (shownKindsOf (*second.getLiveView()->getGraph()), transfer) << "the tab's layout came back";
+    auto& window = windowNamed (client);
+    window.setTopLeftPosition (60, 60);
+    XDriver windowDriver (window);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }, 3000));
+    windowDriver.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "remoteTabsMadeAgain");
+
+    // Its other tab, never changed, shows the fresh layout.
+    ASSERT_TRUE (manager().activateGroup ("R:Room"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.getCurrentTabName() == "R:Room"; }, 3000));
+    EXPECT_EQ (shownKindsOf (*second.getLiveView()->getGraph()), std::vector<int> { CGraphPlot::spectrumKind });
 }
 
 TEST_F (WindowControllerTest, TheLayoutIsSavedInOrderAndTheActiveWindowFallsBack)
