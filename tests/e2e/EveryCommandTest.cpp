@@ -42,7 +42,7 @@ struct Command
 const Command commands[] {
     { 8993, "Data Bar", "", 0 },
     { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
-    { 8973, "Reset Avg", "", 2, 0, "fault: nothing averages in a fresh run, and no refusal text" },
+    { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
     { 8219, "New Tab", "", 3 },
     { 8974, "New Spec", "", 4 },
     { 8975, "New TF", "", 5 },
