@@ -44,7 +44,7 @@ const Command commands[] {
     { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
     { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
     { 8219, "New Tab", "", 3 },
-    { 8974, "New Spec", "", 4 },
+    { 8974, "New Spectrum (button)", "", 4 },
     { 8975, "New TF", "", 5 },
     { 9031, "dB +", "", 6, 0, "no trace to offset" },
     { 9032, "dB -", "", 7, 0, "no trace to offset" },
