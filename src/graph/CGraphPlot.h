@@ -523,9 +523,10 @@ private:
             return toNormal (yAxis, value);
         return (juce::jlimit (yAxis.low, yAxis.high, value) - yAxis.low) / (yAxis.high - yAxis.low);
     }
-    /** The x positions of a trace's points on the x axis, cached per trace while the axis,
-        the points' count and their first and last value stay; ascending tells whether they
-        never decrease (what PlotLine::addCurve needs). */
+    /** The x positions of a trace's points on the x axis, cached per trace (and shared with
+        the traces whose points lie at the same x) while the axis, the points' count and their
+        first, middle and last values stay; ascending tells whether they never decrease (what
+        PlotLine::addCurve needs). */
     const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending = nullptr);
     void strokeLine (const PlotLine& curve, const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
     /** A trace's array from bin 1 on the plot's x axis, with the blanking mask of that data kind
@@ -668,12 +669,24 @@ private:
     int drawOrder = 0;
     int maxVerticesPerTrace = 0;
     double selectionPassMs = 0.0;
-    struct XCache
+    /** What tells one array of x values from another: its count and five of its values. */
+    struct XSummary
     {
         int count = 0;
-        float first = 0.0f, last = 0.0f, middle = 0.0f;
-        bool ascending = false;
+        std::array<float, 5> probes {};
+        bool operator== (const XSummary& o) const { return count == o.count && probes == o.probes; }
+    };
+    struct XPositions
+    {
         std::vector<float> positions;
+        bool ascending = false;
+    };
+    /** Traces with the same x values (live traces of one FFT size) share one array of
+        positions, so that a frame reads it once for all of them. */
+    struct XCache
+    {
+        XSummary summary;
+        std::shared_ptr<const XPositions> positions;
     };
     std::unordered_map<juce::String, XCache> xCaches;
     std::unordered_map<juce::String, std::array<ReducedCurve, curveRoles>> reducedCurves;   // by trace id

@@ -108,19 +108,29 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
         low = std::min (low, values[i]);
         high = std::max (high, values[i]);
         ++i;
-        constexpr int block = 8;
-        for (; i + block <= end; i += block)
+       #if defined (__GNUC__)
+        // Eight bins at a time in vector registers: each against the one before it as floats
+        // (as below), the range as doubles with NaNs left out (as std::min and std::max do).
+        using namespace plotline_detail;
+        const FloatQuad halfTurn = { 180.0f, 180.0f, 180.0f, 180.0f };
+        DoublePair low0 = { low, low }, low1 = low0, high0 = { high, high }, high1 = high0;
+        for (; i + 8 <= end; i += 8)
         {
-            int jumps = 0;
-            for (int k = 0; k < block; ++k)
-            {
-                jumps |= std::abs ((float) values[i + k] - (float) values[i + k - 1]) >= 180.0f ? 1 : 0;
-                low = std::min (low, values[i + k]);
-                high = std::max (high, values[i + k]);
-            }
-            if (jumps != 0)
+            const FloatQuad step0 = loadAsFloats (values + i) - loadAsFloats (values + i - 1);
+            const FloatQuad step1 = loadAsFloats (values + i + 4) - loadAsFloats (values + i + 3);
+            const auto jumps = (step0 >= halfTurn) | (step0 <= -halfTurn) | (step1 >= halfTurn) | (step1 <= -halfTurn);
+            if ((jumps[0] | jumps[1] | jumps[2] | jumps[3]) != 0)
                 break;
+            const DoublePair a = loadPair (values + i), b = loadPair (values + i + 2);
+            const DoublePair c = loadPair (values + i + 4), d = loadPair (values + i + 6);
+            low0 = a < low0 ? a : low0;   low1 = b < low1 ? b : low1;
+            high0 = a > high0 ? a : high0; high1 = b > high1 ? b : high1;
+            low0 = c < low0 ? c : low0;   low1 = d < low1 ? d : low1;
+            high0 = c > high0 ? c : high0; high1 = d > high1 ? d : high1;
         }
+        low = std::min ({ low, low0[0], low0[1], low1[0], low1[1] });
+        high = std::max ({ high, high0[0], high0[1], high1[0], high1[1] });
+       #endif
         last = (float) values[i - 1];
     }
     for (; i < end; ++i)
@@ -150,13 +160,14 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     return i;
 }
 
-/** The bins of a phase curve (values as drawn) after each wrap, then end, in runStarts; true
-    when every value, blanked ones too, lies within -180 .. 180 degrees. One pass does both. */
-bool findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, std::vector<int>& runStarts)
+/** The bins first .. end - 1 of a phase curve (values as drawn) that follow a wrap, then end,
+    in runStarts; previous and havePrevious carry the last kept bin from the bins before on.
+    True when every value, blanked ones too, lies within -180 .. 180 degrees. One pass does
+    both. */
+bool findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, float& previous, bool& havePrevious,
+                    std::vector<int>& runStarts)
 {
     runStarts.clear();
-    float previous = 0.0f;
-    bool havePrevious = false;
     PhaseRange range;
     for (int i = nextPhaseWrap (values, mask, first, end, previous, havePrevious, range); i < end;
          i = nextPhaseWrap (values, mask, i + 1, end, previous, havePrevious, range))
@@ -244,26 +255,39 @@ float CGraphPlot::levelOffsetFor (ITrace& trace) const
 
 const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending)
 {
+    XSummary summary;
+    summary.count = count;
+    for (size_t p = 0; p < summary.probes.size(); ++p)
+        summary.probes[p] = xValues[(size_t) (count - 1) * p / (summary.probes.size() - 1)];
     auto& cache = xCaches[traceId];
-    const float middle = xValues[count / 2];
-    if (cache.count != count || cache.first != xValues[0] || cache.last != xValues[count - 1] || cache.middle != middle)
+    if (cache.positions == nullptr || ! (cache.summary == summary))
     {
-        cache.positions.resize ((size_t) count);
-        cache.ascending = true;
-        for (int i = 0; i < count; ++i)
+        cache.summary = summary;
+        cache.positions = nullptr;
+        for (const auto& [otherId, other] : xCaches)
+            if (other.positions != nullptr && other.summary == summary)
+            {
+                cache.positions = other.positions;
+                break;
+            }
+        if (cache.positions == nullptr)
         {
-            cache.positions[(size_t) i] = toNormal (xAxis, xValues[i]);
-            if (i > 0 && ! (cache.positions[(size_t) i] >= cache.positions[(size_t) i - 1]))
-                cache.ascending = false;
+            // A new array: one still drawn by another trace is never changed.
+            auto made = std::make_shared<XPositions>();
+            made->positions.resize ((size_t) count);
+            made->ascending = true;
+            for (int i = 0; i < count; ++i)
+            {
+                made->positions[(size_t) i] = toNormal (xAxis, xValues[i]);
+                if (i > 0 && ! (made->positions[(size_t) i] >= made->positions[(size_t) i - 1]))
+                    made->ascending = false;
+            }
+            cache.positions = std::move (made);
         }
-        cache.count = count;
-        cache.first = xValues[0];
-        cache.last = xValues[count - 1];
-        cache.middle = middle;
     }
     if (ascending != nullptr)
-        *ascending = cache.ascending;
-    return cache.positions.data();
+        *ascending = cache.positions->ascending;
+    return cache.positions->positions.data();
 }
 
 //==============================================================================
@@ -841,28 +865,51 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
     {
         auto curve = blankedCurve (trace, ITrace::phaseData, values, xs, count);
         curve.wantIndex = front;
-        // One pass finds where the curve jumps by half a turn or more between two kept bins (a
-        // wrap): no line is drawn across the plot there. The runs between are reduced a pixel
-        // column at a time, so that a wrap within a column ends one strip and starts the next.
-        // Values within the range are drawn as they are unless an offset moves them.
-        const bool shifted = wrapped && offset != 0.0f;
-        const bool withinRange = ! shifted && findPhaseRuns (values, curve.mask, curve.first, count, phaseRunStarts);
-        if (wrapped && ! withinRange)
-        {
-            wrappedPhase.resize ((size_t) count);
-            wrapPhase (values, curve.first, count, offset, wrappedPhase.data());
-            curve.values = wrappedPhase.data();
-            findPhaseRuns (curve.values, curve.mask, curve.first, count, phaseRunStarts);
-        }
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         const auto toY = [this] (double value) { return normalY ((float) value); };
-        for (int runEnd : phaseRunStarts)
+        // A block of bins at a time, one pass finds where the curve jumps by half a turn or more
+        // between two kept bins (a wrap): no line is drawn across the plot there. The parts
+        // between are then reduced a pixel column at a time while the block is still in the
+        // cache (a curve is read from memory once), and a wrap within a column ends one strip
+        // and starts the next. Values within the range are drawn as they are unless an offset
+        // moves them; wrapped ones replace a block's values as drawn.
+        constexpr int blockBins = 2048;
+        const bool shifted = wrapped && offset != 0.0f;
+        float previous = 0.0f;
+        bool havePrevious = false;
+        PlotLine::Point point;
+        for (int from = curve.first; from < count;)
         {
-            curve.count = runEnd;
-            curveLine.addCurve (curve, toY, [&] (const PlotLine::Point& point, bool isLast) { onColumn (point, isLast && runEnd == count); });
-            curveLine.breakStrip();
-            curve.first = runEnd;
+            const int to = std::min (count, from + blockBins);
+            const float previousBefore = previous;
+            const bool havePreviousBefore = havePrevious;
+            curve.values = values;
+            const bool withinRange = findPhaseRuns (values, curve.mask, from, to, previous, havePrevious, phaseRunStarts);
+            if (wrapped && (shifted || ! withinRange))
+            {
+                wrappedPhase.resize ((size_t) count);
+                wrapPhase (values, from, to, offset, wrappedPhase.data());
+                curve.values = wrappedPhase.data();
+                previous = previousBefore;
+                havePrevious = havePreviousBefore;
+                findPhaseRuns (curve.values, curve.mask, from, to, previous, havePrevious, phaseRunStarts);
+            }
+            for (int partEnd : phaseRunStarts)
+            {
+                curveLine.addCurvePart (curve, partEnd, toY, onColumn);
+                if (partEnd < to)
+                {
+                    if (curveLine.flush (point))
+                        onColumn (point, false);
+                    curveLine.breakStrip();
+                }
+                curve.first = partEnd;
+            }
+            from = to;
         }
+        if (curveLine.flush (point))
+            onColumn (point, true);
+        curveLine.breakStrip();
     };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {

@@ -68,6 +68,11 @@ public:
         is the last point's column; what is pending at the end is flushed. */
     template <typename ToY, typename OnEmitted>
     void addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted);
+    /** addCurve for the points curve.first .. end - 1 of a curve given in parts, without its
+        end: the column open at end stays pending and the next part goes on from it (flush()
+        ends the curve). isLast as addCurve's: the column holds the point curve.count - 1. */
+    template <typename ToY, typename OnEmitted>
+    void addCurvePart (const Curve& curve, int end, ToY&& toY, OnEmitted&& onEmitted);
     /** Emits what is pending (true when something was) and writes every vertex still held. */
     bool flush (Point& emitted);
     /** Ends the current strip; the next point starts a new one. */
@@ -176,6 +181,14 @@ using DoublePair = double __attribute__ ((vector_size (16)));
 inline DoublePair loadPair (const double* p) { DoublePair v; std::memcpy (&v, p, sizeof v); return v; }
 inline DoublePair lower (DoublePair a, DoublePair b) { return a < b ? a : b; }
 inline DoublePair higher (DoublePair a, DoublePair b) { return a > b ? a : b; }
+using FloatPair = float __attribute__ ((vector_size (8)));
+using FloatQuad = float __attribute__ ((vector_size (16)));
+/** Four doubles converted to floats, as (float) converts each. */
+inline FloatQuad loadAsFloats (const double* p)
+{
+    return __builtin_shufflevector (__builtin_convertvector (loadPair (p), FloatPair),
+                                    __builtin_convertvector (loadPair (p + 2), FloatPair), 0, 1, 2, 3);
+}
 #endif
 }
 
@@ -308,26 +321,33 @@ int PlotLine::firstReaching (const double* values, int from, int last, double hi
 template <typename ToY, typename OnEmitted>
 void PlotLine::addCurve (const Curve& curve, ToY&& toY, OnEmitted&& onEmitted)
 {
+    addCurvePart (curve, curve.count, toY, onEmitted);
+    Point point;
+    if (flush (point))
+        onEmitted (point, true);
+}
+
+template <typename ToY, typename OnEmitted>
+void PlotLine::addCurvePart (const Curve& curve, int end, ToY&& toY, OnEmitted&& onEmitted)
+{
     const int count = curve.count;
     const auto column = [&] (const Point& point, int last) { onEmitted (point, last == count - 1); };
     Point point;
-    for (int i = curve.first; i < count;)
+    for (int i = curve.first; i < end;)
     {
         const auto* blanked = curve.mask != nullptr
-                                ? static_cast<const unsigned char*> (std::memchr (curve.mask + i, 0, (size_t) (count - i)))
+                                ? static_cast<const unsigned char*> (std::memchr (curve.mask + i, 0, (size_t) (end - i)))
                                 : nullptr;
-        const int end = blanked != nullptr ? (int) (blanked - curve.mask) : count;
-        addRun (curve, i, end, toY, column);
-        if (end < count && curve.breakAtBlanked)
+        const int runEnd = blanked != nullptr ? (int) (blanked - curve.mask) : end;
+        addRun (curve, i, runEnd, toY, column);
+        if (runEnd < end && curve.breakAtBlanked)
         {
             if (flush (point))
                 onEmitted (point, false);
             breakStrip();
         }
-        i = end + 1;
+        i = runEnd + 1;
     }
-    if (flush (point))
-        onEmitted (point, true);
 }
 
 template <typename ToY, typename OnEmitted>
