@@ -7,6 +7,7 @@
 #include "graph/GLTransform.h"
 #include "graph/IPlotListener.h"
 #include "graph/IWidget.h"
+#include "graph/PhaseReducer.h"
 #include "graph/PlotLine.h"
 #include "graph/SpectrographHistory.h"
 #include "app/ChangeMessageHub.h"
@@ -711,8 +712,7 @@ private:
     juce::StringArray overlayLines;
     int tracePasses = 0;
     std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
-    std::vector<double> wrappedPhase;   // the phase curve being reduced, wrapped with the phase offset
-    std::vector<int> phaseRunStarts;    // its bins after a wrap, and its end
+    PhaseReducer phaseReducer;
 
     // Grid and label placement, rebuilt when a key input changes.
     struct PlacedLabel

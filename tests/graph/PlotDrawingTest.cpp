@@ -349,6 +349,56 @@ TEST_F (PlotDrawing, AKeptCurveFollowsItsDataOffsetAndInversionAtTheNextFrame)
     }
 }
 
+TEST_F (PlotDrawing, TracesOfOneBinCountAtOtherRatesKeepTheirOwnPositions)
+{
+    // Traces whose bins lie at the same frequencies share their x positions; traces with as
+    // many bins at another rate must not, and a trace whose frequencies change leaves the
+    // positions it shared to the others. The peak (a spike at 1 kHz) is read off the front
+    // trace where its column is drawn.
+    auto& view = open ("Shared positions");
+    CGraphPlot plot ("Magnitude1");
+    plot.setPlotKind (CGraphPlot::magnitudeKind);
+    addStrips (plot, true);
+    const auto spiked = [] (const std::vector<float>& f)
+    {
+        std::vector<double> v (f.size(), -40.0);
+        v[(size_t) juce::roundToInt (1000.0f / f[1])] = -10.0;
+        return v;
+    };
+    auto front = std::make_shared<FakeTrace> ("1:ResponseTrace", ITrace::responseKind, traceColour);
+    auto back = std::make_shared<FakeTrace> ("2:ResponseTrace", ITrace::responseKind, otherColour);
+    const auto at48k = vantor::test::binFrequencies (16384), at44k = vantor::test::binFrequencies (16384, 44100.0f);
+    const auto at96k = vantor::test::binFrequencies (16384, 96000.0f);
+    view.addPlot (plot, { front, back });
+
+    struct Step
+    {
+        const char* what;
+        const std::vector<float>& frontBins;
+        const std::vector<float>& backBins;
+    };
+    const Step steps[] = {
+        { "as many bins at 44.1 kHz in front of 48 kHz", at44k, at48k },
+        { "the same frequencies as the trace behind", at48k, at48k },
+        { "the trace behind moves to 96 kHz", at48k, at96k },
+        { "and the front one to 44.1 kHz", at44k, at96k },
+    };
+    for (const auto& step : steps)
+    {
+        view.withLock ([&] (auto&)
+        {
+            front->setXValues (step.frontBins);
+            front->setData (ITrace::magnitudeData, spiked (step.frontBins));
+            back->setXValues (step.backBins);
+            back->setData (ITrace::magnitudeData, spiked (step.backBins));
+        });
+        ASSERT_TRUE (view.renderFrame()) << step.what;
+        const auto peak = plot.getPeakRecord();
+        ASSERT_NEAR (peak.xValue, 1000.0f, step.frontBins[1]) << step.what;
+        EXPECT_NEAR (peak.x, plot.toNormalX (peak.xValue), 2.0f / plot.innerWidth()) << step.what << ": drawn within two pixels of its frequency";
+    }
+}
+
 TEST_F (PlotDrawing, ArraysOfUnequalOrZeroLengthDrawNothing)
 {
     auto& view = open ("Unequal");

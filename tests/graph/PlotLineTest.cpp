@@ -2,6 +2,7 @@
 // (add, flush and breakStrip per point): same vertices, same strips, same emitted readout
 // points, for the curves plots draw.
 
+#include "graph/PhaseReducer.h"
 #include "graph/PlotLine.h"
 
 #include <gtest/gtest.h>
@@ -420,5 +421,171 @@ TEST (PlotLine, StripsAreDrawnOnlyAsFarAsTheyCanShow)
         EXPECT_EQ (end - first, cases[s].count) << cases[s].what;
         if (cases[s].count > 0)
             EXPECT_EQ (first - start, cases[s].first) << cases[s].what;
+    }
+}
+
+TEST (PlotLine, ACurveGivenInPartsDrawsWhatItDrawsWhole)
+{
+    // Parts may end inside a column, on a blanked point or next to one: the column goes on.
+    constexpr int n = 8193;
+    const auto x = logAxisPositions (n);
+    const auto noisy = noisySpectrum (n);
+    std::vector<unsigned char> mask ((size_t) n, 1);
+    std::fill (mask.begin() + 3000, mask.begin() + 3200, 0);
+    mask[7000] = 0;
+    const std::vector<int> splits[] = {
+        { 2, 4096, 8000 },                  // first point alone; inside the widest columns
+        { 2999, 3000, 3001, 3200, 7000 },   // around and on blanked points
+        { 7001, 8192 },                     // right after a blanked point; before the last point
+    };
+    for (const bool blanked : { false, true })
+        for (const auto& at : splits)
+        {
+            SCOPED_TRACE (juce::String (blanked ? "blanked, " : "") + "split at " + juce::String (at.front()));
+            PlotLine::Curve curve { x.data(), noisy.data(), 1, n, true };
+            curve.mask = blanked ? mask.data() : nullptr;
+            curve.wantIndex = true;
+            PlotLine whole, parts;
+            whole.begin (1.0f / 1540.0f);
+            parts.begin (1.0f / 1540.0f);
+            const auto expected = byColumns (whole, curve, rising);
+
+            std::vector<Emitted> got;
+            const auto onColumn = [&] (const PlotLine::Point& p, bool isLast) { got.push_back ({ p.index, p.x, p.y, isLast }); };
+            auto part = curve;
+            for (int end : at)
+            {
+                parts.addCurvePart (part, end, rising, onColumn);
+                part.first = end;
+            }
+            parts.addCurvePart (part, n, rising, onColumn);
+            PlotLine::Point p;
+            if (parts.flush (p))
+                onColumn (p, true);
+
+            EXPECT_EQ (parts.getVertices(), whole.getVertices());
+            EXPECT_EQ (parts.getStripStarts(), whole.getStripStarts());
+            EXPECT_EQ (got, expected);
+        }
+}
+
+namespace
+{
+/** The phase reference: point by point, every value wrapped as drawn, and a strip ended at
+    each blanked bin and wherever two kept bins lie half a turn or more apart (as floats). */
+std::vector<Emitted> phasePointByPoint (PlotLine& line, const PlotLine::Curve& c, bool wrapped, float offset, const ToY& toY)
+{
+    std::vector<Emitted> out;
+    PlotLine::Point p;
+    const auto endStrip = [&]
+    {
+        if (line.flush (p))
+            out.push_back ({ p.index, p.x, p.y, false });
+        line.breakStrip();
+    };
+    float previous = 0.0f;
+    bool havePrevious = false;
+    for (int i = c.first; i < c.count; ++i)
+    {
+        if (c.mask != nullptr && c.mask[i] == 0)
+        {
+            endStrip();
+            havePrevious = false;
+            continue;
+        }
+        const float v = wrapped ? wrappedDegrees ((float) c.values[i] + offset) : (float) c.values[i];
+        if (havePrevious && std::abs (v - previous) >= 180.0f)
+            endStrip();
+        previous = v;
+        havePrevious = true;
+        if (line.add (i, c.x[i], toY (v), p))
+            out.push_back ({ p.index, p.x, p.y, i == c.count - 1 });
+    }
+    if (line.flush (p))
+        out.push_back ({ p.index, p.x, p.y, true });
+    return out;
+}
+}
+
+TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
+{
+    // The reducer works through the curve in blocks of bins: wraps, blanked bins and values
+    // that need wrapping at and around the blocks' edges (bins 2049, 4097 and 6145 here).
+    constexpr int n = 8193;
+    const auto x = logAxisPositions (n);
+    const auto binHz = [] (int k) { return k * 48000.0 / ((n - 1) * 2.0); };
+    std::vector<double> delay ((size_t) n), unwrapped ((size_t) n), edges ((size_t) n);
+    for (int k = 0; k < n; ++k)
+    {
+        unwrapped[(size_t) k] = -360.0 * binHz (k) * 0.7e-3;   // 0.7 ms: a wrap every 1.43 kHz, within columns up high
+        delay[(size_t) k] = std::remainder (unwrapped[(size_t) k], 360.0);
+        edges[(size_t) k] = 170.0 - (double) (k % 2048) * 0.1;   // falls, and jumps back up at every block edge
+    }
+    for (int k : { 2048, 2050, 4096, 4104, 6144 })   // wraps on either side of the edges too
+        edges[(size_t) k] = -175.0;
+    auto steppedUnwrapped = unwrapped;   // a step of more than half a turn, as group delay may have
+    for (int k = 5000; k < n; ++k)
+        steppedUnwrapped[(size_t) k] += 400.0;
+    auto beyondInOneBlock = delay;   // values beyond half a turn in the second block only
+    for (int k = 2500; k < 2600; ++k)
+        beyondInOneBlock[(size_t) k] += 360.0;
+    auto floatJumps = edges;   // half a turn apart only once rounded to floats, inside blocks of eight
+    floatJumps[3003] = 90.0;
+    floatJumps[3004] = -89.99999999999;
+    floatJumps[5011] = -90.0000000001;
+    floatJumps[5012] = 90.0;
+    std::vector<double> farFromZero ((size_t) n, 100000.0);   // unwrapped: 179.997 apart, 180 as floats
+    std::fill (farFromZero.begin() + 3004, farFromZero.end(), 100179.997);
+    std::vector<unsigned char> mask ((size_t) n, 1);
+    std::fill (mask.begin() + 2040, mask.begin() + 2060, 0);   // across an edge
+    mask[4097] = 0;                                            // the first bin of a block
+    mask[4105] = 0;                                            // right after a wrap
+    juce::Random random (3);
+    for (int k = 1; k < n; ++k)
+        if (random.nextInt (100) == 0)
+            mask[(size_t) k] = 0;
+
+    const auto toY = [] (double value) { return (juce::jlimit (-180.0f, 180.0f, (float) value) + 180.0f) / 360.0f; };
+    struct Case
+    {
+        const char* name;
+        const std::vector<double>& values;
+        const unsigned char* mask;
+        bool wrapped;
+        float offset;
+        float pixel;
+    };
+    const float pixel = 1.0f / 1540.0f;
+    const Case cases[] = {
+        { "a delay: wraps inside columns", delay, nullptr, true, 0.0f, pixel },
+        { "wraps at and next to the blocks' edges", edges, nullptr, true, 0.0f, pixel },
+        { "values beyond half a turn in one block only", beyondInOneBlock, nullptr, true, 0.0f, pixel },
+        { "the phase offset wraps every block", delay, nullptr, true, 30.0f, pixel },
+        { "half a turn only as floats", floatJumps, nullptr, true, 0.0f, pixel },
+        { "half a turn only as floats, far from zero", farFromZero, nullptr, false, 0.0f, pixel },
+        { "blanked bins across an edge and after a wrap", edges, mask.data(), true, 0.0f, pixel },
+        { "blanked, with an offset", delay, mask.data(), true, -45.0f, pixel },
+        { "unwrapped phase: drawn as it is", steppedUnwrapped, nullptr, false, 30.0f, pixel },
+        { "one column for the whole curve", delay, nullptr, true, 0.0f, 2.0f },
+    };
+    PhaseReducer reducer;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlotLine::Curve curve { x.data(), c.values.data(), 1, n, true };
+        curve.mask = c.mask;
+        curve.wantIndex = true;
+        PlotLine reference, reduced;
+        reference.begin (c.pixel);
+        reduced.begin (c.pixel);
+        const auto expected = phasePointByPoint (reference, curve, c.wrapped, c.offset, toY);
+        std::vector<Emitted> got;
+        reducer.reduce (reduced, curve, c.wrapped, c.offset, toY,
+                        [&] (const PlotLine::Point& p, bool isLast) { got.push_back ({ p.index, p.x, p.y, isLast }); });
+
+        EXPECT_EQ (reduced.getVertices(), reference.getVertices());
+        EXPECT_EQ (reduced.getStripStarts(), reference.getStripStarts());
+        EXPECT_EQ (got, expected);
+        EXPECT_GE (reference.getStripStarts().size(), c.pixel < 1.0f ? 2u : 1u);
     }
 }
