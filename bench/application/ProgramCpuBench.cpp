@@ -1,14 +1,18 @@
-// The whole program's processor cost as a user runs it: the built executable with a stored tab of
+// The whole program as a user runs it. First its processor cost: the built executable with a stored tab of
 // one live 16k transfer function on the generator's loopback, pink noise on, the measurement
 // started from the control bar, the window at 1600 x 1000. After 10 s of warm-up the processor
 // time of every thread of the process (/proc/<pid>/task/*/stat, user + system) is summed over
 // three 20 s windows; the median window gives the share of one core, split by thread, and the X
-// server's share over the same windows. Needs the display and JACK server of the test command
+// server's share over the same windows. Then how soon the first curve shows after the start arrow,
+// for the multi-time window and a 16k FFT. Needs the display and JACK server of the test command
 // (see README).
 
 #include "RunningApp.h"
 
 #include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <map>
@@ -93,12 +97,12 @@ pid_t xServerOfDisplay()
     return -1;
 }
 
-/** A tab "Main" with one live 16k transfer function "TF 1" drawn in the trace colour: reference
-    and measurement on the generator's loopback (its two channels when it has two), the
-    generator's pink noise at -12 dB. */
-bool prepareTransferFunctionTab (const juce::File& working)
+/** A tab "Main" with one live transfer function "TF 1" of that FFT size (1: multi-time window)
+    drawn in the trace colour: reference and measurement on the generator's loopback (its two
+    channels when it has two), the generator's pink noise at -12 dB. */
+bool prepareTransferFunctionTab (const juce::File& working, int fftSize = 16384)
 {
-    return prepareTabWithGeneratorSpectrum (working, "Main", "TF 1", [] (juce::XmlElement& configuration)
+    return prepareTabWithGeneratorSpectrum (working, "Main", "TF 1", [fftSize] (juce::XmlElement& configuration)
     {
         auto* measurement = configuration.getChildByName ("Groups")->getChildByName ("Group-1")
                                 ->getChildByName ("Measurements")->getChildByName ("Measurement1");
@@ -108,7 +112,7 @@ bool prepareTransferFunctionTab (const juce::File& working)
             if (stored->getChildElementAllSubText ("Device", {}).contains ("Generator") && stored->getChildByName ("Channels") != nullptr)
                 generatorChannels = stored->getChildByName ("Channels")->getNumChildElements();
         for (auto [key, value] : { std::pair<const char*, juce::String> { "Type", "1" }, { "SourceRef", source },
-                                   { "ChRef", generatorChannels > 1 ? "1" : "0" },
+                                   { "ChRef", generatorChannels > 1 ? "1" : "0" }, { "FFT", juce::String (fftSize) },
                                    { "TraceColor", traceColour.toString() } })
         {
             measurement->deleteAllChildElementsWithTagName (key);
@@ -131,6 +135,25 @@ bool curvesDrawn (const juce::String& window)
     return shot.isValid() && countPixelsOfColour (shot, graphArea, traceColour) > 100;
 }
 
+/** The view block's "Transfer" shown and the generator on (its button turns red): the tab is
+    ready for its start arrow. */
+bool showTransferViewWithGeneratorOn (const juce::String& window)
+{
+    const auto generatorIsOn = [&] {
+        const auto shot = screenshotOfWindow (window, artefacts, "generatorButton");
+        // Left of the button's white "On" text.
+        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
+        return colour.getRed() > 150 && colour.getGreen() < 80;
+    };
+    return waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        clickInWindow (window, transferButton);
+        if (! generatorIsOn())
+            clickInWindow (window, generatorOnButton);
+        return waitFor (generatorIsOn, 8000);   // a click too soon would switch it off again
+    }, 30000);
+}
+
 void liveTransferFunctionProgram (benchmark::State& state)
 {
     ScopedFreshHome home;
@@ -142,21 +165,8 @@ void liveTransferFunctionProgram (benchmark::State& state)
     if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
         return state.SkipWithError ("no main window");
 
-    // The view block's "Transfer", the generator on (its button turns red), then the tab's start
-    // arrow, until the graph draws the curves.
-    const auto generatorIsOn = [&] {
-        const auto shot = screenshotOfWindow (window, artefacts, "generatorButton");
-        // Left of the button's white "On" text.
-        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
-        return colour.getRed() > 150 && colour.getGreen() < 80;
-    };
-    const bool started = waitFor ([&] {
-            XDriver::xdotool ({ "windowfocus", "--sync", window });
-            clickInWindow (window, transferButton);
-            if (! generatorIsOn())
-                clickInWindow (window, generatorOnButton);
-            return waitFor (generatorIsOn, 8000);   // a click too soon would switch it off again
-        }, 30000)
+    // Then the tab's start arrow, until the graph draws the curves.
+    const bool started = showTransferViewWithGeneratorOn (window)
         && XDriver::xdotool ({ "windowfocus", "--sync", window })
         && clickInWindow (window, tabStartArrow)   // a second click would stop the tab again
         && waitFor ([&] { return curvesDrawn (window); }, 20000);
@@ -218,6 +228,131 @@ void liveTransferFunctionProgram (benchmark::State& state)
     app.waitForExit (20000);
 }
 BENCHMARK (liveTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSecond);
+
+/** Counts the pixels of one colour in an area of a window, read straight from the X server: a
+    read takes a few milliseconds, so the moment a curve first shows is found to within them. */
+class WindowAreaProbe
+{
+public:
+    WindowAreaProbe (const juce::String& window, juce::Rectangle<int> area)
+        : display (XOpenDisplay (nullptr)), id ((::Window) window.getLargeIntValue()), area (area)
+    {
+    }
+
+    ~WindowAreaProbe()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The colour's pixels in the area now; -1 when X gave no image. */
+    int count (juce::Colour colour) const
+    {
+        if (display == nullptr)
+            return -1;
+        auto* image = XGetImage (display, id, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
+                                 AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return -1;
+        const auto wanted = (unsigned long) (colour.getARGB() & 0xffffff);
+        int found = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                found += (XGetPixel (image, x, y) & 0xffffff) == wanted ? 1 : 0;
+        XDestroyImage (image);
+        return found;
+    }
+
+private:
+    Display* display;
+    ::Window id;
+    juce::Rectangle<int> area;
+};
+
+/** Whether the process runs a thread whose name starts so. */
+bool hasThreadNamed (pid_t pid, const juce::String& prefix)
+{
+    for (const auto& [name, seconds] : threadSeconds (pid))
+        if (name.startsWith (prefix))
+            return true;
+    return false;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+/** The time from the tab's start arrow to the first transfer-function curve on screen, in a
+    program started afresh each round (the device opens with the measurement, as for a user): the
+    start arrow's click, the module's thread running ("Response" thread seen in /proc), the first
+    curve's pixels in the graph. The module waits for its input rings to hold one second plus a
+    frame (plus nothing more when the frame is at least the 8k live impulse length) before its
+    first frame; "ring_wait_ms" is that wait at the generator's rate, so the rest is the path's own
+    time: the device start, the module's schedule, the trace's fetch and the drawing. */
+void firstCurveAfterStart (benchmark::State& state)
+{
+    const int fftSize = (int) state.range (0);
+    ScopedFreshHome home;
+    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    if (! prepareTransferFunctionTab (working, fftSize))
+        return state.SkipWithError ("the program did not write its configuration");
+
+    constexpr double rate = 48000.0;
+    constexpr int multiTimeWindowFrame = 49152, liveImpulseLength = 8192;
+    const int frame = fftSize == 1 ? multiTimeWindowFrame : fftSize;
+
+    std::vector<double> toModule, toCurve;
+    for (auto _ : state)
+    {
+        for (int round = 0; round < 5; ++round)
+        {
+            RunningApp app;
+            const auto window = waitForMainWindow();
+            if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000)
+                || ! showTransferViewWithGeneratorOn (window))
+                return state.SkipWithError ("no main window with the transfer view and the generator on");
+            WindowAreaProbe graph (window, graphArea);
+            if (graph.count (traceColour) != 0 || hasThreadNamed (app.getPid(), "Response"))
+                return state.SkipWithError ("a curve or a module before the start");
+
+            XDriver::xdotool ({ "windowfocus", "--sync", window });
+            XDriver::xdotool ({ "mousemove", "--window", window, juce::String (tabStartArrow.x), juce::String (tabStartArrow.y) });
+            const auto clicked = juce::Time::getMillisecondCounterHiRes();
+            XDriver::xdotool ({ "click", "1" });
+            double moduleAfter = -1.0, curveAfter = -1.0;
+            int polls = 0;
+            while (curveAfter < 0.0 && juce::Time::getMillisecondCounterHiRes() - clicked < 15000.0)
+            {
+                ++polls;
+                const auto now = juce::Time::getMillisecondCounterHiRes() - clicked;
+                if (moduleAfter < 0.0 && hasThreadNamed (app.getPid(), "Response"))
+                    moduleAfter = now;
+                if (graph.count (traceColour) > 100)
+                    curveAfter = juce::Time::getMillisecondCounterHiRes() - clicked;
+            }
+            if (curveAfter < 0.0)
+            {
+                screenshotOfWindow ("root", artefacts, "firstCurveMissing");
+                return state.SkipWithError ("no curve within 15 s of the start arrow");
+            }
+            screenshotOfWindow ("root", artefacts, "firstCurve-" + juce::String (fftSize));
+            toModule.push_back (moduleAfter);
+            toCurve.push_back (curveAfter);
+            std::printf ("  round %d: module thread %.0f ms, first curve %.0f ms after the click (screen read every %.1f ms)\n",
+                         round + 1, moduleAfter, curveAfter, curveAfter / polls);
+            app.requestQuit();
+            app.waitForExit (20000);
+        }
+    }
+    const auto ringWait = 1000.0 * (rate + std::max (frame, liveImpulseLength)) / rate;
+    state.counters["module_ms"] = median (toModule);
+    state.counters["curve_ms"] = median (toCurve);
+    state.counters["ring_wait_ms"] = ringWait;
+    state.counters["path_ms"] = median (toCurve) - ringWait;
+}
+BENCHMARK (firstCurveAfterStart)->Arg (1)->Arg (16384)->Iterations (1)->Unit (benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();
