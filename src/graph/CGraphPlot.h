@@ -525,8 +525,8 @@ private:
         return (juce::jlimit (yAxis.low, yAxis.high, value) - yAxis.low) / (yAxis.high - yAxis.low);
     }
     /** The x positions of a trace's points on the x axis, cached per trace (and shared with
-        the traces whose points lie at the same x) while the axis, the points' count and their
-        first, middle and last values stay; ascending tells whether they never decrease (what
+        the traces whose points lie at the same x) while the axis, the points' count and five
+        of their values (first, quarters, last) stay; ascending tells whether they never decrease (what
         PlotLine::addCurve needs). */
     const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending = nullptr);
     void strokeLine (const PlotLine& curve, const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
