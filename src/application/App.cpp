@@ -1002,17 +1002,16 @@ void App::showOptions (int pageId)
                        *apiManager, appModel.get(), pageId);
 }
 
-void App::storeAndDeleteMeterController()
+void App::storeAndStopMeterController()
 {
-    // Its window closes and it stops following change messages and the generator; it works
-    // on the SPL engine, so it goes before the engine does.
+    // Its window closes and it stops following change messages and the generator. It is
+    // deleted later, once no window's meter reads its alarm levels.
     if (meterController == nullptr)
         return;
     ConfigStore::getInstance()->replaceSection (meterController->createXml());
     meterController->restoreFromXml (nullptr);
     meterController->clearDevices();
     meterController->shutdown();
-    meterController.reset();
 }
 
 void App::restoreCommandBar()
@@ -1150,7 +1149,7 @@ void App::shutdown()
         if (auto* area = content.getSoundLevelControl())
             area->setModel (nullptr);
     });
-    storeAndDeleteMeterController();
+    storeAndStopMeterController();
 
     if (commandBar != nullptr)
     {
@@ -1172,6 +1171,10 @@ void App::shutdown()
 
     // Saves the windows' section; the tabs' views are written as their windows go.
     windowController->closeAllWindows();
+    // Only now: a window that closed during this shutdown (the client window, whose tabs ended
+    // with the session above) was deleted just now, and its meters read the alarm levels up to
+    // then. The controller works on the SPL engine, so it goes before the engine does.
+    meterController.reset();
     ChangeMessageHub::getInstance()->removeListener (this);
     splash.reset();
 

@@ -272,7 +272,7 @@ private:
     /** A Configurator that goes leaves its place under "Global"/"ConfiguratorLocation". */
     void componentBeingDeleted (juce::Component& component) override;
 
-    void storeAndDeleteMeterController();
+    void storeAndStopMeterController();
 
     /** The command bar with its ten default buttons, or the stored ones; every window shows them. */
     void restoreCommandBar();

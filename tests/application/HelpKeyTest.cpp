@@ -69,9 +69,13 @@ TEST (Application, F1OpensTheShippedHelpFileAndNothingWithoutIt)
     ASSERT_TRUE (copy.createDirectory());
     const auto executable = juce::File (VANTOR_APP_EXECUTABLE);
     for (const auto& sibling : executable.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
         if (sibling.getFileName() == "localization.xml" || sibling.getFileName() == "TargetCurves")
+        {
             ASSERT_TRUE (sibling.isDirectory() ? sibling.copyDirectoryTo (copy.getChildFile (sibling.getFileName()))
                                                : sibling.copyFileTo (copy.getChildFile (sibling.getFileName())));
+        }
+    }
     const auto copiedExecutable = copy.getChildFile (executable.getFileName());
     ASSERT_TRUE (executable.copyFileTo (copiedExecutable) && copiedExecutable.setExecutePermission (true));
     ASSERT_TRUE (log.deleteFile());

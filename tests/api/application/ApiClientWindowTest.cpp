@@ -60,14 +60,18 @@ protected:
         programHome.deleteRecursively();
     }
 
-    /** The program, with the test's environment but for its HOME. */
+    /** The program, with the test's environment but for its HOME, and with freed memory
+        overwritten (glibc's MALLOC_PERTURB_): a read of an object deleted before its time, such
+        as a closing window's view reading a model that went before it at quit, then fails every
+        time rather than now and then. */
     void startProgram()
     {
         std::vector<std::string> variables;
         for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::string (*variable).rfind ("HOME=", 0) != 0)
+            if (std::string (*variable).rfind ("HOME=", 0) != 0 && std::string (*variable).rfind ("MALLOC_PERTURB_=", 0) != 0)
                 variables.emplace_back (*variable);
         variables.push_back ("HOME=" + programHome.getFullPathName().toStdString());
+        variables.push_back ("MALLOC_PERTURB_=165");
         std::vector<char*> envp;
         for (auto& variable : variables)
             envp.push_back (variable.data());
@@ -83,14 +87,20 @@ protected:
         ASSERT_TRUE (server->start());
     }
 
+    /** SIGTERM, then the program's exit code; -1, with the reason, when it did not exit by itself. */
     int quitProgram()
     {
         ::kill (pid, SIGTERM);
         int status = -1;
-        const bool exited = waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000);
-        if (exited)
-            pid = -1;
-        return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        if (! waitFor ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, 20000))
+        {
+            ADD_FAILURE() << "the program still ran 20 s after SIGTERM";
+            return -1;
+        }
+        pid = -1;
+        if (WIFSIGNALED (status))
+            ADD_FAILURE() << "the program ended by signal " << WTERMSIG (status) << (WCOREDUMP (status) ? " (core dumped)" : "");
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
 
     /** The program started in its own HOME and connected to the server through its dialog. */
