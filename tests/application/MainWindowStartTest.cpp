@@ -63,10 +63,12 @@ TEST (Application, TheMainWindowShowsItsPartsSwapsItsViewsAndQuitsWhenClosed)
     ASSERT_TRUE (waitFor ([&] {
         live = screenshotOfWindow (window, artefacts, "mainWindow");
         // The live view's axis labels: the frequencies along the graph's bottom.
-        // ... and the window painted around it.
+        // ... and the window painted around it, the data bar's "No Data" row under "Session
+        // Data" too (it comes once the folder has been read, later on a loaded machine).
         return live.isValid() && countLightPixels (live, { w / 2 - 150, graphBottom - 22, 250, 20 }) > 40
-               && contentPixel (live, 5, 28 + 5) == windowBackground && contentPixel (live, w / 2, h - 35) == userBarInner;
-    }, 20000)) << "the live view shows no axis labels";
+               && contentPixel (live, 5, 28 + 5) == windowBackground && contentPixel (live, w / 2, h - 35) == userBarInner
+               && countLightPixels (live, { 30, 98, 110, 18 }) > 20;
+    }, 20000)) << "the live view shows no axis labels or the data bar no rows";
     EXPECT_LT (countLightPixels (live, { w / 2 - 150, graphBottom - 80, 250, 20 }), 10) << "inside the plot only grid lines";
 
     // The tab bar over the live view's margin, the user bar inside the window's background.
