@@ -20,7 +20,7 @@ struct Curve
     {
         auto trace = makeTrace (0, bins, false);
         int count = 0;
-        const double* v = trace->getPlotData (ITrace::levelData, count, false);
+        const float* v = trace->getDisplayData (ITrace::levelData, count, false);
         const float* f = trace->getArray (ITrace::levelData, count);
         values.assign (v, v + count);
         x.resize ((size_t) count);
@@ -28,10 +28,10 @@ struct Curve
             x[(size_t) k] = (float) ((std::log10 (juce::jlimit (20.0f, 20000.0f, f[k])) - std::log10 (20.0)) / 3.0);
     }
     std::vector<float> x;
-    std::vector<double> values;
+    std::vector<float> values;
 };
 
-float levelToY (double value) { return (juce::jlimit (-100.0f, 0.0f, (float) value) + 100.0f) / 100.0f; }
+float levelToY (float value) { return (juce::jlimit (-100.0f, 0.0f, value) + 100.0f) / 100.0f; }
 
 void curveReduction (benchmark::State& state)
 {

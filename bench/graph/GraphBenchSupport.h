@@ -86,7 +86,7 @@ void alternate (benchmark::State& state, Frame16k&& frame16k, Frame64k&& frame64
 }
 
 /** The counters of a pair of frame sizes: ms per frame (median wall time), the render
-    thread's and the process's CPU time per frame, and the 64k frame over the 16k one. */
+    thread's and the process's CPU time per frame, and the 64k frame over the 16k one in each. */
 inline void reportFrames (benchmark::State& state, const FrameTimes& small, const FrameTimes& large)
 {
     state.counters["ms_16k"] = small.wallMs();
@@ -94,6 +94,7 @@ inline void reportFrames (benchmark::State& state, const FrameTimes& small, cons
     state.counters["ratio"] = small.wallMs() > 0.0 ? large.wallMs() / small.wallMs() : 0.0;
     state.counters["render_thread_ms_16k"] = small.renderThreadMs();
     state.counters["render_thread_ms_64k"] = large.renderThreadMs();
+    state.counters["render_thread_ratio"] = small.renderThreadMs() > 0.0 ? large.renderThreadMs() / small.renderThreadMs() : 0.0;
     state.counters["cpu_ms_16k"] = small.cpuMs();
     state.counters["cpu_ms_64k"] = large.cpuMs();
     state.counters["cpu_ratio"] = small.cpuMs() > 0.0 ? large.cpuMs() / small.cpuMs() : 0.0;

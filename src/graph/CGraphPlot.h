@@ -529,12 +529,15 @@ private:
         of their values (first, quarters, last) stay; ascending tells whether they never decrease (what
         PlotLine::addCurve needs). */
     const float* normalisedXOf (const juce::String& traceId, const float* xValues, int count, bool* ascending = nullptr);
+    /** PlotLine::Curve::columnEnds of the positions normalisedXOf last gave for the trace, at
+        that pixel width; null where they do not ascend. */
+    const int* columnEndsOf (const juce::String& traceId, float pixelWidth);
     void strokeLine (const PlotLine& curve, const CColorF& colour, float width, unsigned int mode = 0x0003 /* GL_LINE_STRIP */);
     /** A trace's array from bin 1 on the plot's x axis, with the blanking mask of that data kind
         when the trace has one (a blanked bin ends the strip). */
-    PlotLine::Curve blankedCurve (ITrace& trace, int dataKind, const double* values, const float* xs, int count);
+    PlotLine::Curve blankedCurve (ITrace& trace, int dataKind, const float* values, const float* xs, int count);
     /** The key of a trace's array on this plot's axes and pixels (y: the level axis, no offset). */
-    CurveKey curveKey (ITrace& trace, const double* values, const float* xValues, int count) const;
+    CurveKey curveKey (ITrace& trace, const float* values, const float* xValues, int count) const;
     /** The trace's curve in that role: the kept one while its key stays, else reduced again by
         reduce (line, onColumn); either way every emitted column goes to onEmitted
         (point, isLast). */
@@ -681,6 +684,11 @@ private:
     {
         std::vector<float> positions;
         bool ascending = false;
+        // Of ascending positions, for each one the first lying more than columnPixel right of
+        // it (the count when none): where the pixel column after it ends. Made again when the
+        // pixel width changes; render thread only.
+        mutable std::vector<int> columnEnds;
+        mutable float columnPixel = 0.0f;
     };
     /** Traces with the same x values (live traces of one FFT size) share one array of
         positions, so that a frame reads it once for all of them. */
@@ -699,8 +707,7 @@ private:
         int count = -1, dataKind = -1;
         bool logarithmic = false;
         float xLow = 0.0f, xHigh = 0.0f, yLow = 0.0f, yHigh = 0.0f;
-        std::vector<float> x;
-        std::vector<double> y;
+        std::vector<float> x, y;
         int peakIndex = -1;
     };
     std::unordered_map<juce::String, std::array<ImpulseCache, 2>> impulseCaches;   // samples, decay curve

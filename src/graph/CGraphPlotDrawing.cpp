@@ -101,7 +101,7 @@ bool CGraphPlot::CurveKey::operator== (const CurveKey& o) const
         && xLogarithmic == o.xLogarithmic && yLogarithmic == o.yLogarithmic && wantIndex == o.wantIndex;
 }
 
-CGraphPlot::CurveKey CGraphPlot::curveKey (ITrace& trace, const double* values, const float* xValues, int count) const
+CGraphPlot::CurveKey CGraphPlot::curveKey (ITrace& trace, const float* values, const float* xValues, int count) const
 {
     CurveKey key;
     key.stamp = trace.getPlotStamp();
@@ -119,7 +119,7 @@ CGraphPlot::CurveKey CGraphPlot::curveKey (ITrace& trace, const double* values, 
     return key;
 }
 
-PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const double* values, const float* xs, int count)
+PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const float* values, const float* xs, int count)
 {
     mask.clear();
     if (auto* response = dynamic_cast<CTraceResponse*> (&trace))
@@ -128,6 +128,7 @@ PlotLine::Curve CGraphPlot::blankedCurve (ITrace& trace, int dataKind, const dou
     const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
     PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
     curve.mask = (int) mask.size() == count ? mask.data() : nullptr;
+    curve.columnEnds = columnEndsOf (trace.getId(), pixelWidthInUnits());
     return curve;
 }
 
@@ -172,6 +173,21 @@ const float* CGraphPlot::normalisedXOf (const juce::String& traceId, const float
     if (ascending != nullptr)
         *ascending = cache.positions->ascending;
     return cache.positions->positions.data();
+}
+
+const int* CGraphPlot::columnEndsOf (const juce::String& traceId, float pixelWidth)
+{
+    const auto found = xCaches.find (traceId);
+    if (found == xCaches.end() || found->second.positions == nullptr || ! found->second.positions->ascending || ! (pixelWidth > 0.0f))
+        return nullptr;
+    const auto& cache = *found->second.positions;
+    const auto& x = cache.positions;
+    if (cache.columnPixel != pixelWidth || cache.columnEnds.size() != x.size())
+    {
+        PlotLine::findColumnEnds (x.data(), (int) x.size(), pixelWidth, cache.columnEnds);
+        cache.columnPixel = pixelWidth;
+    }
+    return cache.columnEnds.data();
 }
 
 //==============================================================================
@@ -468,7 +484,7 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
     }
 
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (ITrace::levelData, count, false);
+    const float* values = trace.getDisplayData (ITrace::levelData, count, false);
     const float* xs = trace.getArray (ITrace::levelData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
@@ -483,13 +499,14 @@ void CGraphPlot::drawSpectrum (ITrace& trace, bool front)
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         PlotLine::Curve curve { nx, values, 1, count, ascending };   // bin 0 (0 Hz) is never drawn
         curve.wantIndex = track;
-        curveLine.addCurve (curve, [this, offset] (double value) { return normalY ((float) value + offset); }, onColumn);
+        curve.columnEnds = columnEndsOf (traceId, key.pixelWidth);
+        curveLine.addCurve (curve, [this, offset] (float value) { return normalY (value + offset); }, onColumn);
     };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! track)
             return;
-        const float level = (float) values[point.index] + offset;
+        const float level = values[point.index] + offset;
         if (level > highestLevel)
         {
             highestLevel = level;
@@ -621,7 +638,7 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
     }
 
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (ITrace::peakData, count, false);
+    const float* values = trace.getDisplayData (ITrace::peakData, count, false);
     const float* xs = trace.getArray (ITrace::peakData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
@@ -632,7 +649,7 @@ void CGraphPlot::drawPeakHold (ITrace& trace)
         bool ascending = false;
         const float* nx = normalisedXOf (trace.getId(), xs, count, &ascending);
         curveLine.begin (key.pixelWidth, key.pixelHeight);
-        curveLine.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (double value) { return normalY ((float) value + offset); },
+        curveLine.addCurve ({ nx, values, 1, count, ascending }, [this, offset] (float value) { return normalY (value + offset); },
                             onColumn);
     };
     const auto& drawn = reducedCurve (trace.getId(), peakCurve, key, reduce, [] (const PlotLine::Point&, bool) {});
@@ -646,14 +663,14 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
     if (front)
         highestLevel = -99999.0f;
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* values = trace.getDisplayData (dataKind, count, false);
     const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
     auto* response = dynamic_cast<CTraceResponse*> (&trace);
     const float offset = trace.getDbOffset();
     const float sign = trace.isInverted() ? -1.0f : 1.0f;
-    const auto toY = [this, offset, sign] (double value) { return normalY (offset + sign * (float) value); };
+    const auto toY = [this, offset, sign] (float value) { return normalY (offset + sign * value); };
     auto key = curveKey (trace, values, xs, count);
     key.offset = offset;
     key.sign = sign;
@@ -671,7 +688,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
     {
         if (! front)
             return;
-        const float level = offset + sign * (float) values[point.index];
+        const float level = offset + sign * values[point.index];
         if (level > highestLevel)
         {
             highestLevel = level;
@@ -684,7 +701,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
 
     if (front && dataKind == ITrace::magnitudeData && appliedOptions.test (rawPointsOption) && trace.hasData (dataKind))
     {
-        const double* raw = trace.getPlotData (ITrace::magnitudeData, count, true);
+        const float* raw = trace.getDisplayData (ITrace::magnitudeData, count, true);
         if (raw == nullptr || count != xCount)
             return;
         if (response != nullptr)
@@ -705,7 +722,7 @@ void CGraphPlot::drawMagnitude (ITrace& trace, bool front, int dataKind)
 void CGraphPlot::drawCoherence (ITrace& trace)
 {
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (ITrace::coherenceData, count, false);
+    const float* values = trace.getDisplayData (ITrace::coherenceData, count, false);
     const float* xs = trace.getArray (ITrace::coherenceData, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
@@ -723,7 +740,7 @@ void CGraphPlot::drawCoherence (ITrace& trace)
     {
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         curveLine.addCurve (blankedCurve (trace, ITrace::coherenceData, values, xs, count),
-                            [low, range] (double value) { return (juce::jlimit (low, low + range, (float) value) - low) / range * 100.0f; },
+                            [low, range] (float value) { return (juce::jlimit (low, low + range, value) - low) / range * 100.0f; },
                             onColumn);
     };
     const auto& drawn = reducedCurve (trace.getId(), coherenceCurve, key, reduce, [] (const PlotLine::Point&, bool) {});
@@ -736,7 +753,7 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
     const int dataKind = groupDelay ? ITrace::groupDelayData : unwrappedPhase ? ITrace::unwrappedPhaseData : ITrace::phaseData;
     const bool wrapped = dataKind == ITrace::phaseData;
     int count = 0, xCount = 0;
-    const double* values = trace.getPlotData (dataKind, count, false);
+    const float* values = trace.getDisplayData (dataKind, count, false);
     const float* xs = trace.getArray (dataKind, xCount);
     if (values == nullptr || xs == nullptr || count != xCount || count < 1)
         return;
@@ -750,14 +767,14 @@ void CGraphPlot::drawPhase (ITrace& trace, bool front)
         auto curve = blankedCurve (trace, ITrace::phaseData, values, xs, count);
         curve.wantIndex = front;
         curveLine.begin (key.pixelWidth, key.pixelHeight);
-        phaseReducer.reduce (curveLine, curve, wrapped, offset, [this] (double value) { return normalY ((float) value); }, onColumn);
+        phaseReducer.reduce (curveLine, curve, wrapped, offset, [this] (float value) { return normalY (value); }, onColumn);
     };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
         if (! front)
             return;
         // The readout is unwrapped to lie within 180 degrees of the cursor's value.
-        float v = wrapped ? wrappedDegrees ((float) values[point.index] + offset) : (float) values[point.index];
+        float v = wrapped ? wrappedDegrees (values[point.index] + offset) : values[point.index];
         if (wrapped)
         {
             while (v - cursorYValue > 180.0f) v -= 360.0f;

@@ -108,7 +108,7 @@ void CGraphPlot::drawImpulseTime (CTraceImpulse& trace, bool front)
         curveLine.begin (key.pixelWidth, key.pixelHeight);
         PlotLine::Curve curve { cache.x.data(), cache.y.data(), 0, count, true };
         curve.wantIndex = track;
-        curveLine.addCurve (curve, [] (double y) { return (float) y; }, onColumn);
+        curveLine.addCurve (curve, [] (float y) { return y; }, onColumn);
     };
     const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
     {
@@ -121,7 +121,7 @@ void CGraphPlot::drawImpulseTime (CTraceImpulse& trace, bool front)
     if (front && kind != impulseMasterKind)
     {
         const int p = cache.peakIndex;
-        setPeak (traceId, p, cache.x[(size_t) p], (float) cache.y[(size_t) p], times[p], valueOf (p));
+        setPeak (traceId, p, cache.x[(size_t) p], cache.y[(size_t) p], times[p], valueOf (p));
     }
 
     if (decayKind)
@@ -162,7 +162,7 @@ void CGraphPlot::drawDecayDisplay (CTraceImpulse& trace, bool front, int sampleC
             curveLine.begin (key.pixelWidth, key.pixelHeight);
             PlotLine::Curve decay { cache.x.data(), cache.y.data(), 0, count, true };
             decay.wantIndex = front;
-            curveLine.addCurve (decay, [] (double y) { return (float) y; }, onColumn);
+            curveLine.addCurve (decay, [] (float y) { return y; }, onColumn);
         };
         const auto emitted = [&] (const PlotLine::Point& point, bool isLast)
         {

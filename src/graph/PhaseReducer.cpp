@@ -13,41 +13,40 @@ float wrappedDegrees (float v)
 namespace
 {
 /** The phase curve with the offset added, wrapped into -180 .. 180 degrees, in out. */
-void wrapPhase (const double* values, int first, int end, float offset, double* out)
+void wrapPhase (const float* values, int first, int end, float offset, float* out)
 {
     for (int i = first; i < end; ++i)
-        out[i] = wrappedDegrees ((float) values[i] + offset);
+        out[i] = wrappedDegrees (values[i] + offset);
 }
 
 /** The lowest and highest value seen, blanked bins too: whether the curve needs wrapping. */
 struct PhaseRange
 {
-    double low = 0.0, high = 0.0;
-    void add (double v) { low = std::min (low, v); high = std::max (high, v); }
-    bool withinHalfTurns() const { return low >= -180.0 && high <= 180.0; }
+    float low = 0.0f, high = 0.0f;
+    bool withinHalfTurns() const { return low >= -180.0f && high <= 180.0f; }
 };
 
 /** The first kept bin from `from` on that lies half a turn or more from the kept bin before it
     (a wrap: the curve is not joined across it), or end; a bin whose mask entry is 0 is left
     out. previous and havePrevious carry the last kept bin from call to call; every bin looked
     at goes into range. No calls inside: the loop keeps its values in registers. */
-int nextPhaseWrap (const double* values, const unsigned char* mask, int from, int end, float& previous, bool& havePrevious,
+int nextPhaseWrap (const float* values, const unsigned char* mask, int from, int end, float& previous, bool& havePrevious,
                    PhaseRange& range)
 {
     float last = previous;
     bool have = havePrevious;
-    double low = range.low, high = range.high;
+    float low = range.low, high = range.high;
     int i = from;
     if (mask == nullptr && ! have && i < end)
     {
         // The curve's first bin: nothing before it to jump from.
         low = std::min (low, values[i]);
         high = std::max (high, values[i]);
-        last = (float) values[i];
+        last = values[i];
         have = true;
         ++i;
     }
-    if (mask == nullptr && have && i < end && std::abs ((float) values[i] - last) < 180.0f)
+    if (mask == nullptr && have && i < end && std::abs (values[i] - last) < 180.0f)
     {
         // Without a mask the kept bin before a bin is its neighbour: the test carries nothing
         // from bin to bin, so blocks of bins are tested at once until one holds a wrap.
@@ -55,29 +54,45 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
         high = std::max (high, values[i]);
         ++i;
        #if defined (__GNUC__)
-        // Eight bins at a time in vector registers: each against the one before it as floats
-        // (as below), the range as doubles with NaNs left out (as std::min and std::max do).
+        // Sixteen bins at a time in vector registers. No two of them, nor the bin before them,
+        // lie half a turn apart where all seventeen lie within less than half a turn: only
+        // other blocks are tested bin against bin. The range with NaNs left out (as std::min
+        // and std::max do).
         using namespace plotline_detail;
-        const FloatQuad halfTurn = { 180.0f, 180.0f, 180.0f, 180.0f };
-        DoublePair low0 = { low, low }, low1 = low0, high0 = { high, high }, high1 = high0;
-        for (; i + 8 <= end; i += 8)
+        const FloatQuad halfTurn = splat (180.0f), minusHalfTurn = splat (-180.0f);
+        FloatQuad low0 = splat (low), low1 = low0, high0 = splat (high), high1 = high0;
+        for (; i + 16 <= end; i += 16)
         {
-            const FloatQuad step0 = loadAsFloats (values + i) - loadAsFloats (values + i - 1);
-            const FloatQuad step1 = loadAsFloats (values + i + 4) - loadAsFloats (values + i + 3);
-            const auto jumps = (step0 >= halfTurn) | (step0 <= -halfTurn) | (step1 >= halfTurn) | (step1 <= -halfTurn);
-            if ((jumps[0] | jumps[1] | jumps[2] | jumps[3]) != 0)
-                break;
-            const DoublePair a = loadPair (values + i), b = loadPair (values + i + 2);
-            const DoublePair c = loadPair (values + i + 4), d = loadPair (values + i + 6);
-            low0 = a < low0 ? a : low0;   low1 = b < low1 ? b : low1;
-            high0 = a > high0 ? a : high0; high1 = b > high1 ? b : high1;
-            low0 = c < low0 ? c : low0;   low1 = d < low1 ? d : low1;
-            high0 = c > high0 ? c : high0; high1 = d > high1 ? d : high1;
+            const FloatQuad a = loadQuad (values + i), b = loadQuad (values + i + 4);
+            const FloatQuad c = loadQuad (values + i + 8), d = loadQuad (values + i + 12);
+            FloatQuad blockLow = lower (lower (a, b), lower (c, d)), blockHigh = higher (higher (a, b), higher (c, d));
+            blockLow = lower (blockLow, __builtin_shufflevector (blockLow, blockLow, 2, 3, 0, 1));
+            blockHigh = higher (blockHigh, __builtin_shufflevector (blockHigh, blockHigh, 2, 3, 0, 1));
+            const float before = values[i - 1];
+            const float spanLow = std::min (std::min (blockLow[0], blockLow[1]), before);
+            const float spanHigh = std::max (std::max (blockHigh[0], blockHigh[1]), before);
+            if (! (spanHigh - spanLow < 180.0f))
+            {
+                const FloatQuad stepA = a - loadQuad (values + i - 1), stepB = b - loadQuad (values + i + 3);
+                const FloatQuad stepC = c - loadQuad (values + i + 7), stepD = d - loadQuad (values + i + 11);
+                const auto jumps = (stepA >= halfTurn) | (stepA <= minusHalfTurn) | (stepB >= halfTurn) | (stepB <= minusHalfTurn)
+                                 | (stepC >= halfTurn) | (stepC <= minusHalfTurn) | (stepD >= halfTurn) | (stepD <= minusHalfTurn);
+                if (anyOf (jumps))
+                    break;
+            }
+            low0 = lower (a, low0);  low1 = lower (b, low1);
+            high0 = higher (a, high0); high1 = higher (b, high1);
+            low0 = lower (c, low0);  low1 = lower (d, low1);
+            high0 = higher (c, high0); high1 = higher (d, high1);
         }
-        low = std::min ({ low, low0[0], low0[1], low1[0], low1[1] });
-        high = std::max ({ high, high0[0], high0[1], high1[0], high1[1] });
+        const FloatQuad lows = lower (low0, low1), highs = higher (high0, high1);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            low = std::min (low, lows[lane]);
+            high = std::max (high, highs[lane]);
+        }
        #endif
-        last = (float) values[i - 1];
+        last = values[i - 1];
     }
     for (; i < end; ++i)
     {
@@ -88,7 +103,7 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
             have = false;
             continue;
         }
-        const float v = (float) values[i];
+        const float v = values[i];
         if (have && std::abs (v - last) >= 180.0f)
             break;
         last = v;
@@ -96,7 +111,7 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     }
     if (i < end)
     {
-        last = (float) values[i];
+        last = values[i];
         have = true;
     }
     previous = last;
@@ -110,7 +125,7 @@ int nextPhaseWrap (const double* values, const unsigned char* mask, int from, in
     in runStarts; previous and havePrevious carry the last kept bin from the bins before on.
     True when every value, blanked ones too, lies within -180 .. 180 degrees. One pass does
     both. */
-bool findPhaseRuns (const double* values, const unsigned char* mask, int first, int end, float& previous, bool& havePrevious,
+bool findPhaseRuns (const float* values, const unsigned char* mask, int first, int end, float& previous, bool& havePrevious,
                     std::vector<int>& runStarts)
 {
     runStarts.clear();
@@ -123,7 +138,7 @@ bool findPhaseRuns (const double* values, const unsigned char* mask, int first, 
 }
 }
 
-const double* PhaseReducer::findBlockRuns (const double* values, const unsigned char* mask, int count, int from, int to, bool wrapped,
+const float* PhaseReducer::findBlockRuns (const float* values, const unsigned char* mask, int count, int from, int to, bool wrapped,
                                            float offset, float& previous, bool& havePrevious)
 {
     const float previousBefore = previous;

@@ -32,10 +32,10 @@ private:
     /** The wraps of bins from .. to - 1 in runStarts (the bins after each wrap, then to); the
         block's values as drawn, wrapped into the scratch array when they need it. previous and
         havePrevious carry the last kept bin from block to block. */
-    const double* findBlockRuns (const double* values, const unsigned char* mask, int count, int from, int to, bool wrapped,
+    const float* findBlockRuns (const float* values, const unsigned char* mask, int count, int from, int to, bool wrapped,
                                  float offset, float& previous, bool& havePrevious);
 
-    std::vector<double> wrappedPhase;   // the blocks that needed wrapping, at their bins
+    std::vector<float> wrappedPhase;   // the blocks that needed wrapping, at their bins
     std::vector<int> runStarts;
 };
 
@@ -43,7 +43,7 @@ template <typename ToY, typename OnColumn>
 void PhaseReducer::reduce (PlotLine& line, PlotLine::Curve curve, bool wrapped, float offset, ToY&& toY, OnColumn&& onColumn)
 {
     const int count = curve.count;
-    const double* values = curve.values;
+    const float* values = curve.values;
     float previous = 0.0f;
     bool havePrevious = false;
     PlotLine::Point point;

@@ -2,6 +2,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -18,6 +19,20 @@ void PlotLine::begin (float pixelWidth, float pixelHeight)
     toPixelsX = simplify ? 1.0f / pixelWidth : 0.0f;
     toPixelsY = simplify ? 1.0f / pixelHeight : 0.0f;
     anchored = held = false;
+}
+
+void PlotLine::findColumnEnds (const float* x, int count, float pixelWidth, std::vector<int>& ends)
+{
+    // The limits ascend with x, so one sweep finds every column's end.
+    ends.resize ((size_t) std::max (0, count));
+    for (int i = 0, end = 0; i < count; ++i)
+    {
+        const float limit = x[i] + pixelWidth;
+        end = std::max (end, i + 1);
+        while (end < count && ! (limit < x[end]))
+            ++end;
+        ends[(size_t) i] = end;
+    }
 }
 
 bool PlotLine::flush (Point& emitted)
@@ -144,21 +159,23 @@ float pseudoAngle (float dx, float dy)
 PlotLine::Sleeve PlotLine::narrowed (Sleeve sleeve, float dx, float dy)
 {
     // A vertex within the tolerance of the anchor lies on every line from it.
-    const float distance = std::sqrt (dx * dx + dy * dy);
-    if (distance <= lineTolerance)
+    const float distanceSquared = dx * dx + dy * dy;
+    if (distanceSquared <= lineTolerance * lineTolerance)
         return sleeve;
     // The directions within an angle of asin (tolerance / distance) of the vertex pass close
     // enough; near the anchor the angle is held to 30 degrees (stricter). The vertices lie
-    // right of the anchor, so the bounds stay within 120 degrees of +x and never wrap.
-    const float sine = lineTolerance / juce::jmax (distance, 2.0f * lineTolerance);
-    const float cosine = std::sqrt (1.0f - sine * sine);
-    const float ux = dx / distance, uy = dy / distance;
-    const float low = pseudoAngle (ux * cosine + uy * sine, uy * cosine - ux * sine);
-    const float high = pseudoAngle (ux * cosine - uy * sine, uy * cosine + ux * sine);
+    // right of the anchor, so the bounds stay within 120 degrees of +x and never wrap. The
+    // bounds are the vertex's direction turned by that angle either way: (dx, dy) turned, and
+    // scaled by k = max (distance, 2 x tolerance), which leaves a direction's pseudo-angle as
+    // it is: sine x k is the tolerance, cosine x k the root of k squared less its square.
+    const float kSquared = juce::jmax (distanceSquared, 4.0f * lineTolerance * lineTolerance);
+    const float cosineK = std::sqrt (kSquared - lineTolerance * lineTolerance), sineK = lineTolerance;
+    const float low = pseudoAngle (dx * cosineK + dy * sineK, dy * cosineK - dx * sineK);
+    const float high = pseudoAngle (dx * cosineK - dy * sineK, dy * cosineK + dx * sineK);
     sleeve.low = sleeve.open ? low : juce::jmax (sleeve.low, low);
     sleeve.high = sleeve.open ? high : juce::jmin (sleeve.high, high);
     sleeve.open = false;
-    sleeve.reach = juce::jmax (sleeve.reach, distance);
+    sleeve.reachSquared = juce::jmax (sleeve.reachSquared, distanceSquared);
     return sleeve;
 }
 
@@ -168,7 +185,7 @@ bool PlotLine::allows (const Sleeve& sleeve, float dx, float dy)
         return true;
     const float angle = pseudoAngle (dx, dy);
     return angle >= sleeve.low && angle <= sleeve.high
-        && dx * dx + dy * dy >= sleeve.reach * sleeve.reach;   // as far as every left-out vertex
+        && dx * dx + dy * dy >= sleeve.reachSquared;   // as far as every left-out vertex
 }
 
 std::pair<int, int> PlotLine::drawnSpan (size_t strip, float low, float high) const

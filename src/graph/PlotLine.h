@@ -40,13 +40,17 @@ public:
     struct Curve
     {
         const float* x = nullptr;
-        const double* values = nullptr;
+        const float* values = nullptr;
         int first = 0, count = 0;
         bool ascending = false;              // x never decreases (else point by point)
         const unsigned char* mask = nullptr; // a point whose entry is 0 is left out; null: none
         bool breakAtBlanked = true;          // a left-out point ends the strip (else the column goes on)
         bool falling = false;                // y falls as the value rises
         bool wantIndex = false;              // emitted points carry the index of their maximum (else of their last point)
+        /** Optional, for ascending x: for each point the first one whose x lies more than
+            the line's pixel width beyond its own (count when none), so that a column is
+            looked up rather than searched. Null: searched. */
+        const int* columnEnds = nullptr;
     };
 
     /** Distance in pixels within which a vertex counts as lying on the line drawn without it. */
@@ -73,6 +77,8 @@ public:
         ends the curve). isLast as addCurve's: the column holds the point curve.count - 1. */
     template <typename ToY, typename OnEmitted>
     void addCurvePart (const Curve& curve, int end, ToY&& toY, OnEmitted&& onEmitted);
+    /** Curve::columnEnds of count ascending x at that pixel width, into ends. */
+    static void findColumnEnds (const float* x, int count, float pixelWidth, std::vector<int>& ends);
     /** Emits what is pending (true when something was) and writes every vertex still held. */
     bool flush (Point& emitted);
     /** Ends the current strip; the next point starts a new one. */
@@ -103,7 +109,7 @@ private:
     {
         bool open = true;
         float low = 0.0f, high = 0.0f;   // bounds as pseudo-angles (see PlotLine.cpp)
-        float reach = 0.0f;   // distance of the farthest constraining vertex: the line must get as far
+        float reachSquared = 0.0f;   // squared distance of the farthest constraining vertex: the line must get as far
     };
 
     bool emit (Point& emitted);
@@ -119,7 +125,7 @@ private:
     static int firstBeyond (const float* x, int from, int end, float limit);
     /** The first of values[from .. last) whose y is columnMax, the y of `high`; last when none is. */
     template <typename ToY>
-    static int firstReaching (const double* values, int from, int last, double high, float columnMax, bool falling, ToY& toY);
+    static int firstReaching (const float* values, int from, int last, float high, float columnMax, bool falling, ToY& toY);
     /** addCurve for the points first .. end - 1, none left out; onEmitted (point, index of the
         column's last point); the column open at end stays pending. */
     template <typename ToY, typename OnEmitted>
@@ -175,56 +181,67 @@ inline bool PlotLine::add (int index, float x, float y, Point& emitted)
 namespace plotline_detail
 {
 #if defined (__GNUC__)
-// Two doubles in one vector register; the compiler's vector extension, so no intrinsic
+// Four floats in one vector register; the compiler's vector extension, so no intrinsic
 // headers are needed.
-using DoublePair = double __attribute__ ((vector_size (16)));
-inline DoublePair loadPair (const double* p) { DoublePair v; std::memcpy (&v, p, sizeof v); return v; }
-inline DoublePair lower (DoublePair a, DoublePair b) { return a < b ? a : b; }
-inline DoublePair higher (DoublePair a, DoublePair b) { return a > b ? a : b; }
-using FloatPair = float __attribute__ ((vector_size (8)));
 using FloatQuad = float __attribute__ ((vector_size (16)));
-/** Four doubles converted to floats, as (float) converts each. */
-inline FloatQuad loadAsFloats (const double* p)
-{
-    return __builtin_shufflevector (__builtin_convertvector (loadPair (p), FloatPair),
-                                    __builtin_convertvector (loadPair (p + 2), FloatPair), 0, 1, 2, 3);
-}
+using QuadMask = decltype (FloatQuad {} < FloatQuad {});
+inline FloatQuad loadQuad (const float* p) { FloatQuad v; std::memcpy (&v, p, sizeof v); return v; }
+inline FloatQuad splat (float v) { return FloatQuad { v, v, v, v }; }
+inline FloatQuad lower (FloatQuad a, FloatQuad b) { return a < b ? a : b; }
+inline FloatQuad higher (FloatQuad a, FloatQuad b) { return a > b ? a : b; }
+inline bool anyOf (QuadMask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+inline bool allOf (QuadMask m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 #endif
 }
 
-/** The lowest and the highest of n > 0 values. Inline, as a column is often a few values; four
-    pairs of vector accumulators so that no compare waits on the one before it. */
-inline std::pair<double, double> valueRange (const double* values, int n)
+/** The lowest and the highest of n > 0 values. Inline, as a column is often a few values: four
+    vector accumulators so that no compare waits on the one before it, then one for the last
+    whole quads; the values (v < low ? v : low) as std::min takes them. */
+inline std::pair<float, float> valueRange (const float* values, int n)
 {
-    double low = values[0], high = values[0];
+    float low = values[0], high = values[0];
     int i = 0;
    #if defined (__GNUC__)
     using namespace plotline_detail;
-    if (n >= 8)
+    if (n >= 4)
     {
-        DoublePair low0 = loadPair (values), low1 = loadPair (values + 2), low2 = loadPair (values + 4), low3 = loadPair (values + 6);
-        DoublePair high0 = low0, high1 = low1, high2 = low2, high3 = low3;
-        for (i = 8; i + 8 <= n; i += 8)
+        FloatQuad low0 = loadQuad (values), high0 = low0;
+        i = 4;
+        if (n >= 16)
         {
-            const DoublePair a = loadPair (values + i), b = loadPair (values + i + 2);
-            const DoublePair c = loadPair (values + i + 4), d = loadPair (values + i + 6);
-            low0 = lower (low0, a); high0 = higher (high0, a);
-            low1 = lower (low1, b); high1 = higher (high1, b);
-            low2 = lower (low2, c); high2 = higher (high2, c);
-            low3 = lower (low3, d); high3 = higher (high3, d);
+            FloatQuad low1 = loadQuad (values + 4), low2 = loadQuad (values + 8), low3 = loadQuad (values + 12);
+            FloatQuad high1 = low1, high2 = low2, high3 = low3;
+            for (i = 16; i + 16 <= n; i += 16)
+            {
+                const FloatQuad a = loadQuad (values + i), b = loadQuad (values + i + 4);
+                const FloatQuad c = loadQuad (values + i + 8), d = loadQuad (values + i + 12);
+                low0 = lower (low0, a); high0 = higher (high0, a);
+                low1 = lower (low1, b); high1 = higher (high1, b);
+                low2 = lower (low2, c); high2 = higher (high2, c);
+                low3 = lower (low3, d); high3 = higher (high3, d);
+            }
+            low0 = lower (lower (low0, low1), lower (low2, low3));
+            high0 = higher (higher (high0, high1), higher (high2, high3));
         }
-        const DoublePair lows = lower (lower (low0, low1), lower (low2, low3));
-        const DoublePair highs = higher (higher (high0, high1), higher (high2, high3));
-        low = std::min (lows[0], lows[1]);
-        high = std::max (highs[0], highs[1]);
+        for (; i + 4 <= n; i += 4)
+        {
+            const FloatQuad a = loadQuad (values + i);
+            low0 = lower (low0, a);
+            high0 = higher (high0, a);
+        }
+        low = std::min (std::min (low0[0], low0[1]), std::min (low0[2], low0[3]));
+        high = std::max (std::max (high0[0], high0[1]), std::max (high0[2], high0[3]));
     }
    #endif
-    for (; i < n; ++i)
+    // Kept in registers: the compiler may otherwise keep low and high in memory across the loop.
+    for (float lo = low, hi = high;; ++i)
     {
-        low = std::min (low, values[i]);
-        high = std::max (high, values[i]);
+        if (i >= n)
+            return { lo, hi };
+        const float v = values[i];
+        lo = v < lo ? v : lo;
+        hi = hi < v ? v : hi;
     }
-    return { low, high };
 }
 
 inline int PlotLine::firstBeyond (const float* x, int from, int end, float limit)
@@ -243,37 +260,36 @@ inline int PlotLine::firstBeyond (const float* x, int from, int end, float limit
 }
 
 template <typename ToY>
-int PlotLine::firstReaching (const double* values, int from, int last, double high, float columnMax, bool falling, ToY& toY)
+int PlotLine::firstReaching (const float* values, int from, int last, float high, float columnMax, bool falling, ToY& toY)
 {
     // Values are compared as rising (negated when y falls as they rise). y is monotonic in the
     // value: the first value equal to high reaches columnMax, and one before it does only when
     // the highest of those before it does. Mostly it does not, and no value is converted.
-    const double sign = falling ? -1.0 : 1.0;
-    const double top = sign * high;
-    double highestBefore = -std::numeric_limits<double>::infinity();
+    const float sign = falling ? -1.0f : 1.0f;
+    const float top = sign * high;
+    float highestBefore = -std::numeric_limits<float>::infinity();
     bool unordered = false;   // a NaN: it has no place in the order, so is tried on its own below
     int i = from;
    #if defined (__GNUC__)
     using namespace plotline_detail;
-    if (i + 8 <= last)
+    if (i + 16 <= last)
     {
-        const DoublePair signs = { sign, sign }, tops = { top, top };
-        DoublePair highest0 = { highestBefore, highestBefore }, highest1 = highest0;
-        decltype (signs < tops) nans = {};
-        for (; i + 8 <= last; i += 8)
+        const FloatQuad signs = splat (sign), tops = splat (top);
+        FloatQuad highest0 = splat (highestBefore), highest1 = highest0;
+        QuadMask nans = {};
+        for (; i + 16 <= last; i += 16)
         {
-            const DoublePair a = signs * loadPair (values + i), b = signs * loadPair (values + i + 2);
-            const DoublePair c = signs * loadPair (values + i + 4), d = signs * loadPair (values + i + 6);
-            const auto atTop = (a == tops) | (b == tops) | (c == tops) | (d == tops);
-            if (atTop[0] != 0 || atTop[1] != 0)
+            const FloatQuad a = signs * loadQuad (values + i), b = signs * loadQuad (values + i + 4);
+            const FloatQuad c = signs * loadQuad (values + i + 8), d = signs * loadQuad (values + i + 12);
+            if (anyOf ((a == tops) | (b == tops) | (c == tops) | (d == tops)))
                 break;
             highest0 = higher (higher (highest0, a), c);
             highest1 = higher (higher (highest1, b), d);
             nans |= (a != a) | (b != b) | (c != c) | (d != d);
         }
-        const DoublePair highest = higher (highest0, highest1);
-        highestBefore = std::max (highest[0], highest[1]);
-        unordered = nans[0] != 0 || nans[1] != 0;
+        const FloatQuad highest = higher (highest0, highest1);
+        highestBefore = std::max (std::max (highest[0], highest[1]), std::max (highest[2], highest[3]));
+        unordered = anyOf (nans);
     }
    #endif
     for (; i < last && values[i] != high; ++i)
@@ -288,23 +304,23 @@ int PlotLine::firstReaching (const double* values, int from, int last, double hi
     // each value is tried in turn, but once one falls short no value at or below it can reach,
     // so only values beyond the highest such one are converted. shortOf is NaN until one falls
     // short, so that every value is tried till then.
-    double shortOf = std::numeric_limits<double>::quiet_NaN();
+    float shortOf = std::numeric_limits<float>::quiet_NaN();
     for (i = from; i < last;)
     {
        #if defined (__GNUC__)
-        // Blocks of eight whose values all lie at or below shortOf are passed over at once.
-        const DoublePair limit = { shortOf, shortOf }, signs = { sign, sign };
-        for (; i + 8 <= last; i += 8)
+        // Blocks of sixteen whose values all lie at or below shortOf are passed over at once.
+        const FloatQuad limit = splat (shortOf), signs = splat (sign);
+        for (; i + 16 <= last; i += 16)
         {
-            const auto within = (signs * loadPair (values + i) <= limit) & (signs * loadPair (values + i + 2) <= limit)
-                              & (signs * loadPair (values + i + 4) <= limit) & (signs * loadPair (values + i + 6) <= limit);
-            if (! (within[0] != 0 && within[1] != 0))
+            const auto within = (signs * loadQuad (values + i) <= limit) & (signs * loadQuad (values + i + 4) <= limit)
+                              & (signs * loadQuad (values + i + 8) <= limit) & (signs * loadQuad (values + i + 12) <= limit);
+            if (! allOf (within))
                 break;
         }
        #endif
-        for (const int blockEnd = std::min (last, i + 8); i < blockEnd; ++i)
+        for (const int blockEnd = std::min (last, i + 16); i < blockEnd; ++i)
         {
-            const double v = sign * values[i];
+            const float v = sign * values[i];
             if (v <= shortOf)
                 continue;
             if (toY (values[i]) == columnMax)
@@ -354,7 +370,7 @@ template <typename ToY, typename OnEmitted>
 void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmitted&& onEmitted)
 {
     const float* x = curve.x;
-    const double* values = curve.values;
+    const float* values = curve.values;
     const bool falling = curve.falling;
     Point emitted;
     if (! curve.ascending)
@@ -369,10 +385,12 @@ void PlotLine::addRun (const Curve& curve, int first, int end, ToY&& toY, OnEmit
     {
         // The first point of a strip is a column of its own; later ones end at the first point
         // more than a pixel right of the last emitted one.
-        const int beyond = anyEmitted ? firstBeyond (x, start, end, lastEmittedX + pixel) : start;
+        const int beyond = ! anyEmitted ? start
+                         : curve.columnEnds != nullptr && start > 0 && x[start - 1] == lastEmittedX ? std::min (curve.columnEnds[start - 1], end)
+                         : firstBeyond (x, start, end, lastEmittedX + pixel);
         const int last = std::min (beyond, end - 1);
         const int n = last - start + 1;
-        double low = values[start], high = low;
+        float low = values[start], high = low;
         if (n > 1)
         {
             const auto [lowest, highest] = valueRange (values + start, n);

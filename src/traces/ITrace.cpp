@@ -1,6 +1,8 @@
 #include "traces/ITrace.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 ITrace::ITrace() : creationTime (juce::Time::currentTimeMillis()) {}
 
@@ -11,6 +13,33 @@ juce::uint64 ITrace::newPlotStamp()
 {
     static std::atomic<juce::uint64> last { 0 };
     return ++last;
+}
+
+const float* ITrace::getDisplayData (int kind, int& count, bool raw)
+{
+    const juce::ScopedLock sl (lock);
+    const double* values = getPlotData (kind, count, raw);
+    if (values == nullptr || count <= 0)
+    {
+        count = 0;
+        return nullptr;
+    }
+    auto copy = std::find_if (displayCopies.begin(), displayCopies.end(),
+                              [kind, raw] (const DisplayCopy& c) { return c.kind == kind && c.raw == raw; });
+    if (copy == displayCopies.end())
+    {
+        displayCopies.push_back ({ kind, raw });
+        copy = std::prev (displayCopies.end());
+    }
+    const auto stamp = getPlotStamp();
+    if (stamp == 0 || copy->stamp != stamp || copy->source != values || (int) copy->values.size() != count)
+    {
+        copy->values.resize ((size_t) count);
+        std::transform (values, values + count, copy->values.begin(), [] (double v) { return (float) v; });
+        copy->stamp = stamp;
+        copy->source = values;
+    }
+    return copy->values.data();
 }
 
 double ITrace::getDelay()              { return 0.0; }

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 class IWeighting;
 
@@ -87,6 +88,12 @@ public:
     virtual const double* getPlotData (int kind, int& count, bool raw) = 0;
     /** The x values of that kind (Hz, or ms for impulse kinds); null and 0 when not available. */
     virtual const float* getArray (int kind, int& count) = 0;
+    /** getPlotData's values in single precision, as graphs draw them (a plot's y is a float, so
+        nothing drawn changes): half the bytes for a graph to read every frame of a live curve.
+        Null and 0 where getPlotData answers none. This class converts getPlotData's values
+        once per plot stamp (every call when the stamp is 0); a class that holds its curves in
+        single precision answers them itself. */
+    virtual const float* getDisplayData (int kind, int& count, bool raw);
     /** The delay (ms) carried by the data set. */
     virtual double getDelay();
     /** Writes the trace file (under the trace lock); false, with an old file left as it was,
@@ -214,6 +221,17 @@ private:
     juce::int64 creationTime;
     int preferredPlot = 1;
     bool legacy = false;
+
+    /** A single-precision copy of one kind's plot data and what it was made from. */
+    struct DisplayCopy
+    {
+        int kind = noData;
+        bool raw = false;
+        juce::uint64 stamp = 0;
+        const double* source = nullptr;
+        std::vector<float> values;
+    };
+    std::vector<DisplayCopy> displayCopies;
 
     JUCE_DECLARE_NON_COPYABLE (ITrace)
 };

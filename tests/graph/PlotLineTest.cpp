@@ -27,7 +27,7 @@ std::ostream& operator<< (std::ostream& out, const Emitted& e)
     return out << "{" << e.index << ", " << e.x << ", " << e.y << (e.isLast ? ", last}" : "}");
 }
 
-using ToY = std::function<float (double)>;
+using ToY = std::function<float (float)>;
 
 /** The reference: every point through add(); a blanked one flushes and breaks the strip (or
     is only skipped). */
@@ -81,10 +81,10 @@ std::vector<float> logAxisPositions (int count)
 }
 
 /** A falling spectrum with ripple and noise in dB; some values above 0 dB, some below -100. */
-std::vector<double> noisySpectrum (int count)
+std::vector<float> noisySpectrum (int count)
 {
     juce::Random random (12345);
-    std::vector<double> v ((size_t) count);
+    std::vector<float> v ((size_t) count);
     for (int k = 0; k < count; ++k)
     {
         const double hz = juce::jmax (1.0, k * 48000.0 / ((count - 1) * 2.0));
@@ -95,8 +95,8 @@ std::vector<double> noisySpectrum (int count)
 
 // The plot's level mapping: offset, then clamped to the -100 .. 0 dB axis (rising), and the
 // inverted magnitude's (falling).
-const ToY rising = [] (double v) { return (juce::jlimit (-100.0f, 0.0f, (float) v + 3.0f) + 100.0f) / 100.0f; };
-const ToY falling = [] (double v) { return (juce::jlimit (-100.0f, 0.0f, 3.0f - (float) v) + 100.0f) / 100.0f; };
+const ToY rising = [] (float v) { return (juce::jlimit (-100.0f, 0.0f, (float) v + 3.0f) + 100.0f) / 100.0f; };
+const ToY falling = [] (float v) { return (juce::jlimit (-100.0f, 0.0f, 3.0f - (float) v) + 100.0f) / 100.0f; };
 }
 
 TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
@@ -104,16 +104,17 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
     constexpr int n = 8193;
     const auto x = logAxisPositions (n);
     const auto noisy = noisySpectrum (n);
-    const std::vector<double> flat ((size_t) n, -50.0);
-    // Within a column: values rising or falling in steps far below a float's resolution (many
-    // values share the maximum's y, the first of them is the readout's), and silent bins.
-    std::vector<double> fineSteps ((size_t) n), silent = noisy;
+    const std::vector<float> flat ((size_t) n, -50.0);
+    // Within a column: values rising or falling in steps of about one float's resolution at
+    // -50 dB, far below y's (many values share the maximum's y, the first of them is the
+    // readout's), and silent bins.
+    std::vector<float> fineSteps ((size_t) n), silent = noisy;
     for (int k = 0; k < n; ++k)
-        fineSteps[(size_t) k] = -50.0 + ((k / 40) % 2 == 0 ? 1.0 : -1.0) * (k % 40) * 1.0e-9 + (k % 977 == 0 ? 0.5 : 0.0);
+        fineSteps[(size_t) k] = -50.0 + ((k / 40) % 2 == 0 ? 1.0 : -1.0) * (k % 40) * 4.0e-6 + (k % 977 == 0 ? 0.5 : 0.0);
     for (int k = 1; k < n; k += 13)
-        silent[(size_t) k] = -std::numeric_limits<double>::infinity();
-    std::fill (silent.begin() + 6000, silent.begin() + 6500, -std::numeric_limits<double>::infinity());
-    std::vector<double> inverted (noisy.size());
+        silent[(size_t) k] = -std::numeric_limits<float>::infinity();
+    std::fill (silent.begin() + 6000, silent.begin() + 6500, -std::numeric_limits<float>::infinity());
+    std::vector<float> inverted (noisy.size());
     for (size_t k = 0; k < noisy.size(); ++k)
         inverted[k] = 50.0 + noisy[k];
 
@@ -136,7 +137,7 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
     {
         const char* name;
         const std::vector<float>& x;
-        const std::vector<double>& values;
+        const std::vector<float>& values;
         float pixel;
         const unsigned char* mask;
         bool breakAtBlanked;
@@ -149,8 +150,8 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
         { "blanked points break the strip", x, noisy, pixel, mask.data(), true, false, true },
         { "blanked raw points are skipped", x, noisy, pixel, mask.data(), false, true, true },
         { "flat curve: one vertex a column", x, flat, pixel, nullptr, true, false, true },
-        { "steps below a float's resolution", x, fineSteps, pixel, nullptr, true, false, true },
-        { "steps below a float's resolution, falling", x, fineSteps, pixel, nullptr, true, true, true },
+        { "steps below y's resolution", x, fineSteps, pixel, nullptr, true, false, true },
+        { "steps below y's resolution, falling", x, fineSteps, pixel, nullptr, true, true, true },
         { "silent bins (minus infinity)", x, silent, pixel, nullptr, true, false, true },
         { "silent bins, falling", x, silent, pixel, nullptr, true, true, true },
         { "x stepping back", unsorted, noisy, pixel, mask.data(), true, false, true },
@@ -159,39 +160,49 @@ TEST (PlotLine, ColumnsDrawAndReportExactlyWhatPointByPointDid)
         { "without indexes", x, noisy, pixel, mask.data(), true, false, false },
     };
 
+    // Each case searched for its columns and, where x ascends, with its columns looked up.
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, isAscending (c.x) };
-        curve.mask = c.mask;
-        curve.breakAtBlanked = c.breakAtBlanked;
-        curve.falling = c.falling;
-        curve.wantIndex = c.wantIndex;
-        const auto& toY = c.falling ? falling : rising;
+        for (bool lookedUp : { false, true })
+        {
+            if (lookedUp && ! isAscending (c.x))
+                continue;
+            SCOPED_TRACE (std::string (c.name) + (lookedUp ? ", columns looked up" : ""));
+            PlotLine::Curve curve { c.x.data(), c.values.data(), 1, n, isAscending (c.x) };
+            curve.mask = c.mask;
+            curve.breakAtBlanked = c.breakAtBlanked;
+            curve.falling = c.falling;
+            curve.wantIndex = c.wantIndex;
+            std::vector<int> columnEnds;
+            if (lookedUp)
+            {
+                PlotLine::findColumnEnds (c.x.data(), n, c.pixel, columnEnds);
+                curve.columnEnds = columnEnds.data();
+            }
+            const auto& toY = c.falling ? falling : rising;
 
-        PlotLine reference, columns;
-        reference.begin (c.pixel);
-        columns.begin (c.pixel);
-        auto expected = pointByPoint (reference, curve, toY);
-        auto got = byColumns (columns, curve, toY);
+            PlotLine reference, columns;
+            reference.begin (c.pixel);
+            columns.begin (c.pixel);
+            auto expected = pointByPoint (reference, curve, toY);
+            auto got = byColumns (columns, curve, toY);
 
-        EXPECT_EQ (columns.getVertices(), reference.getVertices());
-        EXPECT_EQ (columns.getStripStarts(), reference.getStripStarts());
-        if (! c.wantIndex)
-            for (auto* list : { &expected, &got })
-                for (auto& e : *list)
-                    e.index = -1;
-        EXPECT_EQ (got, expected);
-        EXPECT_LE (columns.getVertexCount(), 2 * (int) expected.size());
-    }
+            EXPECT_EQ (columns.getVertices(), reference.getVertices());
+            EXPECT_EQ (columns.getStripStarts(), reference.getStripStarts());
+            if (! c.wantIndex)
+                for (auto* list : { &expected, &got })
+                    for (auto& e : *list)
+                        e.index = -1;
+            EXPECT_EQ (got, expected);
+            EXPECT_LE (columns.getVertexCount(), 2 * (int) expected.size());
+        }
 }
 
 TEST (PlotLine, ColumnsJoinWhatWasAddedPointByPointBefore)
 {
     // A column left pending by add() goes on in addCurve; an equal maximum keeps the earlier point.
     const std::vector<float> x { 0.0f, 0.1f, 0.2f, 0.25f, 0.3f, 0.6f, 0.65f, 0.9f };
-    const std::vector<double> v { 5.0, 1.0, 9.0, 9.0, 2.0, 4.0, 8.0, 3.0 };
-    const ToY same = [] (double value) { return (float) value; };
+    const std::vector<float> v { 5.0, 1.0, 9.0, 9.0, 2.0, 4.0, 8.0, 3.0 };
+    const ToY same = [] (float value) { return (float) value; };
 
     PlotLine reference, columns;
     reference.begin (0.5f);
@@ -263,9 +274,9 @@ void expectSameLineWithin (const PlotLine& full, const PlotLine& thin, float pix
 }
 
 /** The benchmarks' curve: a falling slope with a +-1 dB ripple, at any resolution. */
-std::vector<double> smoothSpectrum (int count)
+std::vector<float> smoothSpectrum (int count)
 {
-    std::vector<double> v ((size_t) count);
+    std::vector<float> v ((size_t) count);
     for (int k = 0; k < count; ++k)
     {
         const double hz = juce::jmax (1.0, k * 48000.0 / ((count - 1) * 2.0));
@@ -294,7 +305,7 @@ TEST (PlotLine, LeavesOutOnlyVerticesWithinAQuarterPixelOfTheLineDrawn)
     {
         const char* name;
         const std::vector<float>& x;
-        const std::vector<double>& values;
+        const std::vector<float>& values;
         const unsigned char* mask;
         bool falling;
     };
@@ -370,7 +381,7 @@ TEST (PlotLine, ASmoothCurveDrawsTheVerticesItsShapeNeedsWhateverItsPointCount)
 
     // A straight line of any length: its two ends.
     std::vector<float> x (10000);
-    std::vector<double> values (10000);
+    std::vector<float> values (10000);
     for (size_t k = 0; k < x.size(); ++k)
     {
         x[k] = (float) k / 10000.0f;
@@ -514,7 +525,7 @@ TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
     constexpr int n = 8193;
     const auto x = logAxisPositions (n);
     const auto binHz = [] (int k) { return k * 48000.0 / ((n - 1) * 2.0); };
-    std::vector<double> delay ((size_t) n), unwrapped ((size_t) n), edges ((size_t) n);
+    std::vector<float> delay ((size_t) n), unwrapped ((size_t) n), edges ((size_t) n);
     for (int k = 0; k < n; ++k)
     {
         unwrapped[(size_t) k] = -360.0 * binHz (k) * 0.7e-3;   // 0.7 ms: a wrap every 1.43 kHz, within columns up high
@@ -523,19 +534,22 @@ TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
     }
     for (int k : { 2048, 2050, 4096, 4104, 6144 })   // wraps on either side of the edges too
         edges[(size_t) k] = -175.0;
+    std::vector<float> everyPlace ((size_t) n);   // a wrap every 37 bins: at every place within blocks of sixteen
+    for (int k = 0; k < n; ++k)
+        everyPlace[(size_t) k] = (float) std::remainder (k * 9.73, 360.0);
     auto steppedUnwrapped = unwrapped;   // a step of more than half a turn, as group delay may have
     for (int k = 5000; k < n; ++k)
         steppedUnwrapped[(size_t) k] += 400.0;
     auto beyondInOneBlock = delay;   // values beyond half a turn in the second block only
     for (int k = 2500; k < 2600; ++k)
         beyondInOneBlock[(size_t) k] += 360.0;
-    auto floatJumps = edges;   // half a turn apart only once rounded to floats, inside blocks of eight
-    floatJumps[3003] = 90.0;
-    floatJumps[3004] = -89.99999999999;
-    floatJumps[5011] = -90.0000000001;
-    floatJumps[5012] = 90.0;
-    std::vector<double> farFromZero ((size_t) n, 100000.0);   // unwrapped: 179.997 apart, 180 as floats
-    std::fill (farFromZero.begin() + 3004, farFromZero.end(), 100179.997);
+    auto halfTurns = edges;   // exactly half a turn apart (a wrap), inside blocks of sixteen
+    halfTurns[3003] = 90.0f;
+    halfTurns[3004] = -90.0f;
+    halfTurns[5011] = -90.0f;
+    halfTurns[5012] = 90.0f;
+    std::vector<float> farFromZero ((size_t) n, 100000.0f);   // unwrapped, half a turn apart at a float's coarse steps
+    std::fill (farFromZero.begin() + 3004, farFromZero.end(), 100180.0f);
     std::vector<unsigned char> mask ((size_t) n, 1);
     std::fill (mask.begin() + 2040, mask.begin() + 2060, 0);   // across an edge
     mask[4097] = 0;                                            // the first bin of a block
@@ -545,11 +559,11 @@ TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
         if (random.nextInt (100) == 0)
             mask[(size_t) k] = 0;
 
-    const auto toY = [] (double value) { return (juce::jlimit (-180.0f, 180.0f, (float) value) + 180.0f) / 360.0f; };
+    const auto toY = [] (float value) { return (juce::jlimit (-180.0f, 180.0f, (float) value) + 180.0f) / 360.0f; };
     struct Case
     {
         const char* name;
-        const std::vector<double>& values;
+        const std::vector<float>& values;
         const unsigned char* mask;
         bool wrapped;
         float offset;
@@ -559,10 +573,12 @@ TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
     const Case cases[] = {
         { "a delay: wraps inside columns", delay, nullptr, true, 0.0f, pixel },
         { "wraps at and next to the blocks' edges", edges, nullptr, true, 0.0f, pixel },
+        { "wraps at every place within a block of sixteen", everyPlace, nullptr, true, 0.0f, pixel },
+        { "wraps at every place, finer pixels", everyPlace, nullptr, true, 0.0f, pixel / 8.0f },
         { "values beyond half a turn in one block only", beyondInOneBlock, nullptr, true, 0.0f, pixel },
         { "the phase offset wraps every block", delay, nullptr, true, 30.0f, pixel },
-        { "half a turn only as floats", floatJumps, nullptr, true, 0.0f, pixel },
-        { "half a turn only as floats, far from zero", farFromZero, nullptr, false, 0.0f, pixel },
+        { "exactly half a turn apart", halfTurns, nullptr, true, 0.0f, pixel },
+        { "exactly half a turn apart, far from zero", farFromZero, nullptr, false, 0.0f, pixel },
         { "blanked bins across an edge and after a wrap", edges, mask.data(), true, 0.0f, pixel },
         { "blanked, with an offset", delay, mask.data(), true, -45.0f, pixel },
         { "unwrapped phase: drawn as it is", steppedUnwrapped, nullptr, false, 30.0f, pixel },
@@ -570,22 +586,29 @@ TEST (PlotLine, PhaseCurvesBreakAtTheirWrapsExactlyAsPointByPoint)
     };
     PhaseReducer reducer;
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PlotLine::Curve curve { x.data(), c.values.data(), 1, n, true };
-        curve.mask = c.mask;
-        curve.wantIndex = true;
-        PlotLine reference, reduced;
-        reference.begin (c.pixel);
-        reduced.begin (c.pixel);
-        const auto expected = phasePointByPoint (reference, curve, c.wrapped, c.offset, toY);
-        std::vector<Emitted> got;
-        reducer.reduce (reduced, curve, c.wrapped, c.offset, toY,
-                        [&] (const PlotLine::Point& p, bool isLast) { got.push_back ({ p.index, p.x, p.y, isLast }); });
+        for (bool lookedUp : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.name) + (lookedUp ? ", columns looked up" : ""));
+            PlotLine::Curve curve { x.data(), c.values.data(), 1, n, true };
+            curve.mask = c.mask;
+            curve.wantIndex = true;
+            std::vector<int> columnEnds;
+            if (lookedUp)
+            {
+                PlotLine::findColumnEnds (x.data(), n, c.pixel, columnEnds);
+                curve.columnEnds = columnEnds.data();
+            }
+            PlotLine reference, reduced;
+            reference.begin (c.pixel);
+            reduced.begin (c.pixel);
+            const auto expected = phasePointByPoint (reference, curve, c.wrapped, c.offset, toY);
+            std::vector<Emitted> got;
+            reducer.reduce (reduced, curve, c.wrapped, c.offset, toY,
+                            [&] (const PlotLine::Point& p, bool isLast) { got.push_back ({ p.index, p.x, p.y, isLast }); });
 
-        EXPECT_EQ (reduced.getVertices(), reference.getVertices());
-        EXPECT_EQ (reduced.getStripStarts(), reference.getStripStarts());
-        EXPECT_EQ (got, expected);
-        EXPECT_GE (reference.getStripStarts().size(), c.pixel < 1.0f ? 2u : 1u);
-    }
+            EXPECT_EQ (reduced.getVertices(), reference.getVertices());
+            EXPECT_EQ (reduced.getStripStarts(), reference.getStripStarts());
+            EXPECT_EQ (got, expected);
+            EXPECT_GE (reference.getStripStarts().size(), c.pixel < 1.0f ? 2u : 1u);
+        }
 }

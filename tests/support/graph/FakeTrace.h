@@ -8,7 +8,9 @@
 namespace vantor::test
 {
 /** A trace that answers whatever arrays it is given: y values for every data kind it holds,
-    and one x array (Hz or ms) for all of them. For plots fed exact curves. */
+    and one x array (Hz or ms) for all of them. For plots fed exact curves. It keeps each
+    curve in single precision too, as given, so that a graph reads the same display values
+    from it whether its stamp moved or not. */
 class FakeTrace : public ITrace
 {
 public:
@@ -25,6 +27,7 @@ public:
 
     void setData (int kind, std::vector<double> values)
     {
+        displayData[kind].assign (values.begin(), values.end());
         data[kind] = std::move (values);
         stamp = newPlotStamp();
     }
@@ -44,6 +47,12 @@ public:
     {
         auto found = data.find (kind);
         count = found != data.end() ? (int) found->second.size() : 0;
+        return count > 0 ? found->second.data() : nullptr;
+    }
+    const float* getDisplayData (int kind, int& count, bool) override
+    {
+        auto found = displayData.find (kind);
+        count = found != displayData.end() ? (int) found->second.size() : 0;
         return count > 0 ? found->second.data() : nullptr;
     }
     const float* getArray (int, int& count) override
@@ -69,6 +78,7 @@ public:
 
 private:
     std::map<int, std::vector<double>> data;
+    std::map<int, std::vector<float>> displayData;
     std::vector<float> xs;
     float sampleRate = 48000.0f;
     juce::uint64 stamp = newPlotStamp();

@@ -289,3 +289,44 @@ TEST (CTraceResponse, MagnitudeIsMadeOncePerDataButFollowsWeightingAndSmoothingA
     EXPECT_NEAR (magnitudeAt (50), 20.0 * std::log10 (0.5), 1e-6);
     EXPECT_FALSE (stamp.moved());
 }
+
+TEST (CTraceResponse, DisplayDataIsThePlotDataAsFloatsMadeAgainOnlyWhenThatChanges)
+{
+    // Graphs read a curve's single-precision copy every frame: the same values as floats, the
+    // same array while nothing changed, the new values as soon as the data or a setting did.
+    constexpr int size = 1024;
+    CTraceResponse trace ("1:ResponseTrace", "Step");
+    int count = 5;
+    EXPECT_EQ (trace.getDisplayData (ITrace::magnitudeData, count, false), nullptr) << "no data yet";
+    EXPECT_EQ (count, 0);
+    trace.setDataSet (makeResponseSet (48000.0f, size, pureDelay (48000.0f, size, 20.0)));
+
+    const auto expectFloatsOf = [&] (int kind, bool raw)
+    {
+        int plotCount = 0, displayCount = 0;
+        const double* plot = trace.getPlotData (kind, plotCount, raw);
+        const float* display = trace.getDisplayData (kind, displayCount, raw);
+        ASSERT_NE (display, nullptr);
+        ASSERT_EQ (displayCount, plotCount);
+        for (int k = 0; k < plotCount; ++k)
+            ASSERT_EQ (display[k], (float) plot[k]) << "kind " << kind << " bin " << k;
+    };
+    for (int kind : { (int) ITrace::magnitudeData, (int) ITrace::phaseData, (int) ITrace::unwrappedPhaseData })
+        expectFloatsOf (kind, false);
+    expectFloatsOf (ITrace::magnitudeData, true);
+    EXPECT_EQ (trace.getDisplayData (ITrace::coherenceData, count, false), nullptr) << "not averaged";
+    EXPECT_EQ (count, 0);
+
+    const float* first = trace.getDisplayData (ITrace::magnitudeData, count, false);
+    EXPECT_EQ (trace.getDisplayData (ITrace::magnitudeData, count, false), first) << "kept while nothing changed";
+
+    trace.setWeighting (std::make_unique<CWeightingA>());
+    expectFloatsOf (ITrace::magnitudeData, false);
+    const float f = 50 * 48000.0f / size;
+    EXPECT_NEAR (trace.getDisplayData (ITrace::magnitudeData, count, false)[50], 20.0 * std::log10 (CWeightingA::response (f)), 1e-4);
+
+    trace.setDataSet (makeResponseSet (48000.0f, size, [] (int) { return std::complex<double> (0.5, 0.0); }));
+    expectFloatsOf (ITrace::phaseData, false);
+    EXPECT_NEAR (trace.getDisplayData (ITrace::magnitudeData, count, false)[50],
+                 20.0 * std::log10 (0.5) + 20.0 * std::log10 (CWeightingA::response (f)), 1e-4) << "the new data set";
+}
