@@ -150,8 +150,25 @@ protected:
         return false;
     }
 
-    /** The centre of a shown plot of the active view in the graph's pixels (y down). */
+    /** The centre of a shown plot of the active view in the graph's pixels (y down), once two
+        frames have laid it out in the same place: a new layout settles over the first frames,
+        and a click where a plot was at first can land on an axis (which resets the zoom). */
     static juce::Point<int> centreOfPlot (CGraph& graph, const juce::String& plotName)
+    {
+        auto centre = centreOfPlotNow (graph, plotName);
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 5000; juce::Time::getMillisecondCounter() < deadline;)
+        {
+            const int frame = graph.getFrameCount();
+            runMessageLoopUntil ([&] { return graph.getFrameCount() >= frame + 2; }, 1000);
+            const auto now = centreOfPlotNow (graph, plotName);
+            if (now == centre && ! now.isOrigin())
+                return now;
+            centre = now;
+        }
+        return centre;
+    }
+
+    static juce::Point<int> centreOfPlotNow (CGraph& graph, const juce::String& plotName)
     {
         const ActiveGraphViewLock view (graph);
         auto* plot = view ? view->findPlot (plotName) : nullptr;
