@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/ClientSession.h"
-#include "api/ui/ConnectionController.h"
+#include "ui/api/ConnectionController.h"
 #include "app/AppModel.h"
 #include "app/CLookAndFeel.h"
 #include "app/ColorSchemeController.h"
@@ -10,10 +10,10 @@
 #include "app/IUpdateController.h"
 #include "app/TimerProxy.h"
 #include "audio/CDAMgr.h"
-#include "audio/ui/IInputMeterWindow.h"
+#include "ui/audio/IInputMeterWindow.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/SPLHistoryController.h"
-#include "spl/ui/BroadbandMeterController.h"
+#include "ui/spl/SPLHistoryController.h"
+#include "ui/spl/BroadbandMeterController.h"
 #include "ui/configurator/Configurator.h"
 #include "ui/configurator/ConfiguratorController.h"
 #include "ui/controlbar/commands/CommandBarController.h"

@@ -4,7 +4,7 @@
 #include "App.h"
 
 #include "AboutWindow.h"
-#include "audio/ui/CCalibrationDlg.h"
+#include "ui/audio/CCalibrationDlg.h"
 #include "data/CDataMgr.h"
 #include "graph/ActiveGraphViewLock.h"
 #include "graph/CGraph.h"

@@ -6,7 +6,7 @@
 
 #include "FakeSplEngine.h"
 
-#include "spl/ui/BroadbandMeterReadoutComponent.h"
+#include "ui/spl/BroadbandMeterReadoutComponent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 //
 //   Xvfb :99 -screen 0 1600x1000x24 & DISPLAY=:99 LIBGL_ALWAYS_SOFTWARE=1 build-release/bin/vantor_bench_spl_ui
 
-#include "spl/ui/SPLHistoryAnalysisComponent.h"
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryAnalysisComponent.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "ConnectionController.h"
 
-#include "api/ui/ConnectionDialogContentComponent.h"
-#include "api/ui/ReconnectionAgent.h"
-#include "api/ui/WindowSelectionDialogContentComponent.h"
+#include "ui/api/ConnectionDialogContentComponent.h"
+#include "ui/api/ReconnectionAgent.h"
+#include "ui/api/WindowSelectionDialogContentComponent.h"
 
 ConnectionController::ConnectionController (int applicationMode, Listener& listenerToTell)
     : mode (applicationMode), listener (listenerToTell)

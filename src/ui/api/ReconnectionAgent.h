@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ui/IConnectionController.h"
+#include "ui/api/IConnectionController.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "audio/ui/AlertingComboBox.h"
+#include "ui/audio/AlertingComboBox.h"
 
 AlertingComboBox::AlertingComboBox (const juce::String& componentName)
     : juce::ComboBox (componentName)

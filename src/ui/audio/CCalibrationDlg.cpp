@@ -1,4 +1,4 @@
-#include "audio/ui/CCalibrationDlg.h"
+#include "ui/audio/CCalibrationDlg.h"
 
 #include "app/Localiser.h"
 #include "app/Numbers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/ui/AlertingComboBox.h"
-#include "audio/ui/LookAndFeelSliderOld.h"
+#include "ui/audio/AlertingComboBox.h"
+#include "ui/audio/LookAndFeelSliderOld.h"
 #include "engine/CSoundLevelSPL.h"
 #include "engine/ISoundLevelListener.h"
 #include "ui/configurator/CNewMicDlg.h"

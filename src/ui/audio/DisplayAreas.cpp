@@ -1,4 +1,4 @@
-#include "audio/ui/DisplayAreas.h"
+#include "ui/audio/DisplayAreas.h"
 
 namespace
 {

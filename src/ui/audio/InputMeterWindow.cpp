@@ -1,6 +1,6 @@
-#include "audio/ui/InputMeterWindow.h"
+#include "ui/audio/InputMeterWindow.h"
 
-#include "audio/ui/DisplayAreas.h"
+#include "ui/audio/DisplayAreas.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/IInputMetersModel.h"
-#include "audio/ui/IInputMeterWindow.h"
-#include "audio/ui/MeterArrayViewport.h"
+#include "ui/audio/IInputMeterWindow.h"
+#include "ui/audio/MeterArrayViewport.h"
 
 /** The "Input Meters" window: the meter array in a viewport, on the display where the
     input-meters model places it.

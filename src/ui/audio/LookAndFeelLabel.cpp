@@ -1,4 +1,4 @@
-#include "audio/ui/LookAndFeelLabel.h"
+#include "ui/audio/LookAndFeelLabel.h"
 
 void LookAndFeelLabel::drawLabel (juce::Graphics& g, juce::Label& label)
 {

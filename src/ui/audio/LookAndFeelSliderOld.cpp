@@ -1,4 +1,4 @@
-#include "audio/ui/LookAndFeelSliderOld.h"
+#include "ui/audio/LookAndFeelSliderOld.h"
 
 #include "ui/controlbar/LookAndFeelSlider.h"
 

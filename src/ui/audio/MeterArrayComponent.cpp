@@ -1,4 +1,4 @@
-#include "audio/ui/MeterArrayComponent.h"
+#include "ui/audio/MeterArrayComponent.h"
 
 #include "audio/CDAMgr.h"
 #include "audio/IIODevice.h"

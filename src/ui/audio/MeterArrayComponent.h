@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ChangeMessageHub.h"
-#include "audio/ui/MeterComponent.h"
+#include "ui/audio/MeterComponent.h"
 #include "ui/configurator/MeterLevelProxy.h"
 #include "ui/widgets/IIconFactory.h"
 

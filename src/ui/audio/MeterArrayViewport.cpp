@@ -1,4 +1,4 @@
-#include "audio/ui/MeterArrayViewport.h"
+#include "ui/audio/MeterArrayViewport.h"
 
 void MeterArrayViewport::resized()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/ui/MeterArrayComponent.h"
+#include "ui/audio/MeterArrayComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

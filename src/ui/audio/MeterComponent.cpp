@@ -1,4 +1,4 @@
-#include "audio/ui/MeterComponent.h"
+#include "ui/audio/MeterComponent.h"
 
 namespace
 {

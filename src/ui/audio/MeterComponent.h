@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/ui/LookAndFeelLabel.h"
+#include "ui/audio/LookAndFeelLabel.h"
 #include "ui/controlbar/LookAndFeelSlider.h"
 #include "ui/widgets/CMeterCtrl.h"
 

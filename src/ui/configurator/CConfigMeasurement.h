@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/DirectionButton.h"
+#include "ui/widgets/DirectionButton.h"
 #include "ui/configurator/ConfigMeasurementGroupTable.h"
 #include "ui/configurator/ConfigMeasurementSettings.h"
 #include "ui/configurator/ConfigMeasurementTree.h"

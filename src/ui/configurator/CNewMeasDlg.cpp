@@ -7,7 +7,7 @@
 #include "data/CMeasurementLive.h"
 #include "data/MeasurementGroup.h"
 #include "data/SourceRecord.h"
-#include "spl/widgets/ComboBoxEx.h"
+#include "ui/widgets/ComboBoxEx.h"
 #include "ui/configurator/MeasurementCreator.h"
 #include "ui/configurator/MeasurementNameComboBox.h"
 #include "ui/widgets/BubbleMessage.h"

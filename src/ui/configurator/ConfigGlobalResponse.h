@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/ComboBoxEx.h"
+#include "ui/widgets/ComboBoxEx.h"
 
 /** "Global TF Settings": the analysis settings of every transfer function that follows the
     global values (FFT size with "MTW", averaging, magnitude-averaging type, phase and

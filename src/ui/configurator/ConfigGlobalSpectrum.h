@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/ComboBoxEx.h"
+#include "ui/widgets/ComboBoxEx.h"
 
 /** "Global Spectrum Settings": FFT size (no "MTW"), banding, averaging and weighting of every
     spectrum that follows the global values; a change goes to the data manager at once

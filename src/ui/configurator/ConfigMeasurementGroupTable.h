@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TimerProxy.h"
-#include "spl/widgets/DirectionButton.h"
+#include "ui/widgets/DirectionButton.h"
 #include "ui/configurator/ConfigMeasurementSettings.h"
 #include "ui/configurator/IMeasurementCreator.h"
 

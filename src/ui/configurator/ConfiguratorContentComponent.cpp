@@ -1,7 +1,7 @@
 #include "ui/configurator/ConfiguratorContentComponent.h"
 
-#include "spl/widgets/BroadbandMeterSPLLogConfigDialog.h"
-#include "spl/widgets/IRefreshable.h"
+#include "ui/widgets/BroadbandMeterSPLLogConfigDialog.h"
+#include "ui/widgets/IRefreshable.h"
 #include "ui/configurator/Configurator.h"
 
 ConfiguratorContentComponent::ConfiguratorContentComponent (IWindowController& windowController,

@@ -1,6 +1,6 @@
 #include "ui/configurator/ContributorsListBox.h"
 
-#include "spl/widgets/CheckBoxContainer.h"
+#include "ui/widgets/CheckBoxContainer.h"
 
 ContributorsListBox::ContributorsListBox (const juce::StringArray& candidateNames)
     : juce::ListBox ("ListOfContributors"),

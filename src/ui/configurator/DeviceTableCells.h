@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/CellContainerComponent.h"
+#include "ui/widgets/CellContainerComponent.h"
 #include "traces/CGridToggleBtn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/ComboBoxEx.h"
+#include "ui/widgets/ComboBoxEx.h"
 
 #include <functional>
 

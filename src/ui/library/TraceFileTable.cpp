@@ -1,6 +1,6 @@
 #include "ui/library/TraceFileTable.h"
 
-#include "spl/widgets/CheckBoxContainer.h"
+#include "ui/widgets/CheckBoxContainer.h"
 #include "traces/CTraceFile.h"
 #include "traces/CTraceInfo.h"
 #include "ui/widgets/IIconFactory.h"

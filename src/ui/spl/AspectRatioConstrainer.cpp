@@ -1,4 +1,4 @@
-#include "spl/ui/AspectRatioConstrainer.h"
+#include "ui/spl/AspectRatioConstrainer.h"
 
 AspectRatioConstrainer::AspectRatioConstrainer (juce::ResizableWindow& w) : border (w.getContentComponentBorder()), window (w)
 {

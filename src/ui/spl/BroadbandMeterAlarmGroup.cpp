@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterAlarmGroup.h"
+#include "ui/spl/BroadbandMeterAlarmGroup.h"
 
 #include "spl/ISPLMetric.h"
 

@@ -2,8 +2,8 @@
 
 #include "spl/BroadbandMeterIController.h"
 #include "spl/ISPLAlarm.h"
-#include "spl/widgets/GrayingTextEditor.h"
-#include "spl/widgets/SPLTypeComboBox.h"
+#include "ui/widgets/GrayingTextEditor.h"
+#include "ui/widgets/SPLTypeComboBox.h"
 
 namespace BroadbandMeter
 {

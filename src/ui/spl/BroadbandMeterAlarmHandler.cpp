@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterAlarmHandler.h"
+#include "ui/spl/BroadbandMeterAlarmHandler.h"
 
 namespace BroadbandMeter
 {

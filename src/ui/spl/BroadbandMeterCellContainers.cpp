@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterCellContainers.h"
+#include "ui/spl/BroadbandMeterCellContainers.h"
 
 namespace BroadbandMeter
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "spl/ISPLEngine.h"
-#include "spl/widgets/CellContainerComponent.h"
-#include "spl/widgets/SPLTypeComboBox.h"
+#include "ui/widgets/CellContainerComponent.h"
+#include "ui/widgets/SPLTypeComboBox.h"
 
 namespace BroadbandMeter
 {

@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterController.h"
+#include "ui/spl/BroadbandMeterController.h"
 
 #include "app/XmlChildWriter.h"
 #include "audio/SignalGeneratorEngine.h"

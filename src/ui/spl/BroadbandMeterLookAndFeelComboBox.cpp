@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterLookAndFeelComboBox.h"
+#include "ui/spl/BroadbandMeterLookAndFeelComboBox.h"
 
 namespace BroadbandMeter
 {

@@ -1,6 +1,6 @@
-#include "spl/ui/BroadbandMeterMamComponent.h"
+#include "ui/spl/BroadbandMeterMamComponent.h"
 
-#include "spl/widgets/LeqBufferText.h"
+#include "ui/widgets/LeqBufferText.h"
 #include "ui/widgets/IIconFactory.h"
 
 namespace BroadbandMeter

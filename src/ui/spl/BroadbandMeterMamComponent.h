@@ -1,13 +1,13 @@
 #pragma once
 
 #include "spl/BroadbandMeterIMamModel.h"
-#include "spl/ui/BroadbandMeterIMamComponent.h"
-#include "spl/ui/BroadbandMeterLookAndFeelComboBox.h"
-#include "spl/ui/BroadbandMeterMamMeter.h"
-#include "spl/widgets/BubbleMessageTrigger.h"
-#include "spl/widgets/ComboBoxWithItemValue.h"
-#include "spl/widgets/FrameDecorator.h"
-#include "spl/widgets/FullnessComponent.h"
+#include "ui/spl/BroadbandMeterIMamComponent.h"
+#include "ui/spl/BroadbandMeterLookAndFeelComboBox.h"
+#include "ui/spl/BroadbandMeterMamMeter.h"
+#include "ui/widgets/BubbleMessageTrigger.h"
+#include "ui/widgets/ComboBoxWithItemValue.h"
+#include "ui/widgets/FrameDecorator.h"
+#include "ui/widgets/FullnessComponent.h"
 #include "ui/widgets/ITintableDrawable.h"
 
 namespace BroadbandMeter

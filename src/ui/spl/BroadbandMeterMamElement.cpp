@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterMamElement.h"
+#include "ui/spl/BroadbandMeterMamElement.h"
 
 namespace BroadbandMeter
 {

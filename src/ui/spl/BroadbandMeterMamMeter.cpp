@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterMamMeter.h"
+#include "ui/spl/BroadbandMeterMamMeter.h"
 
 namespace BroadbandMeter
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/BroadbandMeterMamElement.h"
+#include "ui/spl/BroadbandMeterMamElement.h"
 
 namespace BroadbandMeter
 {

@@ -1,6 +1,6 @@
-#include "spl/ui/BroadbandMeterMaximumLevel.h"
+#include "ui/spl/BroadbandMeterMaximumLevel.h"
 
-#include "spl/ui/BroadbandMeterLimitColours.h"
+#include "ui/spl/BroadbandMeterLimitColours.h"
 
 namespace BroadbandMeter
 {

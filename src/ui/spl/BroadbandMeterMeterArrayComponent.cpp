@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterMeterArrayComponent.h"
+#include "ui/spl/BroadbandMeterMeterArrayComponent.h"
 
 #include "spl/ISPLMeterModel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "spl/BroadbandMeterIController.h"
-#include "spl/ui/BroadbandMeterReadoutComponent.h"
+#include "ui/spl/BroadbandMeterReadoutComponent.h"
 
 namespace BroadbandMeter
 {

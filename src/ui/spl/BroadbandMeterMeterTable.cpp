@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterMeterTable.h"
+#include "ui/spl/BroadbandMeterMeterTable.h"
 
 #include "ui/widgets/BubbleMessage.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spl/ui/BroadbandMeterIMeterTable.h"
-#include "spl/ui/BroadbandMeterTableList.h"
-#include "spl/widgets/DirectionButton.h"
+#include "ui/spl/BroadbandMeterIMeterTable.h"
+#include "ui/spl/BroadbandMeterTableList.h"
+#include "ui/widgets/DirectionButton.h"
 
 namespace BroadbandMeter
 {

@@ -1,6 +1,6 @@
-#include "spl/ui/BroadbandMeterOptions.h"
+#include "ui/spl/BroadbandMeterOptions.h"
 
-#include "spl/widgets/BroadbandMeterSPLLogConfigDialog.h"
+#include "ui/widgets/BroadbandMeterSPLLogConfigDialog.h"
 #include "ui/widgets/BubbleMessage.h"
 
 namespace BroadbandMeter

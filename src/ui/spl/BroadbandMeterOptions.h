@@ -1,13 +1,13 @@
 #pragma once
 
 #include "spl/BroadbandMeterIController.h"
-#include "spl/ui/BroadbandMeterAlarmGroup.h"
-#include "spl/ui/BroadbandMeterMeterTable.h"
-#include "spl/widgets/ComboBoxEx.h"
-#include "spl/widgets/FloatFilter.h"
-#include "spl/widgets/GrayingTextEditor.h"
-#include "spl/widgets/IRefreshable.h"
-#include "spl/widgets/LeftTruncatingLabel.h"
+#include "ui/spl/BroadbandMeterAlarmGroup.h"
+#include "ui/spl/BroadbandMeterMeterTable.h"
+#include "ui/widgets/ComboBoxEx.h"
+#include "ui/widgets/FloatFilter.h"
+#include "ui/widgets/GrayingTextEditor.h"
+#include "ui/widgets/IRefreshable.h"
+#include "ui/widgets/LeftTruncatingLabel.h"
 
 #include <memory>
 

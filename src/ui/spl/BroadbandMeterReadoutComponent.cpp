@@ -1,8 +1,8 @@
-#include "spl/ui/BroadbandMeterReadoutComponent.h"
+#include "ui/spl/BroadbandMeterReadoutComponent.h"
 
-#include "spl/ui/BroadbandMeterLimitColours.h"
-#include "spl/widgets/LeqBufferText.h"
-#include "spl/widgets/SchemeColour.h"
+#include "ui/spl/BroadbandMeterLimitColours.h"
+#include "ui/widgets/LeqBufferText.h"
+#include "ui/widgets/SchemeColour.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 #include "spl/BroadbandMeterDeviceData.h"
 #include "spl/BroadbandMeterDeviceDataArray.h"
 #include "spl/ISPLEngine.h"
-#include "spl/ui/BroadbandMeterLookAndFeelComboBox.h"
-#include "spl/ui/BroadbandMeterMaximumLevel.h"
-#include "spl/widgets/BubbleMessageTrigger.h"
-#include "spl/widgets/FrameDecorator.h"
-#include "spl/widgets/FullnessComponent.h"
-#include "spl/widgets/SPLTypeComboBox.h"
+#include "ui/spl/BroadbandMeterLookAndFeelComboBox.h"
+#include "ui/spl/BroadbandMeterMaximumLevel.h"
+#include "ui/widgets/BubbleMessageTrigger.h"
+#include "ui/widgets/FrameDecorator.h"
+#include "ui/widgets/FullnessComponent.h"
+#include "ui/widgets/SPLTypeComboBox.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterTableList.h"
+#include "ui/spl/BroadbandMeterTableList.h"
 
 namespace BroadbandMeter
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "spl/BroadbandMeterIController.h"
-#include "spl/ui/BroadbandMeterCellContainers.h"
-#include "spl/ui/BroadbandMeterTableTextEditor.h"
+#include "ui/spl/BroadbandMeterCellContainers.h"
+#include "ui/spl/BroadbandMeterTableTextEditor.h"
 
 namespace BroadbandMeter
 {

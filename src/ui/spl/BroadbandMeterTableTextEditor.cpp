@@ -1,4 +1,4 @@
-#include "spl/ui/BroadbandMeterTableTextEditor.h"
+#include "ui/spl/BroadbandMeterTableTextEditor.h"
 
 namespace BroadbandMeter
 {

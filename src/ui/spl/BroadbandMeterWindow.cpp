@@ -1,7 +1,7 @@
-#include "spl/ui/BroadbandMeterWindow.h"
+#include "ui/spl/BroadbandMeterWindow.h"
 
 #include "spl/ISPLMeterModel.h"
-#include "spl/ui/BroadbandMeterOptions.h"
+#include "ui/spl/BroadbandMeterOptions.h"
 #include "ui/widgets/IIconFactory.h"
 
 namespace BroadbandMeter

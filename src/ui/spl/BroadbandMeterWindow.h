@@ -2,11 +2,11 @@
 
 #include "spl/BroadbandMeterIController.h"
 #include "spl/BroadbandMeterMamModel.h"
-#include "spl/ui/AspectRatioConstrainer.h"
-#include "spl/ui/BroadbandMeterAlarmHandler.h"
-#include "spl/ui/BroadbandMeterController.h"
-#include "spl/ui/BroadbandMeterMamComponent.h"
-#include "spl/ui/BroadbandMeterMeterArrayComponent.h"
+#include "ui/spl/AspectRatioConstrainer.h"
+#include "ui/spl/BroadbandMeterAlarmHandler.h"
+#include "ui/spl/BroadbandMeterController.h"
+#include "ui/spl/BroadbandMeterMamComponent.h"
+#include "ui/spl/BroadbandMeterMeterArrayComponent.h"
 
 namespace BroadbandMeter
 {

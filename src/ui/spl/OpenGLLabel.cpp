@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLLabel.h"
+#include "ui/spl/OpenGLLabel.h"
 
 using namespace juce::gl;
 

@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLPath.h"
+#include "ui/spl/OpenGLPath.h"
 
 using namespace juce::gl;
 

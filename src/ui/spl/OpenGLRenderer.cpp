@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLRenderer.h"
+#include "ui/spl/OpenGLRenderer.h"
 
 using namespace juce::gl;
 

@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLShader.h"
+#include "ui/spl/OpenGLShader.h"
 
 #include <algorithm>
 

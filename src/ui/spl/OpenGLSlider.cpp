@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLSlider.h"
+#include "ui/spl/OpenGLSlider.h"
 
 using namespace juce::gl;
 

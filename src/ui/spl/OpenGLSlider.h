@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/OpenGLRenderer.h"
+#include "ui/spl/OpenGLRenderer.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/OpenGLTextButton.h"
+#include "ui/spl/OpenGLTextButton.h"
 
 namespace OpenGL
 {

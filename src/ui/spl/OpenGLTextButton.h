@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/OpenGLLabel.h"
+#include "ui/spl/OpenGLLabel.h"
 
 namespace OpenGL
 {

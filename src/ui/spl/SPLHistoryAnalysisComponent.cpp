@@ -1,6 +1,6 @@
-#include "spl/ui/SPLHistoryAnalysisComponent.h"
+#include "ui/spl/SPLHistoryAnalysisComponent.h"
 
-#include "spl/ui/SPLHistoryLevelStatistics.h"
+#include "ui/spl/SPLHistoryLevelStatistics.h"
 
 #include <algorithm>
 

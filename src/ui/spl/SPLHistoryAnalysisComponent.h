@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spl/ui/SPLHistoryDataSource.h"
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryDataSource.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryAnnotationDialogWindow.h"
+#include "ui/spl/SPLHistoryAnnotationDialogWindow.h"
 
 namespace SPLHistory
 {

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryBackgroundDecorator.h"
+#include "ui/spl/SPLHistoryBackgroundDecorator.h"
 
 namespace SPLHistory
 {

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryCoalescedPath.h"
+#include "ui/spl/SPLHistoryCoalescedPath.h"
 
 #include <algorithm>
 

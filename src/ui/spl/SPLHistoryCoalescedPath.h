@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spl/ui/OpenGLPath.h"
-#include "spl/ui/SPLHistoryDataSource.h"
+#include "ui/spl/OpenGLPath.h"
+#include "ui/spl/SPLHistoryDataSource.h"
 
 namespace SPLHistory
 {

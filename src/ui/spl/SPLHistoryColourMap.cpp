@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryColourMap.h"
+#include "ui/spl/SPLHistoryColourMap.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryContentComponent.h"
+#include "ui/spl/SPLHistoryContentComponent.h"
 
 #include "app/VantorConstants.h"
 #include "spl/ISPLMetric.h"

@@ -1,6 +1,6 @@
-#include "spl/ui/SPLHistoryController.h"
+#include "ui/spl/SPLHistoryController.h"
 
-#include "spl/ui/SPLHistoryWindow.h"
+#include "ui/spl/SPLHistoryWindow.h"
 
 namespace SPLHistory
 {

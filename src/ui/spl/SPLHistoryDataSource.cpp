@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryDataSource.h"
+#include "ui/spl/SPLHistoryDataSource.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryDataSourceArray.h"
+#include "ui/spl/SPLHistoryDataSourceArray.h"
 
 #include <algorithm>
 

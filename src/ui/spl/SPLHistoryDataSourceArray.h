@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/SPLHistoryDataSource.h"
+#include "ui/spl/SPLHistoryDataSource.h"
 
 namespace SPLHistory
 {

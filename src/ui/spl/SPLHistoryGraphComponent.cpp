@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryGraphComponent.h"
+#include "ui/spl/SPLHistoryGraphComponent.h"
 
 namespace SPLHistory
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IModeledObject.h"
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 #include "ui/widgets/IGraphModel.h"
 
 namespace SPLHistory

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryIndicators.h"
+#include "ui/spl/SPLHistoryIndicators.h"
 
 namespace SPLHistory
 {

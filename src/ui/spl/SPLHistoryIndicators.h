@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/OpenGLPath.h"
+#include "ui/spl/OpenGLPath.h"
 
 namespace SPLHistory
 {

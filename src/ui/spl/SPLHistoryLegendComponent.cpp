@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryLegendComponent.h"
+#include "ui/spl/SPLHistoryLegendComponent.h"
 
 namespace SPLHistory
 {

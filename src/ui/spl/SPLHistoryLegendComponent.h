@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/SPLHistoryLegendItem.h"
+#include "ui/spl/SPLHistoryLegendItem.h"
 #include "ui/widgets/IIconFactory.h"
 
 namespace SPLHistory

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryLegendItem.h"
+#include "ui/spl/SPLHistoryLegendItem.h"
 
 namespace SPLHistory
 {

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryLevelStatistics.h"
+#include "ui/spl/SPLHistoryLevelStatistics.h"
 
 #include <algorithm>
 #include <cmath>

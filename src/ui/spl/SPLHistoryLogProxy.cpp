@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryLogProxy.h"
+#include "ui/spl/SPLHistoryLogProxy.h"
 
 #include <algorithm>
 #include <limits>

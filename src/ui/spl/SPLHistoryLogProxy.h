@@ -2,9 +2,9 @@
 
 #include "spl/ISPLEngine.h"
 #include "spl/ISPLLogger.h"
-#include "spl/ui/SPLHistoryColourMap.h"
-#include "spl/ui/SPLHistoryDataSource.h"
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryColourMap.h"
+#include "ui/spl/SPLHistoryDataSource.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 
-#include "spl/widgets/BubbleMessages.h"
+#include "ui/widgets/BubbleMessages.h"
 
 #include <locale>
 #include <sstream>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "spl/ui/OpenGLLabel.h"
-#include "spl/ui/OpenGLShader.h"
-#include "spl/ui/OpenGLTextButton.h"
-#include "spl/ui/SPLHistoryCoalescedPath.h"
-#include "spl/ui/SPLHistoryDataSourceArray.h"
-#include "spl/ui/SPLHistoryIndicators.h"
-#include "spl/ui/SPLHistoryTimeWindow.h"
+#include "ui/spl/OpenGLLabel.h"
+#include "ui/spl/OpenGLShader.h"
+#include "ui/spl/OpenGLTextButton.h"
+#include "ui/spl/SPLHistoryCoalescedPath.h"
+#include "ui/spl/SPLHistoryDataSourceArray.h"
+#include "ui/spl/SPLHistoryIndicators.h"
+#include "ui/spl/SPLHistoryTimeWindow.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

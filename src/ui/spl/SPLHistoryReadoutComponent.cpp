@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryReadoutComponent.h"
+#include "ui/spl/SPLHistoryReadoutComponent.h"
 
 namespace SPLHistory
 {

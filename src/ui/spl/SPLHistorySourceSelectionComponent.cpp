@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistorySourceSelectionComponent.h"
+#include "ui/spl/SPLHistorySourceSelectionComponent.h"
 
 #include "data/CDataMgr.h"
 #include "spl/SourceLookup.h"

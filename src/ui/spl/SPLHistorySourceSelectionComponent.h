@@ -1,7 +1,7 @@
 #pragma once
 
 #include "spl/ISPLLogger.h"
-#include "spl/widgets/LeftTruncatingLabel.h"
+#include "ui/widgets/LeftTruncatingLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

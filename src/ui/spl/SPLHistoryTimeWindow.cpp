@@ -1,6 +1,6 @@
-#include "spl/ui/SPLHistoryTimeWindow.h"
+#include "ui/spl/SPLHistoryTimeWindow.h"
 
-#include "spl/ui/OpenGLShader.h"
+#include "ui/spl/OpenGLShader.h"
 
 #include <algorithm>
 

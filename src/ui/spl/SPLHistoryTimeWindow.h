@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/OpenGLSlider.h"
+#include "ui/spl/OpenGLSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "spl/ui/SPLHistoryWindow.h"
+#include "ui/spl/SPLHistoryWindow.h"
 
 namespace SPLHistory
 {

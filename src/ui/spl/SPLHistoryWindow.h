@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/SPLHistoryContentComponent.h"
+#include "ui/spl/SPLHistoryContentComponent.h"
 
 namespace SPLHistory
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/BroadbandMeterSPLLogConfigDialog.h"
+#include "ui/widgets/BroadbandMeterSPLLogConfigDialog.h"
 
 namespace BroadbandMeter
 {

@@ -1,6 +1,6 @@
-#include "spl/widgets/BubbleMessageTrigger.h"
+#include "ui/widgets/BubbleMessageTrigger.h"
 
-#include "spl/widgets/BubbleMessages.h"
+#include "ui/widgets/BubbleMessages.h"
 
 BubbleMessageTrigger::BubbleMessageTrigger (Delegate& d) : juce::Component ("BubbleMessageTrigger"), delegate (d)
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/BubbleMessages.h"
+#include "ui/widgets/BubbleMessages.h"
 
 juce::BubbleMessageComponent* createBubbleMessage (const juce::String& text, int milliseconds, int placement,
                                                    bool deleteAfterUse, juce::Rectangle<int> screenArea)

@@ -1,4 +1,4 @@
-#include "spl/widgets/CellContainerComponent.h"
+#include "ui/widgets/CellContainerComponent.h"
 
 CellContainerComponent::CellContainerComponent (std::unique_ptr<juce::Component> c) : contained (std::move (c))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/widgets/CellContainerComponent.h"
+#include "ui/widgets/CellContainerComponent.h"
 
 /** A table cell holding one tick box of the given name; the cell owns the box. Used by the
     contributor lists of the configuration dialogs and the trace file table of the library. */

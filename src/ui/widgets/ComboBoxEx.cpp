@@ -1,4 +1,4 @@
-#include "spl/widgets/ComboBoxEx.h"
+#include "ui/widgets/ComboBoxEx.h"
 
 void setComboSelectionByText (juce::ComboBox& box, const juce::String& text, juce::NotificationType notification)
 {

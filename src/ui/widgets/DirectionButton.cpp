@@ -1,4 +1,4 @@
-#include "spl/widgets/DirectionButton.h"
+#include "ui/widgets/DirectionButton.h"
 
 DirectionButton::DirectionButton (Direction d) : juce::ImageButton (juce::String()), direction (d)
 {

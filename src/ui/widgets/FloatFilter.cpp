@@ -1,4 +1,4 @@
-#include "spl/widgets/FloatFilter.h"
+#include "ui/widgets/FloatFilter.h"
 
 juce::String FloatFilter::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
 {

@@ -1,6 +1,6 @@
-#include "spl/widgets/FrameDecorator.h"
+#include "ui/widgets/FrameDecorator.h"
 
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/SchemeColour.h"
 
 FrameDecorator::FrameDecorator (juce::Component& component) : decorated (component)
 {

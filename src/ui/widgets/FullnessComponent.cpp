@@ -1,6 +1,6 @@
-#include "spl/widgets/FullnessComponent.h"
+#include "ui/widgets/FullnessComponent.h"
 
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/SchemeColour.h"
 
 FullnessComponent::FullnessComponent()
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/GrayingTextEditor.h"
+#include "ui/widgets/GrayingTextEditor.h"
 
 void GrayingTextEditor::enablementChanged()
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/LeftTruncatingLabel.h"
+#include "ui/widgets/LeftTruncatingLabel.h"
 
 void LeftTruncatingLabel::setFullText (const juce::String& text)
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/LeqBufferText.h"
+#include "ui/widgets/LeqBufferText.h"
 
 juce::String leqBufferText (int minutes, int fillPercent)
 {

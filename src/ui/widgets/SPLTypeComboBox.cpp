@@ -1,4 +1,4 @@
-#include "spl/widgets/SPLTypeComboBox.h"
+#include "ui/widgets/SPLTypeComboBox.h"
 
 SPLTypeComboBox::SPLTypeComboBox (ISPLEngine& e) : juce::ComboBox ("SPL Type"), engine (e)
 {

@@ -1,4 +1,4 @@
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/SchemeColour.h"
 
 juce::Colour findSchemeColour (int colourId, juce::uint32 darkSchemeValue)
 {

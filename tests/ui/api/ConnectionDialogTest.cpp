@@ -9,9 +9,9 @@
 #include "XDriver.h"
 
 #include "api/CAPIMgr.h"
-#include "api/ui/ConnectionController.h"
-#include "api/ui/ConnectionDialogContentComponent.h"
-#include "api/ui/WindowSelectionDialogContentComponent.h"
+#include "ui/api/ConnectionController.h"
+#include "ui/api/ConnectionDialogContentComponent.h"
+#include "ui/api/WindowSelectionDialogContentComponent.h"
 #include "ui/widgets/InputPrompt.h"
 
 namespace vantor::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ui/IConnectionController.h"
+#include "ui/api/IConnectionController.h"
 
 #include <memory>
 #include <vector>

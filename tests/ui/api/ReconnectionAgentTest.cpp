@@ -6,8 +6,8 @@
 #include "HandedConnections.h"
 
 #include "api/CAPIMgr.h"
-#include "api/ui/ConnectionController.h"
-#include "api/ui/ReconnectionAgent.h"
+#include "ui/api/ConnectionController.h"
+#include "ui/api/ReconnectionAgent.h"
 
 namespace vantor::test
 {

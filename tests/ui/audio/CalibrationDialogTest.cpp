@@ -10,7 +10,7 @@
 #include "XDriver.h"
 
 #include "audio/CVantorIOMgr.h"
-#include "audio/ui/CCalibrationDlg.h"
+#include "ui/audio/CCalibrationDlg.h"
 #include "spl/SPLEngine.h"
 #include "traces/MicrophoneList.h"
 #include "ui/configurator/CNewMicDlg.h"

@@ -11,8 +11,8 @@
 
 #include "app/InputMetersModel.h"
 #include "audio/CVantorIOMgr.h"
-#include "audio/ui/DisplayAreas.h"
-#include "audio/ui/InputMeterWindow.h"
+#include "ui/audio/DisplayAreas.h"
+#include "ui/audio/InputMeterWindow.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <thread>

@@ -5,7 +5,7 @@
 #include "FakeSplEngine.h"
 #include "OptionsFixture.h"
 
-#include "spl/ui/BroadbandMeterController.h"
+#include "ui/spl/BroadbandMeterController.h"
 #include "ui/options/COptionsGeneral.h"
 
 using namespace vantor::test;

@@ -7,7 +7,7 @@
 #include "app/ChangeMessageHub.h"
 #include "audio/SignalGeneratorEngine.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/BroadbandMeterController.h"
+#include "ui/spl/BroadbandMeterController.h"
 
 namespace vantor::test
 {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "spl/BroadbandMeterMamModel.h"
-#include "spl/ui/BroadbandMeterMamComponent.h"
+#include "ui/spl/BroadbandMeterMamComponent.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include "audio/SignalGeneratorEngine.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/BroadbandMeterWindow.h"
+#include "ui/spl/BroadbandMeterWindow.h"
 
 #include <atomic>
 #include <thread>

@@ -5,9 +5,9 @@
 #include "FakeSplEngine.h"
 #include "TestSupport.h"
 
-#include "spl/ui/BroadbandMeterLimitColours.h"
-#include "spl/ui/BroadbandMeterReadoutComponent.h"
-#include "spl/widgets/LeqBufferText.h"
+#include "ui/spl/BroadbandMeterLimitColours.h"
+#include "ui/spl/BroadbandMeterReadoutComponent.h"
+#include "ui/widgets/LeqBufferText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/ApplicationCommands.h"
 #include "data/CDataMgr.h"
 #include "spl/ISPLMeterModel.h"
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/SchemeColour.h"
 
 namespace
 {

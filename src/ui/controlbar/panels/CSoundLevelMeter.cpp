@@ -4,8 +4,8 @@
 #include "audio/CDAMgr.h"
 #include "data/CDataMgr.h"
 #include "spl/SourceLookup.h"
-#include "spl/widgets/LeqBufferText.h"
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/LeqBufferText.h"
+#include "ui/widgets/SchemeColour.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "app/ISoundLevelMeterModel.h"
 #include "spl/ISPLEngine.h"
 #include "spl/ISPLMeterModel.h"
-#include "spl/widgets/BubbleMessageTrigger.h"
-#include "spl/widgets/FullnessComponent.h"
-#include "spl/widgets/SPLTypeComboBox.h"
+#include "ui/widgets/BubbleMessageTrigger.h"
+#include "ui/widgets/FullnessComponent.h"
+#include "ui/widgets/SPLTypeComboBox.h"
 #include "ui/controlbar/panels/MaxButton.h"
 
 #include <array>

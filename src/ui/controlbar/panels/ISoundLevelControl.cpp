@@ -1,6 +1,6 @@
 #include "ui/controlbar/panels/ISoundLevelControl.h"
 
-#include "spl/widgets/SchemeColour.h"
+#include "ui/widgets/SchemeColour.h"
 
 namespace
 {

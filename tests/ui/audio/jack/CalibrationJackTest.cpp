@@ -9,7 +9,7 @@
 #include "XDriver.h"
 
 #include "app/Numbers.h"
-#include "audio/ui/CCalibrationDlg.h"
+#include "ui/audio/CCalibrationDlg.h"
 #include "data/GeneratorDestinations.h"
 #include "ui/widgets/CMeterCtrl.h"
 

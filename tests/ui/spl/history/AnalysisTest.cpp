@@ -2,7 +2,7 @@
 // in by tools/fixtures/spl_history_statistics.py) and its compression field.
 #include "TestSupport.h"
 
-#include "spl/ui/SPLHistoryAnalysisComponent.h"
+#include "ui/spl/SPLHistoryAnalysisComponent.h"
 
 using namespace SPLHistory;
 using namespace vantor::test;

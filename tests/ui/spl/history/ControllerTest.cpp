@@ -2,7 +2,7 @@
 // and the "splHistoryController" section.
 #include "TestSupport.h"
 
-#include "spl/ui/SPLHistoryController.h"
+#include "ui/spl/SPLHistoryController.h"
 #include "ui/widgets/GraphOptionsModel.h"
 
 using namespace SPLHistory;

@@ -1,6 +1,6 @@
 // The history's data sources, the ordered source array and the colour map.
-#include "spl/ui/SPLHistoryColourMap.h"
-#include "spl/ui/SPLHistoryDataSourceArray.h"
+#include "ui/spl/SPLHistoryColourMap.h"
+#include "ui/spl/SPLHistoryDataSourceArray.h"
 
 #include <gtest/gtest.h>
 

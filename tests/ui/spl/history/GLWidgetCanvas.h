@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spl/ui/OpenGLShader.h"
+#include "ui/spl/OpenGLShader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

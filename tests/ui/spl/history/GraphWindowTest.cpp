@@ -7,8 +7,8 @@
 
 #include "spl/ISPLMetric.h"
 #include "spl/LogInterpreter.h"
-#include "spl/ui/SPLHistoryColourMap.h"
-#include "spl/ui/SPLHistoryGraphComponent.h"
+#include "ui/spl/SPLHistoryColourMap.h"
+#include "ui/spl/SPLHistoryGraphComponent.h"
 
 #include <atomic>
 #include <random>

@@ -7,7 +7,7 @@
 
 #include "spl/ISPLMetric.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/SPLHistoryWindow.h"
+#include "ui/spl/SPLHistoryWindow.h"
 
 using namespace SPLHistory;
 using namespace vantor::test;

@@ -3,7 +3,7 @@
 
 #include "spl/ISPLMetric.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/SPLHistoryLogProxy.h"
+#include "ui/spl/SPLHistoryLogProxy.h"
 
 using namespace SPLHistory;
 using namespace vantor::test;

@@ -3,11 +3,11 @@
 #include "GraphTestWindow.h"
 #include "TestSupport.h"
 
-#include "spl/ui/OpenGLLabel.h"
-#include "spl/ui/OpenGLPath.h"
-#include "spl/ui/OpenGLSlider.h"
-#include "spl/ui/OpenGLTextButton.h"
-#include "spl/ui/SPLHistoryCoalescedPath.h"
+#include "ui/spl/OpenGLLabel.h"
+#include "ui/spl/OpenGLPath.h"
+#include "ui/spl/OpenGLSlider.h"
+#include "ui/spl/OpenGLTextButton.h"
+#include "ui/spl/SPLHistoryCoalescedPath.h"
 
 #include <random>
 

@@ -1,8 +1,8 @@
 // The history plot's grid, hover and marker bubble, and the per-column reduction of its lines.
 #include "TestSupport.h"
 
-#include "spl/ui/SPLHistoryCoalescedPath.h"
-#include "spl/ui/SPLHistoryPlotComponent.h"
+#include "ui/spl/SPLHistoryCoalescedPath.h"
+#include "ui/spl/SPLHistoryPlotComponent.h"
 
 #include <random>
 

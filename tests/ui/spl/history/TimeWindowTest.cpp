@@ -1,7 +1,7 @@
 // The time window's handles and span dragged with the mouse on the component it is attached to.
 #include "TestSupport.h"
 
-#include "spl/ui/SPLHistoryTimeWindow.h"
+#include "ui/spl/SPLHistoryTimeWindow.h"
 
 using namespace SPLHistory;
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
-#include "spl/widgets/CheckBoxContainer.h"
+#include "ui/widgets/CheckBoxContainer.h"
 
 #include <gtest/gtest.h>
 

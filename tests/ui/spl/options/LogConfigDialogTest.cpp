@@ -4,7 +4,7 @@
 
 #include "OptionsFixture.h"
 
-#include "spl/widgets/BroadbandMeterSPLLogConfigDialog.h"
+#include "ui/widgets/BroadbandMeterSPLLogConfigDialog.h"
 
 using BroadbandMeter::SPLLogConfigDialog;
 

@@ -3,7 +3,7 @@
 
 #include "OptionsFixture.h"
 
-#include "spl/ui/BroadbandMeterMeterTable.h"
+#include "ui/spl/BroadbandMeterMeterTable.h"
 
 using BroadbandMeter::TableList;
 

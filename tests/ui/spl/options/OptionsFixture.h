@@ -11,7 +11,7 @@
 
 #include "audio/SignalGeneratorEngine.h"
 #include "spl/SPLEngine.h"
-#include "spl/ui/BroadbandMeterController.h"
+#include "ui/spl/BroadbandMeterController.h"
 
 namespace vantor::test
 {

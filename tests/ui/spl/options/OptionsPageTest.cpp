@@ -4,7 +4,7 @@
 #include "OptionsFixture.h"
 
 #include "spl/ISPLMetric.h"
-#include "spl/ui/BroadbandMeterOptions.h"
+#include "ui/spl/BroadbandMeterOptions.h"
 
 using BroadbandMeter::Options;
 
