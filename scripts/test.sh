@@ -10,11 +10,13 @@ build="${VANTOR_BUILD_DIR:-$root/build}"
 # server: a client of the same name ("JUCEJack", "JuceJackDummy", "lsp") on another server of
 # this user replaces the socket, and our server then refuses our client. So the run takes a
 # /dev/shm and System V IPC of its own, which hold every JACK socket, shared segment and
-# semaphore, whenever the system lets it (as root).
-if [[ -z "${VANTOR_TEST_OWN_SHM:-}" ]] && unshare --mount --ipc --propagation private true 2>/dev/null; then
-    exec env VANTOR_TEST_OWN_SHM=1 unshare --mount --ipc --propagation private "$0" "$@"
+# semaphore, whenever the system lets it (as root). A network of its own as well (loopback
+# only), so that the API tests' fixed ports never meet another run's.
+if [[ -z "${VANTOR_TEST_OWN_SHM:-}" ]] && unshare --mount --ipc --net --propagation private true 2>/dev/null; then
+    exec env VANTOR_TEST_OWN_SHM=1 unshare --mount --ipc --net --propagation private "$0" "$@"
 fi
 if [[ "${VANTOR_TEST_OWN_SHM:-}" == 1 ]]; then
+    ip link set lo up
     mount -t tmpfs -o mode=1777 vantor-test-shm /dev/shm \
         || echo "note: /dev/shm is shared with other JACK servers of this user" >&2
     # The program allows one instance per machine through a lock file in /var/tmp: a /var/tmp
