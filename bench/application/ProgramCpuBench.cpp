@@ -58,7 +58,7 @@ juce::String partOfThread (const juce::String& name)
         return "message";
     if (name.startsWith ("OpenGL") || name.startsWith ("llvmpipe"))
         return "render";
-    if (name.startsWith ("Response") || name.startsWith ("Spectrum") || name.startsWith ("DelayFinder") || name == "ISoundLevel")
+    if (name.startsWith ("TF ") || name.startsWith ("RTA ") || name.startsWith ("DelayFinder") || name == "ISoundLevel")
         return "module";
     if (name == "Vantor")
         return "audio";
@@ -286,7 +286,7 @@ double median (std::vector<double> values)
 
 /** The time from the tab's start arrow to the first transfer-function curve on screen, in a
     program started afresh each round (the device opens with the measurement, as for a user): the
-    start arrow's click, the module's thread running ("Response" thread seen in /proc), the first
+    start arrow's click, the module's thread running ("TF" thread seen in /proc), the first
     curve's pixels in the graph. The module waits for its input rings to hold one second plus a
     frame (plus nothing more when the frame is at least the 8k live impulse length) before its
     first frame; "ring_wait_ms" is that wait at the generator's rate, so the rest is the path's own
@@ -314,7 +314,7 @@ void firstCurveAfterStart (benchmark::State& state)
                 || ! showTransferViewWithGeneratorOn (window))
                 return state.SkipWithError ("no main window with the transfer view and the generator on");
             WindowAreaProbe graph (window, graphArea);
-            if (graph.count (traceColour) != 0 || hasThreadNamed (app.getPid(), "Response"))
+            if (graph.count (traceColour) != 0 || hasThreadNamed (app.getPid(), "TF "))
                 return state.SkipWithError ("a curve or a module before the start");
 
             XDriver::xdotool ({ "windowfocus", "--sync", window });
@@ -327,7 +327,7 @@ void firstCurveAfterStart (benchmark::State& state)
             {
                 ++polls;
                 const auto now = juce::Time::getMillisecondCounterHiRes() - clicked;
-                if (moduleAfter < 0.0 && hasThreadNamed (app.getPid(), "Response"))
+                if (moduleAfter < 0.0 && hasThreadNamed (app.getPid(), "TF "))
                     moduleAfter = now;
                 if (graph.count (traceColour) > 100)
                     curveAfter = juce::Time::getMillisecondCounterHiRes() - clicked;

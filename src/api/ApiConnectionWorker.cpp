@@ -1,7 +1,7 @@
 #include "ApiConnectionWorker.h"
 
 ApiConnectionWorker::ApiConnectionWorker (IApiConnection& connectionToUse)
-    : juce::Thread ("API client worker"), connection (connectionToUse)
+    : juce::Thread ("API client"), connection (connectionToUse)
 {
     startThread();
 }

@@ -15,7 +15,7 @@ bool makePrivateFolder (const juce::File& folder)
 }
 
 FileDownloader::FileDownloader (Listener& listenerToTell)
-    : juce::Thread ("UpdateControllerFileDownloader"),
+    : juce::Thread ("update download"),
       listener (listenerToTell)
 {
 }

@@ -3,7 +3,7 @@
 #include "audio/CVantorIOIPC.h"
 
 CNotifyThread::CNotifyThread (CVantorIOIPC& l)
-    : juce::Thread ("CNotifyThread"), link (l)
+    : juce::Thread ("I/O notify"), link (l)
 {
 }
 

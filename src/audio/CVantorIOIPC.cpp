@@ -46,7 +46,7 @@ bool isNumberText (const juce::String& text)
 class CVantorIOIPC::PipeReader : public juce::Thread
 {
 public:
-    explicit PipeReader (CVantorIOIPC& l) : juce::Thread ("CVantorIOIPC pipe"), link (l) {}
+    explicit PipeReader (CVantorIOIPC& l) : juce::Thread ("I/O pipe reader"), link (l) {}
     void run() override { link.readFrames(); }
 
 private:

@@ -1,7 +1,7 @@
 #include "audio/GeneratorRebuildThread.h"
 
 GeneratorRebuildThread::GeneratorRebuildThread (Job jobToRun)
-    : juce::Thread ("Generator rebuild"), job (std::move (jobToRun))
+    : juce::Thread ("generator build"), job (std::move (jobToRun))
 {
     startThread();
 }

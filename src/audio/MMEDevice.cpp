@@ -1,12 +1,13 @@
 #include "audio/MMEDevice.h"
 
+#include "app/ThreadNames.h"
 #include "audio/WaveDeviceNames.h"
 
 #include <limits>
 
 MMEDevice::MMEDevice (WaveDirection streamDirection, const juce::String& name, int rate,
                       int depth, int frames, const juce::BigInteger& channels)
-    : juce::Thread (name),
+    : juce::Thread (ThreadNames::fitted ((streamDirection == WaveDirection::input ? "wave in " : "wave out ") + name)),
       direction (streamDirection),
       waveDeviceName (name),
       sampleRate (rate),

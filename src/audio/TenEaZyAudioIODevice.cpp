@@ -17,7 +17,7 @@ TenEaZyAudioIODevice::TenEaZyAudioIODevice (const juce::String& name,
                                             std::shared_ptr<TenEaZyMeterList> meterList,
                                             TenEaZyAudioIODeviceType::Clock clockToUse)
     : ICalibratedDevice (name, "USB"),
-      juce::Thread ("10EaZy Thread"),
+      juce::Thread ("10EaZy reader"),
       deviceType (std::move (type)),
       meters (std::move (meterList)),
       driver (meters->getDriver()),

@@ -85,7 +85,7 @@ bool prepare (CFFT& fft, int& preparedLength, int n)
 }
 
 CImpulseAnalysis::CImpulseAnalysis()
-    : juce::Thread ("CImpulseAnalysis")
+    : juce::Thread ("impulse capture")
 {
     captureInput = std::make_unique<DualChannelCapture> (juce::String(), -1, juce::String(), -1, ringCapacity);
 }

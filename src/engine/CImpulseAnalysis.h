@@ -28,7 +28,7 @@
     Data sets are keyed "Broadband" and "<filter name>:<tag>:<nominal centre, two decimals>"
     (tag 1 octave, 3 third-octave). Everything that fails returns false and changes nothing.
 
-    Threads and locks: a capture runs on the analysis's own thread ("CImpulseAnalysis") under
+    Threads and locks: a capture runs on the analysis's own thread ("impulse capture") under
     the control lock, which also guards the setup and every run that changes the impulse; the
     results (impulse, data sets, figures) are guarded by the result lock, which readers on the
     message thread take alone. Device blocks arrive on driver threads and go, without a lock,

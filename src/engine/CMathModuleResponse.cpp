@@ -1,4 +1,5 @@
 #include "engine/CMathModuleResponse.h"
+#include "app/ThreadNames.h"
 
 #include "engine/LiveImpulse.h"
 
@@ -41,7 +42,7 @@ void applyKeepingMarkers (IWeighting& correction, double* values, double* scratc
 CMathModuleResponse::CMathModuleResponse (const juce::String& moduleName, const juce::String& refName, int refChannel,
                                           const juce::String& measName, int measChannel, int ringCapacity)
     : IMathModule (moduleName),
-      juce::Thread ("Response " + moduleName),
+      juce::Thread (ThreadNames::fitted ("TF " + moduleName)),
       referenceChannel (refChannel),
       measurementChannel (measChannel),
       referenceName (refName),
@@ -257,7 +258,6 @@ void CMathModuleResponse::setCorrection (std::unique_ptr<CWeighting> curve, bool
 
 void CMathModuleResponse::run()
 {
-    nameModuleThread (*this);
     while (waitForNextPeriod (*this))
         computeFrame();
 

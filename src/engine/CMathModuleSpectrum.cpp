@@ -1,4 +1,5 @@
 #include "engine/CMathModuleSpectrum.h"
+#include "app/ThreadNames.h"
 
 #include "dsp/FftSizeLabels.h"
 #include "dsp/NumericHelpers.h"
@@ -14,7 +15,7 @@ constexpr double peakFloor = -100000.0;
 
 CMathModuleSpectrum::CMathModuleSpectrum (const juce::String& moduleName, const juce::String& source, int channelIndex)
     : IMathModule (moduleName),
-      juce::Thread ("Spectrum " + moduleName),
+      juce::Thread (ThreadNames::fitted ("RTA " + moduleName)),
       channel (channelIndex),
       sourceName (source)
 {
@@ -123,7 +124,6 @@ void CMathModuleSpectrum::setWeighting (std::unique_ptr<CWeighting> curve)
 
 void CMathModuleSpectrum::run()
 {
-    nameModuleThread (*this);
     while (waitForNextPeriod (*this))
         computeFrame();
 

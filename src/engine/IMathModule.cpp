@@ -272,14 +272,6 @@ void IMathModule::stopModuleThread (juce::Thread& thread)
     thread.waitForThreadToExit (-1);
 }
 
-void IMathModule::nameModuleThread (const juce::Thread& thread)
-{
-    auto name = thread.getThreadName();
-    while (name.getNumBytesAsUTF8() > 15)
-        name = name.dropLastCharacters (1);
-    juce::Thread::setCurrentThreadName (name);
-}
-
 bool IMathModule::waitForNextPeriod (juce::Thread& thread)
 {
     // A fixed schedule (each deadline one period after the last), so that the frame's own work

@@ -137,9 +137,6 @@ protected:
     /** Module thread: waits until the next frame is due (one period after the last one);
         false when the thread should exit. */
     bool waitForNextPeriod (juce::Thread& thread);
-    /** Module thread: shows the thread's name to the system (top, perf, /proc). Linux keeps at
-        most 15 bytes of a thread's name and refuses a longer one, so the name is cut to fit. */
-    static void nameModuleThread (const juce::Thread& thread);
     juce::int64 nowMs() const { return clock->nowMs(); }
 
     /** Module thread, under the lock: runs the fault detection on a frame while faulty frames

@@ -1,4 +1,5 @@
 #include "spl/DeviceAssessor.h"
+#include "app/ThreadNames.h"
 
 #include "audio/CDAMgr.h"
 #include "data/CDataMgr.h"
@@ -15,7 +16,7 @@ constexpr int pollMs = 5;
 }
 
 DeviceAssessor::DeviceAssessor (int id, ILevelAssessor::Listener* assessmentListener)
-    : juce::Thread ("channel assessor (" + juce::String (id) + ")"), deviceId (id), listener (assessmentListener)
+    : juce::Thread (ThreadNames::fitted ("SPL assess " + juce::String (id))), deviceId (id), listener (assessmentListener)
 {
     if (const auto* source = SourceLookup::findSource (deviceId))
     {

@@ -6,7 +6,7 @@
 #include "spl/SourceLookup.h"
 
 DeviceLogger::DeviceLogger (int id, DeviceDataList& list, ChannelLogger::Delegate& owner, Clock c)
-    : juce::Thread ("DeviceLogger Thread"), deviceId (id), devices (list), parent (owner), clock (std::move (c))
+    : juce::Thread ("SPL log writer"), deviceId (id), devices (list), parent (owner), clock (std::move (c))
 {
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-/** Writes the logs of one device's logged channels: its thread ("DeviceLogger Thread") wakes
+/** Writes the logs of one device's logged channels: its thread ("SPL log writer") wakes
     every interval and writes one row per logged channel that has a new assessment, from the
     channel's interval maximum and latest assessment (then resets them).
 

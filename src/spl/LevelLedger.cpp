@@ -47,7 +47,7 @@ private:
 };
 
 LevelLedger::LevelLedger (DeviceLogger::Clock clock, int capacity)
-    : juce::Thread ("ledger dispatch thread"),
+    : juce::Thread ("SPL ledger"),
       logger (std::make_unique<LevelLogger> (devices, std::move (clock))),
       monitor (std::make_unique<LevelMonitor>()),
       queue (capacity)

@@ -1,7 +1,7 @@
 #include "spl/LevelMonitor.h"
 
 LevelMonitor::LevelMonitor (NotificationGate::Clock c)
-    : juce::Thread ("level monitor notification thread"), clock (c ? std::move (c) : NotificationGate::monotonicClock())
+    : juce::Thread ("SPL monitor"), clock (c ? std::move (c) : NotificationGate::monotonicClock())
 {
     restoreFromXml (nullptr);
     startThread();

@@ -5,7 +5,7 @@
 #include "spl/LogTimes.h"
 
 LogInterpreter::LogInterpreter (const juce::String& name, bool isLive)
-    : juce::Thread ("log parser thread"), fileName (name), live (isLive)
+    : juce::Thread ("SPL log reader"), fileName (name), live (isLive)
 {
 }
 

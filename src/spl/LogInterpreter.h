@@ -11,7 +11,7 @@
 
     A finished file is read completely by openFile. A live parser (openLive) starts from the
     column row and the rows written so far and then parses each row the logger hands over on its
-    own thread ("log parser thread"), telling its listeners rowsAdded; setLive (false) ends the
+    own thread ("SPL log reader"), telling its listeners rowsAdded; setLive (false) ends the
     thread (parserFinished).
 
     Threads: addRow on the logger's thread, parsing on the parser's thread, iterators and the

@@ -163,7 +163,7 @@ TEST (LogReader, ALiveParserMadeBeforeTheFirstRowTellsEachRow)
         {
             ++rows;
             onParserThread = onParserThread && juce::Thread::getCurrentThread() != nullptr
-                          && juce::Thread::getCurrentThread()->getThreadName() == "log parser thread";
+                          && juce::Thread::getCurrentThread()->getThreadName() == "SPL log reader";
         }
         void parserFinished() override { finished = true; }
         std::atomic<int> rows { 0 };

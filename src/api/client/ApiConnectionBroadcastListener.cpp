@@ -8,7 +8,7 @@
 
 ApiConnection::BroadcastListener::BroadcastListener (int connectionKind, int version, juce::uint32 askedMagic,
                                                      IApiConnection::Listener& listenerToTell, std::function<juce::uint32()> clockToUse)
-    : juce::Thread ("ApiConnection::BroadcastListener"),
+    : juce::Thread ("API discovery"),
       kind (connectionKind),
       apiVersion (version),
       listener (listenerToTell),

@@ -18,8 +18,8 @@ juce::String getTreeFolderName (int treeKind);
     user's order of every watched folder of a tree, kept in one "index.xml" at the top of
     that tree.
 
-    Each tree has a TraceTreeScanner with its own background thread ("Trace File Scanner
-    Thread") that polls the watched folders (a TraceFolderScanner each, made when somebody
+    Each tree has a TraceTreeScanner with its own background thread ("trace
+    scanner") that polls the watched folders (a TraceFolderScanner each, made when somebody
     first asks about the folder). The model routes every folder request to the tree whose
     root the path lies in; both threads run from construction, on the default root.
 

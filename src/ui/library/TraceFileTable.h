@@ -77,7 +77,7 @@ private:
     bool entryOfRow (int row, juce::File& file) const;
     juce::Colour traceColourOf (const juce::File& file);
 
-    juce::TimeSliceThread scanThread { "average trace selection" };
+    juce::TimeSliceThread scanThread { "trace averager" };
     juce::DirectoryContentsList directoryList { nullptr, scanThread };
     juce::StringArray includedFiles;
     juce::Colour backgroundColour, highlightColour;

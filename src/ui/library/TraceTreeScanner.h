@@ -8,7 +8,7 @@
 #include <map>
 
 /** Watches one trace tree: the folder scanners of every folder below its root that somebody
-    asked about, all run by one time-slice thread ("Trace File Scanner Thread"), keyed by the
+    asked about, all run by one time-slice thread ("trace scanner"), keyed by the
     folder's full path (exact text).
 
     Only folders that are the root or lie inside it are ever watched; an index file that
@@ -62,7 +62,7 @@ private:
 
     juce::File root;
     TraceFileFilter filter;
-    juce::TimeSliceThread thread { "Trace File Scanner Thread" };
+    juce::TimeSliceThread thread { "trace scanner" };
     std::map<juce::String, std::unique_ptr<TraceFolderScanner>> scanners;
 
     JUCE_DECLARE_NON_COPYABLE (TraceTreeScanner)

@@ -15,7 +15,7 @@ juce::String offsetText (float value) { return "Offset required is: " + vantor::
 CCalibrationProgressDlg::CCalibrationProgressDlg (CalibrationSource& calibrationSource)
     : juce::DialogWindow (windowTitle, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                           true, true),
-      juce::Thread (windowTitle),
+      juce::Thread ("calibration"),
       source (calibrationSource)
 {
     setUsingNativeTitleBar (false);
