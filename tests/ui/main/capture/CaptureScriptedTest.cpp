@@ -322,3 +322,36 @@ TEST_F (CaptureOnScriptedDevices, ARateChangeDuringARecordingDiscardsWhatWasReco
     EXPECT_TRUE (services->alerts->getTexts().isEmpty());
     EXPECT_TRUE (view.getLastPath().getChildFile ("ImpulseRecord.wav").existsAsFile());
 }
+
+TEST_F (CaptureOnScriptedDevices, AFailedCaptureSaysWhyInItsAlert)
+{
+    constexpr int n = 16384;
+    const auto noise = periodicNoise (n, 0.15);
+    const std::vector<double> silence ((size_t) n, 0.0);
+    pair ("TF", "Analyser", "In 2", "In 1");
+    struct Case { const char* name; const std::vector<double>& reference; const std::vector<double>& measurement; bool feed; const char* reason; };
+    for (const auto& c : { Case { "generator off", silence, noise, true, "IRFailedGeneratorOff" },
+                           Case { "silent measurement", noise, silence, true, "IRFailedSilentMeasurement" },
+                           Case { "a device that delivers nothing", noise, noise, false, "IRFailedNoSamples" } })
+    {
+        SCOPED_TRACE (c.name);
+        services->alerts->texts.clear();
+        auto& view = makeView ("TF", n);
+        EXPECT_EQ (view.startCapture(), "");
+        LoopFeeder feeder (c.reference, c.measurement);
+        std::atomic<bool> stop { false };
+        auto& device = driver (analyser);
+        std::thread feeding ([&] {
+            while (c.feed && ! stop && feeder.feed (device, 4096))
+                juce::Thread::sleep (1);
+        });
+        const bool alerted = runMessageLoopUntil ([&] { return services->alerts->getTexts().size() > 0; }, 20000);
+        stop = true;
+        feeding.join();
+        ASSERT_TRUE (alerted);
+        // The program's own text first, then the reason.
+        EXPECT_EQ (services->alerts->getTexts(), juce::StringArray (localisedText ("IRFailed") + " " + localisedText (c.reason)));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! view.isCapturing(); }));
+        expectIdle (view);
+    }
+}
