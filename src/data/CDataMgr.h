@@ -48,6 +48,7 @@ public:
         int responseFFTSize = 1;            // 1 is the multi-time-window mode ("MTW")
         int spectrumFFTSize = 16384;
         int liveIRAveraging = 2;
+        bool liveIREnabled = false;         // the live view shows a live impulse plot
         int liveIRFFTSize = 8192;
         float delayTrackTether = 5.0f;
         int delayTrackSensitivity = 10;
@@ -567,8 +568,8 @@ public:
     /** Polar magnitude averaging for the following live transfer functions ("AllResponse") or
         for one; {"Meas": ""}. */
     bool setMagAvgPolar (bool polar, const juce::String& target);
-    /** The live impulse-response switch of every live transfer function's module; not stored;
-        {"Meas": "AllResponse"}. */
+    /** The live impulse-response switch of every live transfer function's module, also of
+        those started later; not stored; {"Meas": "AllResponse"}. */
     bool setLiveIREnabled (bool on);
     bool setLiveIRAveraging (int value);
     bool setLiveIRFFTSize (int size);

@@ -201,6 +201,8 @@ bool CDataMgr::createResponseModule (CMeasurementLive& measurement)
     measurement.setMathModule (std::move (module));
 
     installed.setLiveIRAveraging (settings.liveIRAveraging);
+    // The view switched the live impulse on before this transfer function started.
+    installed.setLiveIREnabled (settings.liveIREnabled);
     installed.setLiveIRFFTSize (settings.liveIRFFTSize);
     configureMultiTimeWindows (installed);
 

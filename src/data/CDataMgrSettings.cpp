@@ -770,6 +770,7 @@ bool CDataMgr::setLiveIREnabled (bool on)
 {
     {
         const juce::ScopedLock sl (lock);
+        settings.liveIREnabled = on;
         forEachResponseModule (groups, [on] (CMathModuleResponse& module) { module.setLiveIREnabled (on); });
     }
     announce (CChangeMsg::kindMeasurement, "Meas", "AllResponse");

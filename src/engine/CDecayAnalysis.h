@@ -20,7 +20,12 @@
 class CDecayAnalysis
 {
 public:
-    explicit CDecayAnalysis (float sampleRate = 48000.0f, int directWindowMs = 0);
+    /** The direct-sound window of %ALcons (ms) until one is set: the program's default for
+        the user's "AlCons" setting, so that an analysis whose owner keeps the default needs
+        no call. */
+    static constexpr int defaultDirectWindowMs = 10;
+
+    explicit CDecayAnalysis (float sampleRate = 48000.0f, int directWindowMs = defaultDirectWindowMs);
 
     void setSampleRate (float rate) noexcept { sampleRate = rate; }
     float getSampleRate() const noexcept { return sampleRate; }

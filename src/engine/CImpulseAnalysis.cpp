@@ -255,6 +255,23 @@ bool CImpulseAnalysis::waitForSamples (int needed, juce::int64 deadline, bool& c
     return true;
 }
 
+// The last frames of a pass that gave no impulse: a channel of exact zeros is silent (an input
+// nothing reaches, or a generator that is off); otherwise the module's fault verdicts tell.
+CImpulseAnalysis::CaptureFailure CImpulseAnalysis::failureOf (CMathModuleImpulseResponse& module, const std::vector<double>& reference,
+                                                               const std::vector<double>& measurement)
+{
+    const auto silent = [] (const std::vector<double>& x) { return std::all_of (x.begin(), x.end(), [] (double v) { return v == 0.0; }); };
+    if (silent (reference))
+        return CaptureFailure::silentReference;
+    if (silent (measurement))
+        return CaptureFailure::silentMeasurement;
+    if (module.hasReferenceFault())
+        return CaptureFailure::referenceFault;
+    if (module.hasMeasurementFault())
+        return CaptureFailure::measurementFault;
+    return CaptureFailure::none;
+}
+
 // Capture thread.
 void CImpulseAnalysis::capture()
 {
@@ -274,6 +291,7 @@ void CImpulseAnalysis::capture()
     module->setDropOnFault (dropOnFault);
 
     bool cancelled = false;
+    captureFailure = CaptureFailure::none;
     if (progress != nullptr)
     {
         // The listener may take its time; blocks from before its answer are not wanted.
@@ -302,6 +320,8 @@ void CImpulseAnalysis::capture()
     input.ensureCapacity (needed);
     if (! waitForSamples (needed, now() + (juce::int64) waitMs + 2000, cancelled))
     {
+        if (! cancelled)
+            captureFailure = CaptureFailure::noSamples;
         if (progress != nullptr)
             progress->captureFinished (false, cancelled);
         return closeDevices();
@@ -322,10 +342,12 @@ void CImpulseAnalysis::capture()
             wait (10);
         module->reset();
         cancelled = false;
+        bool framesRead = false;
         for (int i = 0; i < count && ! threadShouldExit(); ++i)
         {
             if (! input.readNewest (reference.data(), measurement.data(), n, referenceSkip, measurementSkip))
                 continue;   // overwritten while copied: this average is skipped
+            framesRead = true;
             module->pushBlocks (reference.data(), measurement.data(), n, sampleRate, bitDepth);
             module->computeImpulse();
             if (module->getImpulse (averaging) != nullptr && progress != nullptr && ! progress->averageDone (i + 1, count))
@@ -341,6 +363,8 @@ void CImpulseAnalysis::capture()
         const double* result = module->getImpulse (averaging);
         cancelled = cancelled || threadShouldExit();
         const bool success = ! cancelled && result != nullptr;
+        captureFailure = success || cancelled ? CaptureFailure::none
+                         : framesRead ? failureOf (*module, reference, measurement) : CaptureFailure::noSamples;
         if (success)
         {
             {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class CMathModuleImpulseResponse;
+
 /** The engine behind the impulse-response view: measures an impulse response (captures a
     reference and a measurement channel and averages transfer functions into an impulse with
     its own CMathModuleImpulseResponse), or takes one loaded from a file or trace, and
@@ -87,6 +89,10 @@ public:
     bool isCapturing() const;
     /** Ends a running capture now and waits for its thread; the listener hears a cancelled pass. */
     void cancelCapture();
+    /** Why the last capture pass gave no impulse, as far as the samples tell: none after a
+        good or cancelled pass, and when the cause is not known. */
+    enum class CaptureFailure { none, noSamples, silentReference, silentMeasurement, referenceFault, measurementFault };
+    CaptureFailure getCaptureFailure() const noexcept { return captureFailure.load(); }
 
     //============================================================================== editing
     /** start >= 0: keeps samples [start, end) (end < 0: to the end) and saves the impulse
@@ -200,6 +206,8 @@ private:
     /** Capture thread, under the control lock: one whole capture run. */
     void capture();
     bool waitForSamples (int needed, juce::int64 deadline, bool& cancelled);
+    static CaptureFailure failureOf (CMathModuleImpulseResponse& module, const std::vector<double>& reference,
+                                     const std::vector<double>& measurement);
     void analyse();
     void clearResults();
     void setImpulse (const double* samples, int n);
@@ -233,6 +241,7 @@ private:
     std::atomic<int> bitDepth { 24 };
     std::atomic<int> captureLength { 0 };
     std::atomic<int> averages { 1 };
+    std::atomic<CaptureFailure> captureFailure { CaptureFailure::none };
     float overlap = 0.0f;
     float thresholdDb = 0.0f;
     int captureWindowType = 6;

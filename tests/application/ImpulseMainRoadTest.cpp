@@ -48,21 +48,6 @@ bool wireRoom()
     return process.readAllProcessOutput().contains (out);
 }
 
-/** Opens the main window's File menu and clicks the item at that height (window pixels) until
-    the window of that title shows; its id or empty. */
-juce::String fileMenuItem (const juce::String& window, int itemY, const juce::String& title)
-{
-    juce::String found;
-    waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        clickInWindow (window, { 21, 32 });
-        juce::Thread::sleep (700);
-        clickInWindow (window, { 119, itemY });
-        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
-    }, 30000);
-    return found;
-}
-
 TEST (Application, TheImpulseMainRoadThroughARoomOfKnownReverberation)
 {
     ScopedFreshHome home;

@@ -64,6 +64,21 @@ inline bool answerChooser (const juce::String& title, const juce::String& path, 
     }, 30000);
 }
 
+/** Opens the main window's File menu and clicks the item at that height (window pixels) until
+    the window of that title shows; its id or empty. */
+inline juce::String fileMenuItem (const juce::String& window, int itemY, const juce::String& title)
+{
+    juce::String found;
+    waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        clickInWindow (window, { 21, 32 });
+        juce::Thread::sleep (700);
+        clickInWindow (window, { 119, itemY });
+        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
+    }, 30000);
+    return found;
+}
+
 /** Clicks "Save" in "All Bands" and answers the chooser with the path (without ".csv"); the
     file written, or an empty file. */
 inline juce::File saveReport (const juce::String& allBands, const juce::File& folder, const juce::String& name)

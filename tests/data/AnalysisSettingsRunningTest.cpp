@@ -72,3 +72,22 @@ TEST_F (StartStopTest, AnalysisSettingsReachRunningModules)
 
     manager().stopAllMeasurements();
 }
+
+// The live view switches the live impulse on when it shows its plot, mostly before the user
+// starts a transfer function: the module made at the start must have it on from its first frame.
+TEST_F (StartStopTest, TheLiveImpulseSwitchReachesTransferFunctionsStartedAfterIt)
+{
+    scan ({ device ("Desk", 3) });
+    addSource ("Desk", 3);
+    const auto responseId = addMeasurement (1, "TF", "Desk", "In 2", "Desk", "In 3", 16384);
+    for (const bool on : { true, false })
+    {
+        SCOPED_TRACE (on ? "on" : "off");
+        EXPECT_TRUE (manager().setLiveIREnabled (on));
+        ASSERT_EQ (manager().startMeasurement (responseId), "");
+        auto* responseModule = dynamic_cast<CMathModuleResponse*> (live (responseId).getMathModule());
+        ASSERT_NE (responseModule, nullptr);
+        EXPECT_EQ (responseModule->isLiveIREnabled(), on);
+        manager().stopMeasurement (responseId);
+    }
+}

@@ -285,10 +285,8 @@ void CImpulseComponent::loadSettings()
 {
     overlapPercent = readInt (Keys::overlap, 0, 0, 99);
 
-    const int alcons = readInt (Keys::alCons, 10, 0, 100);
-    if (alcons != alconsValue)
-        analysis.setDirectWindow (alcons);
-    alconsValue = alcons;
+    alconsValue = readInt (Keys::alCons, CDecayAnalysis::defaultDirectWindowMs, 0, 100);
+    analysis.setDirectWindow (alconsValue);
 
     const int threshold = readInt (Keys::magThreshold, 0, -120, 0);
     if (threshold != magnitudeThreshold)

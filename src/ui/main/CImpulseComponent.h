@@ -322,7 +322,7 @@ private:
     juce::StringPairArray metadata;
     FileDialog fileDialog;
 
-    int overlapPercent = 0, alconsValue = 10, magnitudeThreshold = 0;
+    int overlapPercent = 0, alconsValue = CDecayAnalysis::defaultDirectWindowMs, magnitudeThreshold = 0;
     float highPassFrequency = 8.0f;
     int spectroFftSize = 1024, spectroOverlapPercent = 75, spectroWindowIndex = 6, smoothingIndex = 1;
     int selectionStart = -1, selectionEnd = -1, cropStart = -1, cropEnd = -1;

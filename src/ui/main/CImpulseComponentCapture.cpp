@@ -46,6 +46,27 @@ juce::String localised (const juce::String& key)
     return key.isEmpty() ? juce::String() : Localiser::getInstance()->getText (key, Localiser::alertDefault);
 }
 
+/** "IRFailed" followed by why, when the analysis could tell: a user with the generator off, a
+    silent input or a device that delivered nothing learns what to mend. */
+juce::String captureFailedText (CImpulseAnalysis::CaptureFailure failure)
+{
+    using Failure = CImpulseAnalysis::CaptureFailure;
+    const char* reason = nullptr;
+    switch (failure)
+    {
+        case Failure::noSamples:         reason = "IRFailedNoSamples"; break;
+        case Failure::silentReference:   reason = SignalGeneratorEngine::getInstance()->isRunning() ? "IRFailedSilentReference"
+                                                                                                     : "IRFailedGeneratorOff"; break;
+        case Failure::silentMeasurement: reason = "IRFailedSilentMeasurement"; break;
+        case Failure::referenceFault:    reason = "IRFailedReferenceFault"; break;
+        case Failure::measurementFault:  reason = "IRFailedMeasurementFault"; break;
+        case Failure::none:              break;
+    }
+    const auto text = localised ("IRFailed");
+    const auto why = reason != nullptr ? Localiser::getInstance()->getText (reason) : juce::String();
+    return why.isEmpty() ? text : text + " " + why;
+}
+
 CSignalGeneratorPinkSweep* activePinkSweep()
 {
     return dynamic_cast<CSignalGeneratorPinkSweep*> (SignalGeneratorEngine::getInstance()->getGenerator());
@@ -356,7 +377,7 @@ void CImpulseComponent::finishCapture()
     }
     else if (! aborted)
     {
-        Localiser::getInstance()->showAlertAsync ("IRFailed");
+        Localiser::getInstance()->showAlertAsync (captureFailedText (analysis.getCaptureFailure()), {}, false);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "dsp/CDataWindow.h"
+#include "engine/CDecayAnalysis.h"
 #include "ui/controlbar/CCommandGraphPlot.h"
 #include "ui/widgets/ComponentLookup.h"
 
@@ -64,7 +65,7 @@ void COptionsImpulse::buildControls()
 
     addEditor ("TxtOverlap", { 135, 90, 85, 20 }, "Overlap %:", digits, 2, juce::String (storedIntWithin (Keys::overlap, 0, 0, 99)));
     addToggle ("ChkPeak", { 415, 25, 40, 30 }, "Show IR Peak:", ! bits[peakHiddenBit]);
-    addEditor ("ChkAlcons", { 415, 60, 40, 20 }, "AlCons Split Time (ms):", digits, 3, juce::String (storedIntWithin (Keys::alCons, 10, 0, 100)));
+    addEditor ("ChkAlcons", { 415, 60, 40, 20 }, "AlCons Split Time (ms):", digits, 3, juce::String (storedIntWithin (Keys::alCons, CDecayAnalysis::defaultDirectWindowMs, 0, 100)));
     addEditor ("TxtMagThresh", { 415, 90, 40, 20 }, "Mag Threshold (dBFS):", levelCharacters, 4,
                juce::String (storedIntWithin (Keys::magThreshold, 0, -120, 0)));
 

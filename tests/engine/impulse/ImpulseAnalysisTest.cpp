@@ -433,3 +433,17 @@ TEST (ImpulseAnalysis, MovedDecayPointsGiveTheMetricsOfThoseMarkersAndTheFigures
     EXPECT_FALSE (empty.setDecayPoint (CImpulseAnalysis::DecayPoint::start, 10, -1.0));
     EXPECT_FALSE (empty.recomputeDecay (false));
 }
+
+TEST (ImpulseAnalysis, AlconsOfAFreshAnalysisTakesTheDefaultDirectWindowOfTenMilliseconds)
+{
+    const auto x = decayingTone2k (0.5, 65536, 4800);
+    CImpulseAnalysis analysis;
+    analysis.setComputeDecay (true);
+    analysis.setComputeAlcons (true);
+    ASSERT_TRUE (analysis.loadImpulse (48000.0f, x.data(), (int) x.size(), 24));
+    double s = 0.0, l = 0.0;
+    ASSERT_TRUE (analysis.getAlcons (s, l));
+    const auto expected = closedFormAlcons (0.5, 0.010);
+    EXPECT_NEAR (s, expected.first, 0.01);
+    EXPECT_NEAR (l, expected.second, 0.01);
+}

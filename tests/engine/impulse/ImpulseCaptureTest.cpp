@@ -222,3 +222,29 @@ TEST_F (ImpulseCapture, ACaptureNeedsDevicesOrBufferedSamplesAndNeverRunsOnALoad
     ASSERT_TRUE (analysis->loadImpulse (48000.0f, samples.data(), 1000, 24));
     EXPECT_FALSE (analysis->startCapture (&progress));
 }
+
+TEST_F (ImpulseCapture, AFailedCaptureTellsWhatWentWrongWithItsSamples)
+{
+    using Failure = CImpulseAnalysis::CaptureFailure;
+    constexpr int n = 4096;
+    const auto noise = periodicNoise (n, 0.15);
+    const std::vector<double> silence ((size_t) n, 0.0), clipped ((size_t) n, 1.0);
+    struct Case { const char* name; const std::vector<double>& reference; const std::vector<double>& measurement; int feed; Failure failure; };
+    for (const auto& c : { Case { "silent reference", silence, noise, n * 5 / 4, Failure::silentReference },
+                           Case { "silent measurement", noise, silence, n * 5 / 4, Failure::silentMeasurement },
+                           Case { "clipped reference", clipped, noise, n * 5 / 4, Failure::referenceFault },
+                           Case { "clipped measurement", noise, clipped, n * 5 / 4, Failure::measurementFault },
+                           Case { "nothing delivered", noise, noise, 0, Failure::noSamples },
+                           Case { "a good capture", noise, noise, n * 5 / 4, Failure::none } })
+    {
+        SCOPED_TRACE (c.name);
+        progress.finished = progress.success = progress.cancelled = false;
+        progress.waits = 0;
+        LoopFeeder feeder (c.reference, c.measurement);
+        start (n);
+        feedCapture (feeder, c.feed);
+        EXPECT_EQ (progress.success, c.failure == Failure::none);
+        EXPECT_FALSE (progress.cancelled);
+        EXPECT_EQ (analysis->getCaptureFailure(), c.failure);
+    }
+}

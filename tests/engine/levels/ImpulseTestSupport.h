@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vantor::test
@@ -115,5 +116,34 @@ inline std::vector<double> reverberantImpulse (double reverberationTime, int n, 
         x[(size_t) i] = sum * std::exp (-6.907755278982137 * t / reverberationTime);
     }
     return x;
+}
+
+/** onset samples of silence (room for the zero-phase band filters), then a 2 kHz tone under
+    exp (-6.9 t / T): the 2 kHz octave, on which %ALcons is computed, decays ideally with
+    reverberation time T. */
+inline std::vector<double> decayingTone2k (double reverberationTime, int n, int onset, double rate = 48000.0, double peak = 0.9)
+{
+    std::vector<double> x ((size_t) n, 0.0);
+    for (int i = onset; i < n; ++i)
+    {
+        const double t = (i - onset) / rate;
+        x[(size_t) i] = peak * std::sin (2.0 * M_PI * 2000.0 * t) * std::exp (-6.907755278982137 * t / reverberationTime);
+    }
+    return x;
+}
+
+/** %ALcons (S) and (L) in closed form for a noiseless energy decay exp (-k t), k = 6 ln 10 / T,
+    with a direct window of w seconds: D / R = e^(k w) - 1 and the noise term C at its limit 1. */
+inline std::pair<double, double> closedFormAlcons (double reverberationTime, double windowSeconds)
+{
+    const double k = 6.0 * std::log (10.0) / reverberationTime;
+    const double dr = std::exp (k * windowSeconds) - 1.0;
+    const double a = std::min (1.0, 0.32 * std::log10 (10.0 * dr + 1.0));
+    const double b = -0.5 * std::log10 (reverberationTime / 12.0);
+    const double c = 1.0;
+    const double s = 100.0 * (std::pow (10.0, -2.0 * (a + b * c - a * b * c)) + 0.015);
+    const double q1 = -std::log10 (0.9 / std::sqrt (10.0 * dr + 1.0) + 0.1);
+    const double q2 = -std::log10 (0.9 / std::sqrt (50.0 / (reverberationTime * reverberationTime) + 1.0) + 0.1);
+    return { s, 100.0 * std::pow (10.0, -1.7 * (q1 + q2 - q1 * q2)) };
 }
 }

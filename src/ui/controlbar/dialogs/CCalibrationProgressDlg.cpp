@@ -10,6 +10,10 @@ const juce::String windowTitle { "Calibration Progress" };
 
 juce::String levelText (float level)  { return "Measured Level is: " + vantor::Numbers::formatFixed (level, 1) + " dBFS RMS"; }
 juce::String offsetText (float value) { return "Offset required is: " + vantor::Numbers::formatFixed (value, 1) + " dB"; }
+
+// Silence reads as the converter's floor: an offset worked out from it (some 230 dB) would
+// make every later reading of the channel meaningless.
+bool isAtDigitalFloor (float level) { return ! (level > bitDepthFloorDecibels (24) + 0.5f); }
 }
 
 CCalibrationProgressDlg::CCalibrationProgressDlg (CalibrationSource& calibrationSource)
@@ -123,6 +127,16 @@ bool CCalibrationProgressDlg::compute()
     const auto measured = source.getMeasuredLevel();
     levelLabel.setText (levelText (measured), juce::dontSendNotification);
 
+    if (isAtDigitalFloor (measured))
+    {
+        offset = sensitivity = 0.0f;
+        offsetLabel.setText ("Offset required is: NA", juce::dontSendNotification);
+        sensitivityLabel.setText ("Mic sensitivity is: NA", juce::dontSendNotification);
+        alertText = noSignalText;
+        startTimer (alertTimerId, 100);
+        return false;
+    }
+
     const auto reference = (float) vantor::Numbers::parseLeadingDouble (referenceEditor.getText());
     offset = reference - measured;
     offsetLabel.setText (offsetText (offset), juce::dontSendNotification);
@@ -137,6 +151,7 @@ bool CCalibrationProgressDlg::compute()
 
     if (source.hasFactoryCalibration() && std::abs (source.getFactoryCalibration() - offset) > factoryTolerance)
     {
+        alertText = factoryCheckText;
         startTimer (alertTimerId, 100);
         return false;
     }
@@ -162,11 +177,11 @@ void CCalibrationProgressDlg::timerCallback (int timerId)
         return;
     }
 
-    // The factory check failed: the alert goes through the localiser (no lock held while it
-    // shows); dismissing it cancels the dialog.
+    // No signal, or the factory check failed: the alert goes through the localiser (no lock
+    // held while it shows); dismissing it cancels the dialog.
     auto dialog = self;
     if (auto* localiser = Localiser::getInstance())
-        localiser->showAlertAsync (factoryCheckText, [dialog]
+        localiser->showAlertAsync (alertText, [dialog]
         {
             if (dialog != nullptr)
                 dialog->closeButtonPressed();

@@ -9,8 +9,9 @@
 /** "Calibration Progress": lets an input's level meter run for five seconds while a bar fills,
     then shows the captured level, the offset that makes it read the reference level (94.0 dB
     unless the user types another) and, when the channel's voltage is known, the microphone
-    sensitivity in mV/Pa. For an input with a factory calibration the result must lie within
-    1.5 dB of it, else "OK" stays disabled, an alert says so and the dialog closes as cancelled.
+    sensitivity in mV/Pa. A level at the digital floor (no signal) gives no offset, and for an
+    input with a factory calibration the result must lie within 1.5 dB of it: else "OK" stays
+    disabled, an alert says why and the dialog closes as cancelled.
 
     Use: make it with the opener's source, centre it, enter its modal state with delete on
     dismiss; result 1 means accepted (read getOffset and getSensitivity), 0 cancelled.
@@ -68,11 +69,14 @@ public:
     static inline const juce::String factoryCheckText {
         "The calculated calibration value is more than 1.5 dB different from the factory calibration.  "
         "Please contact a 10EaZy representative to arrange for service." };
+    static inline const juce::String noSignalText {
+        "There is no signal to calibrate against: the input's level is at the digital floor. "
+        "Check that the calibrator is on and reaches this input, then calibrate again." };
 
 private:
     void buildContent();
-    /** Reads the source, shows level, offset and sensitivity; false when the factory check
-        fails (the alert follows 100 ms later). */
+    /** Reads the source, shows level, offset and sensitivity; false when there is no signal
+        or the factory check fails (the alert follows 100 ms later). */
     bool compute();
     void captureFinished();
     void applyReference();
@@ -94,6 +98,7 @@ private:
     juce::TextButton okButton { "OK" }, cancelButton { "Cancel" };
     std::atomic<bool> cancelled { false };
     float offset = 0.0f, sensitivity = 0.0f;
+    juce::String alertText;   // what the alert timer shows
     int computations = 0;
     // Made here on the message thread, copied by the capture thread to post to us.
     const juce::Component::SafePointer<CCalibrationProgressDlg> self { this };

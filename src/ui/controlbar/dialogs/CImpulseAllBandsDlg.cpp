@@ -337,7 +337,8 @@ juce::String CImpulseAllBandsDlg::getCellText (int row, int columnId) const
     switch (columnId)
     {
         case filterColumn: return tag == 1 ? "Oct" : (tag == 3 ? "1/3" : "");
-        case bandColumn:   return band ? formatBandFrequency (centre) : juce::String();
+        // The broadband row is named: among dozens of rows a nameless one reads as a gap.
+        case bandColumn:   return band ? formatBandFrequency (centre) : broadbandName;
         default:           return columnId <= c80Column ? vantor::Numbers::formatFixed (metricOf (set, columnId), 2) : juce::String();
     }
 }

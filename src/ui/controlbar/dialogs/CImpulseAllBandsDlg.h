@@ -78,6 +78,8 @@ public:
     int getSelectedRow() const noexcept { return currentRow; }
 
     static inline const juce::String windowTitle { "All Bands" };
+    /** The "Band" cell of the broadband row (the export leaves it empty). */
+    static inline const juce::String broadbandName { "Broadband" };
     enum Column { filterColumn = 1, bandColumn, rt60Column, edtColumn, drColumn, c10Column, c35Column, c50Column, c80Column };
 
 private:

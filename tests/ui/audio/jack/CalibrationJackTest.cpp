@@ -90,3 +90,60 @@ TEST_F (CalibrationJack, CalibratingAgainstTheSineMakesItsLevelRead94dB)
     EXPECT_NEAR (offset, 94.0 - measured, 0.1);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return changes.withKey ("CalibrationOffset").size() > 0; }));
 }
+
+// Nothing reaches the input (the dummy server's capture is silent): its level is the digital
+// floor. "Calibrate"
+// offers no offset against it, says why, and the channel keeps the offset it had.
+TEST_F (CalibrationJack, CalibratingASilentInputIsRefusedWithItsReasonAndKeepsTheStoredOffset)
+{
+    if (! canDriveDisplay())
+        GTEST_SKIP() << "needs the display and xdotool that scripts/test.sh provides";
+
+    auto* source = manager().findSourceByDeviceName ("JACK: system");
+    ASSERT_NE (source, nullptr);
+    source->setIgnored (false);
+    const auto sourceName = source->getName();
+    const auto channelName = source->getChannelName (0);
+    ASSERT_TRUE (manager().setChannelCalibrationOffset (sourceName, channelName, false, 12.5f));
+
+    // The program's alerts are kept here; dismissing one runs its completion.
+    struct KeptAlerts : Localiser::Presenter
+    {
+        void showAlert (const juce::String& text) override { texts.add (text); }
+        void showAlertAsync (const juce::String& text, std::function<void()> closed) override { texts.add (text); onClosed = std::move (closed); }
+        bool askYesNo (const juce::String&) override { return false; }
+        void askYesNoAsync (const juce::String&, std::function<void (bool)> answered) override { answered (false); }
+        juce::StringArray texts;
+        std::function<void()> onClosed;
+    };
+    auto kept = std::make_unique<KeptAlerts>();
+    auto* alerts = kept.get();
+    Localiser::getInstance()->setPresenter (std::move (kept));
+
+    auto result = std::make_shared<int> (-1);
+    showCalibrationDialog (nullptr, sourceName, channelName, [result] (int r) { *result = r; });
+    dialog = dynamic_cast<CCalibrationDlg*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findOwnPort (":in_1").isNotEmpty(); }, 10000));
+
+    XDriver driver (*dialog);
+    ASSERT_TRUE (driver.focus());
+    ASSERT_TRUE (driver.click (*dialog->findControl ("Calibrate")));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return dialog->getProgressDialog() != nullptr; }));
+    juce::Component::SafePointer<CCalibrationProgressDlg> progress (dialog->getProgressDialog());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alerts->texts.size() > 0; }, 10000));
+    XDriver (*progress).screenshot (juce::File (VANTOR_ARTEFACT_DIR), "CalibrationJackSilent");
+    EXPECT_EQ (alerts->texts, juce::StringArray (CCalibrationProgressDlg::noSignalText));
+    EXPECT_FALSE (progress->getOkButton().isEnabled());
+    EXPECT_EQ (progress->getOffsetText(), "Offset required is: NA");
+    EXPECT_TRUE (progress->getLevelText().startsWith ("Measured Level is: -138.5")) << progress->getLevelText();
+
+    // Dismissing the alert leaves the progress dialog as cancelled; "OK" keeps the stored offset.
+    alerts->onClosed();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return progress == nullptr; }));
+    EXPECT_EQ (dynamic_cast<juce::TextEditor*> (dialog->findControl ("TxtOffset"))->getText(), "12.50");
+    ASSERT_TRUE (driver.focus());
+    ASSERT_TRUE (driver.click (*dialog->findControl ("OK")));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return *result >= 0; }));
+    EXPECT_NEAR (manager().findSourceByName (sourceName)->getChannelCalibrationOffset (0), 12.5f, 1e-6);
+}

@@ -229,7 +229,7 @@ TEST_F (AllBands, TheBroadbandRowOfAnExponentialDecayReadsItsClosedForms)
     open (*analysis);
     ASSERT_EQ (dialog->getBandRowCount(), 1);
     EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::filterColumn), "");
-    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::bandColumn), "");
+    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::bandColumn), "Broadband");
     EXPECT_NEAR (numberIn (dialog->getCellText (0, CImpulseAllBandsDlg::rt60Column)), reverberationTime, 0.01);
     EXPECT_NEAR (numberIn (dialog->getCellText (0, CImpulseAllBandsDlg::edtColumn)), reverberationTime, 0.01);
     // D up to the -10 dB point holds nine tenths of the energy.
@@ -304,13 +304,13 @@ TEST_F (AllBands, ClickedHeadersSortTheRows)
 
     const auto centre = [&] (int r)
     {
-        const auto text = dialog->getCellText (r, CImpulseAllBandsDlg::bandColumn);   // empty for broadband
+        const auto text = dialog->getCellText (r, CImpulseAllBandsDlg::bandColumn);   // "Broadband" reads 0
         return numberIn (text) * (text.endsWith ("kHz") ? 1000.0 : 1.0);
     };
 
     // Filter ascending: broadband, then the octaves, then the third-octaves, each by frequency.
     clickHeader (driver, CImpulseAllBandsDlg::filterColumn, true);
-    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::bandColumn), "");
+    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::bandColumn), "Broadband");
     EXPECT_EQ (dialog->getCellText (1, CImpulseAllBandsDlg::filterColumn), "Oct");
     EXPECT_EQ (dialog->getCellText (count - 1, CImpulseAllBandsDlg::filterColumn), "1/3");
     for (int r = 2; r < count; ++r)

@@ -7,9 +7,11 @@
 #include "DataManagerFixture.h"
 #include "GeneratorSettings.h"
 #include "ImpulseCaptureSupport.h"
+#include "ImpulseTestSupport.h"
 
 #include "audio/CSignalGeneratorPinkSweep.h"
 #include "data/GeneratorDestinations.h"
+#include "ui/controlbar/dialogs/CImpulseAllBandsDlg.h"
 
 #include <atomic>
 #include <thread>
@@ -99,6 +101,21 @@ protected:
                 return *d;
         ADD_FAILURE() << "no device " << name;
         std::abort();
+    }
+
+    /** Feeds the Analyser from the feeder until the capture has ended and written the file. */
+    bool feedUntilWritten (LoopFeeder& feeder, CImpulseComponent& view, const juce::File& file)
+    {
+        std::atomic<bool> stop { false };
+        auto& device = driver (analyser);
+        std::thread feeding ([&] {
+            while (! stop && feeder.feed (device, 4096))
+                juce::Thread::sleep (1);   // about 85 times real time
+        });
+        const bool ended = runMessageLoopUntil ([&] { return ! view.isCapturing() && file.existsAsFile(); }, 60000);
+        stop = true;
+        feeding.join();
+        return ended;
     }
 
     void expectIdle (CImpulseComponent& view)
@@ -204,16 +221,7 @@ TEST_F (CaptureOnScriptedDevices, AKnownSystemGivesItsFramesItsReverberationTime
     const auto file = view.getLastPath().getChildFile ("impulse.wav");
     EXPECT_EQ (view.startCapture(), "");
 
-    std::atomic<bool> stop { false };
-    auto& device = driver (analyser);
-    std::thread feeding ([&] {
-        while (! stop && feeder.feed (device, 4096))
-            juce::Thread::sleep (1);   // about 85 times real time
-    });
-    const bool ended = runMessageLoopUntil ([&] { return ! view.isCapturing() && file.existsAsFile(); }, 60000);
-    stop = true;
-    feeding.join();
-    ASSERT_TRUE (ended);
+    ASSERT_TRUE (feedUntilWritten (feeder, view, file));
 
     auto history = panel().getStatusHistory();
     history.removeRange (0, history.indexOf ("Processing frame "));
@@ -321,4 +329,72 @@ TEST_F (CaptureOnScriptedDevices, ARateChangeDuringARecordingDiscardsWhatWasReco
     EXPECT_EQ (recorded.back(), -0.125);
     EXPECT_TRUE (services->alerts->getTexts().isEmpty());
     EXPECT_TRUE (view.getLastPath().getChildFile ("ImpulseRecord.wav").existsAsFile());
+}
+
+TEST_F (CaptureOnScriptedDevices, AFailedCaptureSaysWhyInItsAlert)
+{
+    constexpr int n = 16384;
+    const auto noise = periodicNoise (n, 0.15);
+    const std::vector<double> silence ((size_t) n, 0.0);
+    pair ("TF", "Analyser", "In 2", "In 1");
+    struct Case { const char* name; const std::vector<double>& reference; const std::vector<double>& measurement; bool feed; const char* reason; };
+    for (const auto& c : { Case { "generator off", silence, noise, true, "IRFailedGeneratorOff" },
+                           Case { "silent measurement", noise, silence, true, "IRFailedSilentMeasurement" },
+                           Case { "a device that delivers nothing", noise, noise, false, "IRFailedNoSamples" } })
+    {
+        SCOPED_TRACE (c.name);
+        services->alerts->texts.clear();
+        auto& view = makeView ("TF", n);
+        EXPECT_EQ (view.startCapture(), "");
+        LoopFeeder feeder (c.reference, c.measurement);
+        std::atomic<bool> stop { false };
+        auto& device = driver (analyser);
+        std::thread feeding ([&] {
+            while (c.feed && ! stop && feeder.feed (device, 4096))
+                juce::Thread::sleep (1);
+        });
+        const bool alerted = runMessageLoopUntil ([&] { return services->alerts->getTexts().size() > 0; }, 20000);
+        stop = true;
+        feeding.join();
+        ASSERT_TRUE (alerted);
+        // The program's own text first, then the reason.
+        EXPECT_EQ (services->alerts->getTexts(), juce::StringArray (localisedText ("IRFailed") + " " + localisedText (c.reason)));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! view.isCapturing(); }));
+        expectIdle (view);
+    }
+}
+
+TEST_F (CaptureOnScriptedDevices, TheBroadbandRowOfACapturedRoomHoldsItsReverberationTimeUnderItsName)
+{
+    // A room of exponentially decaying noise, T = 0.5 s, 10 ms after the direct sound, captured
+    // at 64k with four averages of rectangular frames of a periodic test signal.
+    constexpr int n = 65536, delay = 480;
+    constexpr double reverberationTime = 0.5;
+    std::vector<double> h ((size_t) n, 0.0);
+    const auto noise = deterministicNoise (n);
+    for (int i = delay; i < n; ++i)
+        h[(size_t) i] = 0.05 * noise[(size_t) i] * std::pow (10.0, -3.0 * (i - delay) / (double) captureRate / reverberationTime);
+    const auto reference = periodicNoise (n, 0.15);
+    LoopFeeder feeder (reference, circularConvolution (reference, h));
+    useGenerator ({ { GeneratorKeys::type, "5" }, { GeneratorKeys::random, "0" }, { GeneratorKeys::dropIrWindow, "1" } });
+    pair ("TF", "Analyser", "In 2", "In 1");
+    auto& view = makeView ("TF", n, 4);
+    const auto file = view.getLastPath().getChildFile ("impulse.wav");
+    EXPECT_EQ (view.startCapture(), "");
+    ASSERT_TRUE (feedUntilWritten (feeder, view, file));
+
+    // "All Bands": the first row (filter order) is the broadband one, named and with its figures.
+    view.showAllBands();
+    auto* dialog = view.getAllBandsDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_GT (dialog->getBandRowCount(), 8);
+    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::filterColumn), "");
+    EXPECT_EQ (dialog->getCellText (0, CImpulseAllBandsDlg::bandColumn), "Broadband");
+    const double rt60 = dialog->getCellText (0, CImpulseAllBandsDlg::rt60Column).getDoubleValue();
+    const double edt = dialog->getCellText (0, CImpulseAllBandsDlg::edtColumn).getDoubleValue();
+    EXPECT_NEAR (rt60, reverberationTime, 0.02 * reverberationTime);
+    EXPECT_NEAR (edt, reverberationTime, 0.1 * reverberationTime);
+    std::vector<CImpulseAnalysisDataSet> sets;
+    ASSERT_TRUE (view.getAnalysis().copyBandDataSets (sets));
+    std::printf ("broadband RT60 %.4f s (shown %.2f), EDT %.4f s (shown %.2f)\n", sets[0].rt60, rt60, sets[0].edt, edt);
 }
