@@ -91,7 +91,8 @@ void FileDownloader::run()
     }
 
     const auto temp = vantor::SafeFiles::makeTemporarySibling (target);
-    auto out = std::make_unique<juce::FileOutputStream> (temp);
+    // Checked: on a full disk a short write must fail the download, not finish a cut file.
+    auto out = std::make_unique<vantor::SafeFiles::CheckedFileOutputStream> (temp);
     if (! out->openedOk())
     {
         out.reset();
@@ -131,8 +132,7 @@ void FileDownloader::run()
             if (threadShouldExit())
                 break;
 
-            out->flush();
-            const bool flushed = out->getStatus().wasOk();
+            const bool flushed = out->close();
             out.reset();
 
             // Without an announced length the transfer is complete when it ended cleanly.

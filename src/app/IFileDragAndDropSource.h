@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
-/** A component from which trace files and folders are dragged (the data library). */
+/** A component from which trace files and folders are dragged (the data library's trace trees):
+    graphs take the dropped traces, the session strip a dropped folder. */
 class IFileDragAndDropSource
 {
 public:
     virtual ~IFileDragAndDropSource() = default;
     /** Full paths of the dragged files or folders, in selection order. */
-    virtual juce::StringArray getDraggedFiles() = 0;
-    /** ".SRF" for items of a spectrum folder, ".TRF" for a transfer-function folder, else none. */
-    virtual juce::StringArray getDraggedFileTypes() = 0;
+    virtual juce::StringArray getFilesToDrag() = 0;
+    /** One entry: ".SRF" for a spectrum tree, ".TRF" for a transfer-function tree, empty for
+        another trace kind. */
+    virtual juce::StringArray getFileExtensions() = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/SafeFiles.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +42,7 @@ bool copyToNewFile (const juce::File& source, const juce::File& target)
 
 bool isPlainFileName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == "..")
+    if (name.isEmpty() || name.startsWithChar ('.'))
         return false;
 
     for (auto c : name)
@@ -48,6 +50,20 @@ bool isPlainFileName (const juce::String& name)
             return false;
 
     return true;
+}
+
+bool isFileNameCharacter (juce::juce_wchar character)
+{
+    return character >= 0x20 && character != 0x7f && juce::String ("/?<>\\:*|\"").indexOfChar (character) < 0;
+}
+
+juce::String toPlainFileName (const juce::String& text)
+{
+    juce::String kept;
+    for (auto character : text)
+        if (isFileNameCharacter (character))
+            kept << juce::String::charToString (character);
+    return kept.trimCharactersAtStart (". ").trimEnd();
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)
@@ -88,22 +104,87 @@ juce::File makeTemporarySibling (const juce::File& target)
     }
 }
 
+CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& file, size_t size)
+    : buffer (juce::jmax (size, (size_t) 1)), bufferSize (size)
+{
+    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        error = errno;
+}
+
+CheckedFileOutputStream::~CheckedFileOutputStream()
+{
+    close();
+}
+
+juce::Result CheckedFileOutputStream::getStatus() const
+{
+    return error == 0 ? juce::Result::ok() : juce::Result::fail (juce::String (::strerror (error)));
+}
+
+bool CheckedFileOutputStream::writeOut (const char* data, size_t numBytes)
+{
+    while (numBytes > 0 && wasOk())
+    {
+        const auto written = ::write (fd, data, numBytes);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            // write() gives 0 or a short count once the disk is full; asked for the rest, -1 and
+            // ENOSPC. Either way the bytes are not in the file.
+            error = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += written;
+        numBytes -= (size_t) written;
+    }
+    return wasOk();
+}
+
+bool CheckedFileOutputStream::write (const void* data, size_t numBytes)
+{
+    if (! wasOk())
+        return false;
+    position += (juce::int64) numBytes;
+    if (buffered + numBytes <= bufferSize)
+    {
+        std::memcpy (buffer + buffered, data, numBytes);
+        buffered += numBytes;
+        return true;
+    }
+    const auto pending = std::exchange (buffered, (size_t) 0);
+    return writeOut (buffer, pending) && writeOut (static_cast<const char*> (data), numBytes);
+}
+
+bool CheckedFileOutputStream::flushChecked()
+{
+    const auto pending = std::exchange (buffered, (size_t) 0);
+    if (writeOut (buffer, pending) && ::fsync (fd) != 0 && errno != EINVAL)
+        error = errno;
+    return wasOk();
+}
+
+bool CheckedFileOutputStream::close()
+{
+    if (fd < 0)
+        return false;
+    flushChecked();
+    // Some file systems (NFS) report a failed write only when the file is closed.
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+    fd = -1;
+    return error == 0;
+}
+
 bool writeBytesAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
     if (! target.getParentDirectory().createDirectory())
         return false;
 
     const auto temp = makeTemporarySibling (target);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp);
-        written = out.openedOk() && (numBytes == 0 || out.write (data, numBytes));
-        if (written)
-        {
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
+    CheckedFileOutputStream out (temp);
+    const bool written = out.openedOk() && (numBytes == 0 || out.write (data, numBytes)) && out.close();
     // A rename within one folder: the target is either the old file or the whole new one.
     if (written && temp.replaceFileIn (target))
         return true;

@@ -9,9 +9,20 @@
     file in the same folder that then replaces the target. */
 namespace vantor::SafeFiles
 {
-/** True for a name usable as one file name: not empty, not "." or "..", no folder
-    separator, no control character. */
+/** True for a name usable as one file name: not empty, not beginning with a dot (that covers
+    "." and "..", and a hidden file is never listed again), no folder separator, no control
+    character. */
 bool isPlainFileName (const juce::String& name);
+
+/** True for a character that a name typed or given for a file may hold: none of the control
+    characters and / ? < > \ : * | " (names must stay usable on the file systems a user copies
+    them to). */
+bool isFileNameCharacter (juce::juce_wchar character);
+
+/** The text made into a file name the way a name field makes a typed one: the characters
+    isFileNameCharacter refuses dropped, then the dots and blanks it begins with and the
+    blanks it ends with. "../../escape" gives "escape"; empty when nothing is left. */
+juce::String toPlainFileName (const juce::String& text);
 
 /** The file of that plain name inside the folder, or an invalid File when the name is
     not plain or would resolve outside the folder. When a file whose name differs only in
@@ -22,6 +33,49 @@ juce::File resolveChildFile (const juce::File& folder, const juce::String& name)
 /** True when both paths name one existing file or folder (same device and inode): where the
     file system ignores letter case "Trace 1" and "trace 1" are one, on Linux two. */
 bool isSameFile (const juce::File& a, const juce::File& b);
+
+/** A file written fresh (created, or emptied when it exists) in which a write counts as done
+    only when the file system took every byte. The framework's FileOutputStream reports a
+    short write, as a full disk gives, as a good one (and flush() says nothing at all), so a
+    file cut in the middle passed for complete. Here a write that could not place every byte
+    fails, and the stream stays failed: every later write fails too and wasOk() is false. */
+class CheckedFileOutputStream : public juce::OutputStream
+{
+public:
+    /** bufferSize 0: every write goes to the file system at once. */
+    explicit CheckedFileOutputStream (const juce::File& file, size_t bufferSize = 16384);
+    /** Closes the file; what is still buffered is written out first (unchecked: call close()
+        for a result). */
+    ~CheckedFileOutputStream() override;
+
+    bool openedOk() const noexcept { return fd >= 0; }
+    /** True while every byte written so far reached the file system. */
+    bool wasOk() const noexcept { return openedOk() && error == 0; }
+    /** Why the stream failed (the system's words), or ok. */
+    juce::Result getStatus() const;
+
+    /** Writes out the buffer and has the file system put the file on disk; true when all of
+        it got there. */
+    bool flushChecked();
+    /** flushChecked, then closes the file; true when everything written is in the file. */
+    bool close();
+
+    void flush() override { flushChecked(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+    bool write (const void* data, size_t numBytes) override;
+
+private:
+    bool writeOut (const char* data, size_t numBytes);
+
+    int fd = -1;
+    int error = 0;
+    juce::HeapBlock<char> buffer;
+    size_t bufferSize, buffered = 0;
+    juce::int64 position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (CheckedFileOutputStream)
+};
 
 /** Writes the text through a temporary sibling that then replaces the target.
     The old file stays untouched when anything fails.

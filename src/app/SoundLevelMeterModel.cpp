@@ -22,11 +22,11 @@ const juce::String metricIdTag { "metricId" };
 
 /** The log path that follows a renamed channel: the old folder and extension around the new
     name. Channel names come from audio drivers, so a name that is no plain file name is made
-    legal first; one that still is not (".", "..") leaves the path as it was. */
+    plain first; one of nothing but dots (".", "..") leaves the path as it was. */
 juce::String followChannelName (const juce::String& oldPath, const juce::String& newChannelName)
 {
     const auto fileName = vantor::SafeFiles::isPlainFileName (newChannelName)
-                              ? newChannelName : juce::File::createLegalFileName (newChannelName);
+                              ? newChannelName : vantor::SafeFiles::toPlainFileName (newChannelName);
     if (! vantor::SafeFiles::isPlainFileName (fileName))
         return oldPath;
 

@@ -812,7 +812,7 @@ juce::Uuid CGraph::getDropTargetPlot (const SourceDetails& details)
     auto* view = findView ("ActiveView");
     if (source == nullptr || view == nullptr)
         return juce::Uuid::null();
-    const auto types = source->getDraggedFileTypes();
+    const auto types = source->getFileExtensions();
     const auto id = view->getPlotIdAt ((float) details.localPosition.x, (float) details.localPosition.y);
     auto* plot = view->findPlotById (id);
     if (plot == nullptr)
@@ -884,7 +884,7 @@ void CGraph::itemDropped (const SourceDetails& details)
         auto* plot = view != nullptr ? view->findPlotById (target) : nullptr;
         auto* source = dynamic_cast<IFileDragAndDropSource*> (details.sourceComponent.get());
         if (plot != nullptr && source != nullptr)
-            files = collectDroppedFiles (source->getDraggedFiles(), plot->getKind());
+            files = collectDroppedFiles (source->getFilesToDrag(), plot->getKind());
         owner = listener;
     }
     // The owner loads the files through the data manager: never under the graph's lock.

@@ -1,5 +1,6 @@
 #include "spl/ChannelLogger.h"
 
+#include "app/Localiser.h"
 #include "app/SafeFiles.h"
 #include "spl/LogInterpreter.h"
 #include "spl/LogText.h"
@@ -141,12 +142,19 @@ ILogInterpreter* ChannelLogger::getLiveParser()
     return liveParser;
 }
 
-bool ChannelLogger::assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed)
+bool ChannelLogger::assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed,
+                              juce::String& failure)
 {
     auto withComma = [this] (const juce::String& text) { return decimalComma ? text.replaceCharacter ('.', ',') : text; };
-    auto stream = streamFactory ? streamFactory (target) : std::make_unique<juce::FileOutputStream> (target, bufferSize);
-    if (auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get()); file != nullptr && ! file->openedOk())
+    // The checked stream: a full disk cuts a write short without an error, and a final file
+    // cut in the middle of a row must not replace the side files that hold every row.
+    auto stream = streamFactory ? streamFactory (target) : std::make_unique<vantor::SafeFiles::CheckedFileOutputStream> (target, bufferSize);
+    auto* file = dynamic_cast<vantor::SafeFiles::CheckedFileOutputStream*> (stream.get());
+    if (file != nullptr && ! file->openedOk())
+    {
+        failure = file->getStatus().getErrorMessage();
         return false;
+    }
 
     bool ok = stream->writeText (LogText::withCrLf (header), false, false, nullptr)
            && stream->writeText (LogText::withCrLf (withComma (summary->getSummary (now))), false, false, nullptr);
@@ -180,11 +188,27 @@ bool ChannelLogger::assemble (const juce::File& target, const juce::String& head
         }
         consumed.rows = true;
     }
-    if (ok)
-        stream->flush();
-    if (auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get()))
-        ok = ok && file->getStatus().wasOk();
+    if (file == nullptr)
+    {
+        if (ok)
+            stream->flush();
+        return ok;
+    }
+    ok = file->close() && ok;
+    failure = file->getStatus().getErrorMessage();
     return ok;
+}
+
+void ChannelLogger::reportUnassembled (const juce::String& failure) const
+{
+    // One text for every log of the folder: a full disk ends all of them at once, and the
+    // localiser shows a repeated text once.
+    juce::String text ("An SPL log could not be written");
+    if (failure.isNotEmpty())
+        text << " (" << failure << ")";
+    text << ". Its rows and notes are kept in the files ending in \"_data.txt\" and \"_notes.txt\" in "
+         << folder.getFullPathName() << ".";
+    Localiser::getInstance()->showAlertAsync (text, {}, false);
 }
 
 void ChannelLogger::close (juce::int64 now)
@@ -199,7 +223,8 @@ void ChannelLogger::close (juce::int64 now)
     const auto finalFile = firstFreeName();
     const auto temporary = folder.getNonexistentChildFile ("." + baseFile.getFileNameWithoutExtension(), ".tmp", false);
     Consumed consumed;
-    bool written = finalFile != juce::File() && assemble (temporary, header, now, consumed);
+    juce::String failure;
+    bool written = finalFile != juce::File() && assemble (temporary, header, now, consumed, failure);
     written = written && temporary.moveFileTo (finalFile);
     if (written)
     {
@@ -211,6 +236,7 @@ void ChannelLogger::close (juce::int64 now)
     else
     {
         temporary.deleteFile();   // the side files stay: nothing of the log is lost
+        reportUnassembled (failure);
     }
 
     startTime = 0;

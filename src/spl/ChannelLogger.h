@@ -11,7 +11,8 @@
     each handed to the file system as it is written; when it closes, the final file (header,
     summary, notes, column row, rows) is assembled in a temporary file in the log folder and
     renamed to the first free name, and only then are the side files deleted. A failed write
-    leaves the side files and no half file.
+    (a short one on a full disk too) leaves the side files and no half file, and the user is
+    told where the rows are.
 
     Names come from the delegate: device and channel names become plain file names (a "/" or
     other separator becomes "_") and the file must lie in the log folder. Lines end in "\r\n".
@@ -81,7 +82,12 @@ private:
     {
         bool notes = false, rows = false;
     };
-    bool assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed);
+    /** Writes the final file into target; false, with the system's reason when it gave one,
+        unless every byte of it is on disk. */
+    bool assemble (const juce::File& target, const juce::String& header, juce::int64 now, Consumed& consumed,
+                   juce::String& failure);
+    /** Tells the user that a log stayed in its side files, and where they are. */
+    void reportUnassembled (const juce::String& failure) const;
     static juce::File sideFile (const juce::File& base, const char* suffix);
 
     Delegate& delegate;

@@ -34,8 +34,17 @@ TEST (SafeFiles, PlainFileNames)
     struct Case { const char* name; bool plain; };
     for (const auto& c : { Case { "Live", true }, Case { "My config.xml", true }, Case { "", false }, Case { ".", false },
                            Case { "..", false }, Case { "../x", false }, Case { "a/b", false }, Case { "a\\b", false },
-                           Case { "tab\there", false } })
+                           Case { "tab\there", false }, Case { ".hidden", false }, Case { "v1.2", true } })
         EXPECT_EQ (vantor::SafeFiles::isPlainFileName (c.name), c.plain) << c.name;
+}
+
+TEST (SafeFiles, NamesMadePlainLoseSeparatorsAndTheDotsTheyBeginWith)
+{
+    struct Case { const char* text; const char* plain; };
+    for (const auto& c : { Case { "../../escape", "escape" }, Case { "../x", "x" }, Case { " .. /Evil ", "Evil" },
+                           Case { "a/b:c*d?e", "abcde" }, Case { "v1.2 final.", "v1.2 final." }, Case { "...", "" },
+                           Case { "tab\there", "tabhere" } })
+        EXPECT_EQ (vantor::SafeFiles::toPlainFileName (c.text), juce::String (c.plain)) << c.text;
 }
 
 TEST (SafeFiles, ResolvesExistingNamesIgnoringCase)

@@ -1,6 +1,12 @@
+#include "CountingPresenter.h"
 #include "LoggerFixture.h"
 
 #include "spl/LogText.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace vantor::test;
 
@@ -114,6 +120,8 @@ TEST_F (LoggerTest, ANameWithASlashStaysInsideTheLogFolder)
 
 TEST_F (LoggerTest, AWriteFailureKeepsTheSideFilesAndLeavesNoHalfFile)
 {
+    juce::StringArray alerts;
+    Localiser::getInstance()->setPresenter (std::make_unique<CountingPresenter> (alerts));
     logChannel (0);
     logger->setEnabled (true);
     assess (0, 70.0f);
@@ -150,6 +158,89 @@ TEST_F (LoggerTest, AWriteFailureKeepsTheSideFilesAndLeavesNoHalfFile)
     EXPECT_TRUE (logs.getChildFile ("20261212.1200.Quad.In 1_notes.txt").existsAsFile());
     EXPECT_FALSE (logs.getChildFile ("20261212.1200.Quad.In 1.txt").exists());
     EXPECT_EQ (logs.findChildFiles (juce::File::findFiles, false, "*").size(), 2);   // no temporary file left
+    EXPECT_EQ (alerts.size(), 1);
+    Localiser::getInstance()->setPresenter (nullptr);
+}
+
+/** A small file system of its own mounted over a folder (the test command runs the tests as
+    root in a mount namespace of their own), filled on purpose. */
+class SmallDisk
+{
+public:
+    SmallDisk (const juce::File& folder, int kilobytes) : mountPoint (folder)
+    {
+        const auto options = "size=" + juce::String (kilobytes) + "k";
+        mounted = ::mount ("vantor-test-full", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+    bool isMounted() const { return mounted; }
+
+    /** Fills the disk, then frees bytes of it again: room for a short write only. */
+    bool fillLeaving (off_t bytes)
+    {
+        const auto filler = mountPoint.getChildFile ("filler.bin").getFullPathName();
+        const int fd = ::open (filler.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        char block[4096] = {};
+        off_t filled = 0;
+        for (ssize_t n; (n = ::write (fd, block, sizeof (block))) > 0;)
+            filled += n;
+        const bool ok = filled > bytes && ::ftruncate (fd, filled - bytes) == 0;
+        ::close (fd);
+        return ok;
+    }
+
+private:
+    juce::File mountPoint;
+    bool mounted = false;
+};
+
+TEST_F (LoggerTest, ADiskFullAtCloseKeepsTheSideFilesLeavesNoCutFileAndSaysWhereTheRowsAreOnce)
+{
+    SmallDisk disk (logs, 128);
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs the private mount namespace that scripts/test.sh runs the tests in";
+    juce::StringArray alerts;
+    Localiser::getInstance()->setPresenter (std::make_unique<CountingPresenter> (alerts));
+
+    logChannel (0);
+    logChannel (1);
+    logger->setEnabled (true);
+    constexpr int rows = 60;
+    for (int row = 0; row < rows; ++row)
+    {
+        assess (0, 70.0f + (float) row * 0.01f);
+        assess (1, 80.0f);
+        logger->runPasses();
+        clock += 1000;
+    }
+    logger->addNote (deviceId, 0, juce::Time (clock), "kept");
+    const auto data0 = logs.getChildFile ("20261212.1200.Quad.In 1_data.txt");
+    const auto data1 = logs.getChildFile ("20261212.1200.Quad.In 2_data.txt");
+    const auto rows0 = data0.loadFileAsString();
+    ASSERT_EQ (juce::StringArray::fromLines (rows0.trimEnd()).size(), rows);
+    ASSERT_GT (rows0.length(), 6000) << "each final file must be larger than the room left";
+
+    // One page of room: the final file's write is cut short rather than refused.
+    ASSERT_TRUE (disk.fillLeaving (4096));
+    logger->setEnabled (false);
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (data0.loadFileAsString(), rows0) << "every row kept";
+    EXPECT_TRUE (data1.existsAsFile());
+    EXPECT_TRUE (logs.getChildFile ("20261212.1200.Quad.In 1_notes.txt").existsAsFile());
+    auto left = logs.findChildFiles (juce::File::findFiles, false, "*");
+    left.removeIf ([] (const juce::File& f) { return f.getFileName() == "filler.bin"; });
+    EXPECT_EQ (left.size(), 3) << "no final file cut in the middle, no temporary file";
+    ASSERT_EQ (alerts.size(), 1) << alerts.joinIntoString ("\n");
+    EXPECT_TRUE (alerts[0].contains ("\"_data.txt\"")) << alerts[0];
+    EXPECT_TRUE (alerts[0].contains (logs.getFullPathName())) << alerts[0];
+    Localiser::getInstance()->setPresenter (nullptr);
 }
 
 // The log ends either when logging is switched off or when the program quits with logging on

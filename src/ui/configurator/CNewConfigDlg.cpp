@@ -1,6 +1,7 @@
 #include "ui/configurator/CNewConfigDlg.h"
 
 #include "app/Localiser.h"
+#include "app/SafeFiles.h"
 #include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/FileNameFilter.h"
 
@@ -75,7 +76,7 @@ void CNewConfigDlg::accept()
     const auto name = nameEditor.getText().trim();
     if (name.isEmpty())
         return retry();
-    if (name == "." || name == "..")
+    if (! vantor::SafeFiles::isPlainFileName (name))
     {
         showBubbleMessage (nameEditor, unusableNameText, 5000);
         return retry();

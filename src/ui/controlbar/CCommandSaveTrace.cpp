@@ -1,5 +1,6 @@
 #include "ui/controlbar/CCommandSaveTrace.h"
 
+#include "app/SafeFiles.h"
 #include "traces/ITrace.h"
 #include "ui/widgets/OpenFileChooser.h"
 
@@ -23,12 +24,6 @@ void CCommandSaveTrace::set (std::shared_ptr<ITrace> traceToSave, bool shouldPro
     folder = newFolder.trim();
 }
 
-juce::String CCommandSaveTrace::toBaseName (const juce::String& name)
-{
-    const auto legal = juce::File::createLegalFileName (name.trim()).trim();
-    return legal == "." || legal == ".." ? juce::String() : legal;
-}
-
 juce::File CCommandSaveTrace::freeSibling (const juce::File& file)
 {
     auto candidate = file;
@@ -45,7 +40,7 @@ bool CCommandSaveTrace::execute()
     auto target = juce::File::isAbsolutePath (folder) ? juce::File (folder)
                                                       : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const juce::String extension = ITrace::isSpectrumFamily (trace->getKind()) ? ".srf" : ".trf";
-    auto baseName = toBaseName (fileName.isNotEmpty() ? fileName : trace->getName());
+    auto baseName = vantor::SafeFiles::toPlainFileName (fileName.isNotEmpty() ? fileName : trace->getName());
     if (baseName.isEmpty())
         return false;
     const auto proposed = target.getChildFile (baseName + extension);
@@ -56,7 +51,7 @@ bool CCommandSaveTrace::execute()
                                                                 "*" + extension);
         if (chosen == juce::File())
             return true;
-        baseName = toBaseName (chosen.getFileNameWithoutExtension());
+        baseName = vantor::SafeFiles::toPlainFileName (chosen.getFileNameWithoutExtension());
         target = chosen.getParentDirectory();
         if (baseName.isEmpty())
             return false;

@@ -30,8 +30,6 @@ public:
     /** The file itself when it does not exist, else the first free "<name> (2)<ext>",
         "<name> (3)<ext>", ... beside it. */
     static juce::File freeSibling (const juce::File& file);
-    /** The name as a plain file name; empty when nothing usable is left ("", ".", ".."). */
-    static juce::String toBaseName (const juce::String& name);
 
     std::shared_ptr<ITrace> trace;
     juce::String fileName;

@@ -18,6 +18,7 @@
 #include "ui/controlbar/CCommandCaptureGroup.h"
 #include "ui/controlbar/CCommandCaptureTrace.h"
 #include "ui/controlbar/CCommandCycleTraces.h"
+#include "ui/library/OverwriteQuestion.h"
 #include "ui/widgets/BubbleMessage.h"
 
 #include <sys/stat.h>
@@ -151,7 +152,9 @@ bool CTraceCtrlPanel::SaveTraceToFolder (const juce::String& folder, std::shared
     if (trace == nullptr)
         return false;
     const juce::File target (folder.isEmpty() ? library.getSessionFolder() : folder);
-    if (target == juce::File() || ! target.isDirectory())
+    // The session folder is where captures go even when a file manager or a sync tool moved
+    // it away meanwhile: it is made again rather than the capture lost.
+    if (target == juce::File() || (target == juce::File (library.getSessionFolder()) && target.createDirectory().failed()) || ! target.isDirectory())
         return false;
     // A plain name only, and an existing file of another letter case is the one replaced.
     auto file = vantor::SafeFiles::resolveChildFile (target, trace->getName().trim() + getTraceExtension());
@@ -171,6 +174,9 @@ void CTraceCtrlPanel::FileCapturedTrace (std::shared_ptr<ITrace> trace)
 
     if (SaveTraceToFolder ({}, trace))
         library.addPath (trace->getFilePath());
+    else
+        Localiser::getInstance()->showAlertAsync ("The trace \"" + trace->getName() + "\" could not be saved in "
+                                                  + library.getSessionFolder() + ".", {}, false);
     if (ShowInActiveGraph (trace))
     {
         CCommandCycleTraces cycle;
@@ -285,7 +291,7 @@ void CTraceCtrlPanel::CaptureAll()
     if (groupName.startsWith ("R:"))
         groupName = groupName.substring (2);
     // A tab's name becomes a folder's: only a plain file name will do.
-    groupName = juce::File::createLegalFileName (groupName).trim();
+    groupName = vantor::SafeFiles::toPlainFileName (groupName);
     if (! InputPrompt::FileNameValidator::isUsableFileName (groupName))
         groupName.clear();
     const auto session = library.getSessionFolder();
@@ -394,8 +400,7 @@ std::shared_ptr<ITrace> CTraceCtrlPanel::CaptureNamed (const juce::String& given
     const auto name = givenName.trim();
     const juce::File session (library.getSessionFolder());
     // One plain name inside the session folder: a peer's "../x" or "/tmp/x" goes nowhere.
-    if (name.isEmpty() || ! session.isDirectory()
-        || vantor::SafeFiles::resolveChildFile (session, name + getTraceExtension()) == juce::File())
+    if (name.isEmpty() || vantor::SafeFiles::resolveChildFile (session, name + getTraceExtension()) == juce::File())
         return nullptr;
 
     CCommandCaptureTrace command;
@@ -466,10 +471,27 @@ void CTraceCtrlPanel::SaveTracesAs()
                 showBubbleMessage (*self, "A folder cannot be saved into itself.", InputPrompt::bubbleMilliseconds);
                 return;
             }
+        const auto reportFailure = [destination]
+        {
+            Localiser::getInstance()->showAlertAsync ("Some items could not be saved to " + destination.getFullPathName() + ".", {}, false);
+        };
         bool copied = true;
         for (auto& item : items)
-            copied = copyItem (juce::File (item), destination.getChildFile (juce::File (item).getFileName())) && copied;
+        {
+            const juce::File source (item);
+            const auto target = destination.getChildFile (source.getFileName());
+            // What the destination holds under that name is the user's too: replaced only
+            // when the user says so, as a drop into a folder asks.
+            if (target.exists())
+                askToOverwriteTrace (source.getFileName(), [source, target, reportFailure]
+                {
+                    if (! copyItem (source, target))
+                        reportFailure();
+                });
+            else
+                copied = copyItem (source, target) && copied;
+        }
         if (! copied)
-            Localiser::getInstance()->showAlertAsync ("Some items could not be saved to " + destination.getFullPathName() + ".", {}, false);
+            reportFailure();
     });
 }

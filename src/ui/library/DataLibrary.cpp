@@ -299,6 +299,11 @@ void DataLibrary::sessionNameEdited()
         return;
     }
 
+    // Announced first, as a rename in the trees is: the folder's watchers and the user's order
+    // of its traces move along instead of the renamed folder being read as a new one.
+    ITraceDirectoryModel* traces = nullptr;
+    if (auto* model = getModel(); model != nullptr && model->getModel (traces) == IDataModel::ok && traces != nullptr)
+        traces->announceRename (newFolder.getFullPathName(), oldFolder.getFullPathName());
     listener->itemRenamed (newFolder, oldFolder);
     setSessionFolder (newFolder.getFullPathName());
     listener->sessionFolderChanged (newFolder.getFullPathName());

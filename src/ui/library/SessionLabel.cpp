@@ -1,6 +1,6 @@
 #include "ui/library/SessionLabel.h"
 
-#include "ui/library/IFileDragAndDropSource.h"
+#include "app/IFileDragAndDropSource.h"
 #include "app/TargetIndicator.h"
 #include "ui/widgets/FileNameFilter.h"
 #include "ui/widgets/ITintableDrawable.h"

@@ -1,9 +1,9 @@
 #include "ui/library/TraceTreeView.h"
 
 #include "app/SafeFiles.h"
-#include "app/VantorConstants.h"
 #include "traces/CTraceFile.h"
 #include "ui/library/NoDataItem.h"
+#include "ui/library/OverwriteQuestion.h"
 #include "ui/library/PhantomTreeViewItem.h"
 #include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/FileNameFilter.h"
@@ -822,15 +822,11 @@ void TraceTreeView::itemDropped (const SourceDetails& details)
 
 void TraceTreeView::askToOverwrite (const TraceMoveOperation& move)
 {
-    auto name = juce::File (move.newPath).getFileName();
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, vantor::kProductTitle,
-                                                    "An existing trace (" + name + ") is about to be overwritten.",
-                                                    "Overwrite", "Skip", nullptr,
-                                                    juce::ModalCallbackFunction::create ([move] (int result)
-                                                    {
-                                                        if (result == 1 && move.targetTree != nullptr)
-                                                            move.targetTree->performMove (move);
-                                                    }));
+    askToOverwriteTrace (juce::File (move.newPath).getFileName(), [move]
+    {
+        if (move.targetTree != nullptr)
+            move.targetTree->performMove (move);
+    });
 }
 
 void TraceTreeView::performMove (const TraceMoveOperation& move)
@@ -910,14 +906,11 @@ void TraceTreeView::filesDropped (const juce::StringArray& files, int, int y)
             continue;
         }
         juce::Component::SafePointer<TraceTreeView> self (this);
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, vantor::kProductTitle,
-                                            "An existing trace (" + file.getFileName() + ") is about to be overwritten.",
-                                            "Overwrite", "Skip", nullptr,
-                                            juce::ModalCallbackFunction::create ([self, file, folder] (int result)
-                                            {
-                                                if (result == 1 && self != nullptr)
-                                                    self->copyDroppedFile (file, folder);
-                                            }));
+        askToOverwriteTrace (file.getFileName(), [self, file, folder]
+        {
+            if (self != nullptr)
+                self->copyDroppedFile (file, folder);
+        });
     }
 }
 

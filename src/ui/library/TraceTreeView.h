@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/IFileDragAndDropSource.h"
 #include "app/IModeledObject.h"
 #include "app/TimerProxy.h"
-#include "ui/library/IFileDragAndDropSource.h"
+
 #include "ui/library/TraceTreeViewItem.h"
 #include "ui/widgets/IViewModel.h"
 

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P (Paths, ChannelRenameTest, ::testing::Values (
     RenameCase { "dotInFolderOnly", "/home/u/Logs.old/Input1", "Mic", "/home/u/Logs.old/Mic" },
     RenameCase { "lastDotCounts", "/l/a.b.csv", "Mic", "/l/Mic.csv" },
     RenameCase { "emptyPathStaysEmpty", "", "Mic 2", "" },
-    RenameCase { "separatorInNameStaysInFolder", "/l/Input 1.txt", "../../etc/x", "/l/....etcx.txt" },
+    RenameCase { "separatorInNameStaysInFolder", "/l/Input 1.txt", "../../etc/x", "/l/etcx.txt" },
     RenameCase { "dotsOnlyKeepThePath", "/l/Input 1.txt", "..", "/l/Input 1.txt" }),
     [] (const auto& info) { return std::string (info.param.name); });
 

@@ -158,6 +158,22 @@ TEST_F (InputPromptOnScreen, TheFileNameFilterKeepsSeparatorsAndTabsOut)
     EXPECT_EQ (prompt->getEditor().getText().length(), InputPrompt::maxNameLength);
 }
 
+TEST_F (InputPromptOnScreen, TheFileNameFilterDropsTheDotsANameBeginsWith)
+{
+    // A name beginning with a dot would be a hidden file that no folder listing shows again.
+    auto& screen = open (true);
+    ASSERT_TRUE (screen.type ("../../escape"));
+    EXPECT_EQ (prompt->getEditor().getText(), "escape");
+    ASSERT_TRUE (screen.type (".v1.2"));
+    EXPECT_EQ (prompt->getEditor().getText(), "escape.v1.2") << "dots inside a name stay";
+    ASSERT_TRUE (screen.key ("ctrl+a"));
+    prompt->getEditor().insertTextAtCaret (" ../Evil");   // pasted over the whole text
+    EXPECT_EQ (prompt->getEditor().getText(), "Evil");
+    ASSERT_TRUE (screen.key ("Home"));
+    ASSERT_TRUE (screen.type ("."));
+    EXPECT_EQ (prompt->getEditor().getText(), "Evil");
+}
+
 TEST_F (InputPromptOnScreen, EscapeOrABlankNameCloseAsCancelled)
 {
     for (const auto* how : { "Escape", "blanks" })
@@ -196,9 +212,9 @@ TEST (FileNameValidator, NamesOfDotsAndBlanksAreRefused)
     Recorder validator (juce::StringArray ("Traces"));
     struct Case { const char* name; bool accepted; };
     const Case cases[] = { { ".", false }, { "..", false }, { " . ", false }, { "...", false }, { "a/b", false },
-                           { "traces", false }, { "Room 1", true }, { ".hidden", true }, { "v1.2", true } };
+                           { "traces", false }, { "Room 1", true }, { ".hidden", false }, { "v1.2", true } };
     for (const auto& c : cases)
         EXPECT_EQ (validator.validate (prompt, c.name), c.accepted) << c.name;
-    EXPECT_EQ (validator.unusable, juce::StringArray ({ ".", "..", " . ", "...", "a/b" }));
+    EXPECT_EQ (validator.unusable, juce::StringArray ({ ".", "..", " . ", "...", "a/b", ".hidden" }));
     EXPECT_EQ (validator.taken, juce::StringArray ("traces"));
 }

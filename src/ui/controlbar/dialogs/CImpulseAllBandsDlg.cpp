@@ -394,7 +394,7 @@ void CImpulseAllBandsDlg::saveAsCsv()
         store->getValue ({ "IRAnalysis" }, "LastPath", lastPath, {});
     auto start = juce::File::isAbsolutePath (lastPath) ? juce::File (lastPath)
                                                        : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    const auto name = juce::File::createLegalFileName (impulseName);
+    const auto name = vantor::SafeFiles::toPlainFileName (impulseName);
     if (vantor::SafeFiles::isPlainFileName (name))
         start = start.getChildFile (name + ".csv");
     const auto chosen = OpenFileChooser::chooseSaveFileNow ("Save", start, "*.csv");

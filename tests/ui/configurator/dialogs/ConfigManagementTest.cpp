@@ -198,21 +198,22 @@ TEST_F (ConfigManagementTest, RenamingToAnotherCaseKeepsTheFileAndNamesNeverLeav
     EXPECT_EQ (page->getStoredNames(), juce::StringArray { "Stage B" });
     EXPECT_EQ (configFolder().getChildFile ("Stage B.xml").loadFileAsString(), content);
 
-    // Separators never get into a name, "." and ".." are refused.
+    // Separators never get into a name, nor the dots it begins with (a hidden file no list
+    // shows again); a dot left in front by a deletion is refused.
     const auto before = filesUnderHome();
     juce::SystemClipboard::copyTextToClipboard ("../../Evil");
     ASSERT_NE (nameWith ("Copy", {}, "ctrl+v Return"), nullptr);
     ASSERT_TRUE (frontIsPage());
-    auto* named = nameWith ("Copy", "..");
+    auto* named = nameWith ("Copy", "x.hidden", "Home Delete Return");
     ASSERT_NE (named, nullptr);
     EXPECT_TRUE (runMessageLoopUntil ([] { return bubbleShows (CNewConfigDlg::unusableNameText); }));
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), named);
     ASSERT_TRUE (drivers.back()->key ("Escape"));
     ASSERT_TRUE (frontIsPage());
     auto after = filesUnderHome();
-    after.removeString ("Documents/Vantor v8/Config/....Evil.xml");
+    after.removeString ("Documents/Vantor v8/Config/Evil.xml");
     EXPECT_EQ (after, before);
-    EXPECT_TRUE (configFolder().getChildFile ("....Evil.xml").existsAsFile());
+    EXPECT_TRUE (configFolder().getChildFile ("Evil.xml").existsAsFile());
 }
 
 TEST_F (ConfigManagementTest, RecallPutsTheStoredFileInPlaceAndAsksForARestartAndDeleteRemovesIt)

@@ -125,9 +125,9 @@ TEST_F (TraceCommands, SavingWithoutPromptWritesTheKindsFileInsideTheFolder)
     EXPECT_TRUE (command.execute());
     EXPECT_TRUE (beginsWith (folder.getChildFile ("x (2).srf"), "WEXOREF!"));
 
-    // Names from users, stored files and peers never leave the folder.
+    // Names from users, stored files and peers never leave the folder, nor hide in it.
     struct Case { const char* name; const char* written; };
-    for (const auto& c : { Case { "../y", "..y.srf" }, Case { "a/b", "ab.srf" }, Case { "c\\d", "cd.srf" } })
+    for (const auto& c : { Case { "../y", "y.srf" }, Case { "a/b", "ab.srf" }, Case { "c\\d", "cd.srf" } })
     {
         command.set (storedSpectrum ("Trace"), false, false, c.name, folder.getFullPathName());
         EXPECT_TRUE (command.execute()) << c.name;

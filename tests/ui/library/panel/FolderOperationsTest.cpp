@@ -327,6 +327,43 @@ TEST_F (FolderOperationsTest, ACaseOnlyFolderRenameKeepsItsTracesAndTheLoadedTra
     CDataMgr::deleteInstance();
 }
 
+TEST_F (FolderOperationsTest, RenamingTheSessionFolderKeepsTheUsersOrderOfNamesThatDifferOnlyInCase)
+{
+    const juce::StringArray order { "Trace 2.srf", "trace 1.srf", "Mix.srf", "mix.srf", "Trace 3.srf" };
+    for (auto& name : order)
+        writeSpectrumTrace (session.getChildFile (name), red);
+    openTracePanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == order.size(); }));
+    // The user's order, as dragging the rows makes it.
+    for (int i = order.size(); --i >= 0;)
+        models.traces->moveInOrder (session.getChildFile (order[i]).getFullPathName(), {});
+    ASSERT_TRUE (waitForRows (sessionTree(), order)) << rowTexts (sessionTree()).joinIntoString (", ");
+
+    auto& label = tracePanel->getLibraryComponent().getSessionLabel();
+    auto editing = [&] { auto* e = label.getLabel().getCurrentTextEditor(); return e != nullptr && e->hasKeyboardFocus (false); };
+    for (int attempt = 0; attempt < 3 && ! editing(); ++attempt)
+    {
+        ASSERT_TRUE (driver->doubleClick (window->getLocalPoint (&label, juce::Point<int> (80, label.getHeight() / 2))));
+        runMessageLoopUntil (editing, 2000);
+    }
+    ASSERT_TRUE (editing());
+    ASSERT_TRUE (driver->key ("ctrl+a") && driver->type ("Gig") && driver->key ("Return"));
+    const auto renamed = spectrum.getChildFile ("Gig");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return renamed.isDirectory() && tracePanel->GetSessionFolder() == renamed.getFullPathName(); }));
+
+    EXPECT_TRUE (waitForRows (sessionTree(), order)) << rowTexts (sessionTree()).joinIntoString (", ");
+    // What quitting writes keeps it too.
+    ASSERT_EQ (models.traces->fromXml (nullptr), IDataModel::ok);
+    juce::StringArray written;
+    if (auto xml = juce::parseXML (spectrum.getChildFile ("index.xml")))
+        for (auto* item : xml->getChildByName ("map")->getChildIterator())
+            if (item->getStringAttribute ("path") == renamed.getFullPathName())
+                for (auto* entry : item->getChildByName ("traceFolderScanner")->getChildByName ("index")
+                                       ->getChildByName ("items")->getChildIterator())
+                    written.add (entry->getStringAttribute ("fileName"));
+    EXPECT_EQ (written.joinIntoString (", "), order.joinIntoString (", "));
+}
+
 TEST_F (FolderOperationsTest, AFolderMovedOverAnotherMovesEvenWhenTheTrashFails)
 {
     auto moving = session.getChildFile ("A");

@@ -5,6 +5,8 @@
 
 #include "ui/library/PromptWithOptOut.h"
 
+#include <optional>
+
 using namespace vantor::test;
 
 class PanelState : public PanelFixture
@@ -120,8 +122,9 @@ protected:
         ASSERT_TRUE (driver->focus());
     }
 
-    /** Double-clicks the session name, types the text and presses Return. */
-    void editSessionName (const juce::String& text)
+    /** Double-clicks the session name, types the text and presses Return once the editor shows
+        what its file-name filter makes of it (the text itself unless told). */
+    void editSessionName (const juce::String& text, std::optional<juce::String> shown = {})
     {
         auto& label = panel->getSessionLabel();
         // On a loaded machine two clicks can arrive too far apart to make a double click:
@@ -137,7 +140,8 @@ protected:
         auto* editor = label.getLabel().getCurrentTextEditor();
         ASSERT_TRUE (driver->key ("ctrl+a"));
         ASSERT_TRUE (driver->type (text));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->getText().isNotEmpty() && ! text.startsWith (editor->getText() + "x"); }));
+        const auto expected = shown.value_or (text);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->getText() == expected; })) << editor->getText();
         runMessageLoopFor (100);
         ASSERT_TRUE (driver->key ("Return"));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return label.getLabel().getCurrentTextEditor() == nullptr; }));
@@ -209,8 +213,9 @@ TEST_F (SessionStrip, ARenameOntoAnExistingFolderIsRefusedAndACaseChangeGoesThro
     EXPECT_EQ (panel->getSessionLabel().getText(), "Session Data");
     EXPECT_TRUE (events.renames.isEmpty());
 
-    // ".." would move the session folder out of the library: nothing happens.
-    editSessionName ("..");
+    // ".." would move the session folder out of the library: its dots never get in, and the
+    // empty name changes nothing.
+    editSessionName ("..", juce::String());
     EXPECT_EQ (panel->getSessionLabel().getText(), "Session Data");
     EXPECT_TRUE (events.renames.isEmpty());
 
@@ -218,6 +223,13 @@ TEST_F (SessionStrip, ARenameOntoAnExistingFolderIsRefusedAndACaseChangeGoesThro
     ASSERT_EQ (events.renames.size(), 1);
     EXPECT_EQ (events.renames[0], spectrum.getChildFile ("session data").getFullPathName() + "<" + session.getFullPathName());
     EXPECT_EQ (events.sessionFolders, juce::StringArray (spectrum.getChildFile ("session data").getFullPathName()));
+
+    // Dots that begin the name go as the separators do: no hidden folder the library would
+    // never list again.
+    editSessionName ("../x", juce::String ("x"));
+    ASSERT_EQ (events.renames.size(), 2);
+    // (These events move nothing on disk: the session folder is still the old one.)
+    EXPECT_EQ (events.renames[1], spectrum.getChildFile ("x").getFullPathName() + "<" + session.getFullPathName());
 }
 
 TEST_F (SessionStrip, OnlyOneDraggedFolderIsAcceptedAndTheQuestionCanBeTurnedOff)

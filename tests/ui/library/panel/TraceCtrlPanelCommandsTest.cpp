@@ -251,6 +251,38 @@ TEST_F (TraceCtrlPanelCommands, SaveAsCopiesAFolderOnceWithItsFilesAndNeverIntoI
     EXPECT_TRUE (runMessageLoopUntil ([] { return shownBubbleTexts().contains ("Select an item before attempting to save."); }));
 }
 
+TEST_F (TraceCtrlPanelCommands, SaveAsOntoATraceOfTheSameNameAsksAndSkipKeepsTheOlderFile)
+{
+    writeSpectrumTrace (session.getChildFile ("a.srf"), green);
+    writeSpectrumTrace (session.getChildFile ("b.srf"), green);
+    auto destination = home.getHome().getChildFile ("Backup");
+    writeSpectrumTrace (destination.getChildFile ("a.srf"), red);
+    const auto older = bytesOf (destination.getChildFile ("a.srf"));
+    openTracePanel();
+    tracePanel->setFolderChooser ([&] (const juce::String&, const juce::File&, std::function<void (const juce::File&)> onChosen)
+    {
+        onChosen (destination);
+    });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 2; }));
+
+    // The second time only "a.srf": "b.srf" is in the destination by then.
+    for (const auto* button : { "Skip", "Overwrite" })
+    {
+        SCOPED_TRACE (button);
+        select (juce::String (button) == "Skip" ? juce::StringArray { "a.srf", "b.srf" } : juce::StringArray { "a.srf" });
+        tracePanel->SaveTracesAs();
+        ASSERT_TRUE (runMessageLoopUntil ([] { return alertText().isNotEmpty(); }));
+        EXPECT_EQ (alertText(), "An existing trace (a.srf) is about to be overwritten.");
+        EXPECT_EQ (bytesOf (destination.getChildFile ("b.srf")), bytesOf (session.getChildFile ("b.srf"))) << "a free name is copied at once";
+        EXPECT_EQ (bytesOf (destination.getChildFile ("a.srf")), older) << "nothing replaced before the answer";
+        driver->screenshot (artefacts, juce::String ("saveAsOverwriteQuestion") + button);
+        ASSERT_TRUE (clickAlertButton (button));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return alertText().isEmpty(); }));
+    }
+    EXPECT_EQ (bytesOf (destination.getChildFile ("a.srf")), bytesOf (session.getChildFile ("a.srf"))) << "Overwrite replaced it";
+    EXPECT_EQ (destination.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
 TEST_F (TraceCtrlPanelCommands, RestoreTraceShowsOnlyRegularFilesOfTheLibraryAndPlotZeroIsPlotOne)
 {
     auto trace = session.getChildFile ("a.srf");

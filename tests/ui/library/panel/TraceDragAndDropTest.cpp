@@ -4,6 +4,7 @@
 
 #include "TraceCtrlPanelFixture.h"
 
+#include "app/IFileDragAndDropSource.h"
 #include "ui/library/PhantomTreeViewItem.h"
 
 namespace
@@ -75,6 +76,21 @@ TEST_F (TraceDragAndDropTest, ARowOntoItsOwnPlaceMovesNothingAndBelowItsNeighbou
     EXPECT_TRUE (waitForRows (sessionTree(), { first, last, middle })) << rowTexts (sessionTree()).joinIntoString (",");
     for (auto name : { "a.srf", "b.srf", "c.srf" })
         EXPECT_TRUE (session.getChildFile (name).existsAsFile());
+}
+
+TEST_F (TraceDragAndDropTest, ATreeOffersItsSelectionThroughTheOneDragSourceTheGraphsRead)
+{
+    // The graphs and the session strip take drags through this one interface.
+    writeSpectrumTrace (session.getChildFile ("a.srf"), red);
+    writeSpectrumTrace (session.getChildFile ("b.srf"), green);
+    openTracePanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rowTexts (sessionTree()).size() == 2; }));
+    ASSERT_TRUE (clickRow (sessionTree(), "b.srf"));
+
+    auto* source = dynamic_cast<IFileDragAndDropSource*> (static_cast<juce::Component*> (&sessionTree()));
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->getFilesToDrag(), juce::StringArray (session.getChildFile ("b.srf").getFullPathName()));
+    EXPECT_EQ (source->getFileExtensions(), juce::StringArray (".SRF"));
 }
 
 TEST_F (TraceDragAndDropTest, TwoTracesIntoAFolderHoldingOneAskOnceAndSkipKeepsBothCopies)

@@ -152,15 +152,18 @@ protected:
         return prompt;
     }
 
-    /** Types the name into the prompt as a user does and presses Return. */
-    static void answer (InputPrompt& prompt, const juce::String& name)
+    /** Types the name into the prompt as a user does and presses Return once the editor shows
+        what the name field makes of it (the name itself unless told). */
+    static void answer (InputPrompt& prompt, const juce::String& name, const juce::String& shown = {})
     {
         XDriver typing (prompt);
         typing.focus();
         runMessageLoopUntil ([&] { return prompt.getEditor().hasKeyboardFocus (true); }, 2000);
         typing.key ("ctrl+a");
         typing.type (name);
-        runMessageLoopUntil ([&] { return prompt.getEditor().getText() == name; }, 3000);
+        const auto expected = shown.isNotEmpty() ? shown : name;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return prompt.getEditor().getText() == expected; }, 3000))
+            << prompt.getEditor().getText();
         typing.key ("Return");
     }
 
@@ -251,6 +254,43 @@ TEST_F (DataBarCapture, ShiftSpaceFilesEveryRunningSpectrumOfTheTabIntoAFolderNa
     prompt = promptAfter (host, "shift+space", "Capture Group");
     ASSERT_NE (prompt, nullptr);
     EXPECT_EQ (prompt->getEditor().getText(), "Front-2");
+}
+
+TEST_F (DataBarCapture, NamesTypedOrTakenFromATabLoseTheDotsTheyBeginWith)
+{
+    // A name beginning with a dot would be a hidden file or folder, on disk but never listed.
+    auto& host = openCapturingView ("Data bar dotted names", { "Rta" });
+    auto* prompt = promptAfter (host, "space", "Capture Trace");
+    ASSERT_NE (prompt, nullptr);
+    answer (*prompt, "../../escape", "escape");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return session.getChildFile ("escape.srf").existsAsFile(); }, 5000));
+
+    manager().findGroup ("Tab")->setName ("../Evil");
+    prompt = promptAfter (host, "shift+space", "Capture Group");
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getEditor().getText(), "Evil-1");
+    answer (*prompt, "Evil-1");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return session.getChildFile ("Evil-1").isDirectory(); }, 5000));
+
+    EXPECT_EQ (library.findChildFiles (juce::File::findFilesAndDirectories, true, ".*").size(), 0);
+    EXPECT_EQ (library.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*escape*").size(), 0);
+}
+
+TEST_F (DataBarCapture, ACaptureAfterTheSessionFolderWasMovedAwayMakesTheFolderAgainAndLandsThere)
+{
+    auto& host = openCapturingView ("Data bar session moved", { "Rta" });
+    auto& tree = host.view.getSpectrumDataBar().getLibraryComponent().getSessionTree();
+    // A file manager or a sync tool moves the folder while the program runs.
+    const auto movedTo = library.getChildFile ("Spectrum/Moved away");
+    ASSERT_TRUE (session.moveFileTo (movedTo));
+
+    auto* prompt = promptAfter (host, "space", "Capture Trace");
+    ASSERT_NE (prompt, nullptr);
+    answer (*prompt, "After the move");
+    const auto file = session.getChildFile ("After the move.srf");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return file.existsAsFile(); }, 5000)) << "the capture was written nowhere";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return tree.findItemForFile (file.getFullPathName()) != nullptr; }, 5000));
+    EXPECT_EQ (movedTo.findChildFiles (juce::File::findFiles, false, "*.srf").size(), 0);
 }
 
 TEST_F (DataBarCapture, RecaptureAsksThenWritesNewDataOverTheFileKeepingNameAndColour)
