@@ -8,7 +8,10 @@
 #include "audio/ICalibratedDevice.h"
 #include "audio/INoiseFloor.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -385,6 +388,15 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
     if (record == nullptr)
     {
         lastError = "Failed to find device : " + name;
+        return false;
+    }
+
+    // A source keeps channels its device does not offer now (an interface with fewer inputs
+    // than stored, a JACK server without capture ports): they wait for the device, as the
+    // channels of a device that is not there at all do.
+    if (inputs != nullptr && inputs->getHighestBit() >= record->inputChannelNames.size())
+    {
+        lastError = "No input channel " + juce::String (inputs->getHighestBit() + 1) + " on device : " + name;
         return false;
     }
 
@@ -812,10 +824,39 @@ CAudioDeviceCallback* CDAMgr::getCallback (const juce::String& name)
 
 juce::StringArray CDAMgr::getDeviceNames (bool inputs)
 {
-    return collectNames ([inputs] (const DeviceRecord& record)
+    const juce::ScopedLock sl (checked (mainLock));
+
+    struct Listed
     {
-        return (inputs ? record.inputChannelNames : record.outputChannelNames).isEmpty() ? juce::String() : record.fullName;
+        const DeviceRecord* record;
+        int typeRank, placeInType;
+    };
+    juce::StringArray typeOrder;
+    std::vector<Listed> listed;
+    for (auto& record : records)
+    {
+        typeOrder.addIfNotAlreadyThere (record->typeName);
+        if ((inputs ? record->inputChannelNames : record->outputChannelNames).isEmpty())
+            continue;
+
+        // A device its type no longer lists goes after those it does.
+        int placeInType = std::numeric_limits<int>::max();
+        for (auto* type : deviceTypes->getAvailableDeviceTypes())
+            if (type->getTypeName() == record->typeName)
+                if (const auto index = type->getDeviceNames (inputs).indexOf (record->deviceName); index >= 0)
+                    placeInType = index;
+        listed.push_back ({ record.get(), typeOrder.indexOf (record->typeName), placeInType });
+    }
+
+    std::stable_sort (listed.begin(), listed.end(), [] (const Listed& a, const Listed& b)
+    {
+        return std::tie (a.typeRank, a.placeInType) < std::tie (b.typeRank, b.placeInType);
     });
+
+    juce::StringArray names;
+    for (const auto& entry : listed)
+        names.addIfNotAlreadyThere (entry.record->fullName);
+    return names;
 }
 
 juce::StringArray CDAMgr::getDeviceTypeNames()

@@ -138,7 +138,10 @@ public:
 
     CAudioDeviceCallback* getCallback (const juce::String& name);
 
-    /** Full names of the devices with at least one input (or output) channel, in record order. */
+    /** Full names of the devices with at least one input (or output) channel: the types in
+        record order, the devices of one type in the type's own order for that direction (the
+        Wave type lists the sound cards before the pseudo devices, whichever pass of the probe
+        found them). */
     juce::StringArray getDeviceNames (bool inputs);
     juce::StringArray getDeviceTypeNames();
     juce::StringArray getOpenDeviceNames();

@@ -315,3 +315,33 @@ TEST_F (DeviceManagerTest, ListsNamesTypesChannelsAndRatesFromTheProbe)
     EXPECT_EQ (manager().getCurrentSampleRate ("Nope"), 0);
     EXPECT_EQ (manager().getCurrentBitDepth (quad), 24);
 }
+
+TEST_F (DeviceManagerTest, ListsEachTypesDevicesInTheTypesOwnOrder)
+{
+    // The probe finds "Null" in its input pass and the output-only "Card" after it; the type
+    // lists the card first, and so does every list of the manager.
+    auto null = quadDescription ("Null");
+    install ({ { "JACK", { quadDescription ("system") } },
+               { "Wave", { outputDescription ("Card"), null, outputDescription ("HDMI") } } });
+
+    EXPECT_EQ (manager().getDeviceNames (false), juce::StringArray ("JACK: system", "Wave: Card", "Wave: Null", "Wave: HDMI"));
+    EXPECT_EQ (manager().getDeviceNames (true), juce::StringArray ("Generator", "JACK: system", "Wave: Null"));
+}
+
+TEST_F (DeviceManagerTest, AnInputTheDeviceDoesNotOfferIsNotOpened)
+{
+    install ({ { "Scripted", { quadDescription(), outputDescription ("Speakers") } } });
+    const int probeOpens = type().getOpenLog ("Speakers").opens;
+
+    struct Case { juce::String device; int input; bool opens; };
+    for (const auto& c : { Case { "Scripted: Speakers", 0, false }, Case { quad, 6, false }, Case { quad, 5, true } })
+    {
+        SCOPED_TRACE (c.device + " input " + juce::String (c.input));
+        juce::BigInteger inputs;
+        inputs.setBit (c.input);
+        EXPECT_EQ (manager().openDevice (c.device, &inputs, nullptr, true, true, 48000, 24), c.opens);
+        if (! c.opens)
+            EXPECT_EQ (manager().getLastError(), "No input channel " + juce::String (c.input + 1) + " on device : " + c.device);
+    }
+    EXPECT_EQ (type().getOpenLog ("Speakers").opens, probeOpens);
+}
