@@ -171,18 +171,7 @@ TEST (Application, AFreshRunsGeneratorPlaysIntoTheJackServersFirstPlaybackPort)
     ASSERT_TRUE (window.isNotEmpty());
     ASSERT_TRUE (waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000));
 
-    // The generator's "On" until it shows red (a click too soon would switch it off again).
-    const auto generatorIsOn = [&] {
-        const auto shot = screenshotOfWindow (window, artefacts, "FreshGeneratorOn");
-        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
-        return colour.getRed() > 150 && colour.getGreen() < 80;
-    };
-    ASSERT_TRUE (waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        if (! generatorIsOn())
-            clickInWindow (window, generatorOnButton);
-        return waitFor (generatorIsOn, 8000);
-    }, 40000)) << "the generator did not start";
+    ASSERT_TRUE (switchGeneratorOn (window, artefacts, "FreshGeneratorOn")) << "the generator did not start";
 
     // Our output port on the server's first playback port.
     juce::String ourOutput;
