@@ -664,12 +664,26 @@ bool CDAMgr::canOpenDevice (const juce::String& name)
 {
     const juce::ScopedLock sl (checked (mainLock));
 
-    juce::String openName;
-    if (! isAsioDevice (name) || ! getOpenAsioDeviceName (openName))
+    if (! isAsioDevice (name))
         return true;
-    // Compared by full name, so that a device asked for by its device name is not refused
-    // because of itself.
-    return findDeviceRecord (name)->fullName == openName;
+
+    // Only a device that serves someone stands in the way. One left open with nobody on it
+    // (stopDevice keeps an unused device open: the generator switched off) is closed when the
+    // other one is made, and nothing stops; refusing for it would leave the user a prompt
+    // about a device nothing uses, and no way to close it. Compared by full name, so that a
+    // device asked for by its device name is not refused because of itself.
+    const auto& asked = findDeviceRecord (name)->fullName;
+    for (auto& record : records)
+        if (record->device != nullptr && record->device->isOpen() && followsAsioRules (record->typeName)
+            && record->fullName != asked && hasUsers (*record))
+            return false;
+    return true;
+}
+
+// Main lock held. A listener of any kind (a passive sound-level meter logs too) or a generator.
+bool CDAMgr::hasUsers (const DeviceRecord& record) const
+{
+    return ! record.callback->getListenerIds().isEmpty() || record.callback->hasGenerator();
 }
 
 bool CDAMgr::isAsioDevice (const juce::String& name)

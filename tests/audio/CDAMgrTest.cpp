@@ -104,6 +104,8 @@ TEST_F (DeviceManagerTest, OnlyOneJackDeviceObjectExistsAtATime)
     const auto inputs = channelSet ({ 0 });
 
     EXPECT_TRUE (manager().isAsioDevice ("JACK: system"));
+    int id = -1;
+    ASSERT_TRUE (manager().addDeviceListener ("JACK: system", &makeListener (inputs), id));
     ASSERT_TRUE (manager().openDevice ("JACK: system", &inputs, nullptr, true, true, 48000, 24));
 
     juce::String openName;
@@ -118,6 +120,34 @@ TEST_F (DeviceManagerTest, OnlyOneJackDeviceObjectExistsAtATime)
     EXPECT_EQ (type().findDevice ("system"), nullptr);
     EXPECT_EQ (manager().getDevice ("JACK: system", false), nullptr);
     EXPECT_FALSE (manager().getOpenAsioDeviceName (openName));
+}
+
+TEST_F (DeviceManagerTest, AJackDeviceLeftOpenWithNobodyOnItDoesNotRefuseAnother)
+{
+    install ({ { "JACK", { quadDescription ("system"), quadDescription ("other") } } });
+    const auto outputs = channelSet ({ 0 });
+    SilentGenerator generator;
+
+    // The generator played on "other" and was switched off: the device stays open, unused.
+    ASSERT_TRUE (manager().attachGenerator ("JACK: other", &generator, &outputs));
+    openAndStart ("JACK: other", {}, outputs);
+    EXPECT_FALSE (manager().canOpenDevice ("JACK: system")) << "the generator plays there";
+    manager().detachGenerator ("JACK: other");
+    manager().stopDevice ("JACK: other", true);
+    ASSERT_TRUE (manager().getDevice ("JACK: other", false)->isOpen());
+    EXPECT_TRUE (manager().canOpenDevice ("JACK: system"));
+
+    // A passive listener (a sound-level meter that logs) is someone on it.
+    int id = -1;
+    ASSERT_TRUE (manager().addDeviceListener ("JACK: other", &makeListener ({}, true), id));
+    EXPECT_FALSE (manager().canOpenDevice ("JACK: system"));
+    manager().removeDeviceListener ("JACK: other", id);
+    EXPECT_TRUE (manager().canOpenDevice ("JACK: system"));
+
+    // Opening the one asked for closes the idle one.
+    const auto inputs = channelSet ({ 0 });
+    ASSERT_TRUE (manager().openDevice ("JACK: system", &inputs, nullptr, true, true, 48000, 24));
+    EXPECT_EQ (manager().getDevice ("JACK: other", false), nullptr);
 }
 
 TEST_F (DeviceManagerTest, OnlyAWaveDeviceIsReopenedForItsBitDepth)
