@@ -95,7 +95,12 @@ TEST (Application, AJackServerWithoutCapturePortsKeepsTheStoredSourceItsCalibrat
         ASSERT_TRUE (app.started());
         const auto window = waitForMainWindow();
         ASSERT_TRUE (window.isNotEmpty()) << "no main window";
-        settledScreenshotOfWindow (window, artefacts, "JackWithoutCapture");
+        // Started up to its window: its title bar drawn.
+        ASSERT_TRUE (waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000));
+        ASSERT_TRUE (waitFor ([&] {
+            const auto shot = screenshotOfWindow (window, artefacts, "JackWithoutCapture");
+            return shot.isValid() && shot.getPixelAt (20, 11).getBrightness() > 0.1f;
+        }, 20000)) << "the main window was not drawn";
         ASSERT_TRUE (app.quit()) << "the program did not end by itself";
     }
 
