@@ -8,7 +8,10 @@
 #include "audio/ICalibratedDevice.h"
 #include "audio/INoiseFloor.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -388,6 +391,15 @@ bool CDAMgr::openDevice (const juce::String& name, const juce::BigInteger* input
         return false;
     }
 
+    // A source keeps channels its device does not offer now (an interface with fewer inputs
+    // than stored, a JACK server without capture ports): they wait for the device, as the
+    // channels of a device that is not there at all do.
+    if (inputs != nullptr && inputs->getHighestBit() >= record->inputChannelNames.size())
+    {
+        lastError = "No input channel " + juce::String (inputs->getHighestBit() + 1) + " on device : " + name;
+        return false;
+    }
+
     const bool newClient = record->device == nullptr || ! record->device->isOpen();
     const auto outcome = openDeviceObject (*record, name, inputs, outputs, keepIn, keepOut, sampleRate, bitDepth);
     if (outcome != OpenOutcome::refused || ! newClient || ! followsAsioRules (record->typeName))
@@ -652,12 +664,26 @@ bool CDAMgr::canOpenDevice (const juce::String& name)
 {
     const juce::ScopedLock sl (checked (mainLock));
 
-    juce::String openName;
-    if (! isAsioDevice (name) || ! getOpenAsioDeviceName (openName))
+    if (! isAsioDevice (name))
         return true;
-    // Compared by full name, so that a device asked for by its device name is not refused
-    // because of itself.
-    return findDeviceRecord (name)->fullName == openName;
+
+    // Only a device that serves someone stands in the way. One left open with nobody on it
+    // (stopDevice keeps an unused device open: the generator switched off) is closed when the
+    // other one is made, and nothing stops; refusing for it would leave the user a prompt
+    // about a device nothing uses, and no way to close it. Compared by full name, so that a
+    // device asked for by its device name is not refused because of itself.
+    const auto& asked = findDeviceRecord (name)->fullName;
+    for (auto& record : records)
+        if (record->device != nullptr && record->device->isOpen() && followsAsioRules (record->typeName)
+            && record->fullName != asked && hasUsers (*record))
+            return false;
+    return true;
+}
+
+// Main lock held. A listener of any kind (a passive sound-level meter logs too) or a generator.
+bool CDAMgr::hasUsers (const DeviceRecord& record) const
+{
+    return ! record.callback->getListenerIds().isEmpty() || record.callback->hasGenerator();
 }
 
 bool CDAMgr::isAsioDevice (const juce::String& name)
@@ -812,10 +838,39 @@ CAudioDeviceCallback* CDAMgr::getCallback (const juce::String& name)
 
 juce::StringArray CDAMgr::getDeviceNames (bool inputs)
 {
-    return collectNames ([inputs] (const DeviceRecord& record)
+    const juce::ScopedLock sl (checked (mainLock));
+
+    struct Listed
     {
-        return (inputs ? record.inputChannelNames : record.outputChannelNames).isEmpty() ? juce::String() : record.fullName;
+        const DeviceRecord* record;
+        int typeRank, placeInType;
+    };
+    juce::StringArray typeOrder;
+    std::vector<Listed> listed;
+    for (auto& record : records)
+    {
+        typeOrder.addIfNotAlreadyThere (record->typeName);
+        if ((inputs ? record->inputChannelNames : record->outputChannelNames).isEmpty())
+            continue;
+
+        // A device its type no longer lists goes after those it does.
+        int placeInType = std::numeric_limits<int>::max();
+        for (auto* type : deviceTypes->getAvailableDeviceTypes())
+            if (type->getTypeName() == record->typeName)
+                if (const auto index = type->getDeviceNames (inputs).indexOf (record->deviceName); index >= 0)
+                    placeInType = index;
+        listed.push_back ({ record.get(), typeOrder.indexOf (record->typeName), placeInType });
+    }
+
+    std::stable_sort (listed.begin(), listed.end(), [] (const Listed& a, const Listed& b)
+    {
+        return std::tie (a.typeRank, a.placeInType) < std::tie (b.typeRank, b.placeInType);
     });
+
+    juce::StringArray names;
+    for (const auto& entry : listed)
+        names.addIfNotAlreadyThere (entry.record->fullName);
+    return names;
 }
 
 juce::StringArray CDAMgr::getDeviceTypeNames()

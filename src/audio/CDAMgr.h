@@ -106,7 +106,8 @@ public:
     void receiveOutput (const juce::String& deviceName, float* const* outputs, int numChannels,
                         int numSamples, float sampleRate) override;
 
-    /** False only for a JACK (ASIO) device while another one is open. */
+    /** False only for a JACK (ASIO) device while another one is open and serves a listener or
+        the generator; an open device that nobody uses does not count. */
     bool canOpenDevice (const juce::String& name);
 
     /** True for a device of the type that follows ASIO's rules (JACK). */
@@ -138,7 +139,10 @@ public:
 
     CAudioDeviceCallback* getCallback (const juce::String& name);
 
-    /** Full names of the devices with at least one input (or output) channel, in record order. */
+    /** Full names of the devices with at least one input (or output) channel: the types in
+        record order, the devices of one type in the type's own order for that direction (the
+        Wave type lists the sound cards before the pseudo devices, whichever pass of the probe
+        found them). */
     juce::StringArray getDeviceNames (bool inputs);
     juce::StringArray getDeviceTypeNames();
     juce::StringArray getOpenDeviceNames();
@@ -190,6 +194,7 @@ private:
     void probeDevice (juce::AudioIODeviceType& type, const juce::String& deviceName, bool forInput, bool writeLog);
     DeviceRecord* findRecordByFullName (const juce::String& fullName);
     /** Distinct non-empty names that nameOf gives for the records, in record order. */
+    bool hasUsers (const DeviceRecord& record) const;
     juce::StringArray collectNames (const std::function<juce::String (const DeviceRecord&)>& nameOf);
     void deleteDeviceObject (DeviceRecord& record);
     void deleteAllDeviceObjects();

@@ -33,6 +33,29 @@ enum GeneratorType
     smpteType = 6
 };
 
+/** The output of a configuration that names none (a fresh run): the destination whose device
+    the device manager lists first, as it lists the interfaces before the pseudo devices that
+    play into nothing; a destination without a device comes last, by name. */
+bool findFirstInterface (SignalGeneratorEngine::DataManager& destinations, SignalGeneratorEngine::Destination& out)
+{
+    const auto deviceOrder = CDAMgr::getInstance()->getDeviceNames (false);
+    const auto rankOf = [&deviceOrder] (const juce::String& deviceName)
+    {
+        const auto index = deviceOrder.indexOf (deviceName);
+        return index >= 0 ? index : deviceOrder.size();
+    };
+
+    bool found = false;
+    for (const auto& name : destinations.getDestinationNames2())
+        if (SignalGeneratorEngine::Destination candidate; destinations.findDestinationByName2 (name, candidate))
+            if (! found || rankOf (candidate.deviceName) < rankOf (out.deviceName))
+            {
+                out = candidate;
+                found = true;
+            }
+    return found;
+}
+
 constexpr double defaultLevelDb = -48.0;
 constexpr int randomBlockLength = 262144;
 constexpr int defaultCycles = 524288;
@@ -233,10 +256,7 @@ void SignalGeneratorEngine::loadFromSettings()
     Destination destination;
     bool found = dataManager->findDestinationByDevice (readInt (Keys::device, 0), destination);
     if (! found)
-    {
-        const auto names = dataManager->getDestinationNames2();
-        found = ! names.isEmpty() && dataManager->findDestinationByName2 (names[0], destination);
-    }
+        found = findFirstInterface (*dataManager, destination);
 
     if (found)
     {

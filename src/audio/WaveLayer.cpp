@@ -30,6 +30,11 @@ bool isListedPcm (const std::string& name)
     return name.find (':') == std::string::npos || startsWith (name, "plughw:");
 }
 
+bool isCardDevice (const std::string& pcmName)
+{
+    return startsWith (pcmName, "plughw:");
+}
+
 bool servesDirection (const std::string& ioid, WaveDirection direction)
 {
     if (ioid.empty())
@@ -89,5 +94,14 @@ std::vector<WaveCaps> getWaveDevices (WaveDirection direction)
     }
 
     snd_device_name_free_hint (hints);
+    putCardDevicesFirst (devices);
     return devices;
+}
+
+void putCardDevicesFirst (std::vector<WaveCaps>& devices)
+{
+    // A user's first choice, and the generator's output of a fresh run, is the interface, not
+    // a PCM that is no card of its own ("null" plays into nothing, "default" into whatever).
+    std::stable_partition (devices.begin(), devices.end(),
+                           [] (const WaveCaps& caps) { return isCardDevice (caps.pcmName); });
 }

@@ -60,12 +60,15 @@ struct WaveHeader
     int64_t endPosition = 0;         // output: the stream position (frames) where the buffer ends
 };
 
-/** The devices of one direction, in ALSA's listing order: the PCMs that ALSA lists for
-    the user (its hints) under a plain name, such as "default" or one of the user's own,
-    and every card device through ALSA's "plughw" access (format and channel conversions;
-    streams never resample). A device is named with the first line of its description
+/** The devices of one direction: every card device through ALSA's "plughw" access (format
+    and channel conversions; streams never resample), then the PCMs that ALSA lists for the
+    user (its hints) under a plain name, such as "null", "default" or one of the user's own;
+    each group in ALSA's listing order. A device is named with the first line of its description
     (for a card device the card's and the device's name), else with its PCM name; a name
     already given to another PCM gets " (2)", " (3)", ... appended. A hint that names one
     direction only (IOID) lists the device for that direction only. Reads the ALSA
     configuration and the cards' control devices; opens no PCM. */
 std::vector<WaveCaps> getWaveDevices (WaveDirection direction);
+
+/** Moves the card devices ("plughw:" PCMs) before the others, each group keeping its order. */
+void putCardDevicesFirst (std::vector<WaveCaps>& devices);

@@ -56,18 +56,15 @@ juce::String twoDecimals (float value)
     return vantor::Numbers::formatFixed (value, 2);
 }
 
-/** The device's channels that a stored source may keep: those on an input the device still
-    has; then one for each device input that no stored channel names, at its default. Channels
-    are matched by device channel index, never by position, so a gap or a reordering in the
-    stored list cannot shift a channel onto another input. */
-void fitChannelsToDevice (std::vector<StoredChannel>& channels, const juce::StringArray& deviceChannelNames)
+/** Completes the stored channels with one for each device input that none of them names, at
+    its default. A stored channel on an input the device does not offer now (a JACK server
+    without capture ports, an interface not yet plugged in) is kept with its calibration: the
+    measurements on it come back when the input does, and cannot start before. Channels are
+    matched by device channel index, never by position, so a gap or a reordering in the stored
+    list cannot shift a channel onto another input. */
+void addMissingDeviceChannels (std::vector<StoredChannel>& channels, const juce::StringArray& deviceChannelNames)
 {
-    const auto count = deviceChannelNames.size();
-    channels.erase (std::remove_if (channels.begin(), channels.end(),
-                                    [count] (const StoredChannel& channel) { return channel.index >= count; }),
-                    channels.end());
-
-    for (int index = 0; index < count; ++index)
+    for (int index = 0; index < deviceChannelNames.size(); ++index)
     {
         const auto known = std::any_of (channels.begin(), channels.end(),
                                         [index] (const StoredChannel& channel) { return channel.index == index; });
@@ -130,7 +127,7 @@ std::unique_ptr<SourceRecord> CDataMgr::readSource (const juce::String& elementN
     auto* devices = CDAMgr::getInstance();
     if (! channels.empty() && devices->hasDevice (deviceName))
     {
-        fitChannelsToDevice (channels, devices->getInputChannelNames (deviceName));
+        addMissingDeviceChannels (channels, devices->getInputChannelNames (deviceName));
 
         const juce::ScopedLock deviceLock (devices->getLock());
         if (const auto* device = devices->findDeviceRecord (deviceName))

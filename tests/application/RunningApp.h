@@ -265,6 +265,23 @@ inline int pixelsOf (const juce::Image& screen, juce::Colour colour, juce::Recta
 inline const juce::Point<int> generatorOnButton { 847, 431 }, rowStartArrow { 844, 350 };
 inline const juce::Rectangle<int> graphArea { 181, 113, 510, 392 };
 
+/** Clicks the generator's "On" of a 900 x 600 main window until it shows red, never again once
+    it does (a click too soon would switch it off again); false after 40 s. */
+inline bool switchGeneratorOn (const juce::String& window, const juce::File& folder, const juce::String& shotName)
+{
+    const auto generatorIsOn = [&] {
+        const auto shot = screenshotOfWindow (window, folder, shotName);
+        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
+        return colour.getRed() > 150 && colour.getGreen() < 80;
+    };
+    return waitFor ([&] {
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        if (! generatorIsOn())
+            clickInWindow (window, generatorOnButton);
+        return waitFor (generatorIsOn, 8000);
+    }, 40000);
+}
+
 /** The title of the program's alerts and questions (and of its splash). */
 inline const juce::String alertTitle { "Vantor v8" };
 

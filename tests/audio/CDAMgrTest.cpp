@@ -104,6 +104,8 @@ TEST_F (DeviceManagerTest, OnlyOneJackDeviceObjectExistsAtATime)
     const auto inputs = channelSet ({ 0 });
 
     EXPECT_TRUE (manager().isAsioDevice ("JACK: system"));
+    int id = -1;
+    ASSERT_TRUE (manager().addDeviceListener ("JACK: system", &makeListener (inputs), id));
     ASSERT_TRUE (manager().openDevice ("JACK: system", &inputs, nullptr, true, true, 48000, 24));
 
     juce::String openName;
@@ -118,6 +120,34 @@ TEST_F (DeviceManagerTest, OnlyOneJackDeviceObjectExistsAtATime)
     EXPECT_EQ (type().findDevice ("system"), nullptr);
     EXPECT_EQ (manager().getDevice ("JACK: system", false), nullptr);
     EXPECT_FALSE (manager().getOpenAsioDeviceName (openName));
+}
+
+TEST_F (DeviceManagerTest, AJackDeviceLeftOpenWithNobodyOnItDoesNotRefuseAnother)
+{
+    install ({ { "JACK", { quadDescription ("system"), quadDescription ("other") } } });
+    const auto outputs = channelSet ({ 0 });
+    SilentGenerator generator;
+
+    // The generator played on "other" and was switched off: the device stays open, unused.
+    ASSERT_TRUE (manager().attachGenerator ("JACK: other", &generator, &outputs));
+    openAndStart ("JACK: other", {}, outputs);
+    EXPECT_FALSE (manager().canOpenDevice ("JACK: system")) << "the generator plays there";
+    manager().detachGenerator ("JACK: other");
+    manager().stopDevice ("JACK: other", true);
+    ASSERT_TRUE (manager().getDevice ("JACK: other", false)->isOpen());
+    EXPECT_TRUE (manager().canOpenDevice ("JACK: system"));
+
+    // A passive listener (a sound-level meter that logs) is someone on it.
+    int id = -1;
+    ASSERT_TRUE (manager().addDeviceListener ("JACK: other", &makeListener ({}, true), id));
+    EXPECT_FALSE (manager().canOpenDevice ("JACK: system"));
+    manager().removeDeviceListener ("JACK: other", id);
+    EXPECT_TRUE (manager().canOpenDevice ("JACK: system"));
+
+    // Opening the one asked for closes the idle one.
+    const auto inputs = channelSet ({ 0 });
+    ASSERT_TRUE (manager().openDevice ("JACK: system", &inputs, nullptr, true, true, 48000, 24));
+    EXPECT_EQ (manager().getDevice ("JACK: other", false), nullptr);
 }
 
 TEST_F (DeviceManagerTest, OnlyAWaveDeviceIsReopenedForItsBitDepth)
@@ -314,4 +344,34 @@ TEST_F (DeviceManagerTest, ListsNamesTypesChannelsAndRatesFromTheProbe)
     EXPECT_TRUE (manager().getInputChannelNames ("Nope").isEmpty());
     EXPECT_EQ (manager().getCurrentSampleRate ("Nope"), 0);
     EXPECT_EQ (manager().getCurrentBitDepth (quad), 24);
+}
+
+TEST_F (DeviceManagerTest, ListsEachTypesDevicesInTheTypesOwnOrder)
+{
+    // The probe finds "Null" in its input pass and the output-only "Card" after it; the type
+    // lists the card first, and so does every list of the manager.
+    auto null = quadDescription ("Null");
+    install ({ { "JACK", { quadDescription ("system") } },
+               { "Wave", { outputDescription ("Card"), null, outputDescription ("HDMI") } } });
+
+    EXPECT_EQ (manager().getDeviceNames (false), juce::StringArray ("JACK: system", "Wave: Card", "Wave: Null", "Wave: HDMI"));
+    EXPECT_EQ (manager().getDeviceNames (true), juce::StringArray ("Generator", "JACK: system", "Wave: Null"));
+}
+
+TEST_F (DeviceManagerTest, AnInputTheDeviceDoesNotOfferIsNotOpened)
+{
+    install ({ { "Scripted", { quadDescription(), outputDescription ("Speakers") } } });
+    const int probeOpens = type().getOpenLog ("Speakers").opens;
+
+    struct Case { juce::String device; int input; bool opens; };
+    for (const auto& c : { Case { "Scripted: Speakers", 0, false }, Case { quad, 6, false }, Case { quad, 5, true } })
+    {
+        SCOPED_TRACE (c.device + " input " + juce::String (c.input));
+        juce::BigInteger inputs;
+        inputs.setBit (c.input);
+        EXPECT_EQ (manager().openDevice (c.device, &inputs, nullptr, true, true, 48000, 24), c.opens);
+        if (! c.opens)
+            EXPECT_EQ (manager().getLastError(), "No input channel " + juce::String (c.input + 1) + " on device : " + c.device);
+    }
+    EXPECT_EQ (type().getOpenLog ("Speakers").opens, probeOpens);
 }

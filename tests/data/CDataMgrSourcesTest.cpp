@@ -1,7 +1,9 @@
 #include "AudioTestSupport.h"
 #include "DataManagerFixture.h"
+#include "StartStopFixture.h"
 
 #include "app/ChangeMessageHub.h"
+#include "data/CMeasurementLive.h"
 
 #include <atomic>
 #include <future>
@@ -258,7 +260,7 @@ struct StoredChannel
 struct ChannelFitCase
 {
     const char* name;
-    int deviceInputs;   // 0: the device manager does not know the device
+    int deviceInputs;   // -1: the device manager does not know the device; 0: it has outputs only
     std::vector<StoredChannel> stored;
     juce::StringArray expectedNames;
     juce::Array<int> expectedIndices;
@@ -267,8 +269,10 @@ struct ChannelFitCase
 TEST_F (Sources, StoredChannelsAreFittedToTheDeviceByDeviceChannel)
 {
     const ChannelFitCase cases[] = {
-        { "a longer list is cut to the device's inputs", 2,
-          { { "A", 0 }, { "B", 1 }, { "C", 2 }, { "D", 3 } }, { "A", "B" }, { 0, 1 } },
+        { "a longer list keeps the channels the device does not offer now", 2,
+          { { "A", 0 }, { "B", 1 }, { "C", 2 }, { "D", 3 } }, { "A", "B", "C", "D" }, { 0, 1, 2, 3 } },
+        { "a device without inputs keeps the stored channels", 0,
+          { { "A", 0 }, { "B", 1 } }, { "A", "B" }, { 0, 1 } },
         { "a shorter list is completed from the device", 3,
           { { "A", 0 } }, { "A", "In 2", "In 3" }, { 0, 1, 2 } },
         { "a gap is filled with the missing input, not with a second channel 2", 3,
@@ -277,19 +281,19 @@ TEST_F (Sources, StoredChannelsAreFittedToTheDeviceByDeviceChannel)
           { { "X", -1 }, { "B", 1 }, { "", 0 } }, { "B", "In 1" }, { 1, 0 } },
         { "a source whose channels are all dropped keeps none", 2,
           { { "", 0 }, { "X", -1 } }, {}, {} },
-        { "an unknown device keeps the stored channels", 0,
+        { "an unknown device keeps the stored channels", -1,
           { { "A", 5 }, { "B", 7 } }, { "A", "B" }, { 5, 7 } },
     };
 
     std::vector<ScriptedDeviceDescription> devices;
-    for (int inputs = 1; inputs <= 3; ++inputs)
-        devices.push_back (deviceWithInputs ("Dev" + juce::String (inputs), inputs));
+    for (int inputs = 0; inputs <= 3; ++inputs)
+        devices.push_back (deviceWithInputs ("Dev" + juce::String (inputs), inputs, 2));
     scan (devices);
 
     for (const auto& c : cases)
     {
         store().removePath ({ "Sources" });
-        const auto deviceName = c.deviceInputs > 0 ? "Scripted: Dev" + juce::String (c.deviceInputs) : juce::String ("Gone: Dev");
+        const auto deviceName = c.deviceInputs >= 0 ? "Scripted: Dev" + juce::String (c.deviceInputs) : juce::String ("Gone: Dev");
         storeSourceKey ("Source1", "Name", "Stored");
         storeSourceKey ("Source1", "Device", deviceName);
         for (size_t i = 0; i < c.stored.size(); ++i)
@@ -304,6 +308,93 @@ TEST_F (Sources, StoredChannelsAreFittedToTheDeviceByDeviceChannel)
         EXPECT_EQ (source->getChannelNames(), c.expectedNames) << c.name;
         EXPECT_EQ (source->getDeviceChannelIndices(), c.expectedIndices) << c.name;
     }
+}
+
+TEST_F (Sources, ASourceWhoseDeviceLacksItsInputsKeepsThemAndItsMeasurementsAndStartsOnceTheyAreThere)
+{
+    const ScopedRecordingLocaliser localiser;
+    const auto failedToStart = Localiser::getInstance()->getText ("FailedToStartDevice", Localiser::alertDefault);
+    ASSERT_TRUE (failedToStart.isNotEmpty());
+    // A JACK server without capture ports: the device is there, with outputs only.
+    scan ({ deviceWithInputs ("Desk", 0, 2) });
+    const juce::String device = "Scripted: Desk";
+    storeSourceKey ("Source1", "Name", "Desk");
+    storeSourceKey ("Source1", "Device", device);
+    storeSourceKey ("Source1", "Ignore", "0");
+    for (int channel = 1; channel <= 2; ++channel)
+    {
+        storeSourceKey ("Source1", "Name", "In " + juce::String (channel), channel);
+        storeSourceKey ("Source1", "Index", juce::String (channel - 1), channel);
+        storeSourceKey ("Source1", "Offset", "1.25", channel);
+    }
+    const ConfigStore::Path tab { "Groups", "Group-1" };
+    store().setValue (tab, "Name", "Room");
+    const auto storeMeasurement = [&] (const char* element, std::vector<std::pair<const char*, juce::String>> keys)
+    {
+        auto path = tab;
+        path.addArray ({ "Measurements", element });
+        for (const auto& [key, value] : keys)
+            store().setValue (path, key, value);
+    };
+    const auto sourceId = juce::String (device.hashCode());
+    storeMeasurement ("Measurement1", { { "Name", "Level" }, { "Type", "0" }, { "FFT", "16384" },
+                                        { "SourceMea", sourceId }, { "ChMea", "1" } });
+    storeMeasurement ("Measurement2", { { "Name", "Response" }, { "Type", "1" }, { "FFT", "16384" }, { "SourceMea", sourceId },
+                                        { "SourceRef", sourceId }, { "ChMea", "1" }, { "ChRef", "0" } });
+
+    const auto startAll = [this] (juce::StringArray& errors)
+    {
+        for (const auto* name : { "Level", "Response" })
+        {
+            auto* measurement = manager().findGroup ("Room")->findMeasurementByName (name);
+            if (measurement == nullptr)
+                return false;
+            errors.add (manager().startMeasurement (measurement->getId()));
+            errors.add (dynamic_cast<CMeasurementLive&> (*measurement).isRunning() ? "running" : "stopped");
+        }
+        return true;
+    };
+
+    manager().init();
+    manager().restoreGroups();
+    const auto* source = manager().findSourceByName ("Desk");
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->getChannelNames(), juce::StringArray ({ "In 1", "In 2" }));
+    EXPECT_EQ (source->getChannelCalibrationOffsets(), juce::Array<float> ({ 1.25f, 1.25f }));
+
+    // Not startable while the device offers no inputs, like a device that is not there.
+    juce::StringArray errors;
+    ASSERT_TRUE (startAll (errors)) << "a measurement was not restored";
+    ASSERT_EQ (errors.size(), 4);
+    for (int i = 0; i < errors.size(); i += 2)
+    {
+        EXPECT_EQ (errors[i], failedToStart) << i;
+        EXPECT_EQ (errors[i + 1], "stopped") << i;
+    }
+    EXPECT_EQ (types[0]->getOpenLog ("Desk").opens, 1) << "only the probe opened the device";
+
+    manager().saveConfiguration();
+    juce::StringArray channels, measurements;
+    store().getChildNames ({ "Sources", "Source1", "Channels" }, channels);
+    EXPECT_EQ (channels, juce::StringArray ({ "Channel1", "Channel2" }));
+    juce::String offset;
+    store().getValue ({ "Sources", "Source1", "Channels", "Channel2" }, "Offset", offset, {});
+    EXPECT_EQ (offset, "1.25");
+    store().getChildNames ({ "Groups", "Group-1", "Measurements" }, measurements);
+    EXPECT_EQ (measurements, juce::StringArray ({ "Measurement1", "Measurement2" }));
+
+    // The next run meets the device with its inputs: both start.
+    CDataMgr::deleteInstance();
+    CDAMgr::closeAll();
+    types.clear();
+    scan ({ deviceWithInputs ("Desk", 2, 2) });
+    restartManager().init();
+    manager().restoreGroups();
+    errors.clear();
+    ASSERT_TRUE (startAll (errors));
+    EXPECT_EQ (errors, juce::StringArray ({ "", "running", "", "running" }));
+    for (const auto* name : { "Level", "Response" })
+        manager().stopMeasurement (manager().findGroup ("Room")->findMeasurementByName (name)->getId());
 }
 
 TEST_F (Sources, AMetersOwnCalibrationWinsOverTheStoredOffsets)

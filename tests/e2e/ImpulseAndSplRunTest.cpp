@@ -154,17 +154,7 @@ TEST (EndToEnd, ImpulseAndSplInOneRunWriteEveryLogAndLeaveNoTemporaryFiles)
     juce::Thread::sleep (1000);
 
     // 1. Pink noise on: the generator's "On" turns red.
-    const auto generatorIsOn = [&] {
-        const auto shot = screenshotOfWindow (window, artefacts, "irsplGeneratorOn");
-        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
-        return colour.getRed() > 150 && colour.getGreen() < 80;
-    };
-    ASSERT_TRUE (waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        if (! generatorIsOn())
-            clickInWindow (window, generatorOnButton);
-        return waitFor (generatorIsOn, 8000);   // a click too soon would switch it off again
-    }, 40000)) << "the generator did not start";
+    ASSERT_TRUE (switchGeneratorOn (window, artefacts, "irsplGeneratorOn")) << "the generator did not start";
 
     // 2. "i": the impulse view; Start: a capture of the loopback, its decay in the log plot.
     const auto live = screenshotOfWindow (window, artefacts, "irsplLive");

@@ -293,7 +293,7 @@ TEST_F (SignalGeneratorEngineTest, TheStoredLevelDeviceAndChannelsAreTakenWithin
         { "-6 dB", "-6", speakers, "1", "0", -6.0f, "Scripted: Speakers", channels ({ 0, 1 }), "0", "1" },
         { "a first channel the device lacks becomes 0", "-20", speakers, "3", "", -20.0f, "Scripted: Speakers", channels ({ 0 }), "0", "-1" },
         { "a second channel the device lacks is left out", "-20", speakers, "1", "5", -20.0f, "Scripted: Speakers", channels ({ 1 }), "1", "-1" },
-        { "an unknown device becomes the first by name", "-20", "12345", "3", "2", -20.0f, "Scripted: Quad", channels ({ 2, 3 }), "2", "3" },
+        { "an unknown device becomes the first the device manager lists", "-20", "12345", "3", "2", -20.0f, "Scripted: Quad", channels ({ 2, 3 }), "2", "3" },
     };
 
     for (const auto& c : cases)
@@ -320,6 +320,36 @@ TEST_F (SignalGeneratorEngineTest, TheStoredLevelDeviceAndChannelsAreTakenWithin
         ASSERT_FALSE (notices.empty());
         EXPECT_EQ (notices.back().output.channels, c.expectedChannels);
         EXPECT_EQ (notices.back().output.name, "Global");
+        TearDown();
+    }
+}
+
+TEST_F (SignalGeneratorEngineTest, AFreshRunPlaysIntoTheFirstInterfaceNotIntoTheFirstNameOrThePseudoDevices)
+{
+    // "Discard ..." comes first by name; the sound card is found after it by the probe, which
+    // takes devices with inputs first.
+    const juce::String discard = "Discard all samples (playback) or generate zero samples (capture)";
+    auto pseudo = quadDescription (discard);
+    struct Case { const char* name; std::vector<ScriptedTypeDescription> types; juce::String expectedDevice; };
+    const Case cases[] = {
+        { "with a JACK server: JACK",
+          { { "JACK", { outputDescription ("system") } }, { "Wave", { outputDescription ("HDA Intel PCH"), pseudo } } },
+          "JACK: system" },
+        { "without one: the sound card",
+          { { "Wave", { outputDescription ("HDA Intel PCH"), pseudo } } },
+          "Wave: HDA Intel PCH" },
+        { "with nothing else: the pseudo device", { { "Wave", { pseudo } } }, "Wave: " + discard },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        installWith (c.types);
+        engine->loadFromSettings();
+        juce::String device;
+        EXPECT_TRUE (engine->getDeviceName (device));
+        EXPECT_EQ (device, c.expectedDevice);
+        EXPECT_EQ (storedSetting (Keys::device), juce::String (destinationId (c.expectedDevice)));
         TearDown();
     }
 }

@@ -38,6 +38,34 @@ TEST (WaveLayer, ListsTheConfiguredPcmsWithUniqueUtf8Names)
     EXPECT_EQ (WaveDeviceNames::list (WaveDirection::input), trimmed);
 }
 
+TEST (WaveLayer, CardDevicesComeBeforeThePcmsThatAreNoCard)
+{
+    struct Case { std::vector<std::string> listed, expected; };
+    const Case cases[] = {
+        { { "null", "plughw:CARD=PCH,DEV=0", "default", "plughw:CARD=HDMI,DEV=3" },
+          { "plughw:CARD=PCH,DEV=0", "plughw:CARD=HDMI,DEV=3", "null", "default" } },
+        { { "null", "pulse" }, { "null", "pulse" } },
+        { { "plughw:CARD=USB,DEV=0", "jack" }, { "plughw:CARD=USB,DEV=0", "jack" } },
+        { { "hw_alias", "plughw:CARD=USB,DEV=0" }, { "plughw:CARD=USB,DEV=0", "hw_alias" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<WaveCaps> devices;
+        for (const auto& pcm : c.listed)
+            devices.push_back ({ "name of " + pcm, pcm });
+        putCardDevicesFirst (devices);
+
+        std::vector<std::string> order;
+        for (const auto& caps : devices)
+        {
+            order.push_back (caps.pcmName);
+            EXPECT_EQ (caps.productName, "name of " + caps.pcmName);
+        }
+        EXPECT_EQ (order, c.expected);
+    }
+}
+
 TEST (WaveLayer, QueriesRatesOfTheFormat)
 {
     const ScopedTestPcms pcms;

@@ -204,6 +204,9 @@ TEST_F (DelayFinder, ASecondJackDeviceIsRefusedWithTheReasonAndNoAlert)
 {
     juce::StringArray alerts;
     Localiser::getInstance()->setPresenter (std::make_unique<AlertRecorder> (alerts));
+    // A measurement on "One".
+    int id = -1;
+    ASSERT_TRUE (CDAMgr::getInstance()->addDeviceListener ("JACK: One", &makeListener (channelSet ({ 0 })), id));
     openAndStart ("JACK: One", channelSet ({ 0 }));
     for (const auto& [reference, measurement] : { std::pair<juce::String, juce::String> { "JACK: Two", "JACK: Two" },
                                                   { "Scripted: Analyser", "JACK: Two" }, { "JACK: Two", "Scripted: Analyser" } })
