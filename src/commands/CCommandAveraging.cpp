@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandAveraging.h"
+#include "commands/CCommandAveraging.h"
 
 #include "data/CDataMgr.h"
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 void CCommandAveraging::reset()
 {

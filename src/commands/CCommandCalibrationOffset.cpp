@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandCalibrationOffset.h"
+#include "commands/CCommandCalibrationOffset.h"
 
 #include "data/CDataMgr.h"
 

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandCaptureGroup.h"
+#include "commands/CCommandCaptureGroup.h"
 
 #include "data/CDataMgr.h"
 #include "graph/CGraphMgr.h"

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandCaptureTrace.h"
+#include "commands/CCommandCaptureTrace.h"
 
 #include "data/CDataMgr.h"
 #include "graph/CGraphMgr.h"

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandCursor.h"
+#include "commands/CCommandCursor.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 /** The cursor commands of the active graph (peak, clear, step the locked cursor) and whether
     the free and the locked cursor track the data. The first set flag, in declaration order,

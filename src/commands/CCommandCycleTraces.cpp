@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandCycleTraces.h"
+#include "commands/CCommandCycleTraces.h"
 
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"

@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandDelay.h"
+#include "commands/CCommandDelay.h"
 
 #include "data/CDataMgr.h"
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 void CCommandDelay::reset()
 {

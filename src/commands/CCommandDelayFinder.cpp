@@ -1,10 +1,10 @@
-#include "ui/controlbar/CCommandDelayFinder.h"
+#include "commands/CCommandDelayFinder.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "data/CDataMgr.h"
 #include "engine/CDelayFinder.h"
-#include "ui/controlbar/CCommandDelay.h"
+#include "commands/CCommandDelay.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CDelayFinderDlg.h"
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

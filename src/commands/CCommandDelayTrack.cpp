@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandDelayTrack.h"
+#include "commands/CCommandDelayTrack.h"
 
 #include "data/CDataMgr.h"
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 void CCommandDelayTrack::reset()
 {

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandGainReport.h"
+#include "commands/CCommandGainReport.h"
 
 #include "data/CDataMgr.h"
 

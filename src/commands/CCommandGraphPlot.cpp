@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandGraphPlot.h"
+#include "commands/CCommandGraphPlot.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandGraphView.h"
+#include "commands/CCommandGraphView.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 /** The readout options of every view of every graph: the distance beside time readouts, or
     the note and the wavelength beside frequency readouts; stored in "Global". */

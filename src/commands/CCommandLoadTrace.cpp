@@ -1,8 +1,8 @@
-#include "ui/controlbar/CCommandLoadTrace.h"
+#include "commands/CCommandLoadTrace.h"
 
 #include "data/CDataMgr.h"
 #include "traces/ITrace.h"
-#include "ui/widgets/OpenFileChooser.h"
+#include "commands/CommandFileChoosers.h"
 
 void CCommandLoadTrace::reset()
 {
@@ -24,7 +24,7 @@ bool CCommandLoadTrace::execute()
     const auto start = folder.isNotEmpty() && juce::File::isAbsolutePath (folder) ? juce::File (folder) : documents;
 
     auto* manager = CDataMgr::getInstance();
-    for (const auto& file : OpenFileChooser::chooseFilesNow ("Load Reference File", start, patternFor (traceKind)))
+    for (const auto& file : CommandFileChoosers::chooseFilesToOpen ("Load Reference File", start, patternFor (traceKind)))
     {
         auto trace = manager->loadTraceFile (file.getFullPathName());
         if (trace == nullptr)

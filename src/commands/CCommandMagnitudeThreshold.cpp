@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandMagnitudeThreshold.h"
+#include "commands/CCommandMagnitudeThreshold.h"
 
 #include "data/CDataMgr.h"
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 void CCommandMagnitudeThreshold::reset()
 {

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandQuickCompare.h"
+#include "commands/CCommandQuickCompare.h"
 
 #include "data/CDataMgr.h"
 #include "dsp/CWeighting.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 /** "Quick Compare": the front transfer function of the active graph taken as an inverted
     weighting curve laid over every transfer function, and switching that comparison on and

@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandSaveTrace.h"
+#include "commands/CCommandSaveTrace.h"
 
 #include "traces/ITrace.h"
-#include "ui/widgets/OpenFileChooser.h"
+#include "commands/CommandFileChoosers.h"
 
 void CCommandSaveTrace::reset()
 {
@@ -52,8 +52,8 @@ bool CCommandSaveTrace::execute()
 
     if (promptUser)
     {
-        const auto chosen = OpenFileChooser::chooseSaveFileNow ("Save Reference File", freeSibling (proposed),
-                                                                "*" + extension);
+        const auto chosen = CommandFileChoosers::chooseFileToSave ("Save Reference File", freeSibling (proposed),
+                                                                   "*" + extension);
         if (chosen == juce::File())
             return true;
         baseName = toBaseName (chosen.getFileNameWithoutExtension());

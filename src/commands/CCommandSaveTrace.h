@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandScale.h"
+#include "commands/CCommandScale.h"
 
 #include "data/CDataMgr.h"
 #include "dsp/IBanding.h"

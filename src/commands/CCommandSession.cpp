@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandSession.h"
+#include "commands/CCommandSession.h"
 
 #include "data/CDataMgr.h"
 

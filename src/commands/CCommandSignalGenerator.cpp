@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandSignalGenerator.h"
+#include "commands/CCommandSignalGenerator.h"
 
 #include "audio/SignalGeneratorEngine.h"
 #include "data/CDataMgr.h"

@@ -1,7 +1,7 @@
-#include "ui/controlbar/CCommandSmoothing.h"
+#include "commands/CCommandSmoothing.h"
 
 #include "data/CDataMgr.h"
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 void CCommandSmoothing::reset()
 {

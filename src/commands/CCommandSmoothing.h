@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/ISmoothing.h"
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandTargetCurves.h"
+#include "commands/CCommandTargetCurves.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandTrace.h"
+#include "commands/CCommandTrace.h"
 
 #include "app/ChangeMessageHub.h"
 #include "graph/CGraph.h"

@@ -1,4 +1,4 @@
-#include "ui/controlbar/CCommandWeighting.h"
+#include "commands/CCommandWeighting.h"
 
 #include "data/CDataMgr.h"
 

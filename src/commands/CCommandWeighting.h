@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/IWeighting.h"
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 #include <juce_core/juce_core.h>
 

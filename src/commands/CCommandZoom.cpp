@@ -1,9 +1,9 @@
-#include "ui/controlbar/CCommandZoom.h"
+#include "commands/CCommandZoom.h"
 
 #include "graph/ActiveGraphViewLock.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/ZoomPresets.h"
+#include "commands/ZoomPresets.h"
 
 void CCommandZoom::reset()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
 
 /** Sets the horizontal range of the active plot of the active graph to a zoom preset (the
     frequency, absolute-time or relative-time table by the plot's axis), or resets its zoom. */

@@ -1,6 +1,6 @@
-#include "ui/controlbar/CommandInvoker.h"
+#include "commands/CommandInvoker.h"
 
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 
 CommandInvoker::CommandInvoker (std::unique_ptr<ICommand> c)
     : command (std::move (c))

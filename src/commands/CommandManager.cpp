@@ -1,8 +1,8 @@
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 
 #include "app/ApplicationCommands.h"
 #include "app/SingletonHolder.h"
-#include "ui/controlbar/CommandInvoker.h"
+#include "commands/CommandInvoker.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/controlbar/MeasurementNameList.h"
+#include "commands/MeasurementNameList.h"
 
 juce::StringArray cleanMeasurementNames (const juce::StringArray& names)
 {

@@ -1,4 +1,4 @@
-#include "ui/controlbar/ZoomPresets.h"
+#include "commands/ZoomPresets.h"
 
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"

@@ -6,10 +6,10 @@
 #include "data/CMeasurementLive.h"
 #include "graph/ActiveGraphViewLock.h"
 #include "graph/CGraph.h"
-#include "ui/controlbar/CCommandDelay.h"
-#include "ui/controlbar/CCommandDelayFinder.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandDelay.h"
+#include "commands/CCommandDelayFinder.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/MeasurementSwatchButton.h"
 
 #include <cmath>

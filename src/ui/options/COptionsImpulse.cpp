@@ -5,7 +5,7 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "dsp/CDataWindow.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
+#include "commands/CCommandGraphPlot.h"
 #include "ui/widgets/ComponentLookup.h"
 
 namespace
