@@ -82,7 +82,7 @@ folders="$(find . -mindepth 2 -name CMakeLists.txt -printf '%h\n' | sed 's|^\./|
             # One row per layer, the bottom one at the bottom; an edge per pair of folders with
             # the number of includes, red where it points upwards.
             print "digraph includes {"
-            print "  rankdir=BT; node [shape=box, fontname=\"sans\", fontsize=11]; edge [color=\"#8090a0\", arrowsize=0.6];"
+            print "  rankdir=TB; node [shape=box, fontname=\"sans\", fontsize=11]; edge [color=\"#8090a0\", arrowsize=0.6];"
             for (i = 1; i <= count; i++) printf "  \"%s\" [label=\"%d %s\"];\n", libs[i], i, libs[i]
             for (i = 2; i <= count; i++) printf "  \"%s\" -> \"%s\" [style=invis, weight=100];\n", libs[i], libs[i - 1]
             for (pair in edges) {
