@@ -16,7 +16,7 @@
 #include "api/CAPIMgr.h"
 #include "api/wire/ApiWire.h"
 #include "data/MeasurementGroup.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "app/SafeFiles.h"
 #include "data/CDataMgr.h"
 #include "traces/ITrace.h"
-#include "ui/library/CTraceCtrlPanel.h"
+#include "commands/ITraceLibraryPanel.h"
 
 namespace
 {
@@ -42,8 +42,8 @@ void tellPanels (std::shared_ptr<ITrace> trace)
 {
     juce::MessageManager::callAsync ([trace]
     {
-        CTraceCtrlPanel::NotifyTraceChanged (trace);
-        CTraceCtrlPanel::RefreshAll ({});
+        for (auto* panel : TraceLibraryPanels::getAll())
+            panel->showTraceChanged (trace);
     });
 }
 }

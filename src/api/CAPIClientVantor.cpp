@@ -8,10 +8,10 @@
 #include "data/CMeasurement.h"
 #include "data/CMeasurementAvg.h"
 #include "data/MeasurementGroup.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CCommandSession.h"
-#include "ui/controlbar/CommandManager.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CCommandSession.h"
+#include "commands/CommandManager.h"
+#include "commands/IWindowController.h"
 
 CAPIClientVantor::CAPIClientVantor (IWindowController* controller)
     : windowController (controller)

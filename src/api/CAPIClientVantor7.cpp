@@ -5,7 +5,7 @@
 #include "data/CDataMgr.h"
 #include "data/CMeasurement.h"
 #include "data/MeasurementGroup.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 int CAPIClientVantor7::getState (juce::StringPairArray& reply)
 {

@@ -10,13 +10,13 @@
 #include "data/CMeasurementLive.h"
 #include "dsp/CDataWindow.h"
 #include "dsp/IAverage.h"
-#include "ui/controlbar/CCommandAveraging.h"
-#include "ui/controlbar/CCommandDelay.h"
-#include "ui/controlbar/CCommandDelayFinder.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CCommandSession.h"
-#include "ui/controlbar/CCommandSignalGenerator.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandAveraging.h"
+#include "commands/CCommandDelay.h"
+#include "commands/CCommandDelayFinder.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CCommandSession.h"
+#include "commands/CCommandSignalGenerator.h"
+#include "commands/CommandManager.h"
 
 #include <cmath>
 

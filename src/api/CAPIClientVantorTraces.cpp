@@ -10,7 +10,7 @@
 #include "app/VantorConstants.h"
 #include "data/CDataMgr.h"
 #include "data/CMeasurement.h"
-#include "ui/library/CTraceCtrlPanel.h"
+#include "commands/ITraceLibraryPanel.h"
 
 namespace
 {
@@ -59,7 +59,7 @@ int CAPIClientVantor::captureTraceFile (const juce::StringPairArray& request, ju
     auto capture = std::make_shared<Capture>();
     const bool ran = runOnMessageThread ([capture, name, traceId, panelMode, extension]
     {
-        for (auto* panel : CTraceCtrlPanel::getRegistry())
+        for (auto* panel : TraceLibraryPanels::getAll())
         {
             if (panel->getMode() != panelMode)
                 continue;

@@ -23,8 +23,9 @@
 #include "traces/MicrophoneList.h"
 #include "traces/TargetCurveLibrary.h"
 #include "traces/WeightingCurveLibrary.h"
-#include "ui/controlbar/CCommandGainReport.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandGainReport.h"
+#include "commands/CommandFileChoosers.h"
+#include "commands/CommandManager.h"
 #include "ui/controlbar/panels/ISoundLevelControl.h"
 #include "ui/library/TraceDirectoryModel.h"
 #include "ui/main/CMainWindow.h"
@@ -36,6 +37,7 @@
 #include "ui/options/COptions.h"
 #include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/GraphOptionsModel.h"
+#include "ui/widgets/OpenFileChooser.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -218,6 +220,9 @@ void App::completeStartup()
 
     // Before any window: the data library's trees open on the restored roots.
     restoreTraceDirectoryModel();
+
+    // The commands that ask for files at once use the framework's modal choosers.
+    CommandFileChoosers::install (&OpenFileChooser::chooseFilesNow, &OpenFileChooser::chooseSaveFileNow);
 
     // The application's commands come first, then those of the active window's content.
     auto& commands = getCommandManager().getApplicationCommandManager();

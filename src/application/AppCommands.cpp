@@ -13,7 +13,7 @@
 #include "graph/CGraphView.h"
 #include "traces/CTargetCurvesDlg.h"
 #include "ui/configurator/ConfigSession.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CMainWindow.h"
 
 namespace

@@ -30,20 +30,14 @@ VANTOR_KIT_CLONES
 void powerAndPhaseInterleaved (const double* pairs, double factor, double* power, double* phaseDeg, int n) noexcept
 {
     using kit::detail::Double4;
-    using kit::detail::Mask4;
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         Double4 a, b;
         std::memcpy (&a, pairs + 2 * i, sizeof (a));
         std::memcpy (&b, pairs + 2 * i + 4, sizeof (b));
-       #if defined (__clang__)   // the fuzzing build: clang spells the two-vector shuffle its own way
         const Double4 r = __builtin_shufflevector (a, b, 0, 2, 4, 6) * factor;
         const Double4 m = __builtin_shufflevector (a, b, 1, 3, 5, 7) * factor;
-       #else
-        const Double4 r = __builtin_shuffle (a, b, Mask4 { 0, 2, 4, 6 }) * factor;
-        const Double4 m = __builtin_shuffle (a, b, Mask4 { 1, 3, 5, 7 }) * factor;
-       #endif
         const Double4 p = r * r + m * m;
         const Double4 y = m == 0.0 ? Double4 {} + zeroReplacementDouble : m;
         const Double4 degrees = kit::detail::atan2Lanes (y, r) * degreesPerRadian;

@@ -158,7 +158,7 @@ void designZeros (const PoleSection& p, double centre, double sampleRate, Biquad
 }
 
 CFilterBandPass::CFilterBandPass (int type, float centre, float upper, float nominal, float rate, float lower)
-    : IFilterFIR ("FilterFIRBandPass", nominal, rate), constructionType (type)
+    : IFilterFIR ("FilterFIRBandPass", nominal, rate)
 {
     bandType = type == 1 ? 1 : (type == 3 ? 2 : -1);
     if (bandType < 0 || ! (rate > 0.0f && lower >= 0.0f && centre > lower && upper > centre))

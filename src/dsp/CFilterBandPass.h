@@ -35,7 +35,6 @@ private:
     int bandType = -1;
     double lowerEdge = 0, exactCentre = 0, upperEdge = 0;
     float designRate = 0;
-    int constructionType = 0;
     BiquadCoefficients coefficients[6];
     std::vector<double> scratchA, scratchB;
     bool done = false;

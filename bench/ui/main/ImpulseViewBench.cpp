@@ -12,7 +12,7 @@
 #include "app/ConfigStore.h"
 #include "data/CDataMgr.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CImpulseComponent.h"
 
 #include <juce_opengl/juce_opengl.h>

@@ -9,7 +9,7 @@
 #include "app/ConfigStore.h"
 #include "data/CDataMgr.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CMainWindow.h"
 
 #include <X11/Xlib.h>

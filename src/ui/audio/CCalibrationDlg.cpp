@@ -8,9 +8,9 @@
 #include "dsp/NumericHelpers.h"
 #include "spl/ISPLEngine.h"
 #include "traces/MicrophoneList.h"
-#include "ui/controlbar/CCommandCalibrationOffset.h"
-#include "ui/controlbar/CCommandGainReport.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandCalibrationOffset.h"
+#include "commands/CCommandGainReport.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/CMeterCtrl.h"
 #include "ui/widgets/ComponentLookup.h"
 

@@ -3,8 +3,8 @@
 #include "audio/CDAMgr.h"
 #include "audio/IIODevice.h"
 #include "data/CDataMgr.h"
-#include "ui/controlbar/CCommandGainReport.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandGainReport.h"
+#include "commands/CommandManager.h"
 
 namespace
 {

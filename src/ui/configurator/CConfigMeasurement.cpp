@@ -9,7 +9,7 @@
 #include "ui/configurator/CConfigSpectrum.h"
 #include "ui/configurator/ConfigMeasurementNameHandler.h"
 #include "ui/widgets/BubbleMessage.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 namespace
 {

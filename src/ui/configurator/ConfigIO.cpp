@@ -4,7 +4,7 @@
 #include "audio/CDAMgr.h"
 #include "data/CDataMgr.h"
 #include "data/CMeasurementLive.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "data/MeasurementGroup.h"
 #include "ui/configurator/MeasurementCreator.h"
 #include "ui/widgets/BubbleMessage.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 namespace
 {

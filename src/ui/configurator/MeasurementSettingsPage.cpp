@@ -8,11 +8,11 @@
 #include "dsp/ISmoothing.h"
 #include "traces/WeightingCurveLibrary.h"
 #include "ui/configurator/ConfigMeasurementNameHandler.h"
-#include "ui/controlbar/CCommandAveraging.h"
-#include "ui/controlbar/CCommandDelay.h"
-#include "ui/controlbar/CCommandSmoothing.h"
-#include "ui/controlbar/CCommandWeighting.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandAveraging.h"
+#include "commands/CCommandDelay.h"
+#include "commands/CCommandSmoothing.h"
+#include "commands/CCommandWeighting.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/FileNameFilter.h"
 
 namespace

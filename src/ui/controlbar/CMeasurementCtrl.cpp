@@ -6,10 +6,10 @@
 #include "data/CMeasurementLive.h"
 #include "graph/ActiveGraphViewLock.h"
 #include "graph/CGraph.h"
-#include "ui/controlbar/CCommandDelay.h"
-#include "ui/controlbar/CCommandDelayFinder.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandDelay.h"
+#include "commands/CCommandDelayFinder.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/MeasurementSwatchButton.h"
 
 #include <cmath>
@@ -240,9 +240,11 @@ void CMeasurementCtrl::updateDelayButtonImages()
     const auto textColour = lf.findColour (juce::Label::textColourId);
     const auto background = lf.findColour (juce::TextButton::buttonColourId);
 
-    for (const auto& [buttonName, caption] : { std::pair { increaseName, "+" }, std::pair { decreaseName, "-" },
-                                               std::pair { findName, "Find" }, std::pair { trackToggleName, "Track" } })
+    for (const auto& [buttonName, captionText] : { std::pair { increaseName, "+" }, std::pair { decreaseName, "-" },
+                                                   std::pair { findName, "Find" }, std::pair { trackToggleName, "Track" } })
     {
+        // A lambda may not capture a structured binding before C++20.
+        const char* const caption = captionText;
         auto* button = dynamic_cast<juce::ImageButton*> (findFirstChildByName (this, buttonName));
         if (button == nullptr)
             continue;

@@ -90,12 +90,14 @@ CTraceCtrlPanel::CTraceCtrlPanel (const juce::String& name, int panelMode)
     getApplicationCommandManager().registerAllCommandsForTarget (this);
     addKeyListener (getApplicationCommandManager().getKeyMappings());
     registry.add (this);
+    TraceLibraryPanels::add (this);
 }
 
 CTraceCtrlPanel::~CTraceCtrlPanel()
 {
     const juce::ScopedLock sl (lock);
     registry.removeAllInstancesOf (this);
+    TraceLibraryPanels::remove (this);
     if (directoryModel != nullptr)
         directoryModel->removeListener (this);
     validateTimer.reset();
@@ -767,6 +769,13 @@ void CTraceCtrlPanel::NotifyTraceChanged (std::shared_ptr<ITrace> trace)
     for (auto* panel : juce::Array<CTraceCtrlPanel*> (registry))
         if (registry.contains (panel) && panel->listener != nullptr)
             panel->listener->traceChanged (trace);
+}
+
+void CTraceCtrlPanel::showTraceChanged (std::shared_ptr<ITrace> trace)
+{
+    if (listener != nullptr)
+        listener->traceChanged (trace);
+    library.refresh ({}, false);
 }
 
 void CTraceCtrlPanel::RefreshAll (const juce::String& path, CTraceCtrlPanel* caller)

@@ -7,7 +7,8 @@
 #include "app/TimerProxy.h"
 #include "ui/library/DataLibrary.h"
 #include "traces/CTraceImportDlg.h"
-#include "ui/controlbar/ICommand.h"
+#include "commands/ICommand.h"
+#include "commands/ITraceLibraryPanel.h"
 #include "ui/library/CTraceInfoCtrl.h"
 #include "ui/widgets/InputPrompt.h"
 
@@ -41,6 +42,7 @@ class CTraceCtrlPanel : public juce::Component,
                         public InputPrompt::Listener,
                         public CTraceImportDlg::Listener,
                         public CTraceInfoCtrl::Listener,
+                        public ITraceLibraryPanel,
                         private juce::Button::Listener
 {
 public:
@@ -150,10 +152,10 @@ public:
 
     IDataLibrary& getDataLibrary() { return library; }
     DataLibrary& getLibraryComponent() { return library; }
-    int getMode() const { return mode; }
+    int getMode() const override { return mode; }
     /** ".srf", ".trf", or ".dat" for a panel of no kind. */
     juce::String getTraceExtension() const;
-    juce::String GetSessionFolder();
+    juce::String GetSessionFolder() override;
 
     // The folder and file operations.
     void NewFolder();
@@ -180,7 +182,9 @@ public:
     /** The remote API's capture: the trace of that id (the active trace when empty) captured,
         named, written into the session folder and shown. Null, with nothing kept, when the name
         is no plain file name, nothing could be captured or the file was not written. */
-    std::shared_ptr<ITrace> CaptureNamed (const juce::String& name, const juce::String& traceId);
+    std::shared_ptr<ITrace> CaptureNamed (const juce::String& name, const juce::String& traceId) override;
+    /** The remote API's rename: the view is told, the list read again. */
+    void showTraceChanged (std::shared_ptr<ITrace> trace) override;
     /** The first base-1, base-2 ... (base: the given name trimmed, else the short name of the
         panel's kind of trace) whose trace file is not in the session folder, ignoring case. */
     juce::String MakeCaptureName (const juce::String& givenName);

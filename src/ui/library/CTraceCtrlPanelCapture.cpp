@@ -15,9 +15,9 @@
 #include "graph/CGraphMgr.h"
 #include "traces/CTraceFile.h"
 #include "traces/ITrace.h"
-#include "ui/controlbar/CCommandCaptureGroup.h"
-#include "ui/controlbar/CCommandCaptureTrace.h"
-#include "ui/controlbar/CCommandCycleTraces.h"
+#include "commands/CCommandCaptureGroup.h"
+#include "commands/CCommandCaptureTrace.h"
+#include "commands/CCommandCycleTraces.h"
 #include "ui/library/OverwriteQuestion.h"
 #include "ui/widgets/BubbleMessage.h"
 

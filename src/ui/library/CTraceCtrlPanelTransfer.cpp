@@ -13,7 +13,7 @@
 #include "traces/CTraceImportDlg.h"
 #include "traces/ITrace.h"
 #include "traces/WeightingCurveLibrary.h"
-#include "ui/controlbar/CCommandLoadTrace.h"
+#include "commands/CCommandLoadTrace.h"
 #include "ui/widgets/BubbleMessage.h"
 
 #include <sys/stat.h>

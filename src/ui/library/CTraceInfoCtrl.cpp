@@ -7,7 +7,7 @@
 #include "traces/CTraceInfo.h"
 #include "traces/ITrace.h"
 #include "traces/WeightingCurveLibrary.h"
-#include "ui/controlbar/CCommandSaveTrace.h"
+#include "commands/CCommandSaveTrace.h"
 #include "ui/widgets/BubbleMessage.h"
 #include "ui/widgets/FileNameFilter.h"
 

@@ -16,9 +16,9 @@
 #include "graph/CWidgetView.h"
 #include "graph/GraphViewBuilders.h"
 #include "traces/CTraceImpulse.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
+#include "commands/CCommandGraphPlot.h"
 #include "ui/controlbar/CSignalGeneratorCtrl.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/controlbar/dialogs/CImpulseAllBandsDlg.h"
 #include "ui/controlbar/panels/ViewPanelParts.h"
 

@@ -7,7 +7,7 @@
 #include "data/CDataMgr.h"
 #include "graph/CGraph.h"
 #include "ui/controlbar/CSignalGeneratorDlg.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/controlbar/ControlBar.h"
 #include "ui/controlbar/panels/CCtrlPanelIR.h"
 #include "ui/controlbar/panels/CSoundLevelCtrl.h"

@@ -1,7 +1,7 @@
 #include "ui/main/VantorMenuBarModel.h"
 
 #include "app/IColorSchemeController.h"
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 namespace
 {

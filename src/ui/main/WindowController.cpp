@@ -5,7 +5,7 @@
 #include "app/TimerProxy.h"
 #include "app/XmlChildWriter.h"
 #include "data/CDataMgr.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CMainWindow.h"
 #include "ui/main/TabViewCache.h"
 #include "ui/widgets/WindowModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/IWindowController.h"
+#include "commands/IWindowController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "ui/options/AnalysisSettingsLink.h"
 
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 
 CDataMgr::AnalysisSettings AnalysisSettingsLink::getAnalysisSettings() { return CDataMgr::getInstance()->getAnalysisSettings(); }
 int AnalysisSettingsLink::getSampleRate() { return CDataMgr::getInstance()->getSampleRate(); }

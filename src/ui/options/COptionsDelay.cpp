@@ -2,7 +2,7 @@
 
 #include "app/ConfigKeys.h"
 #include "dsp/NumericHelpers.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
+#include "commands/CCommandDelayTrack.h"
 
 namespace
 {

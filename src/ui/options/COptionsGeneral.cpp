@@ -4,9 +4,9 @@
 #include "app/ConfigStore.h"
 #include "app/IAppModel.h"
 #include "dsp/NumericHelpers.h"
-#include "ui/controlbar/CCommandCursor.h"
-#include "ui/controlbar/CCommandGraphView.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandCursor.h"
+#include "commands/CCommandGraphView.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/ComponentLookup.h"
 #include "ui/widgets/IGraphModel.h"
 

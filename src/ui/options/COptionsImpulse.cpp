@@ -5,8 +5,8 @@
 #include "app/ConfigKeys.h"
 #include "app/ConfigStore.h"
 #include "dsp/CDataWindow.h"
+#include "commands/CCommandGraphPlot.h"
 #include "engine/CDecayAnalysis.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
 #include "ui/widgets/ComponentLookup.h"
 
 namespace

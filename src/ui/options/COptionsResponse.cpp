@@ -4,8 +4,8 @@
 #include "app/ConfigStore.h"
 #include "dsp/FftSizeLabels.h"
 #include "graph/GraphViewSettings.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
-#include "ui/controlbar/CCommandMagnitudeThreshold.h"
+#include "commands/CCommandGraphPlot.h"
+#include "commands/CCommandMagnitudeThreshold.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "graph/CGraphMgr.h"
 #include "graph/CGraphView.h"
 #include "graph/GraphViewSettings.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
+#include "commands/CCommandGraphPlot.h"
 #include "ui/widgets/ComponentLookup.h"
 
 namespace

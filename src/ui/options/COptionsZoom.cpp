@@ -1,7 +1,7 @@
 #include "ui/options/COptionsZoom.h"
 
 #include "app/Localiser.h"
-#include "ui/controlbar/ZoomPresets.h"
+#include "commands/ZoomPresets.h"
 #include "ui/widgets/ComponentLookup.h"
 
 #include <cmath>

@@ -10,17 +10,6 @@ OpenFileChooser::Chooser& replacementChooser()
     return chooser;
 }
 
-OpenFileChooser::OpenManyChooser& replacementOpenMany()
-{
-    static OpenFileChooser::OpenManyChooser chooser;
-    return chooser;
-}
-
-OpenFileChooser::SaveChooser& replacementSave()
-{
-    static OpenFileChooser::SaveChooser chooser;
-    return chooser;
-}
 
 /** The framework's chooser must outlive its callback. One still open when the program ends
     goes with the framework's other windows at shutdown: among the statics after it, its
@@ -74,9 +63,6 @@ void OpenFileChooser::setChooser (Chooser replacement)
 juce::Array<juce::File> OpenFileChooser::chooseFilesNow (const juce::String& title, const juce::File& start,
                                                         const juce::String& patterns)
 {
-    if (replacementOpenMany())
-        return replacementOpenMany() (title, start, patterns);
-
     juce::FileChooser chooser (title, start, patterns, false);
     if (! chooser.browseForMultipleFilesToOpen())
         return {};
@@ -86,17 +72,8 @@ juce::Array<juce::File> OpenFileChooser::chooseFilesNow (const juce::String& tit
 juce::File OpenFileChooser::chooseSaveFileNow (const juce::String& title, const juce::File& start,
                                                const juce::String& patterns)
 {
-    if (replacementSave())
-        return replacementSave() (title, start, patterns);
-
     juce::FileChooser chooser (title, start, patterns, false);
     if (! chooser.browseForFileToSave (true))
         return {};
     return chooser.getResult();
-}
-
-void OpenFileChooser::setModalChoosers (OpenManyChooser openMany, SaveChooser save)
-{
-    replacementOpenMany() = std::move (openMany);
-    replacementSave() = std::move (save);
 }

@@ -7,11 +7,11 @@
 /** The one way the windows and commands ask the user for files: a chooser that returns at
     once and later hands the chosen file, or an empty File when the user cancelled, to the
     caller; and the modal choosers of commands that answer at once (several files to open, a
-    file to save).
+    file to save), which the program installs as the commands' (CommandFileChoosers).
 
     The framework's own chooser is used, not the desktop's (zenity, kdialog): its patterns
     ("*.wav;*.aiff;*.aif") match ignoring case, so "TAKE.WAV" is offered too. Tests replace
-    the choosers with setChooser and setModalChoosers. Message thread only. */
+    the returning chooser with setChooser. Message thread only. */
 class OpenFileChooser
 {
 public:
@@ -26,11 +26,6 @@ public:
     /** Replaces the chooser (tests); an empty function restores the framework's. */
     static void setChooser (Chooser replacement);
 
-    using OpenManyChooser = std::function<juce::Array<juce::File> (const juce::String& title, const juce::File& start,
-                                                                   const juce::String& patterns)>;
-    using SaveChooser = std::function<juce::File (const juce::String& title, const juce::File& start,
-                                                  const juce::String& patterns)>;
-
     /** Runs a modal chooser for one or more existing files; empty when cancelled. */
     static juce::Array<juce::File> chooseFilesNow (const juce::String& title, const juce::File& start,
                                                    const juce::String& patterns);
@@ -38,7 +33,4 @@ public:
         existing file is overwritten; an empty File when cancelled. */
     static juce::File chooseSaveFileNow (const juce::String& title, const juce::File& start,
                                          const juce::String& patterns);
-
-    /** Replaces the modal choosers (tests); empty functions restore the framework's. */
-    static void setModalChoosers (OpenManyChooser openMany, SaveChooser save);
 };

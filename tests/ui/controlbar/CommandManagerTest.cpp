@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "ui/controlbar/CCommandGainReport.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandGainReport.h"
+#include "commands/CommandManager.h"
 
 namespace
 {

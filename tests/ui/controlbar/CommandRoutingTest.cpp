@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "app/SerializedApplicationCommandTarget.h"
 
 using namespace vantor::test;

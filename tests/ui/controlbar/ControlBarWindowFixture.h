@@ -12,8 +12,8 @@
 #include "data/CMeasurementLive.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CCommandSignalGenerator.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandSignalGenerator.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/ConfigurableComponent.h"
 #include "ui/widgets/IconFactory.h"
 

@@ -12,7 +12,7 @@
 #include "app/ColorSchemeController.h"
 #include "app/ConfigStore.h"
 #include "app/Localiser.h"
-#include "ui/controlbar/ZoomPresets.h"
+#include "commands/ZoomPresets.h"
 #include "ui/options/COptions.h"
 #include "ui/options/AnalysisSettingsLink.h"
 #include "ui/widgets/ComponentLookup.h"

@@ -3,9 +3,9 @@
 // The analysis pages' link to the data manager and the plot commands, recording every call
 // and command as one line of text, in order, and answering with settings the test chose.
 
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
-#include "ui/controlbar/CCommandMagnitudeThreshold.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CCommandGraphPlot.h"
+#include "commands/CCommandMagnitudeThreshold.h"
 #include "ui/options/AnalysisSettingsLink.h"
 
 namespace vantor::test

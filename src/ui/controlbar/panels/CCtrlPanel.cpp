@@ -2,8 +2,8 @@
 
 #include "data/CDataMgr.h"
 #include "data/CMeasurementLive.h"
-#include "ui/controlbar/CCommandDelayTrack.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandDelayTrack.h"
+#include "commands/CommandManager.h"
 #include "ui/controlbar/panels/CGroupCtrl.h"
 #include "ui/controlbar/panels/IFatChannel.h"
 #include "ui/controlbar/panels/PanelArt.h"

@@ -4,8 +4,8 @@
 #include "data/CMeasurementLive.h"
 #include "dsp/ISmoothing.h"
 #include "dsp/OptionNames.h"
-#include "ui/controlbar/CCommandSmoothing.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandSmoothing.h"
+#include "commands/CommandManager.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "data/CMeasurementLive.h"
 #include "dsp/IBanding.h"
 #include "dsp/OptionNames.h"
-#include "ui/controlbar/CCommandScale.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandScale.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/ComponentLookup.h"
 
 CFatChannelSpectrum::CFatChannelSpectrum (CGraph* graphToFollow) : IFatChannel (graphToFollow)

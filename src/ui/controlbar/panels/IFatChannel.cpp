@@ -5,8 +5,8 @@
 #include "dsp/OptionNames.h"
 #include "graph/CGraph.h"
 #include "traces/ITrace.h"
-#include "ui/controlbar/CCommandAveraging.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CCommandAveraging.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/ComponentLookup.h"
 
 IFatChannel::IFatChannel (CGraph* graphToFollow) : graph (graphToFollow) {}

@@ -8,7 +8,7 @@
 #include "app/ColorSchemeController.h"
 #include "app/ConfigStore.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "app/ConfigStore.h"
-#include "ui/controlbar/CCommandGraphPlot.h"
+#include "commands/CCommandGraphPlot.h"
 
 using namespace vantor::test;
 

@@ -11,17 +11,17 @@
 #include "graph/ScopedPlotLookup.h"
 #include "traces/CTraceResponse.h"
 #include "traces/CTraceSpectrum.h"
-#include "ui/controlbar/CCommandCaptureGroup.h"
-#include "ui/controlbar/CCommandCaptureTrace.h"
-#include "ui/controlbar/CCommandCursor.h"
-#include "ui/controlbar/CCommandCycleTraces.h"
-#include "ui/controlbar/CCommandGraphView.h"
-#include "ui/controlbar/CCommandLoadTrace.h"
-#include "ui/controlbar/CCommandQuickCompare.h"
-#include "ui/controlbar/CCommandSaveTrace.h"
-#include "ui/controlbar/CCommandTargetCurves.h"
-#include "ui/controlbar/CCommandTrace.h"
-#include "ui/widgets/OpenFileChooser.h"
+#include "commands/CCommandCaptureGroup.h"
+#include "commands/CCommandCaptureTrace.h"
+#include "commands/CCommandCursor.h"
+#include "commands/CCommandCycleTraces.h"
+#include "commands/CCommandGraphView.h"
+#include "commands/CCommandLoadTrace.h"
+#include "commands/CCommandQuickCompare.h"
+#include "commands/CCommandSaveTrace.h"
+#include "commands/CCommandTargetCurves.h"
+#include "commands/CCommandTrace.h"
+#include "commands/CommandFileChoosers.h"
 
 using namespace vantor::test;
 
@@ -66,7 +66,7 @@ struct ChooserScript
 {
     ChooserScript()
     {
-        OpenFileChooser::setModalChoosers (
+        CommandFileChoosers::install (
             [this] (const juce::String& title, const juce::File& start, const juce::String& patterns)
             {
                 asked.add (title + "|" + patterns);
@@ -80,7 +80,7 @@ struct ChooserScript
                 return saveAnswer;
             });
     }
-    ~ChooserScript() { OpenFileChooser::setModalChoosers ({}, {}); }
+    ~ChooserScript() { CommandFileChoosers::install ({}, {}); }
 
     juce::Array<juce::File> openAnswer;
     juce::File saveAnswer;

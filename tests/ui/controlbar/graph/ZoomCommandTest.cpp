@@ -6,8 +6,8 @@
 
 #include "app/ConfigStore.h"
 #include "graph/ActiveGraphViewLock.h"
-#include "ui/controlbar/CCommandZoom.h"
-#include "ui/controlbar/ZoomPresets.h"
+#include "commands/CCommandZoom.h"
+#include "commands/ZoomPresets.h"
 
 using namespace vantor::test;
 

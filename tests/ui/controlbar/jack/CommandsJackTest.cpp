@@ -4,10 +4,10 @@
 #include "GeneratorLoopbackFixture.h"
 #include "XDriver.h"
 
-#include "ui/controlbar/CCommandAveraging.h"
-#include "ui/controlbar/CCommandDelayFinder.h"
-#include "ui/controlbar/CCommandSession.h"
-#include "ui/controlbar/CCommandSignalGenerator.h"
+#include "commands/CCommandAveraging.h"
+#include "commands/CCommandDelayFinder.h"
+#include "commands/CCommandSession.h"
+#include "commands/CCommandSignalGenerator.h"
 
 using namespace vantor::test;
 

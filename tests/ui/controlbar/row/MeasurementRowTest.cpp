@@ -9,9 +9,9 @@
 #include "data/CMeasurementLive.h"
 #include "graph/CGraph.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CCommandSignalGenerator.h"
+#include "commands/CCommandSignalGenerator.h"
 #include "ui/controlbar/CMeasurementCtrl.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/widgets/IconFactory.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "data/CDataMgr.h"
 #include "traces/CTraceInfo.h"
 #include "traces/CTraceResponse.h"
-#include "ui/widgets/OpenFileChooser.h"
+#include "commands/CommandFileChoosers.h"
 
 #include <ctime>
 
@@ -64,7 +64,7 @@ class TraceInfoAndLoad : public TraceCtrlPanelFixture
 protected:
     void TearDown() override
     {
-        OpenFileChooser::setModalChoosers ({}, {});
+        CommandFileChoosers::install ({}, {});
         CDataMgr::deleteInstance();
         TraceCtrlPanelFixture::TearDown();
     }
@@ -240,7 +240,7 @@ TEST_F (TraceInfoAndLoad, AReferenceFolderAndLoadedFilesArriveAsCopiesInTheSessi
 
     // A loaded file named X becomes X-1, then X-2, in the session folder.
     juce::Array<juce::File> chosen { source.getChildFile ("a.srf") };
-    OpenFileChooser::setModalChoosers ([&] (const juce::String&, const juce::File&, const juce::String&) { return chosen; }, {});
+    CommandFileChoosers::install ([&] (const juce::String&, const juce::File&, const juce::String&) { return chosen; }, {});
     tracePanel->LoadTraces();
     tracePanel->LoadTraces();
     EXPECT_TRUE (session.getChildFile ("a-1.srf").existsAsFile());

@@ -12,7 +12,7 @@
 #include "data/CDataMgr.h"
 #include "data/CMeasurementLive.h"
 #include "graph/CGraphMgr.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CImpulseComponent.h"
 #include "ui/main/ImpulseWavFile.h"
 

@@ -16,7 +16,7 @@
 #include "graph/CGraphMgr.h"
 #include "graph/CGraphPlot.h"
 #include "graph/CGraphView.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/CImpulseComponent.h"
 
 namespace vantor::test

@@ -2,7 +2,7 @@
 // menu opens (the windows, the meter windows that exist, the colour schemes).
 
 #include "app/IColorSchemeController.h"
-#include "ui/controlbar/CommandManager.h"
+#include "commands/CommandManager.h"
 #include "ui/main/VantorMenuBarModel.h"
 #include "WindowListFake.h"
 
