@@ -32,7 +32,9 @@ __attribute__ ((always_inline)) inline void storeFlags (uint8_t* p, Mask4 m) noe
 {
     // Lanes are all ones or zero: the low byte of each, masked to 1, gathered into the first four.
     typedef uint8_t Byte32 __attribute__ ((vector_size (32)));
-    const Byte32 picked = __builtin_shuffle ((Byte32) (m & 1), Byte32 { 0, 8, 16, 24 });
+    typedef uint8_t Byte4 __attribute__ ((vector_size (4)));
+    const Byte32 lowBytes = (Byte32) (m & 1);
+    const Byte4 picked = __builtin_shufflevector (lowBytes, lowBytes, 0, 8, 16, 24);
     std::memcpy (p, &picked, 4);
 }
 
@@ -104,14 +106,13 @@ void frame (const FramePass& pass, int bins) noexcept
     // A local copy: the stores below cannot then alias the pointers, which stay in registers.
     const FramePass p = pass;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0;
-    const Mask4 evens = { 0, 2, 4, 6 }, odds = { 1, 3, 5, 7 };
     int k = 1;
     for (; k + 4 <= bins; k += 4)
     {
         const Double4 r0 = load (p.reference + 2 * k), r1 = load (p.reference + 2 * k + 4);
         const Double4 m0 = load (p.measurement + 2 * k), m1 = load (p.measurement + 2 * k + 4);
-        const Double4 rr = __builtin_shuffle (r0, r1, evens), ri = __builtin_shuffle (r0, r1, odds);
-        const Double4 mr = __builtin_shuffle (m0, m1, evens), mi = __builtin_shuffle (m0, m1, odds);
+        const Double4 rr = __builtin_shufflevector (r0, r1, 0, 2, 4, 6), ri = __builtin_shufflevector (r0, r1, 1, 3, 5, 7);
+        const Double4 mr = __builtin_shufflevector (m0, m1, 0, 2, 4, 6), mi = __builtin_shufflevector (m0, m1, 1, 3, 5, 7);
         store (p.referenceRe + k, rr);
         store (p.referenceIm + k, ri);
         store (p.measurementRe + k, mr);

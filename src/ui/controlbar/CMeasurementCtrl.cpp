@@ -240,9 +240,12 @@ void CMeasurementCtrl::updateDelayButtonImages()
     const auto textColour = lf.findColour (juce::Label::textColourId);
     const auto background = lf.findColour (juce::TextButton::buttonColourId);
 
-    for (const auto& [buttonName, caption] : { std::pair { increaseName, "+" }, std::pair { decreaseName, "-" },
-                                               std::pair { findName, "Find" }, std::pair { trackToggleName, "Track" } })
+    for (const auto& [name, text] : { std::pair { increaseName, "+" }, std::pair { decreaseName, "-" },
+                                      std::pair { findName, "Find" }, std::pair { trackToggleName, "Track" } })
     {
+        // Named copies: a lambda may not capture a structured binding before C++20.
+        const auto buttonName = name;
+        const char* const caption = text;
         auto* button = dynamic_cast<juce::ImageButton*> (findFirstChildByName (this, buttonName));
         if (button == nullptr)
             continue;
