@@ -1,6 +1,7 @@
 #include "ApiPasswordStore.h"
 
 #include "api/wire/ApiWire.h"
+#include "app/OutsideText.h"
 #include "app/VantorConstants.h"
 
 #include <fcntl.h>
@@ -144,5 +145,5 @@ juce::String ApiPasswordStore::reveal (const juce::String& stored) const
     if (value.isZero() || ! privateKey.applyToValue (value))
         return {};
     const auto plain = value.toMemoryBlock();
-    return ApiWire::textFromUtf8 (plain.getData(), plain.getSize());
+    return vantor::OutsideText::fromUtf8Replacing (plain.getData(), plain.getSize());
 }
