@@ -74,11 +74,14 @@ juce::File ApiPasswordStore::getDefaultKeyFile()
 
 bool ApiPasswordStore::readKeys (const juce::File& keyFile)
 {
-    if (! keyFile.existsAsFile())
+    // Two hexadecimal numbers of a 256-bit key are far below this; anything else is no key file.
+    constexpr juce::int64 maxKeyFileBytes = 4096;
+    juce::String text;
+    if (! vantor::OutsideText::readFile (keyFile, maxKeyFileBytes, text))
         return false;
 
     juce::StringArray lines;
-    lines.addLines (keyFile.loadFileAsString());
+    lines.addLines (text);
     lines.removeEmptyStrings();
     if (lines.size() != 2)
         return false;
