@@ -90,8 +90,11 @@ bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
         }
         if ((juce::int64) size > fileSize - start)
             return samples;
-        // The reader hands a metadata chunk's size on as an int.
+        // The reader hands a metadata chunk's size on as an int; its reader of AIFF category
+        // tags reads past the last tag (see AudioFileInfo::hasChunksWithinStream).
         if (! samples && size >= (juce::uint32) std::numeric_limits<int>::max())
+            return false;
+        if (bigEndian && is (id, "cate") && size > 4)
             return false;
         if (! bigEndian && ! riffChunkIsSound (in, id, size, fileSize, rf64DataLength))
             return false;

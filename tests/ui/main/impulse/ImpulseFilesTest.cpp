@@ -330,6 +330,8 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
         { "label.wav", withLabelOfLength (0x80000000u) },
         { "short-label.wav", withLabelOfLength (0x7FFFFFFFu) },
         { "rf64.wav", patched (craftedWav (1ull << 40, 1, 64), 28, std::numeric_limits<juce::int64>::max(), 8) },
+        // AIFF category tags, whose reader in the framework reads past the last one.
+        { "tags.aiff", bytesOf (juce::File (VANTOR_RESOURCES_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/impulse_wav/aiff_category_tags.aiff")) },
     };
     for (const auto& b : bad)
     {
