@@ -6,6 +6,7 @@
 #include "api/ApiFrameReader.h"
 #include "api/wire/ApiKeyValueText.h"
 #include "api/wire/ApiWire.h"
+#include "app/OutsideText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The raw bytes as key/value text too.
     juce::StringPairArray pairs (true);
-    ApiKeyValueText::parse (ApiWire::textFromUtf8 (data + 1, size - 1), pairs);
+    ApiKeyValueText::parse (vantor::OutsideText::fromUtf8Replacing (data + 1, size - 1), pairs);
     return 0;
 }

@@ -27,9 +27,21 @@ bool equalInConstantTime (const juce::String& a, const juce::String& b)
 }
 }
 
+// A handler on its own (no server) paces its own logins.
+APIClient::APIClient() : loginGuard (std::make_shared<ApiLoginGuard>())
+{
+}
+
 void APIClient::setPassword (const juce::String& newPassword)
 {
     password = newPassword.trim();
+}
+
+void APIClient::setLoginGuard (std::shared_ptr<ApiLoginGuard> guard, const juce::String& peerAddress)
+{
+    if (guard != nullptr)
+        loginGuard = std::move (guard);
+    address = peerAddress;
 }
 
 int APIClient::getState (juce::StringPairArray& reply)
@@ -41,18 +53,13 @@ int APIClient::getState (juce::StringPairArray& reply)
 int APIClient::getData (const juce::StringPairArray& request)
 {
     juce::String offered;
-    if (getRequestValue (request, "Data", offered) && password.isNotEmpty() && equalInConstantTime (offered, password))
+    const bool hasOffer = getRequestValue (request, "Data", offered);
+    if (loginGuard->tryLogin (address, [&] { return hasOffer && password.isNotEmpty() && equalInConstantTime (offered, password); }))
     {
         loggedIn = true;
         return ApiWire::success;
     }
-
-    // A guesser gets one try a second and five per connection.
-    ++wrongLogins;
-    if (auto* thread = juce::Thread::getCurrentThread())
-        thread->wait (wrongLoginDelayMs);
-    else
-        juce::Thread::sleep (wrongLoginDelayMs);
+    refused = loginGuard->isRefused (address);
     return ApiWire::badRequest;
 }
 

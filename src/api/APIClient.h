@@ -1,31 +1,34 @@
 #pragma once
 
+#include "api/ApiLoginGuard.h"
 #include "api/IAPIClient.h"
+
+#include <memory>
 
 /** The part of a request handler shared by both API versions: the password and this
     connection's login, and the requests served the same way by both (state, login, computer
     name, resetting averages, default averaging and smoothing).
 
     The password travels in clear text, as peers speak so; it is compared in constant time,
-    a wrong login is answered only after a pause, and after five wrong logins the connection
-    is closed. The password is never logged. */
+    and logins are paced by the server's ApiLoginGuard, over all connections from the peer's
+    address: a wrong login is answered only after a pause, and once the address has used up
+    its wrong logins the connection is closed. The password is never logged. */
 class APIClient : public IAPIClient
 {
 public:
-    /** The pause before a wrong login is answered, and how many wrong logins a connection gets. */
-    static constexpr int wrongLoginDelayMs = 1000;
-    static constexpr int maxWrongLogins = 5;
-
-    APIClient() = default;
+    APIClient();
 
     /** Stores the password trimmed (logins are compared with the trimmed "Data" value). */
     void setPassword (const juce::String& newPassword) override;
-    bool wantsConnectionClosed() const override { return wrongLogins >= maxWrongLogins; }
+    void setLoginGuard (std::shared_ptr<ApiLoginGuard> guard, const juce::String& peerAddress) override;
+    bool wantsConnectionClosed() const override { return refused; }
+    bool awaitsLogin() const override { return hasPassword() && ! loggedIn; }
 
     /** Request 3: "State" "1" when the server has a password, "0" when not; result 0. */
     virtual int getState (juce::StringPairArray& reply);
     /** Request 4: logs this connection in when "Data" equals the password exactly (letter case
-        counts); 0, else 103 after the pause. Without a password every login is 103. */
+        counts); 0, else 103 after the guard's pause (at once, with the connection closing,
+        when the address is refused). Without a password every login is 103. */
     virtual int getData (const juce::StringPairArray& request);
 
     bool isLoggedIn() const noexcept { return loggedIn; }
@@ -57,5 +60,7 @@ protected:
 private:
     juce::String password;
     bool loggedIn = false;
-    int wrongLogins = 0;
+    bool refused = false;
+    std::shared_ptr<ApiLoginGuard> loginGuard;
+    juce::String address;
 };

@@ -2,6 +2,7 @@
 
 #include "api/wire/ApiKeyValueText.h"
 #include "api/CAPIClientVantor7.h"
+#include "app/OutsideText.h"
 
 std::unique_ptr<IAPIClient> createApiClient (int version, IWindowController* windowController)
 {
@@ -44,6 +45,20 @@ void ApiClientDiscriminator::setPassword (const juce::String& password)
         version2->setPassword (password);
 }
 
+void ApiClientDiscriminator::setLoginGuard (std::shared_ptr<ApiLoginGuard> guard)
+{
+    for (auto* handler : { version1.get(), version2.get() })
+        if (handler != nullptr)
+            handler->setLoginGuard (guard, getPeerAddress());
+}
+
+bool ApiClientDiscriminator::isAdmitted() const
+{
+    // A version-1 connection cannot log in: on a server with a password it may use only the
+    // unprotected requests, and it is closed at its admission limit like any idle peer.
+    return version2 != nullptr && ! version2->awaitsLogin();
+}
+
 int ApiClientDiscriminator::parseRequest (const juce::MemoryBlock& message, ApiWire::RequestHeader& header,
                                           juce::StringPairArray& request)
 {
@@ -71,7 +86,7 @@ int ApiClientDiscriminator::parseRequest (const juce::MemoryBlock& message, ApiW
         return ApiWire::success;
 
     const auto available = std::min (payloadLength, size - ApiWire::requestHeaderSize);
-    const auto text = ApiWire::textFromUtf8 (static_cast<const char*> (bytes) + ApiWire::requestHeaderSize, available);
+    const auto text = vantor::OutsideText::fromUtf8Replacing (static_cast<const char*> (bytes) + ApiWire::requestHeaderSize, available);
     ApiKeyValueText::parse (text, request);
     return request.size() == 0 ? ApiWire::badRequest : ApiWire::success;
 }

@@ -20,8 +20,9 @@ std::unique_ptr<IAPIClient> createApiClient (int version, IWindowController* win
 
     A message the header cannot be taken from (4 bytes or fewer, marker not 1, shorter than 24
     bytes, version neither 1 nor 2) is answered with an empty message; a payload without any
-    key/value pair with 103 before any handler runs. After a handler asks for it (five wrong
-    logins) the connection closes once its reply has gone. */
+    key/value pair with 103 before any handler runs. After a handler asks for it (its address
+    has used up its wrong logins) the connection closes once its reply has gone. On a server
+    with a password, a connection that has not logged in by its admission limit is closed. */
 class ApiClientDiscriminator : public IApiClientDiscriminator
 {
 public:
@@ -32,6 +33,8 @@ public:
     /** Builds both handlers (replacing earlier ones); false, with none kept, when either fails. */
     bool createHandlers (IWindowController* windowController);
     void setPassword (const juce::String& password) override;
+    /** The server's login pacing for both handlers, with this connection's peer address. */
+    void setLoginGuard (std::shared_ptr<ApiLoginGuard> guard);
 
     /** Header and request pairs of one request message; the result is 0, 100, 101 or 103.
         The header words stay 0 where the message was refused before them (the version is kept
@@ -49,6 +52,7 @@ public:
 protected:
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& message) override;
+    bool isAdmitted() const override;
 
 private:
     std::unique_ptr<IAPIClient> version1;

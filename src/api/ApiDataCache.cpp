@@ -36,7 +36,9 @@ ApiDataCacheEntry* ApiDataCache::find (int kind, const juce::String& group, cons
 
     for (auto it = entries.begin(); it != entries.end(); ++it)
     {
-        if ((*it)->kind == kind && (*it)->group == group && (*it)->measurement == measurement)
+        // The look-ups of tabs and measurements ignore letter case: so does the cache, or
+        // each spelling of one measurement would keep a trace of its own.
+        if ((*it)->kind == kind && (*it)->group.equalsIgnoreCase (group) && (*it)->measurement.equalsIgnoreCase (measurement))
         {
             auto entry = std::move (*it);
             entries.erase (it);

@@ -42,7 +42,8 @@ class ApiDataCache
 public:
     static constexpr int maxEntries = 16;
 
-    /** The entry of that kind, tab and measurement (names compared exactly), made when none
+    /** The entry of that kind, tab and measurement (names compared ignoring letter case, as
+        the data manager finds them), made when none
         is kept; it becomes the most recently used. Null for a kind that is neither spectrum
         nor transfer function: no entry is kept for it. The pointer lasts until the next call. */
     ApiDataCacheEntry* find (int kind, const juce::String& group, const juce::String& measurement);

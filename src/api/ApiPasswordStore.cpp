@@ -1,6 +1,7 @@
 #include "ApiPasswordStore.h"
 
 #include "api/wire/ApiWire.h"
+#include "app/OutsideText.h"
 #include "app/VantorConstants.h"
 
 #include <fcntl.h>
@@ -73,11 +74,14 @@ juce::File ApiPasswordStore::getDefaultKeyFile()
 
 bool ApiPasswordStore::readKeys (const juce::File& keyFile)
 {
-    if (! keyFile.existsAsFile())
+    // Two hexadecimal numbers of a 256-bit key are far below this; anything else is no key file.
+    constexpr juce::int64 maxKeyFileBytes = 4096;
+    juce::String text;
+    if (! vantor::OutsideText::readFile (keyFile, maxKeyFileBytes, text))
         return false;
 
     juce::StringArray lines;
-    lines.addLines (keyFile.loadFileAsString());
+    lines.addLines (text);
     lines.removeEmptyStrings();
     if (lines.size() != 2)
         return false;
@@ -144,5 +148,5 @@ juce::String ApiPasswordStore::reveal (const juce::String& stored) const
     if (value.isZero() || ! privateKey.applyToValue (value))
         return {};
     const auto plain = value.toMemoryBlock();
-    return ApiWire::textFromUtf8 (plain.getData(), plain.getSize());
+    return vantor::OutsideText::fromUtf8Replacing (plain.getData(), plain.getSize());
 }

@@ -96,10 +96,16 @@ void ApiSocketConnection::run()
 
     ApiFrameReader reader (magic, limits.maxMessageSize);
     juce::HeapBlock<juce::uint8> buffer (16384);
-    auto lastByte = juce::Time::getMillisecondCounter();
+    const auto connected = juce::Time::getMillisecondCounter();
+    auto lastByte = connected;
+    bool anyMessage = false;
 
     while (! threadShouldExit() && ! interrupted && ! closeRequested && handle >= 0)
     {
+        // Checked whatever arrives: a trickle of bytes that never makes a frame counts as silence.
+        if (! (anyMessage && isAdmitted()) && juce::Time::getMillisecondCounter() - connected > (juce::uint32) limits.admissionMs)
+            break;
+
         if (! waitForSocket (true, 100))
         {
             if (reader.isMidFrame() && juce::Time::getMillisecondCounter() - lastByte > (juce::uint32) limits.silentMidFrameMs)
@@ -122,7 +128,10 @@ void ApiSocketConnection::run()
             data += used;
             remaining -= used;
             if (reader.hasMessage())
+            {
+                anyMessage = true;
                 messageReceived (reader.takeMessage());
+            }
         }
         if (reader.hasFailed())
             break;

@@ -13,8 +13,9 @@
     messageReceived; replies go out with sendMessage from that same thread. The connection
     closes, and connectionLost is called on its thread, when the peer closes, on a wrong magic
     or a message longer than the limit, when a peer stays silent in the middle of a frame for
-    longer than its limit, when a reply is not taken for longer than its limit, or when asked
-    to (disconnect).
+    longer than its limit, when it has not been admitted (a first complete message, and
+    whatever isAdmitted asks) within its limit of connecting, when a reply is not taken for
+    longer than its limit, or when asked to (disconnect).
 
     A derived class must call closeAndWait() first thing in its destructor, so that the thread
     no longer calls into it. */
@@ -28,6 +29,9 @@ public:
         int silentMidFrameMs = 30000;
         int unreadReplyMs = 10000;
         size_t maxMessageSize = ApiWire::maxMessageSize;
+        /** From connecting to being admitted: a peer that connects and never completes a
+            frame must not hold one of the server's slots for ever. */
+        int admissionMs = 30000;
     };
 
     ApiSocketConnection (std::unique_ptr<juce::StreamingSocket> connectedSocket, juce::uint32 frameMagic,
@@ -54,6 +58,9 @@ protected:
     virtual void connectionLost() {}
     /** A complete non-empty message, on the connection's thread. */
     virtual void messageReceived (const juce::MemoryBlock& message) = 0;
+    /** Whether the peer, once it has sent a complete message, may keep the connection beyond
+        the admission limit (a server with a password asks for a login). Connection thread. */
+    virtual bool isAdmitted() const { return true; }
 
     /** Sends one frame holding the message; false (and the connection closes) when the peer
         does not take it within the limit or has gone. Connection thread only. */

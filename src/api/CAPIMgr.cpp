@@ -200,6 +200,11 @@ void CAPIMgr::setConnectionLimits (ApiSocketConnection::Limits newLimits)
     limits = newLimits;
 }
 
+void CAPIMgr::setLoginLimits (ApiLoginGuard::Limits newLimits)
+{
+    loginGuard->setLimits (newLimits);
+}
+
 void CAPIMgr::setLoopbackTest (std::function<bool (const juce::String&)> test)
 {
     const juce::ScopedLock sl (lock);
@@ -239,6 +244,7 @@ void CAPIMgr::acceptClient (std::unique_ptr<juce::StreamingSocket> client)
     if (! connection->createHandlers (windowController))
         return;
     connection->setPassword (currentPassword);
+    connection->setLoginGuard (loginGuard);
     connection->startServing();
 
     const juce::ScopedLock sl (lock);

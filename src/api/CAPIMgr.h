@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ApiLoginGuard.h"
 #include "api/ApiSocketConnection.h"
 #include "api/CAPIPing.h"
 #include "api/IAPIMgr.h"
@@ -23,7 +24,9 @@ class IWindowController;
     others are closed at once, before anything is read, and the responders answer only the
     loopback. With a password every address may connect and must log in; the password travels
     in clear text, as the protocol's peers speak it. At most 128 clients are served at once;
-    clients that have gone are released by the listening thread.
+    clients that have gone are released by the listening thread, and so are clients that have
+    not sent a whole frame (and, with a password, logged in) within 30 s of connecting. Logins
+    are paced per peer address and over all of them (ApiLoginGuard).
 
     Settings, in the configuration section "API": "Port", "ApiPassword" (never in plain text,
     see ApiPasswordStore) and "Enabled" ("1"/"0"). */
@@ -56,6 +59,8 @@ public:
 
     /** Time limits of the connections made from now on (tests shorten them). */
     void setConnectionLimits (ApiSocketConnection::Limits limits);
+    /** Pacing of the logins checked from now on (tests shorten it). */
+    void setLoginLimits (ApiLoginGuard::Limits limits);
     /** How a peer address is recognised as this machine's own; tests use it to make a
         loopback client count as one from the network. */
     void setLoopbackTest (std::function<bool (const juce::String& address)> test);
@@ -78,6 +83,8 @@ private:
     juce::String password;
     ApiSocketConnection::Limits limits;
     std::function<bool (const juce::String&)> isLoopback;
+    // Shared with the connections' handlers, which may outlive a restart of the server.
+    const std::shared_ptr<ApiLoginGuard> loginGuard = std::make_shared<ApiLoginGuard>();
     std::vector<std::unique_ptr<ApiClientDiscriminator>> connections;
 
     juce::StreamingSocket listener;

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
+class ApiLoginGuard;
+
 /** A request handler: one per API version and connection, so whatever it keeps (login, cached
     data) belongs to that connection. Called only on the connection's thread. */
 class IAPIClient
@@ -18,7 +22,13 @@ public:
     /** The server's password, given once before the first request; empty means none. */
     virtual void setPassword (const juce::String& password) = 0;
 
-    /** True once the connection should be closed after its current reply (too many wrong
-        logins). */
-    virtual bool wantsConnectionClosed() const { return false; }
+    /** The server's pacing of logins, shared by its connections, and this connection's peer
+        address; given once before the first request. */
+    virtual void setLoginGuard (std::shared_ptr<ApiLoginGuard> guard, const juce::String& peerAddress) = 0;
+
+    /** True once the connection should be closed after its current reply (its address has
+        used up its wrong logins). */
+    virtual bool wantsConnectionClosed() const = 0;
+    /** True while the server has a password and this connection has not logged in. */
+    virtual bool awaitsLogin() const = 0;
 };

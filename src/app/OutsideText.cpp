@@ -1,6 +1,7 @@
 #include "app/OutsideText.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace vantor::OutsideText
@@ -16,45 +17,75 @@ void skipByteOrderMark (const char*& bytes, size_t& numBytes)
         numBytes -= 3;
     }
 }
+
+/** The length of the valid UTF-8 sequence that starts at bytes[i] (shortest form only, no
+    surrogates, nothing above U+10FFFF: RFC 3629), or 0 when none starts there. */
+size_t validSequenceLength (const uint8_t* bytes, size_t i, size_t numBytes)
+{
+    const auto lead = bytes[i];
+    if (lead < 0x80)
+        return 1;
+
+    int trailing = 0;
+    uint32_t lowest = 0;
+    uint32_t code = 0;
+    if ((lead & 0xe0) == 0xc0)      { trailing = 1; lowest = 0x80;    code = lead & 0x1fu; }
+    else if ((lead & 0xf0) == 0xe0) { trailing = 2; lowest = 0x800;   code = lead & 0x0fu; }
+    else if ((lead & 0xf8) == 0xf0) { trailing = 3; lowest = 0x10000; code = lead & 0x07u; }
+    else
+        return 0;
+
+    if (numBytes - i <= (size_t) trailing)
+        return 0;
+    for (int k = 1; k <= trailing; ++k)
+    {
+        const auto next = bytes[i + (size_t) k];
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3fu);
+    }
+    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return (size_t) trailing + 1;
+}
 }
 
 bool isValidUtf8 (const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
-    size_t i = 0;
-    while (i < numBytes)
+    for (size_t i = 0; i < numBytes;)
     {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The shortest form only, no surrogates, nothing above U+10FFFF (RFC 3629).
-        int trailing = 0;
-        uint32_t lowest = 0;
-        uint32_t code = 0;
-        if ((lead & 0xe0) == 0xc0)      { trailing = 1; lowest = 0x80;    code = lead & 0x1fu; }
-        else if ((lead & 0xf0) == 0xe0) { trailing = 2; lowest = 0x800;   code = lead & 0x0fu; }
-        else if ((lead & 0xf8) == 0xf0) { trailing = 3; lowest = 0x10000; code = lead & 0x07u; }
-        else
+        const auto length = validSequenceLength (bytes, i, numBytes);
+        if (length == 0)
             return false;
-
-        if (numBytes - i <= (size_t) trailing)
-            return false;
-        for (int k = 1; k <= trailing; ++k)
-        {
-            const auto next = bytes[i + (size_t) k];
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += (size_t) trailing + 1;
+        i += length;
     }
     return true;
+}
+
+juce::String fromUtf8Replacing (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const auto end = std::find (bytes, bytes + numBytes, (uint8_t) 0);
+    const auto length = (size_t) (end - bytes);
+    if (length == 0)
+        return {};
+    if (isValidUtf8 (bytes, length))
+        return juce::String (juce::CharPointer_UTF8 ((const char*) bytes), juce::CharPointer_UTF8 ((const char*) end));
+
+    // Built once as bytes: appending to a String character by character copies it every time.
+    std::string valid;
+    valid.reserve (length + 16);
+    for (size_t i = 0; i < length;)
+    {
+        const auto sequence = validSequenceLength (bytes, i, length);
+        if (sequence > 0)
+            valid.append ((const char*) bytes + i, sequence);
+        else
+            valid.append ("\xef\xbf\xbd");  // U+FFFD
+        i += sequence > 0 ? sequence : 1;
+    }
+    return juce::String (juce::CharPointer_UTF8 (valid.data()), juce::CharPointer_UTF8 (valid.data() + valid.size()));
 }
 
 bool findUtf8Text (const void* data, size_t numBytes, const char*& begin, const char*& end)

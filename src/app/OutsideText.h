@@ -14,6 +14,11 @@ namespace vantor::OutsideText
     byte is valid and ends the text. */
 bool isValidUtf8 (const void* data, size_t numBytes);
 
+/** The bytes up to the first zero byte as UTF-8, each byte that starts no valid sequence
+    (an overlong form, a surrogate, a cut sequence) read as U+FFFD; in time linear in the
+    bytes. For a peer's text, where one bad byte must not turn the rest into other letters. */
+juce::String fromUtf8Replacing (const void* data, size_t numBytes);
+
 /** The bytes as UTF-8 when they are valid, else one character per byte (Latin-1); a leading
     UTF-8 byte-order mark is dropped. Never fails. */
 juce::String fromUtf8OrLatin1 (const void* data, size_t numBytes);

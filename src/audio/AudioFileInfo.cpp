@@ -49,7 +49,11 @@ bool AudioFileInfo::hasChunksWithinStream (juce::InputStream& stream)
             const bool sizeElsewhere = kind == "RF64" && juce::String (id, 4) == "data" && size == 0xffffffff;
             if (sizeElsewhere)
                 break;
-            fits = size <= remaining;
+            // The framework's reader of AIFF category tags ("cate") reads each tag's first
+            // letters and its text wherever the previous tag ends, past the chunk's end; the
+            // program has no use for them, so a file that holds any is not read.
+            const bool categoryTags = form && juce::String (id, 4) == "cate" && size > 4;
+            fits = size <= remaining && ! categoryTags;
             position += 8 + size + (size & 1);
         }
     }

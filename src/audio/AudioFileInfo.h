@@ -30,7 +30,8 @@ public:
 
     /** For a RIFF / RF64 (WAV) or FORM (AIFF) stream: true when every top-level chunk's size
         fits the bytes that follow its header (the framework allocates what a chunk claims
-        before reading it). True for other streams, which the framework's readers check; the
+        before reading it), and the file holds no AIFF category tags, whose reader overruns
+        them. True for other streams, which the framework's readers check; the
         stream is left at its start. */
     static bool hasChunksWithinStream (juce::InputStream& stream);
 

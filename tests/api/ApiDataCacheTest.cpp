@@ -30,12 +30,12 @@ TEST (ApiDataCache, KeepsSixteenEntriesAndDropsTheLeastRecentlyAskedFor)
     EXPECT_EQ (cache.size(), ApiDataCache::maxEntries);
 }
 
-TEST (ApiDataCache, EntriesDifferByKindTabAndExactNameAndAnUnusableKindKeepsNone)
+TEST (ApiDataCache, EntriesDifferByKindTabAndNameAndAnUnusableKindKeepsNone)
 {
     ApiDataCache cache;
     auto* spectrum = cache.find (ApiDataCacheEntry::spectrum, "Room", "Left");
     EXPECT_NE (cache.find (ApiDataCacheEntry::transferFunction, "Room", "Left"), spectrum);
-    EXPECT_NE (cache.find (ApiDataCacheEntry::spectrum, "Room", "left"), spectrum);
+    EXPECT_NE (cache.find (ApiDataCacheEntry::spectrum, "Room", "Right"), spectrum);
     EXPECT_NE (cache.find (ApiDataCacheEntry::spectrum, "Hall", "Left"), spectrum);
     EXPECT_EQ (cache.size(), 4);
 
@@ -45,6 +45,17 @@ TEST (ApiDataCache, EntriesDifferByKindTabAndExactNameAndAnUnusableKindKeepsNone
 
     cache.clear();
     EXPECT_EQ (cache.size(), 0);
+}
+
+TEST (ApiDataCache, EverySpellingOfOneTabAndMeasurementIsOneEntry)
+{
+    // The data manager finds "ROOM" / "lEfT" as Room / Left: one trace, however a peer spells it.
+    ApiDataCache cache;
+    auto* entry = cache.find (ApiDataCacheEntry::spectrum, "Room", "Left");
+    for (const auto* tab : { "Room", "room", "ROOM", "rOoM" })
+        for (const auto* measurement : { "Left", "left", "LEFT", "lEfT" })
+            EXPECT_EQ (cache.find (ApiDataCacheEntry::spectrum, tab, measurement), entry) << tab << " " << measurement;
+    EXPECT_EQ (cache.size(), 1);
 }
 
 TEST (ApiDataCache, ArraysFollowThePointCountAndOnlyATransferFunctionHasPhaseAndCoherence)

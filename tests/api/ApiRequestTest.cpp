@@ -181,7 +181,7 @@ TEST (ApiPassword, AWrongLoginIsAnsweredAfterAPause)
     Connection connection ("secret");
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_EQ (connection.send (2, 4, "Data:guess").result(), 103u);
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) APIClient::wrongLoginDelayMs - 20);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) ApiLoginGuard::Limits().wrongLoginDelayMs - 20);
 }
 
 TEST (ApiPassword, VersionOneRequestsStayRefusedAfterAVersionTwoLogin)

@@ -8,6 +8,7 @@
 #include "api/ApiKindCodes.h"
 #include "api/ApiRequestValues.h"
 #include "api/wire/ApiWire.h"
+#include "app/OutsideText.h"
 
 namespace
 {
@@ -141,14 +142,19 @@ TEST (Wire, TextFromAPeerIsDecodedWhateverItsBytes)
 {
     // A megabyte of bytes that are not UTF-8 decodes (in linear time) to replacement characters.
     std::vector<char> invalid (1 << 20, (char) 0xFF);
-    EXPECT_EQ (ApiWire::textFromUtf8 (invalid.data(), invalid.size()).length(), 1 << 20);
+    EXPECT_EQ (vantor::OutsideText::fromUtf8Replacing (invalid.data(), invalid.size()).length(), 1 << 20);
 
     const char good[] = "Caf\xc3\xa9";
-    EXPECT_EQ (ApiWire::textFromUtf8 (good, sizeof (good) - 1), juce::String::fromUTF8 (good));
+    EXPECT_EQ (vantor::OutsideText::fromUtf8Replacing (good, sizeof (good) - 1), juce::String::fromUTF8 (good));
     const char stopsAtNul[] = { 'a', 'b', 0, 'c' };
-    EXPECT_EQ (ApiWire::textFromUtf8 (stopsAtNul, sizeof (stopsAtNul)), "ab");
+    EXPECT_EQ (vantor::OutsideText::fromUtf8Replacing (stopsAtNul, sizeof (stopsAtNul)), "ab");
+    // An overlong NUL is no character: taken for one, it cut the text where later readers
+    // did not expect an end.
+    const char overlongNul[] = { 'a', (char) 0xC0, (char) 0x80, 'b' };
+    EXPECT_EQ (vantor::OutsideText::fromUtf8Replacing (overlongNul, sizeof (overlongNul)),
+               "a" + juce::String::repeatedString (juce::String::charToString (0xFFFD), 2) + "b");
     const char bad[] = { 'a', (char) 0xC3, 'b', (char) 0xE0, (char) 0x80, (char) 0x80, (char) 0xFF };
-    EXPECT_EQ (ApiWire::textFromUtf8 (bad, sizeof (bad)),
+    EXPECT_EQ (vantor::OutsideText::fromUtf8Replacing (bad, sizeof (bad)),
                juce::String ("a") + juce::String::charToString (0xFFFD) + "b"
                    + juce::String::repeatedString (juce::String::charToString (0xFFFD), 4));
 }

@@ -3,6 +3,7 @@
 #include "api/wire/ApiKeyValueText.h"
 #include "api/wire/ApiWire.h"
 #include "app/Numbers.h"
+#include "app/OutsideText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,7 +42,7 @@ int readHeaderAndText (const std::vector<juce::uint8>& body, juce::StringPairArr
         return unreadable;
 
     if (result == ApiWire::success && textLength > 0 && pairs != nullptr)
-        ApiKeyValueText::parse (ApiWire::textFromUtf8 (body.data() + ApiWire::replyHeaderSize, textLength), *pairs,
+        ApiKeyValueText::parse (vantor::OutsideText::fromUtf8Replacing (body.data() + ApiWire::replyHeaderSize, textLength), *pairs,
                                 ApiKeyValueText::Reading::client);
     return result;
 }

@@ -100,10 +100,6 @@ struct RequestHeader
 juce::uint32 readWord (const void* bytes, size_t wordIndex) noexcept;
 void appendWord (juce::MemoryBlock& out, juce::uint32 word);
 
-/** UTF-8 bytes as text, up to the first NUL; a byte that does not start a valid sequence
-    becomes U+FFFD, so text from a peer never reaches the framework's strict decoder. */
-juce::String textFromUtf8 (const void* bytes, size_t numBytes);
-
 /** A discovery answer: the asked magic as received and the server's TCP port. */
 juce::MemoryBlock makeDiscoveryAnswer (juce::uint32 askedMagic, int serverPort);
 }

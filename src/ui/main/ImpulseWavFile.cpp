@@ -2,32 +2,103 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
+bool is (const char* bytes, const char* name)
+{
+    return std::memcmp (bytes, name, 4) == 0;
+}
+
+/** Whether a WAV chunk holds what the framework's reader takes for granted when it reads it:
+    it computes with these sizes and rates in plain int arithmetic, unchecked. A format chunk
+    with its sample rate, a "ds64" chunk whose lengths fit the file (its data length stands
+    for the data chunk's, which is kept in dataLength), and a cue label list ("LIST" "adtl")
+    whose entries fit the list and are long enough for their fixed fields. */
+bool riffChunkIsSound (juce::FileInputStream& in, const char* id, juce::uint32 size, juce::int64 fileSize,
+                       juce::int64& dataLength)
+{
+    if (is (id, "fmt "))
+    {
+        if (size < 16)
+            return false;
+        in.skipNextBytes (4);
+        return in.readInt() > 0;   // the reader divides by it
+    }
+    if (is (id, "ds64"))
+    {
+        if (size < 28)
+            return false;
+        const auto riffLength = in.readInt64();
+        dataLength = in.readInt64();
+        return riffLength >= 0 && riffLength <= fileSize && dataLength >= 0 && dataLength <= fileSize;
+    }
+    if (is (id, "LIST") && size >= 4)
+    {
+        char type[4] {};
+        in.read (type, 4);
+        if (! is (type, "adtl"))
+            return true;
+        for (juce::int64 left = (juce::int64) size - 4; left > 0;)
+        {
+            char entry[4] {};
+            if (left < 8 || in.read (entry, 4) != 4)
+                return false;
+            const auto length = (juce::uint32) in.readInt();
+            left -= 8;
+            const juce::uint32 fixed = is (entry, "ltxt") ? 20 : is (entry, "labl") || is (entry, "note") ? 4 : 0;
+            const auto padded = (juce::int64) length + (length & 1);
+            if (length < fixed || padded > left)
+                return false;
+            in.skipNextBytes (padded);
+            left -= padded;
+        }
+    }
+    return true;
+}
+
 /** Whether every chunk of a WAV (RIFF, RF64) or AIFF file fits in the file, up to the sample
-    data, whose length is checked against the header later. The framework's readers allocate
-    what a metadata chunk ("bext", "smpl", "inst", "cue ", "INST") claims before reading it.
-    Other files are left to the readers, which refuse them. */
+    data, whose length is checked against the header later, and holds what the framework's
+    reader assumes of it (riffChunkIsSound). The readers allocate what a metadata chunk
+    ("bext", "smpl", "inst", "cue ", "INST") claims before reading it, and walk on after the
+    sample data of an RF64 file by the length its "ds64" chunk gives. Other files are left to
+    the readers, which refuse them. */
 bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
 {
     juce::FileInputStream in (file);
     char form[4] {};
     if (! in.openedOk() || in.read (form, 4) != 4)
         return false;
-    const auto is = [] (const char* bytes, const char* name) { return std::memcmp (bytes, name, 4) == 0; };
     const bool bigEndian = is (form, "FORM");
-    if (! bigEndian && ! is (form, "RIFF") && ! is (form, "RF64"))
+    const bool rf64 = is (form, "RF64");
+    if (! bigEndian && ! rf64 && ! is (form, "RIFF"))
         return true;
+    juce::int64 rf64DataLength = 0;
     in.setPosition (12);
     while (in.getPosition() + 8 <= fileSize)
     {
         char id[4] {};
         in.read (id, 4);
         const auto size = (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
-        if ((juce::int64) size > fileSize - in.getPosition())
-            return is (id, "data") || is (id, "SSND");
-        in.setPosition (in.getPosition() + size + (size & 1));
+        const auto start = in.getPosition();
+        const bool samples = is (id, "data") || is (id, "SSND");
+        if (rf64 && samples && rf64DataLength > 0)
+        {
+            in.setPosition (start + rf64DataLength + (rf64DataLength & 1));
+            continue;
+        }
+        if ((juce::int64) size > fileSize - start)
+            return samples;
+        // The reader hands a metadata chunk's size on as an int; its reader of AIFF category
+        // tags reads past the last tag (see AudioFileInfo::hasChunksWithinStream).
+        if (! samples && size >= (juce::uint32) std::numeric_limits<int>::max())
+            return false;
+        if (bigEndian && is (id, "cate") && size > 4)
+            return false;
+        if (! bigEndian && ! riffChunkIsSound (in, id, size, fileSize, rf64DataLength))
+            return false;
+        in.setPosition (start + size + (size & 1));
     }
     return true;
 }

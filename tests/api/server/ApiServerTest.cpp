@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <future>
+
 namespace vantor::test
 {
 namespace
@@ -94,16 +96,142 @@ TEST_F (ApiServerTest, WithAPasswordTheNetworkConnectsAndMustLogIn)
     EXPECT_EQ (remote.ask (999).result(), 102u);
 }
 
-TEST_F (ApiServerTest, ASixthWrongLoginFindsTheConnectionClosed)
+TEST_F (ApiServerTest, FiveWrongLoginsRefuseTheirAddressOnEveryConnectionForAWhile)
 {
+    server->setLoginLimits ({ 100, 10, 5, 2000 });
     startServer ("secret");
+    {
+        ApiTestClient client (port);
+        for (int attempt = 1; attempt <= 3; ++attempt)
+            EXPECT_EQ (client.ask (4, "Data:wrong").result(), 103u) << attempt;
+    }
+    // A new connection does not start the count again.
     ApiTestClient client (port);
-    for (int attempt = 1; attempt <= APIClient::maxWrongLogins; ++attempt)
+    for (int attempt = 4; attempt <= 5; ++attempt)
         EXPECT_EQ (client.ask (4, "Data:wrong").result(), 103u) << attempt;
     EXPECT_TRUE (client.isClosedByServer());
 
+    ApiTestClient sameAddress (port);
+    EXPECT_EQ (sameAddress.ask (4, "Data:secret").result(), 103u) << "refused, whatever it offers";
+    EXPECT_TRUE (sameAddress.isClosedByServer());
+
+    ApiTestClient otherAddress (port, "127.0.0.2");
+    EXPECT_EQ (otherAddress.ask (4, "Data:secret").result(), 0u);
+
+    // The refusal lasts its time after the last wrong login, then the right password is taken.
+    EXPECT_TRUE (waitUntil ([&] {
+        juce::Thread::sleep (100);
+        return ApiTestClient (port).ask (4, "Data:secret").result() == 0u;
+    }, 6000));
+}
+
+/** Wrong logins sent at once, one on each of the clients; the milliseconds until the last
+    answer came, and every answer's result in results. */
+juce::uint32 guessInParallel (std::vector<std::unique_ptr<ApiTestClient>>& clients, std::vector<juce::uint32>& results)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    std::vector<std::future<juce::uint32>> answers;
+    for (auto& client : clients)
+        answers.push_back (std::async (std::launch::async, [&client] { return client->ask (4, "Data:wrong").result(); }));
+    for (auto& answer : answers)
+        results.push_back (answer.get());
+    return juce::Time::getMillisecondCounter() - start;
+}
+
+TEST_F (ApiServerTest, ParallelGuessesFromOneAddressWaitForItsPause)
+{
+    // 10 connections guess at once: the address gets one check per 500 ms and five in all,
+    // so the last answer comes after the fifth check's pause, not after one pause.
+    server->setLoginLimits ({ 500, 10, 5, 60000 });
+    startServer ("secret");
+    std::vector<std::unique_ptr<ApiTestClient>> clients;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back (std::make_unique<ApiTestClient> (port));
+
+    std::vector<juce::uint32> results;
+    const auto elapsed = guessInParallel (clients, results);
+    EXPECT_EQ (results, std::vector<juce::uint32> (10, 103u));
+    EXPECT_GE (elapsed, 2400u);
+    EXPECT_EQ (ApiTestClient (port).ask (4, "Data:secret").result(), 103u) << "the address has had its five";
+}
+
+TEST_F (ApiServerTest, GuessesFromManyAddressesShareOneBound)
+{
+    // One guess from each of six addresses: after a wrong login every address waits 400 ms.
+    server->setLoginLimits ({ 100, 400, 5, 60000 });
+    startServer ("secret");
+    std::vector<std::unique_ptr<ApiTestClient>> clients;
+    for (const auto* address : { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7" })
+    {
+        clients.push_back (std::make_unique<ApiTestClient> (port, address));
+        ASSERT_TRUE (clients.back()->isConnected()) << address;
+    }
+
+    std::vector<juce::uint32> results;
+    const auto elapsed = guessInParallel (clients, results);
+    EXPECT_EQ (results, std::vector<juce::uint32> (6, 103u));
+    EXPECT_GE (elapsed, 2000u);
+}
+
+TEST_F (ApiServerTest, ClientsThatNeverSendAFrameLeaveTheirSlotsAtTheAdmissionLimit)
+{
+    server->setConnectionLimits ({ 30000, 10000, ApiWire::maxMessageSize, 2000 });
+    startServer();
+    ApiTestClient served (port);
+    ASSERT_EQ (served.ask (0).result(), 0u);
+
+    // Every other slot taken by a client that sends nothing, or half a frame header.
+    std::vector<std::unique_ptr<ApiTestClient>> idle;
+    for (int i = 1; i < CAPIMgr::maxConnections; ++i)
+    {
+        idle.push_back (std::make_unique<ApiTestClient> (port));
+        if (i % 2 == 0)
+            idle.back()->sendBytes (juce::MemoryBlock ("ksoV", 4));
+    }
+    EXPECT_TRUE (waitUntil ([&] { return server->getNumConnections() == CAPIMgr::maxConnections; }));
+    EXPECT_TRUE (waitUntil ([&] { return server->getNumConnections() == 1; }, 5000));
+    EXPECT_TRUE (idle.front()->isClosedByServer (100));
+
+    EXPECT_EQ (served.ask (0).result(), 0u) << "a client that sent a frame stays";
     ApiTestClient next (port);
-    EXPECT_EQ (next.ask (4, "Data:secret").result(), 0u) << "the limit is per connection";
+    EXPECT_EQ (next.ask (0).result(), 0u);
+}
+
+TEST_F (ApiServerTest, WithAPasswordAClientThatDoesNotLogInIsClosedAtTheAdmissionLimit)
+{
+    server->setConnectionLimits ({ 30000, 10000, ApiWire::maxMessageSize, 500 });
+    startServer ("secret");
+    ApiTestClient loggedIn (port), onlyAsking (port);
+    ASSERT_EQ (loggedIn.ask (4, "Data:secret").result(), 0u);
+    ASSERT_EQ (onlyAsking.ask (1).result(), 0u);
+
+    EXPECT_TRUE (onlyAsking.isClosedByServer (5000));
+    EXPECT_EQ (loggedIn.ask (1).result(), 0u);
+}
+
+TEST_F (ApiServerTest, AnOverlongNulInAPayloadIsNoCharacter)
+{
+    // C0 80 is not UTF-8 (the shortest form of a NUL is one byte); read as a NUL it cut the
+    // key/value reader's lines in the middle and it read past the text.
+    startServer();
+    ApiTestClient client (port);
+    const char payload[] = "\n:\xC0\x80:*~:\xC0\x80:*A\n";
+    auto message = ApiRequest().toMessage();
+    message.setSize (20);
+    ApiWire::appendWord (message, (juce::uint32) (sizeof (payload) - 1));
+    message.append (payload, sizeof (payload) - 1);
+    juce::MemoryBlock frame;
+    ApiWire::appendWord (frame, ApiWire::frameMagicOwn);
+    ApiWire::appendWord (frame, (juce::uint32) message.getSize());
+    frame.append (message.getData(), message.getSize());
+    ASSERT_TRUE (client.sendBytes (frame));
+
+    juce::MemoryBlock reply;
+    ASSERT_TRUE (client.readMessage (reply));
+    const auto answer = ApiReply::read (reply);
+    EXPECT_EQ (answer.result(), 103u) << "no line has a key";
+    EXPECT_EQ (answer.text, "");
+    EXPECT_EQ (client.ask (1).result(), 0u);
 }
 
 TEST_F (ApiServerTest, ABadFrameClosesOnlyItsOwnConnection)

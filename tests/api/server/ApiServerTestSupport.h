@@ -7,6 +7,7 @@
 #include "api/wire/ApiNetwork.h"
 #include "app/ConfigStore.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -43,17 +44,40 @@ inline std::unique_ptr<CAPIMgr> startServerOnFreePort (IWindowController& window
     return server->start() ? std::move (server) : nullptr;
 }
 
-/** A client of the API server on 127.0.0.1, reading frames with deadlines. */
+/** A client of the API server on 127.0.0.1, reading frames with deadlines. It connects from
+    the given address of the loopback (127.0.0.2 is another peer to the server). */
 class ApiTestClient
 {
 public:
-    explicit ApiTestClient (int port) { connected = socket.connect ("127.0.0.1", port, 2000); }
+    explicit ApiTestClient (int port, const char* fromAddress = "127.0.0.1")
+    {
+        handle = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        sockaddr_in server = local;
+        server.sin_port = htons ((uint16_t) port);
+        server.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        const timeval connectTime { 2, 0 };   // bounds a connect to a full backlog
+        ::setsockopt (handle, SOL_SOCKET, SO_SNDTIMEO, &connectTime, sizeof (connectTime));
+        connected = handle >= 0 && ::inet_pton (AF_INET, fromAddress, &local.sin_addr) == 1
+                    && ::bind (handle, reinterpret_cast<sockaddr*> (&local), sizeof (local)) == 0
+                    && ::connect (handle, reinterpret_cast<sockaddr*> (&server), sizeof (server)) == 0;
+    }
+
+    ~ApiTestClient()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    ApiTestClient (const ApiTestClient&) = delete;
+    ApiTestClient& operator= (const ApiTestClient&) = delete;
 
     bool isConnected() const { return connected; }
 
     bool sendBytes (const juce::MemoryBlock& bytes)
     {
-        return ::send (socket.getRawSocketHandle(), bytes.getData(), bytes.getSize(), MSG_NOSIGNAL) == (ssize_t) bytes.getSize();
+        return ::send (handle, bytes.getData(), bytes.getSize(), MSG_NOSIGNAL) == (ssize_t) bytes.getSize();
     }
 
     /** Exactly that many bytes within the time, or false (also when the server closed). */
@@ -66,10 +90,10 @@ public:
             const auto now = juce::Time::getMillisecondCounter();
             if (now >= end)
                 return false;
-            pollfd entry { socket.getRawSocketHandle(), POLLIN, 0 };
+            pollfd entry { handle, POLLIN, 0 };
             if (::poll (&entry, 1, (int) (end - now)) <= 0)
                 continue;
-            const auto count = ::recv (socket.getRawSocketHandle(), static_cast<char*> (buffer) + got, size - got, 0);
+            const auto count = ::recv (handle, static_cast<char*> (buffer) + got, size - got, 0);
             if (count <= 0)
                 return false;
             got += (size_t) count;
@@ -114,11 +138,11 @@ public:
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (juce::Time::getMillisecondCounter() < end)
         {
-            pollfd entry { socket.getRawSocketHandle(), POLLIN, 0 };
+            pollfd entry { handle, POLLIN, 0 };
             if (::poll (&entry, 1, 50) > 0)
             {
                 char byte;
-                const auto count = ::recv (socket.getRawSocketHandle(), &byte, 1, MSG_DONTWAIT);
+                const auto count = ::recv (handle, &byte, 1, MSG_DONTWAIT);
                 if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
                     return true;
             }
@@ -127,7 +151,7 @@ public:
     }
 
 private:
-    juce::StreamingSocket socket;
+    int handle = -1;
     bool connected = false;
 };
 

@@ -325,7 +325,14 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     const auto wide = testDataFile (VANTOR_TEST_DATA_DIR, "huge-sample-size.aiff");
     ASSERT_TRUE (wide.existsAsFile());
 
-    for (const auto& file : { slow, huge, empty, wide })
+    // An AIFF with Apple category tags whose last tag the framework's reader reads past the
+    // chunk (found by the fuzzer).
+    const auto tags = testDataFile (VANTOR_TEST_DATA_DIR, "category-tags.aiff");
+    ASSERT_TRUE (tags.existsAsFile());
+    juce::FileInputStream tagStream (tags);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (tagStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;

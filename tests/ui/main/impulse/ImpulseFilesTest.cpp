@@ -14,6 +14,8 @@
 #include "ui/controlbar/panels/CLinkedCtrl.h"
 #include "ui/main/ImpulseWavFile.h"
 
+#include <limits>
+
 using vantor::test::ImpulseViewFixture;
 using vantor::test::runMessageLoopUntil;
 
@@ -85,6 +87,29 @@ juce::MemoryBlock withLyingChunk (juce::MemoryBlock bytes, const char* id, bool 
     bytes.append (contents, sizeof (contents));
     bytes.copyFrom (sizeBytes ((juce::uint32) bytes.getSize() - 8).getData(), 4, 4);
     return bytes;
+}
+
+/** The bytes with a little-endian word (4 or 8 bytes) written over those at the offset. */
+juce::MemoryBlock patched (juce::MemoryBlock bytes, size_t offset, juce::int64 value, size_t width)
+{
+    for (size_t i = 0; i < width; ++i)
+        bytes[offset + i] = (char) (juce::uint8) ((juce::uint64) value >> (8 * i));
+    return bytes;
+}
+
+/** A valid 100-frame file with a cue label list whose one label claims that many bytes. */
+juce::MemoryBlock withLabelOfLength (juce::uint32 claimed)
+{
+    auto bytes = craftedWav (100, 1, 200);
+    juce::MemoryOutputStream list;
+    list.write ("LIST", 4);
+    list.writeInt (4 + 8 + 8);
+    list.write ("adtl", 4);
+    list.write ("labl", 4);
+    list.writeInt ((int) claimed);
+    list.writeInt64 (0);
+    bytes.append (list.getData(), list.getDataSize());
+    return patched (bytes, 4, (juce::int64) bytes.getSize() - 8, 4);
 }
 
 juce::File writeWithFramework (juce::AudioFormat& format, const juce::File& file, int channels, int bits, int n)
@@ -298,6 +323,15 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
         { "inst.aiff", withLyingChunk (aiffBytes, "INST", true) },
         // A damaged rate: two billion samples a second.
         { "rate.wav", craftedWav (100, 1, 200, 2010906625) },
+        // Sizes and rates the framework's reader computes with in int arithmetic, unchecked: a
+        // negative rate it divides the byte rate by (above 64 bits a sample), a label whose
+        // length it takes 4 from, an RF64 data length it adds to the position.
+        { "divide.wav", patched (patched (patched (craftedWav (100, 1, 200), 24, -1, 4), 28, std::numeric_limits<int>::min(), 4), 34, 72, 2) },
+        { "label.wav", withLabelOfLength (0x80000000u) },
+        { "short-label.wav", withLabelOfLength (0x7FFFFFFFu) },
+        { "rf64.wav", patched (craftedWav (1ull << 40, 1, 64), 28, std::numeric_limits<juce::int64>::max(), 8) },
+        // AIFF category tags, whose reader in the framework reads past the last one.
+        { "tags.aiff", bytesOf (juce::File (VANTOR_RESOURCES_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/impulse_wav/aiff_category_tags.aiff")) },
     };
     for (const auto& b : bad)
     {
