@@ -98,8 +98,8 @@ void liveTransferFunctionProgram (benchmark::State& state)
         return state.SkipWithError ("the program did not write its configuration");
 
     RunningApp app;
-    const auto window = waitForMainWindow();
-    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+    const auto window = waitForFirstMainWindow();
+    if (window.isEmpty())
         return state.SkipWithError ("no main window");
 
     // Then the tab's start arrow, until the graph draws the curves.
@@ -239,9 +239,8 @@ void firstCurveAfterStart (benchmark::State& state)
         for (int round = 0; round < 5; ++round)
         {
             RunningApp app;
-            const auto window = waitForMainWindow();
-            if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000)
-                || ! showTransferViewWithGeneratorOn (window))
+            const auto window = waitForFirstMainWindow();
+            if (window.isEmpty() || ! showTransferViewWithGeneratorOn (window))
                 return state.SkipWithError ("no main window with the transfer view and the generator on");
             WindowAreaProbe graph (window, graphArea);
             if (graph.count (traceColour) != 0 || hasThreadNamed (app.getPid(), "Response"))

@@ -107,8 +107,8 @@ void liveTransferFunction (benchmark::State& state)
     if (! prepareTransferFunctionTab (home.getDataFolder().getChildFile ("Config/VantorConfig.xml")))
         return state.SkipWithError ("the program did not write its configuration");
     RunningApp app;
-    const auto window = waitForMainWindow();
-    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+    const auto window = waitForFirstMainWindow();
+    if (window.isEmpty())
         return state.SkipWithError ("no main window");
     if (! startTransferFunction (window))
         return state.SkipWithError ("the measurement did not start");

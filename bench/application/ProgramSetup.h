@@ -74,6 +74,16 @@ inline bool showTransferViewWithGeneratorOn (const juce::String& window)
     }, 30000);
 }
 
+/** The main window once it is shown at the size the positions above are for; empty after the
+    time-outs. */
+inline juce::String waitForFirstMainWindow()
+{
+    const auto window = waitForMainWindow();
+    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+        return {};
+    return window;
+}
+
 /** Starts the measurement of the tab from its start arrow, until the graph draws its curves; false
     when it did not start (a picture of the screen is kept). */
 inline bool startTransferFunction (const juce::String& window)
