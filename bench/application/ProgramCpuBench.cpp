@@ -7,7 +7,7 @@
 // for the multi-time window and a 16k FFT. Needs the display and JACK server of the test command
 // (see README).
 
-#include "RunningApp.h"
+#include "ProgramSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,13 +21,7 @@
 namespace
 {
 using namespace vantor::test;
-
-const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
-
-// In the 900 x 600 window the program opens first: the view block's "Transfer" button, and the
-// transfer-function panel's start arrow for the whole tab.
-const juce::Point<int> transferButton { 795, 490 }, tabStartArrow { 744, 337 };
-const juce::Colour traceColour { 0xffff00ff };
+using namespace vantor::bench;
 
 /** Processor seconds (user + system) of each thread of a process, by the thread's name; the
     process's first thread is the message thread. */
@@ -97,63 +91,6 @@ pid_t xServerOfDisplay()
     return -1;
 }
 
-/** A tab "Main" with one live transfer function "TF 1" of that FFT size (1: multi-time window)
-    drawn in the trace colour: reference and measurement on the generator's loopback (its two
-    channels when it has two), the generator's pink noise at -12 dB. */
-bool prepareTransferFunctionTab (const juce::File& working, int fftSize = 16384)
-{
-    return prepareTabWithGeneratorSpectrum (working, "Main", "TF 1", [fftSize] (juce::XmlElement& configuration)
-    {
-        auto* measurement = configuration.getChildByName ("Groups")->getChildByName ("Group-1")
-                                ->getChildByName ("Measurements")->getChildByName ("Measurement1");
-        const auto source = measurement->getChildElementAllSubText ("SourceMea", {});
-        int generatorChannels = 0;
-        for (auto* stored : configuration.getChildByName ("Sources")->getChildIterator())
-            if (stored->getChildElementAllSubText ("Device", {}).contains ("Generator") && stored->getChildByName ("Channels") != nullptr)
-                generatorChannels = stored->getChildByName ("Channels")->getNumChildElements();
-        for (auto [key, value] : { std::pair<const char*, juce::String> { "Type", "1" }, { "SourceRef", source },
-                                   { "ChRef", generatorChannels > 1 ? "1" : "0" }, { "FFT", juce::String (fftSize) },
-                                   { "TraceColor", traceColour.toString() } })
-        {
-            measurement->deleteAllChildElementsWithTagName (key);
-            measurement->createNewChildElement (key)->addTextElement (value);
-        }
-        // Pink noise at -12 dB: the reference stands well above the default magnitude threshold
-        // in every bin, so the whole curve is drawn each frame.
-        if (auto* generator = configuration.getChildByName ("SignalGenerator"))
-        {
-            generator->deleteAllChildElementsWithTagName ("Level");
-            generator->createNewChildElement ("Level")->addTextElement ("-12");
-        }
-    });
-}
-
-/** Whether the graph shows the transfer function's curves: the measurement runs. */
-bool curvesDrawn (const juce::String& window)
-{
-    const auto shot = screenshotOfWindow (window, artefacts, "curvesDrawn");
-    return shot.isValid() && countPixelsOfColour (shot, graphArea, traceColour) > 100;
-}
-
-/** The view block's "Transfer" shown and the generator on (its button turns red): the tab is
-    ready for its start arrow. */
-bool showTransferViewWithGeneratorOn (const juce::String& window)
-{
-    const auto generatorIsOn = [&] {
-        const auto shot = screenshotOfWindow (window, artefacts, "generatorButton");
-        // Left of the button's white "On" text.
-        const auto colour = shot.isValid() ? shot.getPixelAt (generatorOnButton.x - 20, generatorOnButton.y - 4) : juce::Colour();
-        return colour.getRed() > 150 && colour.getGreen() < 80;
-    };
-    return waitFor ([&] {
-        XDriver::xdotool ({ "windowfocus", "--sync", window });
-        clickInWindow (window, transferButton);
-        if (! generatorIsOn())
-            clickInWindow (window, generatorOnButton);
-        return waitFor (generatorIsOn, 8000);   // a click too soon would switch it off again
-    }, 30000);
-}
-
 void liveTransferFunctionProgram (benchmark::State& state)
 {
     ScopedFreshHome home;
@@ -161,20 +98,13 @@ void liveTransferFunctionProgram (benchmark::State& state)
         return state.SkipWithError ("the program did not write its configuration");
 
     RunningApp app;
-    const auto window = waitForMainWindow();
-    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+    const auto window = waitForFirstMainWindow();
+    if (window.isEmpty())
         return state.SkipWithError ("no main window");
 
     // Then the tab's start arrow, until the graph draws the curves.
-    const bool started = showTransferViewWithGeneratorOn (window)
-        && XDriver::xdotool ({ "windowfocus", "--sync", window })
-        && clickInWindow (window, tabStartArrow)   // a second click would stop the tab again
-        && waitFor ([&] { return curvesDrawn (window); }, 20000);
-    if (! started)
-    {
-        screenshotOfWindow ("root", artefacts, "measurementNotStarted");
+    if (! startTransferFunction (window))
         return state.SkipWithError ("the measurement did not start");
-    }
 
     XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
     XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
@@ -309,9 +239,8 @@ void firstCurveAfterStart (benchmark::State& state)
         for (int round = 0; round < 5; ++round)
         {
             RunningApp app;
-            const auto window = waitForMainWindow();
-            if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000)
-                || ! showTransferViewWithGeneratorOn (window))
+            const auto window = waitForFirstMainWindow();
+            if (window.isEmpty() || ! showTransferViewWithGeneratorOn (window))
                 return state.SkipWithError ("no main window with the transfer view and the generator on");
             WindowAreaProbe graph (window, graphArea);
             if (graph.count (traceColour) != 0 || hasThreadNamed (app.getPid(), "TF "))

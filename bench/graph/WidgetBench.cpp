@@ -3,7 +3,8 @@
 // spectrograph-limit sliders and the view choice on the spectrum, the coherence-blanking
 // slider and a trace stack on the magnitude plot), drawn with the mouse over the magnitude
 // plot and no button held, so that every frame runs the selection pass that finds the widget
-// under the mouse. Goal: the selection pass adds under 10 % to the frame.
+// under the mouse (a test of the cursor against the quads the last frame placed). Goal: the
+// selection pass adds under 10 % to the frame.
 
 #include "GraphBenchSupport.h"
 

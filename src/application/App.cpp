@@ -88,6 +88,33 @@ extern "C" void relaunchAtExit()
     posix_spawn_file_actions_destroy (&actions);
 }
 
+// Ends every modal state, the topmost first, as the Escape key would: each is hidden before it
+// goes, so that no child keeps the keyboard focus while the framework deletes it (a dialog deleted
+// with its text editor focused took the program down), and a synchronous prompt's loop returns 0
+// to the code that owns it, which deletes it. The framework deletes the dialogs handed to it once
+// their callbacks have run. How many there were.
+int endModalStates()
+{
+    auto& modalManager = *juce::ModalComponentManager::getInstance();
+    const int count = modalManager.getNumModalComponents();
+    for (int i = 0; i < count; ++i)
+        if (auto* modal = modalManager.getModalComponent (0))
+        {
+            modal->setVisible (false);
+            modal->exitModalState (0);
+        }
+    return count;
+}
+
+// The framework's quit once no modal state is left (a dialog's callback may open the next one),
+// or after a second of trying: a logout does not wait for a dialog that keeps coming back.
+void quitOnceModalStatesEnded()
+{
+    static int ticks = 0;
+    if (endModalStates() == 0 || ++ticks >= 100)
+        juce::JUCEApplicationBase::quit();
+}
+
 extern "C" void onQuitSignal (int)
 {
     if (quitSignalWriteEnd >= 0)
@@ -305,6 +332,7 @@ void App::completeStartup()
     if (splash != nullptr)
         splash->toFront (true);
     scheduleStep (&App::hideSplashScreen);
+    startupCompleted = true;
 
     restoreGraphOptions();
     restoreInputMeters();
@@ -1139,6 +1167,7 @@ void App::shutdown()
     stepProxy.reset();
     clearProxy.reset();
     workflow.reset();
+    startupCompleted = false;
 
     // The client side first: its remote tabs must not be stored as tabs of this program.
     connectionController.reset();
@@ -1176,6 +1205,7 @@ void App::shutdown()
 
     // Saves the windows' section; the tabs' views are written as their windows go.
     windowController->closeAllWindows();
+    closeAllBubbles();
     // Only now: a window that closed during this shutdown (the client window, whose tabs ended
     // with the session above) was deleted just now, and its meters read the alarm levels up to
     // then. The controller works on the SPL engine, so it goes before the engine does.
@@ -1245,11 +1275,18 @@ void App::systemRequestedQuit()
     workflow.reset();
     juce::PopupMenu::dismissAllActiveMenus();
 
-    auto& modalManager = *juce::ModalComponentManager::getInstance();
-    while (auto* modal = modalManager.getModalComponent (0))
-        delete modal;
+    // What the user set up is on disk before any window closes: a logout gives a program little
+    // time, and a fault on the way out must not cost the configuration. The shutdown writes it
+    // again with the windows' last state. Before start-up completed there is nothing of the
+    // user's in memory that the stored file lacks.
+    if (startupCompleted && ! discardOnRestart)
+    {
+        storeConfiguration();
+        ConfigStore::getInstance()->save();
+    }
 
-    frameworkQuitProxy = std::make_unique<StaticBaseProxy> (&juce::JUCEApplicationBase::quit, 10);
+    endModalStates();
+    frameworkQuitProxy = std::make_unique<StaticBaseProxy> (&quitOnceModalStatesEnded, 10);
 }
 
 //==============================================================================

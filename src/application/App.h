@@ -308,6 +308,7 @@ private:
     GlobalSignalGeneratorModel* signalGeneratorModel = nullptr;
     std::unique_ptr<juce::SplashScreen> splash;
     bool discardOnRestart = false;
+    bool startupCompleted = false;   // the windows and models hold the stored set-up
     bool listeningToDevices = false;
     CLookAndFeel lookAndFeel;
     std::unique_ptr<ColorSchemeController> colourSchemes;

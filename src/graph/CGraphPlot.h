@@ -562,7 +562,10 @@ private:
     juce::Point<float> zoomCorner (float windowX, float windowY);
     void queueOrCall (int type, int reason, const juce::String& traceId, float offsetDb);
     // Widgets (render thread, under the lock).
-    void drawWidgets (bool selectMode, float cursorX, float cursorY);
+    /** The hovered widget: the one under the cursor (window pixels with the display scale, y
+        up) where the last frame's widget pass placed them. */
+    void pickHoveredWidget (float cursorX, float cursorY);
+    void drawWidgets();
     void dragHoveredWidget (float windowX, float windowY);
     void setHoveredWidget (std::shared_ptr<IWidget> widget);
     /** The coherence band's transform (x visible, y 0..100) and the spectrograph-slider test. */
@@ -745,8 +748,6 @@ private:
         juce::Rectangle<float> bounds;   // window pixels with the display scale, y up
     };
     std::vector<WidgetPlacement> widgetPlacements;
-    std::vector<IWidget*> selectNames;   // the widget of each selection name of a pass
-    std::array<unsigned int, 64> selectBuffer {};
     juce::String hoveredText;
 
     static std::atomic<CGraphPlot*> activePlot;

@@ -280,10 +280,10 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
         else if (! mouseHeld)
         {
             const double start = juce::Time::getMillisecondCounterHiRes();
-            drawWidgets (true, cursorX, cursorY);
+            pickHoveredWidget (cursorX, cursorY);
             selectionPassMs = juce::Time::getMillisecondCounterHiRes() - start;
         }
-        drawWidgets (false, cursorX, cursorY);
+        drawWidgets();
         if (! mouseHeld || traceDragging || hoveredWidget == nullptr)
             dragPickedTrace (cursorY, traces);
         else

@@ -217,11 +217,29 @@ void CGraphPlot::setHoveredWidget (std::shared_ptr<IWidget> widget)
         hoveredWidget->hovered (0, 0, true);
 }
 
-void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
+void CGraphPlot::pickHoveredWidget (float cursorX, float cursorY)
 {
-    // Render thread, under the lock. Select mode draws the quads through a one-pixel pick
-    // matrix at the cursor and finds the widget under it; render mode draws them with the
-    // hovered widget's line and text.
+    // Render thread, under the lock; the cursor in window pixels with the display scale, y up.
+    // The widget whose quad holds the cursor where the last frame drew it; the later one lies on
+    // top. Not through an OpenGL selection pass: Mesa's software renderer keeps memory for each
+    // frame drawn in selection mode until the context goes, megabytes a minute.
+    const IWidget* found = nullptr;
+    for (const auto& placement : widgetPlacements)
+        if (placement.bounds.contains (cursorX, cursorY))
+            found = placement.widget;
+    std::shared_ptr<IWidget> widget;
+    for (const auto& candidate : widgets)
+        if (candidate.get() == found && candidate->isShown())
+            widget = candidate;
+    if (const auto& slider = widgetSlots[coherenceBlankingRole]; widget == nullptr && slider != nullptr && slider.get() == found)
+        widget = slider;
+    setHoveredWidget (widget);
+}
+
+void CGraphPlot::drawWidgets()
+{
+    // Render thread, under the lock: the quads with the hovered widget's line and text, each
+    // placed where the mouse finds it.
     const auto& slider = widgetSlots[coherenceBlankingRole];
     if (widgets.empty() && slider == nullptr)
     {
@@ -230,23 +248,10 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
     }
     const float s = displayScale;
     updateDataTransform();
-    GLTransform data = dataTransform;
-    GLTransform band = coherenceTransform();
-    if (selectMode)
-    {
-        glSelectBuffer ((GLsizei) selectBuffer.size(), selectBuffer.data());
-        glRenderMode (GL_SELECT);
-        glInitNames();
-        glPushName (0);
-        data.pickAround (cursorX, cursorY, 1.0, 1.0);
-        band.pickAround (cursorX, cursorY, 1.0, 1.0);
-        selectNames.clear();
-    }
-    else
-    {
-        widgetPlacements.clear();
-        hoveredText.clear();
-    }
+    const GLTransform data = dataTransform;
+    const GLTransform band = coherenceTransform();
+    widgetPlacements.clear();
+    hoveredText.clear();
     data.apply();
 
     const float unitX = innerWidth() > 0.0f ? visibleX.getLength() / (innerWidth() * s) : 0.0f;
@@ -257,8 +262,7 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
 
     const auto place = [&] (const IWidget& widget, const GLTransform& transform, float x, float y, float w, float h, bool centreX, bool centreY)
     {
-        if (centreX)
-            x -= w / 2.0f;
+        x = widget.quadLeft (x, w, centreX);
         if (centreY)
             y -= h / 2.0f;
         double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0, z = 0.0;
@@ -297,13 +301,8 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
             y = byY || flags == 1 ? toNormal (yAxis, yValue)
               : (flags & 8) != 0 ? visibleY.getEnd() - h : visibleY.getStart();
         }
-        if (selectMode)
-        {
-            glLoadName ((GLuint) selectNames.size());
-            selectNames.push_back (widget.get());
-        }
         const bool isHovered = widget == hoveredWidget;
-        if (isHovered && ! selectMode)
+        if (isHovered)
         {
             if (isSpectroSlider (widget.get()) && ! isSpectroSliderOnSpectrograph (widget.get()))
             {
@@ -334,8 +333,7 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
             textTransform = &data;
         }
         widget->draw (isHovered, w, h, x, y, 0.0f, byX, byY);
-        if (! selectMode)
-            place (*widget, data, x, y, w, h, byX, byY);
+        place (*widget, data, x, y, w, h, byX, byY);
     }
 
     if (slider != nullptr && slider->isShown())
@@ -349,53 +347,18 @@ void CGraphPlot::drawWidgets (bool selectMode, float cursorX, float cursorY)
         const float x = visibleX.getEnd() - w;
         const float y = (juce::jlimit (coherenceLow, coherenceHigh, (float) slider->getValueY()) - coherenceLow) / range * 100.0f;
         const bool byY = slider->isPositionedByValueY();
-        if (selectMode)
-        {
-            glLoadName ((GLuint) selectNames.size());
-            selectNames.push_back (slider.get());
-        }
         const bool isHovered = slider == hoveredWidget;
-        if (isHovered && ! selectMode)
+        if (isHovered)
         {
             hoveredText = slider->getLabelText();
             textAt = { x + 0.7f * w, y };
             textTransform = &band;
         }
         slider->draw (isHovered, w, h, x, y, 0.0f, false, byY);
-        if (! selectMode)
-            place (*slider, band, x, y, w, h, false, byY);
+        place (*slider, band, x, y, w, h, false, byY);
     }
 
-    if (selectMode)
-    {
-        const GLint hits = glRenderMode (GL_RENDER);
-        std::shared_ptr<IWidget> found;
-        GLuint nearest = std::numeric_limits<GLuint>::max();
-        int name = -1;
-        size_t at = 0;
-        // Records: name count, lowest depth, highest depth, the names; equal depths go to the
-        // later widget, which lies on top.
-        for (GLint hit = 0; hit < hits && at + 3 <= selectBuffer.size(); ++hit)
-        {
-            const GLuint count = selectBuffer[at];
-            if (count > 0 && at + 3 + count <= selectBuffer.size() && selectBuffer[at + 1] <= nearest)
-            {
-                nearest = selectBuffer[at + 1];
-                name = (int) selectBuffer[at + 3 + count - 1];
-            }
-            at += 3 + count;
-        }
-        if (name >= 0 && name < (int) selectNames.size())
-        {
-            for (const auto& widget : widgets)
-                if (widget.get() == selectNames[(size_t) name] && widget->isShown())
-                    found = widget;
-            if (found == nullptr)
-                found = slider;
-        }
-        setHoveredWidget (found);
-    }
-    else if (hoveredText.isNotEmpty() && textTransform != nullptr && plotText != nullptr && plotText->isLoaded())
+    if (hoveredText.isNotEmpty() && textTransform != nullptr && plotText != nullptr && plotText->isLoaded())
     {
         double wx = 0.0, wy = 0.0, wz = 0.0;
         textTransform->project (textAt.x, textAt.y, 0.0, wx, wy, wz);

@@ -66,12 +66,18 @@ void CWidgetSlider::draw (bool highlighted, float w, float h, float x, float y, 
         deleteTexture();
         renderTexture();
     }
-    // Centred on x, the handle's centre (not the label's) marks the value.
-    const float widgetWidth = getWidth();
-    if (centreX)
-        x -= label.isNotEmpty() && widgetWidth != 0.0f ? w / widgetWidth * handleCentre : w / 2.0f;
-    drawQuad (texture, w, h, x, y, z, false, centreY, false);
+    drawQuad (texture, w, h, quadLeft (x, w, centreX), y, z, false, centreY, false);
     juce::ignoreUnused (highlighted);
+}
+
+float CWidgetSlider::quadLeft (float x, float w, bool centreX) const
+{
+    // Centred on x, the handle's centre (not the label's) marks the value.
+    const juce::ScopedLock sl (widgetLock);
+    const float widgetWidth = getWidth();
+    if (! centreX)
+        return x;
+    return x - (label.isNotEmpty() && widgetWidth != 0.0f ? w / widgetWidth * handleCentre : w / 2.0f);
 }
 
 void CWidgetSlider::clicked (int, int, bool flag) { const juce::ScopedLock sl (widgetLock); pressed = flag; }

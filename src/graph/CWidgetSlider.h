@@ -23,6 +23,7 @@ public:
     int getPointerDirection() const;
 
     void draw (bool highlighted, float width, float height, float x, float y, float z, bool centreX, bool centreY) override;
+    float quadLeft (float x, float width, bool centreX) const override;
     void clicked (int x, int y, bool flag) override;
     void hovered (int x, int y, bool flag) override;
     void refreshColours() override;

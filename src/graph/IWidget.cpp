@@ -254,6 +254,11 @@ void IWidget::draw (bool highlighted, float w, float h, float x, float y, float 
     drawQuad (textureFor (highlighted), w, h, x, y, z, centreX, centreY, keepsCallerColour);
 }
 
+float IWidget::quadLeft (float x, float width, bool centreX) const
+{
+    return centreX ? x - width / 2.0f : x;
+}
+
 void IWidget::drawQuad (unsigned int textureName, float w, float h, float x, float y, float z,
                         bool centreX, bool centreY, bool keepColour) const
 {

@@ -47,6 +47,9 @@ public:
         units (centred on an axis when asked); rebuilds the texture first when it is marked or
         missing. Render thread. */
     virtual void draw (bool highlighted, float width, float height, float x, float y, float z, bool centreX, bool centreY);
+    /** The left edge of the quad draw puts at x with that width: x, or the quad centred on x
+        (a slider centres its handle, not its label). */
+    virtual float quadLeft (float x, float width, bool centreX) const;
     /** A click at a point of the widget's own image (display-scaled pixels, y down). Message
         thread, no lock held. */
     virtual void clicked (int x, int y, bool flag) = 0;

@@ -12,8 +12,13 @@ ConnectionController::ConnectionController (int applicationMode, Listener& liste
 ConnectionController::~ConnectionController()
 {
     // A dialog still open goes with the controller; its callback then finds no controller.
+    // Hidden first, as Escape would: deleted with its address editor focused, it crashed.
     for (auto& dialog : openDialogs)
-        delete dialog.getComponent();
+        if (auto* window = dialog.getComponent())
+        {
+            window->setVisible (false);
+            delete window;
+        }
 }
 
 juce::String ConnectionController::dialogTitle (int applicationMode)

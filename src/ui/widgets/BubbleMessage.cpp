@@ -35,3 +35,12 @@ void createBriefBubbleMessage (const juce::String& text, juce::Rectangle<int> sc
     auto* bubble = createDesktopBubble (text, attributed);
     bubble->showAt (screenArea, attributed, briefBubbleMilliseconds, true, true);
 }
+
+void closeAllBubbles()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.getAnimator().cancelAllAnimations (false);
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* bubble = dynamic_cast<juce::BubbleMessageComponent*> (desktop.getComponent (i)))
+            delete bubble;
+}

@@ -13,3 +13,9 @@ constexpr int briefBubbleMilliseconds = 5000;
 /** The same for an area of the screen (e.g. a tree row in screen coordinates), on whichever
     side of it the bubble fits, for briefBubbleMilliseconds. */
 void createBriefBubbleMessage (const juce::String& text, juce::Rectangle<int> screenArea);
+
+/** Deletes every bubble on the desktop and ends every fade-out at once (a fading bubble's image
+    is a window of the framework's animator). Bubbles and fade-outs are windows no owner closes:
+    the program's shutdown calls this while the display is still there, as the framework would
+    otherwise destroy them after it closed the display connection. Message thread only. */
+void closeAllBubbles();
