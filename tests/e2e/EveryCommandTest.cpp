@@ -43,21 +43,6 @@ struct Command
     bool ticksItsEntry = false;
 };
 
-// The command bar's buttons, which the walk presses first: the View menu's entries are walked
-// in the window as the buttons leave it (its generator block and SPL area need that layout).
-const std::vector<Command> commandBarButtons {
-    { 8993, "Data Bar", "", 0 },
-    { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
-    { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
-    { 8219, "New Tab", "", 3 },
-    { 8974, "New Spectrum (button)", "", 4 },
-    { 8975, "New TF", "", 5 },
-    { 9031, "dB +", "", 6, 0, "no trace to offset" },
-    { 9032, "dB -", "", 7, 0, "no trace to offset" },
-    { 9000, "SPL Meter", "", 8 },
-    { 8995, "Ctrl Bar", "", 9 },
-};
-
 // One slice of the walk: its rows in order, each program started afresh.
 struct Slice
 {
@@ -70,25 +55,31 @@ void PrintTo (const Slice& slice, std::ostream* out)
     *out << slice.name;
 }
 
-std::vector<Command> operator+ (std::vector<Command> first, const std::vector<Command>& then)
-{
-    first.insert (first.end(), then.begin(), then.end());
-    return first;
-}
-
 // Within a slice the order keeps the walk going: the command bar's buttons before "Ctrl Bar"
 // hides the control bar, "Impulse Response Mode" before "Real Time Mode" (which is on), the
 // windows' entries last.
 const Slice slices[] {
-    { "CommandBarAndFile", commandBarButtons + std::vector<Command> {
+    // The generator block and the SPL area of the View menu are walked in the window as the
+    // menus before leave it; "Tab Bar" hides the tab bar for the check after the walk.
+    { "ThroughTheViewMenu", {
+        { 8993, "Data Bar", "", 0 },
+        { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
+        { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
+        { 8219, "New Tab", "", 3 },
+        { 8974, "New Spectrum (button)", "", 4 },
+        { 8975, "New TF", "", 5 },
+        { 9031, "dB +", "", 6, 0, "no trace to offset" },
+        { 9032, "dB -", "", 7, 0, "no trace to offset" },
+        { 9000, "SPL Meter", "", 8 },
+        { 8995, "Ctrl Bar", "", 9 },
+
         { 8988, "Trace Data File...", "File", 2, 1 },
         { 20486, "Trace Folder...", "File", 2, 2 },
         { 20484, "Import ASCII...", "File", 2, 3 },
         { 8206, "Mic Correction Curve...", "File", 2, 4 },
         { 8204, "Weighting Curve...", "File", 2, 5 },
         { 8211, "Target Curve...", "File", 2, 6 },
-    } },
-    { "Config", {
+
         { 9037, "I-O Config...", "Config", 1 },
         { 9039, "Measurement Config...", "Config", 2 },
         { 8998, "SPL Config...", "Config", 3 },
@@ -102,8 +93,7 @@ const Slice slices[] {
         { 8220, "Duplicate Tab", "Config", 13 },
         { 8210, "Amplitude Calibration...", "Config", 14 },
         { 8209, "Microphones...", "Config", 15 },
-    } },
-    { "Options", {
+
         { 9043, "General...", "Options", 1 },
         { 9044, "Spectrum...", "Options", 2 },
         { 9045, "Transfer Function...", "Options", 3 },
@@ -116,9 +106,7 @@ const Slice slices[] {
         { 9047, "Target Curves...", "Options", 10 },
         { 8205, "Weighting Curves...", "Options", 11 },
         { 8207, "Mic Correction Curve...", "Options", 12 },
-    } },
-    // "Tab Bar" hides the tab bar for the check after the walk.
-    { "View", commandBarButtons + std::vector<Command> {
+
         { 9035, "Impulse Response Mode", "View", 2 },
         { 9036, "Real Time Mode", "View", 1 },
         { 9003, "View Presets > Transfer", "View", 3, 2 },
