@@ -14,20 +14,26 @@ set -euo pipefail
 
 if [[ "${VANTOR_TEST_RIG:-}" != inside ]]; then
     namespaces=(--mount --ipc --net --pid --fork --kill-child --mount-proc --propagation private)
-    if [[ "$(id -u)" == 0 ]]; then
-        exec env VANTOR_TEST_RIG=inside unshare "${namespaces[@]}" "$0" "$@"
-    elif unshare --map-root-user "${namespaces[@]}" true 2>/dev/null; then
-        exec env VANTOR_TEST_RIG=inside unshare --map-root-user "${namespaces[@]}" "$0" "$@"
+    if [[ "$(id -u)" != 0 ]]; then
+        unshare --map-root-user "${namespaces[@]}" true 2>/dev/null \
+            || { echo "test-rig: cannot make private namespaces (needs root or user namespaces)" >&2; exit 2; }
+        namespaces=(--map-root-user "${namespaces[@]}")
     fi
-    echo "test-rig: cannot make private namespaces (needs root or user namespaces)" >&2
-    exit 2
+    # The rig's /tmp: a fresh folder on the disk /var/tmp lies on, not a tmpfs, so that the
+    # tests' folders list their files as on a user's disk.
+    own_tmp="$(mktemp -d /var/tmp/vantor-test-rig-XXXXXX)"
+    chmod 1777 "$own_tmp"
+    status=0
+    env VANTOR_TEST_RIG=inside VANTOR_TEST_RIG_TMP="$own_tmp" unshare "${namespaces[@]}" "$0" "$@" || status=$?
+    rm -rf "$own_tmp"
+    exit "$status"
 fi
 
 ip link set lo up
 # A test program inside /tmp would vanish under a private /tmp: there it keeps the shared one.
 case "$(readlink -f "$1")" in
     /tmp/*) ;;
-    *) mount -t tmpfs -o mode=1777 vantor-test-tmp /tmp ;;
+    *) mount --bind "$VANTOR_TEST_RIG_TMP" /tmp ;;
 esac
 mount -t tmpfs -o mode=1777 vantor-test-shm /dev/shm
 mount -t tmpfs -o mode=1777 vantor-test-vartmp /var/tmp
