@@ -23,17 +23,24 @@ endfunction()
 
 # vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>...] [RUN_SERIAL])
 # One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
-# Tests are listed when ctest runs (under the display and JACK server the test command starts).
-# Suites that share one outside resource (the JACK server, the single-instance lock) name it
-# in RESOURCE_LOCK so that CTest never runs two of them at once; suites that drive windows
-# with X input or read the screen back share "display_input". RUN_SERIAL runs each test of
-# the suite alone: for tests that type into the display's focused window, which any other
-# test's window could take the focus from.
+# Tests are listed when ctest runs. Every test, and the listing, runs through
+# scripts/test-rig.sh: a display, a JACK server, /tmp, /dev/shm, /var/tmp, HOME and a network
+# of its own, so window and audio tests run side by side. The locks that rig makes needless
+# ("display_input", "jack", "single_instance", "api_ports") are accepted and dropped; any other
+# RESOURCE_LOCK keeps two tests that name it apart. RUN_SERIAL runs each test of the suite
+# alone, for a test that needs the whole machine.
+set(VANTOR_TEST_RIG "${CMAKE_SOURCE_DIR}/scripts/test-rig.sh")
+set(VANTOR_RIG_PRIVATE_RESOURCES display_input jack single_instance api_ports)
+
 function(vantor_add_test_suite name)
     cmake_parse_arguments(ARG "RUN_SERIAL" "" "LIBS;RESOURCE_LOCK" ${ARGN})
     set(suite_properties)
     if(ARG_RUN_SERIAL)
         set(suite_properties RUN_SERIAL TRUE)
+    endif()
+    set(shared_resources ${ARG_RESOURCE_LOCK})
+    if(shared_resources)
+        list(REMOVE_ITEM shared_resources ${VANTOR_RIG_PRIVATE_RESOURCES})
     endif()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     set(target vantor_tests_${name})
@@ -43,6 +50,8 @@ function(vantor_add_test_suite name)
     target_compile_definitions(${target} PRIVATE
         VANTOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         VANTOR_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+    # GoogleTest's listing and every test start the executable through the emulator.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${VANTOR_TEST_RIG}")
     # Listing the tests starts the framework; on a busy machine that takes longer than the
     # default 5 s, and a suite that is not listed does not run at all.
     gtest_discover_tests(${target}
@@ -52,11 +61,11 @@ function(vantor_add_test_suite name)
         PROPERTIES TIMEOUT 300 ${suite_properties})
     # The locks are set on the listed tests by a file CTest reads after the listing: the
     # listing's own PROPERTIES cannot carry a list of several resources.
-    if(ARG_RESOURCE_LOCK)
+    if(shared_resources)
         set(lock_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
         file(WRITE "${lock_file}"
             "if(${target}_TESTS)\n"
-            "    set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
+            "    set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${shared_resources}\")\n"
             "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lock_file}")
     endif()

@@ -176,16 +176,19 @@ inline bool windowIsViewable (const juce::String& window)
     after the timeout. */
 inline juce::String openWindowWithKeys (const juce::String& mainWindow, const juce::String& keys, const juce::String& title)
 {
+    // Not pressed again while a window of that title is on its way (made, soon shown): keys
+    // that toggle the window would hide it again. One made but hidden is shown by a press.
     juce::String window;
-    waitFor ([&] {
-        if ((window = findWindowTitled (title)).isNotEmpty())
-            return true;
-        keysToWindow (mainWindow, keys);
-        return (window = waitForWindowTitled (title, 1000)).isNotEmpty();
-    }, 30000);
-    if (window.isNotEmpty() && ! waitFor ([&] { return windowIsViewable (window); }, 10000))
-        return {};
-    return window;
+    const auto made = [&] { return (window = findWindowTitled (title)).isNotEmpty(); };
+    const auto shown = [&] { return made() && windowIsViewable (window); };
+    if (waitFor ([&] {
+            if (made() && waitFor (shown, 5000))
+                return true;
+            keysToWindow (mainWindow, keys);
+            return waitFor (made, 5000) && waitFor (shown, 5000);
+        }, 45000))
+        return window;
+    return {};
 }
 
 /** Starts the program once so that it writes its configuration (the working file given), then
@@ -301,11 +304,14 @@ inline juce::String waitForAlert (int timeoutMs = 20000)
 /** Presses the keys in the window until a window of that title is on the screen; its id or empty. */
 inline juce::String pressUntilWindow (const juce::String& window, const juce::String& keys, const juce::String& title)
 {
+    // Pressed again only while the window still shows: once it went, the keys were heard and
+    // the new window is on its way.
     juce::String opened;
     if (! waitFor ([&] {
-            keysToWindow (window, keys);
-            return (opened = waitForWindowTitled (title, 1000)).isNotEmpty();
-        }, 15000))
+            if (windowIsViewable (window))
+                keysToWindow (window, keys);
+            return (opened = waitForWindowTitled (title, 3000)).isNotEmpty();
+        }, 30000))
         return {};
     return waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
 }

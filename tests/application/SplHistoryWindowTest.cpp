@@ -25,26 +25,42 @@ const juce::Point<int> pageOrigin { frame + 1, frame + titleBar + 31 };
 /** A point of a window's content, given the content's size from the window's own. */
 juce::Point<int> inContent (int x, int y) { return { frame + x, frame + titleBar + y }; }
 
-/** How many windows the X server has on its root now. */
-int countTopLevelWindows()
+/** The windows the X server has on its root now. */
+juce::StringArray topLevelWindows()
 {
     juce::String children;
     runProgram ({ "xwininfo", "-root", "-children" }, 10000, &children);
-    int count = 0;
+    juce::StringArray windows;
     for (const auto& line : juce::StringArray::fromLines (children))
-        count += line.trim().startsWith ("0x") ? 1 : 0;
-    return count;
+        if (line.trim().startsWith ("0x"))
+            windows.add (line.trim().upToFirstOccurrenceOf (" ", false, false));
+    return windows;
 }
 
 /** Opens the combo box at that point of the window and clicks the first entry of its list,
     which opens below the box (its bottom at that height) and starts with a section heading:
-    one row of the box's height each. */
+    one row of the box's height each. True once the list has gone after the click. */
 bool chooseFirstEntry (const juce::String& window, juce::Point<int> combo, int comboBottom)
 {
-    const int before = countTopLevelWindows();
-    return clickInWindow (window, combo) && waitFor ([&] { return countTopLevelWindows() > before; }, 10000)
-           && XDriver::xdotool ({ "sleep", "0.7" })   // the list's window exists a moment before it shows
-           && clickInWindow (window, { combo.x, comboBottom + 4 + 22 + 11 });
+    const auto before = topLevelWindows();
+    juce::String list;
+    const auto listShown = [&] {
+        for (const auto& shown : topLevelWindows())
+            if (! before.contains (shown) && windowIsViewable (shown))
+                return (list = shown).isNotEmpty();
+        return false;
+    };
+    if (! (clickInWindow (window, combo) && waitFor (listShown, 10000)))
+        return false;
+    // The list takes a press only from a quarter of a second after it opened, and sees the
+    // button by looking now and then: the entry is held a moment, and pressed again while the
+    // list stays.
+    const juce::Point<int> entry { combo.x, comboBottom + 4 + 22 + 11 };
+    return waitFor ([&] {
+        XDriver::xdotool ({ "mousemove", "--window", window, juce::String (entry.x), juce::String (entry.y), "mousedown", "1",
+                            "sleep", "0.3", "mouseup", "1" });
+        return waitFor ([&] { return ! windowIsViewable (list); }, 2000);
+    }, 20000);
 }
 
 TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)

@@ -3,12 +3,15 @@
 // alert opens, the screen changes); what opens closes with Escape, and the program answers
 // afterwards. Left out: Quit and "Close Window" (they end the run: the window is the only one),
 // Help (opens the desktop's browser) and "Check For Updates..." (downloads); entries shown
-// disabled in a fresh run cannot be chosen.
+// disabled in a fresh run cannot be chosen. The commands are walked in slices, each in a program
+// started afresh, so that the slices run side by side.
 
 #include "MenuBarLayout.h"
 #include "RunningApp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -18,6 +21,9 @@ const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
 
 // What a command did when it opened no window.
 const juce::String changedScreen { "changed" }, changedTick { "changed its menu entry's tick" };
+
+// "Tab Bar": the walk ends with a check that the hidden tab bar comes back.
+constexpr int tabBarCommand = 8996;
 
 /** One command and where the user reaches it: a menu's nth enabled entry (1 = the first) and,
     for an entry of a submenu, the submenu's nth enabled entry; or the command bar's nth
@@ -37,142 +43,162 @@ struct Command
     bool ticksItsEntry = false;
 };
 
-// The order keeps the walk going: the command bar's buttons before "Command Bar" hides it,
-// "Impulse Response Mode" before "Real Time Mode" (which is on), the windows' entries last.
-const Command commands[] {
-    { 8993, "Data Bar", "", 0 },
-    { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
-    { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
-    { 8219, "New Tab", "", 3 },
-    { 8974, "New Spectrum (button)", "", 4 },
-    { 8975, "New TF", "", 5 },
-    { 9031, "dB +", "", 6, 0, "no trace to offset" },
-    { 9032, "dB -", "", 7, 0, "no trace to offset" },
-    { 9000, "SPL Meter", "", 8 },
-    { 8995, "Ctrl Bar", "", 9 },
+// One slice of the walk: its rows in order, each program started afresh.
+struct Slice
+{
+    const char* name;
+    std::vector<Command> commands;
+};
 
-    { 8988, "Trace Data File...", "File", 2, 1 },
-    { 20486, "Trace Folder...", "File", 2, 2 },
-    { 20484, "Import ASCII...", "File", 2, 3 },
-    { 8206, "Mic Correction Curve...", "File", 2, 4 },
-    { 8204, "Weighting Curve...", "File", 2, 5 },
-    { 8211, "Target Curve...", "File", 2, 6 },
+void PrintTo (const Slice& slice, std::ostream* out)
+{
+    *out << slice.name;
+}
 
-    { 9037, "I-O Config...", "Config", 1 },
-    { 9039, "Measurement Config...", "Config", 2 },
-    { 8998, "SPL Config...", "Config", 3 },
-    { 8999, "Command Bar Config...", "Config", 4 },
-    { 8208, "Manage Configurations...", "Config", 5 },
-    { 8974, "New Spectrum...", "Config", 6 },
-    { 8224, "New Spectrum Avg...", "Config", 7 },
-    { 8975, "New TF...", "Config", 8 },
-    { 8225, "New TF Avg...", "Config", 9 },
-    { 8219, "New Tab", "Config", 12 },
-    { 8220, "Duplicate Tab", "Config", 13 },
-    { 8210, "Amplitude Calibration...", "Config", 14 },
-    { 8209, "Microphones...", "Config", 15 },
+// Within a slice the order keeps the walk going: the command bar's buttons before "Ctrl Bar"
+// hides the control bar, "Impulse Response Mode" before "Real Time Mode" (which is on), the
+// windows' entries last.
+const Slice slices[] {
+    // The generator block and the SPL area of the View menu are walked in the window as the
+    // menus before leave it; "Tab Bar" hides the tab bar for the check after the walk.
+    { "ThroughTheViewMenu", {
+        { 8993, "Data Bar", "", 0 },
+        { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
+        { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
+        { 8219, "New Tab", "", 3 },
+        { 8974, "New Spectrum (button)", "", 4 },
+        { 8975, "New TF", "", 5 },
+        { 9031, "dB +", "", 6, 0, "no trace to offset" },
+        { 9032, "dB -", "", 7, 0, "no trace to offset" },
+        { 9000, "SPL Meter", "", 8 },
+        { 8995, "Ctrl Bar", "", 9 },
 
-    { 9043, "General...", "Options", 1 },
-    { 9044, "Spectrum...", "Options", 2 },
-    { 9045, "Transfer Function...", "Options", 3 },
-    { 9040, "Impulse Response...", "Options", 4 },
-    { 9038, "Delay...", "Options", 5 },
-    { 9046, "Zoom...", "Options", 6 },
-    { 8196, "Skin Manager...", "Options", 7 },
-    { 8226, "API...", "Options", 8 },
-    { 9042, "Signal Generator...", "Options", 9 },
-    { 9047, "Target Curves...", "Options", 10 },
-    { 8205, "Weighting Curves...", "Options", 11 },
-    { 8207, "Mic Correction Curve...", "Options", 12 },
+        { 8988, "Trace Data File...", "File", 2, 1 },
+        { 20486, "Trace Folder...", "File", 2, 2 },
+        { 20484, "Import ASCII...", "File", 2, 3 },
+        { 8206, "Mic Correction Curve...", "File", 2, 4 },
+        { 8204, "Weighting Curve...", "File", 2, 5 },
+        { 8211, "Target Curve...", "File", 2, 6 },
 
-    { 9035, "Impulse Response Mode", "View", 2 },
-    { 9036, "Real Time Mode", "View", 1 },
-    { 9003, "View Presets > Transfer", "View", 3, 2 },
-    { 9018, "View Presets > Spectrograph", "View", 3, 3 },
-    { 9019, "View Presets > Spectrograph/Spectrograph", "View", 3, 4 },
-    { 9020, "View Presets > RTA/RTA", "View", 3, 5 },
-    { 9021, "View Presets > RTA/Spectrograph", "View", 3, 6 },
-    { 9022, "View Presets > Magnitude/Magnitude", "View", 3, 7 },
-    { 9023, "View Presets > Magnitude/Phase", "View", 3, 8 },
-    { 9024, "View Presets > IR Log", "View", 3, 9 },
-    { 9025, "View Presets > --Empty-- (8)", "View", 3, 10, "an empty view slot: nothing to apply" },
-    { 9026, "View Presets > --Empty-- (9)", "View", 3, 11, "an empty view slot: nothing to apply" },
-    { 9027, "View Presets > Multi-Spectrum", "View", 3, 12 },
-    { 8214, "Capture View Preset...", "View", 3, 13 },
-    // The spectrum view for the rest of the walk.
-    { 9002, "View Presets > Spectrum", "View", 3, 1 },
-    { 8215, "Manage View Presets...", "View", 3, 14 },
-    { 9048, "Client Window...", "View", 4 },
-    { 9472, "Input Meters", "View", 5, 1 },
-    { 9473, "Input Meter Orientation", "View", 5, 2 },
-    { 8997, "SPL Meters", "View", 6 },
-    { 9483, "SPL History", "View", 7 },
-    { 9004, "Toggle Live IR", "View", 8 },
-    { 9006, "Toggle Peak Hold", "View", 9, 0, "no spectrum measurement whose peaks to hold" },
-    { 9005, "Toggle Coherence", "View", 10, 0, "no transfer function whose coherence to show" },
-    { 9007, "Show Target Curves", "View", 11, 0, nullptr, true },
-    { 9217, "Skins > Default Light", "View", 12, 2 },
-    { 9216, "Skins > Default Dark", "View", 12, 1 },
-    // The generator block and the SPL area while the control bar shows them.
-    { 9050, "Compact Signal Generator", "View", 18 },
-    { 8972, "Toggle Signal Generator", "Command", 3 },
-    { 9001, "Toggle SPL/Clock", "View", 19 },
-    { 8993, "Data Bar", "View", 13 },
-    { 8995, "Control Bar", "View", 14 },
-    { 8996, "Tab Bar", "View", 16 },
-    { 9000, "SPL Meter", "View", 17 },
+        { 9037, "I-O Config...", "Config", 1 },
+        { 9039, "Measurement Config...", "Config", 2 },
+        { 8998, "SPL Config...", "Config", 3 },
+        { 8999, "Command Bar Config...", "Config", 4 },
+        { 8208, "Manage Configurations...", "Config", 5 },
+        { 8974, "New Spectrum...", "Config", 6 },
+        { 8224, "New Spectrum Avg...", "Config", 7 },
+        { 8975, "New TF...", "Config", 8 },
+        { 8225, "New TF Avg...", "Config", 9 },
+        { 8219, "New Tab", "Config", 12 },
+        { 8220, "Duplicate Tab", "Config", 13 },
+        { 8210, "Amplitude Calibration...", "Config", 14 },
+        { 8209, "Microphones...", "Config", 15 },
 
-    { 8960, "Zoom 1", "Command", 1, 1 },
-    { 8961, "Zoom 2", "Command", 1, 2 },
-    { 8962, "Zoom 3", "Command", 1, 3 },
-    { 8963, "Zoom 4", "Command", 1, 4 },
-    { 8964, "Default Zoom", "Command", 1, 5 },
-    { 9008, "Zoom In Y", "Command", 1, 6 },
-    { 9009, "Zoom Out Y", "Command", 1, 7 },
-    { 9010, "Zoom In X/Y", "Command", 1, 8 },
-    { 9011, "Zoom Out X/Y", "Command", 1, 9 },
-    { 9012, "Zoom In X", "Command", 1, 10 },
-    { 9013, "Zoom Out X", "Command", 1, 11 },
-    { 8965, "Locked Cursor To Peak", "Command", 2, 1, "no trace whose peak to lock the cursor on" },
-    { 8966, "Locked Cursor Clear", "Command", 2, 2, "no locked cursor to clear" },
-    { 8967, "Locked Cursor Move Left", "Command", 2, 3, "no locked cursor to move" },
-    { 8968, "Locked Cursor Move Right", "Command", 2, 4, "no locked cursor to move" },
-    { 8969, "Locked Cursor Tracks Data", "Command", 2, 5, nullptr, true },
-    { 8970, "Free Cursor Tracks Data", "Command", 2, 6, nullptr, true },
-    { 8973, "Reset Averager", "Command", 4, 0, "no measurement in the tab whose averages to reset" },
-    { 8977, "Toggle Delay Tracking", "Command", 5, 0, "the spectrum view has no delay to track" },
-    { 8978, "Activate Delay Finder...", "Command", 6, 0, "the spectrum view has no delay to find" },
-    { 8979, "Increase Delay", "Command", 7, 0, "the spectrum view has no delay to change" },
-    { 8980, "Decrease Delay", "Command", 8, 0, "the spectrum view has no delay to change" },
-    { 8981, "Stored Data Traces > Capture", "Command", 9, 1, "no trace to capture, and capturing nothing says nothing" },
-    { 8982, "Stored Data Traces > Capture All", "Command", 9, 2, "no running measurement to capture, and capturing nothing says nothing" },
-    { 8986, "Stored Data Traces > Hide All", "Command", 9, 3, "no captured trace to hide" },
-    { 8987, "Stored Data Traces > Hide Trace", "Command", 9, 4, "no trace to hide" },
-    { 9014, "Scroll > Up", "Command", 10, 1 },
-    { 9015, "Scroll > Down", "Command", 10, 2 },
-    { 9016, "Scroll > Left", "Command", 10, 3 },
-    { 9017, "Scroll > Right", "Command", 10, 4 },
-    { 9029, "Cycle Z Order Reverse", "Command", 11, 0, "no trace to cycle" },
-    { 9028, "Cycle Z Order Forward", "Command", 12, 0, "no trace to cycle" },
-    { 9030, "Cycle Preferred Plot", "Command", 13, 0, "no trace to move to another plot" },
-    { 9031, "Front Trace Up", "Command", 14, 0, "no trace to offset" },
-    { 9032, "Front Trace Down", "Command", 15, 0, "no trace to offset" },
-    { 9033, "Clear dB Offset", "Command", 16, 0, "no trace whose offset to clear" },
-    { 9034, "Clear All dB Offsets", "Command", 17, 0, "no trace whose offset to clear" },
-    { 8984, "Capture Quick Compare", "Command", 18, 0, "no transfer function shown to compare with" },
-    { 8985, "Toggle Quick Compare", "Command", 19, 0, "no transfer function shown to compare with" },
-    { 9215, "Cycle Skin", "Command", 20 },
+        { 9043, "General...", "Options", 1 },
+        { 9044, "Spectrum...", "Options", 2 },
+        { 9045, "Transfer Function...", "Options", 3 },
+        { 9040, "Impulse Response...", "Options", 4 },
+        { 9038, "Delay...", "Options", 5 },
+        { 9046, "Zoom...", "Options", 6 },
+        { 8196, "Skin Manager...", "Options", 7 },
+        { 8226, "API...", "Options", 8 },
+        { 9042, "Signal Generator...", "Options", 9 },
+        { 9047, "Target Curves...", "Options", 10 },
+        { 8205, "Weighting Curves...", "Options", 11 },
+        { 8207, "Mic Correction Curve...", "Options", 12 },
 
-    // "About" from both menus: each shows the box.
-    { 8194, "About...", "File", 1 },
-    { 8194, "About...", "Help", 2 },
+        { 9035, "Impulse Response Mode", "View", 2 },
+        { 9036, "Real Time Mode", "View", 1 },
+        { 9003, "View Presets > Transfer", "View", 3, 2 },
+        { 9018, "View Presets > Spectrograph", "View", 3, 3 },
+        { 9019, "View Presets > Spectrograph/Spectrograph", "View", 3, 4 },
+        { 9020, "View Presets > RTA/RTA", "View", 3, 5 },
+        { 9021, "View Presets > RTA/Spectrograph", "View", 3, 6 },
+        { 9022, "View Presets > Magnitude/Magnitude", "View", 3, 7 },
+        { 9023, "View Presets > Magnitude/Phase", "View", 3, 8 },
+        { 9024, "View Presets > IR Log", "View", 3, 9 },
+        { 9025, "View Presets > --Empty-- (8)", "View", 3, 10, "an empty view slot: nothing to apply" },
+        { 9026, "View Presets > --Empty-- (9)", "View", 3, 11, "an empty view slot: nothing to apply" },
+        { 9027, "View Presets > Multi-Spectrum", "View", 3, 12 },
+        { 8214, "Capture View Preset...", "View", 3, 13 },
+        // The spectrum view for the rest of the walk.
+        { 9002, "View Presets > Spectrum", "View", 3, 1 },
+        { 8215, "Manage View Presets...", "View", 3, 14 },
+        { 9048, "Client Window...", "View", 4 },
+        { 9472, "Input Meters", "View", 5, 1 },
+        { 9473, "Input Meter Orientation", "View", 5, 2 },
+        { 8997, "SPL Meters", "View", 6 },
+        { 9483, "SPL History", "View", 7 },
+        { 9004, "Toggle Live IR", "View", 8 },
+        { 9006, "Toggle Peak Hold", "View", 9, 0, "no spectrum measurement whose peaks to hold" },
+        { 9005, "Toggle Coherence", "View", 10, 0, "no transfer function whose coherence to show" },
+        { 9007, "Show Target Curves", "View", 11, 0, nullptr, true },
+        { 9217, "Skins > Default Light", "View", 12, 2 },
+        { 9216, "Skins > Default Dark", "View", 12, 1 },
+        // The generator block and the SPL area while the control bar shows them.
+        { 9050, "Compact Signal Generator", "View", 18 },
+        { 8972, "Toggle Signal Generator", "Command", 3 },
+        { 9001, "Toggle SPL/Clock", "View", 19 },
+        { 8993, "Data Bar", "View", 13 },
+        { 8995, "Control Bar", "View", 14 },
+        { 8996, "Tab Bar", "View", 16 },
+        { 9000, "SPL Meter", "View", 17 },
+    } },
+    { "CommandMenu", {
+        { 8960, "Zoom 1", "Command", 1, 1 },
+        { 8961, "Zoom 2", "Command", 1, 2 },
+        { 8962, "Zoom 3", "Command", 1, 3 },
+        { 8963, "Zoom 4", "Command", 1, 4 },
+        { 8964, "Default Zoom", "Command", 1, 5 },
+        { 9008, "Zoom In Y", "Command", 1, 6 },
+        { 9009, "Zoom Out Y", "Command", 1, 7 },
+        { 9010, "Zoom In X/Y", "Command", 1, 8 },
+        { 9011, "Zoom Out X/Y", "Command", 1, 9 },
+        { 9012, "Zoom In X", "Command", 1, 10 },
+        { 9013, "Zoom Out X", "Command", 1, 11 },
+        { 8965, "Locked Cursor To Peak", "Command", 2, 1, "no trace whose peak to lock the cursor on" },
+        { 8966, "Locked Cursor Clear", "Command", 2, 2, "no locked cursor to clear" },
+        { 8967, "Locked Cursor Move Left", "Command", 2, 3, "no locked cursor to move" },
+        { 8968, "Locked Cursor Move Right", "Command", 2, 4, "no locked cursor to move" },
+        { 8969, "Locked Cursor Tracks Data", "Command", 2, 5, nullptr, true },
+        { 8970, "Free Cursor Tracks Data", "Command", 2, 6, nullptr, true },
+        { 8973, "Reset Averager", "Command", 4, 0, "no measurement in the tab whose averages to reset" },
+        { 8977, "Toggle Delay Tracking", "Command", 5, 0, "the spectrum view has no delay to track" },
+        { 8978, "Activate Delay Finder...", "Command", 6, 0, "the spectrum view has no delay to find" },
+        { 8979, "Increase Delay", "Command", 7, 0, "the spectrum view has no delay to change" },
+        { 8980, "Decrease Delay", "Command", 8, 0, "the spectrum view has no delay to change" },
+        { 8981, "Stored Data Traces > Capture", "Command", 9, 1, "no trace to capture, and capturing nothing says nothing" },
+        { 8982, "Stored Data Traces > Capture All", "Command", 9, 2, "no running measurement to capture, and capturing nothing says nothing" },
+        { 8986, "Stored Data Traces > Hide All", "Command", 9, 3, "no captured trace to hide" },
+        { 8987, "Stored Data Traces > Hide Trace", "Command", 9, 4, "no trace to hide" },
+        { 9014, "Scroll > Up", "Command", 10, 1 },
+        { 9015, "Scroll > Down", "Command", 10, 2 },
+        { 9016, "Scroll > Left", "Command", 10, 3 },
+        { 9017, "Scroll > Right", "Command", 10, 4 },
+    } },
+    { "CommandMenuRestAboutAndWindow", {
+        { 9029, "Cycle Z Order Reverse", "Command", 11, 0, "no trace to cycle" },
+        { 9028, "Cycle Z Order Forward", "Command", 12, 0, "no trace to cycle" },
+        { 9030, "Cycle Preferred Plot", "Command", 13, 0, "no trace to move to another plot" },
+        { 9031, "Front Trace Up", "Command", 14, 0, "no trace to offset" },
+        { 9032, "Front Trace Down", "Command", 15, 0, "no trace to offset" },
+        { 9033, "Clear dB Offset", "Command", 16, 0, "no trace whose offset to clear" },
+        { 9034, "Clear All dB Offsets", "Command", 17, 0, "no trace whose offset to clear" },
+        { 8984, "Capture Quick Compare", "Command", 18, 0, "no transfer function shown to compare with" },
+        { 8985, "Toggle Quick Compare", "Command", 19, 0, "no transfer function shown to compare with" },
+        { 9215, "Cycle Skin", "Command", 20 },
 
-    { 8222, "Rename Window...", "Window", 4 },
-    { 8448, "Vantor (the window's own entry)", "Window", 6 },
-    { 8213, "Bring All to Front", "Window", 5, 0, "the only window is in front already" },
-    { 8994, "Command Bar", "View", 15 },
-    { 8218, "New Window", "Window", 3 },
-    { 8221, "Duplicate Window", "Config", 11 },
+        // "About" from both menus: each shows the box.
+        { 8194, "About...", "File", 1 },
+        { 8194, "About...", "Help", 2 },
+
+        { 8222, "Rename Window...", "Window", 4 },
+        { 8448, "Vantor (the window's own entry)", "Window", 6 },
+        { 8213, "Bring All to Front", "Window", 5, 0, "the only window is in front already" },
+        { 8994, "Command Bar", "View", 15 },
+        { 8218, "New Window", "Window", 3 },
+        { 8221, "Duplicate Window", "Config", 11 },
+    } },
 };
 
 juce::StringArray without (juce::StringArray all, const juce::StringArray& some)
@@ -209,10 +235,10 @@ bool isMenuOrUnnamed (const juce::String& window)
     the walk looks at the screen several times a command. */
 juce::MemoryBlock screen()
 {
-    const auto file = artefacts.getChildFile ("probe.rgb");
+    static const juce::TemporaryFile file (".rgb");
     juce::MemoryBlock pixels;
-    if (runProgram ({ "import", "-window", "root", "-depth", "8", "rgb:" + file.getFullPathName() }, 20000))
-        file.loadFileAsData (pixels);
+    if (runProgram ({ "import", "-window", "root", "-depth", "8", "rgb:" + file.getFile().getFullPathName() }, 20000))
+        file.getFile().loadFileAsData (pixels);
     return pixels;
 }
 
@@ -406,20 +432,24 @@ bool closeWithItsButton (const juce::String& window)
         return waitFor ([&] { return ! windowIsViewable (window); }, 1500);
     }, 5000);
 }
-}
 
-TEST (EndToEnd, EveryCommandOfAFreshRunShowsWhatItDoesOrWhyItCannot)
+class EveryCommand : public ::testing::TestWithParam<Slice>
 {
+};
+
+TEST_P (EveryCommand, OfAFreshRunShowsWhatItDoesOrWhyItCannot)
+{
+    const auto& slice = GetParam();
     ScopedFreshHome home;
     RunningApp app;
     ASSERT_TRUE (app.started());
     const auto window = waitForMainWindow();
     ASSERT_TRUE (window.isNotEmpty()) << "no main window";
     ASSERT_TRUE (waitFor ([] { return ! wideWindowTitledExists (alertTitle, 0); }, 30000)) << "the splash stayed";
-    settledScreenshotOfWindow ("root", artefacts, "everyCommandStart");
+    settledScreenshotOfWindow ("root", artefacts, juce::String ("everyCommandStart-") + slice.name);
 
     juce::StringArray silent, unclosed, escapeIgnored;
-    for (const auto& command : commands)
+    for (const auto& command : slice.commands)
     {
         const auto label = juce::String (command.id) + " " + command.name;
         // A menu left open by a lost key goes first.
@@ -480,6 +510,10 @@ TEST (EndToEnd, EveryCommandOfAFreshRunShowsWhatItDoesOrWhyItCannot)
     EXPECT_TRUE (escapeIgnored.isEmpty())
         << "Escape did not close what opened for: " << escapeIgnored.joinIntoString ("; ");
 
+    settledScreenshotOfWindow ("root", artefacts, juce::String ("everyCommandEnd-") + slice.name);
+    if (std::none_of (slice.commands.begin(), slice.commands.end(), [] (const Command& c) { return c.id == tabBarCommand; }))
+        return;
+
     // Still answering: "Tab Bar" above hid the tab bar; "a" shows it again, and a click on the
     // first tab shows that tab instead of the last one made.
     const auto hidden = screen();
@@ -492,6 +526,8 @@ TEST (EndToEnd, EveryCommandOfAFreshRunShowsWhatItDoesOrWhyItCannot)
         clickInWindow (window, { windowBorder + 40, windowBorder + titleBarHeight + menuBarHeight + 14 });
         return waitFor ([&] { return ! sameScreens (screen(), tabsBefore); }, 2000);
     }, 20000)) << "switching the tab changed nothing";
-    settledScreenshotOfWindow ("root", artefacts, "everyCommandEnd");
-    artefacts.getChildFile ("probe.rgb").deleteFile();
+}
+
+INSTANTIATE_TEST_SUITE_P (EndToEnd, EveryCommand, ::testing::ValuesIn (slices),
+                          [] (const ::testing::TestParamInfo<Slice>& info) { return std::string (info.param.name); });
 }

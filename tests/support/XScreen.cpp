@@ -41,11 +41,14 @@ juce::Image screenshotOfWindow (const juce::String& xWindowId, const juce::File&
 {
     if (! folder.createDirectory())
         return {};
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    if (! runProgram ({ "import", "-window", xWindowId, file.getFullPathName() }, 20000))
+    // Tests of one suite run side by side and may give a shot the same name: each takes its shot
+    // into a file of its own and then replaces the artefact whole.
+    juce::TemporaryFile shot (folder.getChildFile (name + ".png"));
+    if (! runProgram ({ "import", "-window", xWindowId, shot.getFile().getFullPathName() }, 20000))
         return {};
-    return juce::ImageFileFormat::loadFrom (file);
+    auto image = juce::ImageFileFormat::loadFrom (shot.getFile());
+    shot.overwriteTargetFileWithTemporary();
+    return image;
 }
 
 bool sameImages (const juce::Image& a, const juce::Image& b)

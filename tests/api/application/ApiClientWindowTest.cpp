@@ -185,15 +185,21 @@ TEST_F (ClientWindowProgram, AltRConnectsToTheTypedServerAndTheLinkComesBackAfte
     startAndConnect();
     ASSERT_FALSE (HasFatalFailure());
     // The server's tab in a window of its own.
-    EXPECT_TRUE (waitForWindow ("Client Window", 10000).isNotEmpty()) << "no client window";
+    const auto firstWindow = waitForWindow ("Client Window", 10000);
+    EXPECT_TRUE (firstWindow.isNotEmpty()) << "no client window";
     screenshotOfWindow ("root", juce::File (VANTOR_ARTEFACT_DIR), "ClientConnected");
 
     // The server goes away and comes back on its port: the program finds it by discovery.
     EXPECT_TRUE (dropOutAndReconnect()) << "no reconnection";
 
     // Closing the client window ends the session: the connection goes and does not come back.
+    // The window closed is the one the new session made: the first goes with the dropout.
     juce::String clientWindow;
-    ASSERT_TRUE (waitFor ([&] { return (clientWindow = findWindowTitled ("Client Window")).isNotEmpty() && isViewable (clientWindow); }, 15000));
+    ASSERT_TRUE (waitFor ([&]
+    {
+        clientWindow = findWindowTitled ("Client Window");
+        return clientWindow.isNotEmpty() && clientWindow != firstWindow && isViewable (clientWindow);
+    }, 15000)) << "no new client window";
     ASSERT_TRUE (waitFor ([&]
     {
         const auto width = windowGeometry (clientWindow).getWidth();

@@ -93,7 +93,9 @@ TEST_F (WatchedFolder, AnnouncedRenameIsOneRenameThatKeepsItsPlace)
     for (auto name : { "a.srf", "b.srf", "c.srf" })
         touch (spectrum.getChildFile (name));
     watch (spectrum);
-    ASSERT_TRUE (waitForEvent ("added:c.srf"));
+    // The scan announces the files in no fixed order: the order is set once all three are known.
+    for (auto name : { "added:a.srf", "added:b.srf", "added:c.srf" })
+        ASSERT_TRUE (waitForEvent (name));
     model.moveInOrder (spectrum.getChildFile ("c.srf").getFullPathName(), {});
     ASSERT_EQ (indexNames (spectrum).joinIntoString (","), "c.srf,a.srf,b.srf");
 
