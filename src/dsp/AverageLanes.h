@@ -32,7 +32,7 @@ __attribute__ ((always_inline)) inline Bins load (const double* values, const do
 }
 
 /** Stores the new means and counts; the skipped bins keep theirs. */
-__attribute__ ((always_inline)) inline void store (const Bins& bins, kit::detail::Double4 mean, Int4 count, double* means, int* counts, int b) noexcept
+__attribute__ ((always_inline)) inline void store (const Bins& bins, const kit::detail::Double4& mean, Int4 count, double* means, int* counts, int b) noexcept
 {
     const kit::detail::Double4 keptMean = bins.skipped ? bins.mean : mean;
     const Int4 keptCount = __builtin_convertvector (bins.skipped, Int4) != 0 ? bins.count : count;

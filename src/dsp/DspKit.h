@@ -77,8 +77,9 @@ void divide (const double* divisors, double* data, int n) noexcept;
 
 // Marks a loop to be built for AVX2 and for plain x86-64, the processor's own picked when the
 // program loads. Not under the sanitizers, whose runtime is not up yet when the loader picks,
-// and not off x86-64.
-#if defined(__x86_64__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+// not off x86-64, and not with clang, which refuses the AVX2 clone's four-lane vectors passed
+// to the plain inline helpers (clang builds run the plain x86-64 loops).
+#if defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #define VANTOR_KIT_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define VANTOR_KIT_CLONES

@@ -30,11 +30,11 @@ __attribute__ ((always_inline)) inline void store (double* p, Double4 v) noexcep
 
 __attribute__ ((always_inline)) inline void storeFlags (uint8_t* p, Mask4 m) noexcept
 {
-    // Lanes are all ones or zero: the low byte of each, masked to 1, gathered into four bytes.
+    // Lanes are all ones or zero: the low byte of each, masked to 1, gathered into the first four.
     typedef uint8_t Byte32 __attribute__ ((vector_size (32)));
-    typedef uint8_t Byte4 __attribute__ ((vector_size (4)));
     const Byte32 bytes = (Byte32) (m & 1);
-    const Byte4 picked = __builtin_shufflevector (bytes, bytes, 0, 8, 16, 24);
+    const Byte32 picked = __builtin_shufflevector (bytes, bytes, 0, 8, 16, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::memcpy (p, &picked, 4);
 }
 
