@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VANTOR_BUILD_DIR:-$root/build}"
 
 # JACK names a client's socket in /dev/shm after the client and the user alone, whatever the
-# server: a client of the same name ("JUCEJack", "JuceJackDummy", "lsp") on another server of
+# server: a client of the same name ("Vantor", "lsp") on another server of
 # this user replaces the socket, and our server then refuses our client. So the run takes a
 # /dev/shm and System V IPC of its own, which hold every JACK socket, shared segment and
 # semaphore, whenever the system lets it (as root). A network of its own as well (loopback
