@@ -30,12 +30,16 @@ JackAudioIODeviceType::~JackAudioIODeviceType()
 
 void JackAudioIODeviceType::scanForDevices()
 {
-    inputNames = session->getDeviceNames (true);
-    outputNames = session->getDeviceNames (false);
+    const auto inputs = session->getDeviceNames (true);
+    const auto outputs = session->getDeviceNames (false);
+    const juce::ScopedLock sl (namesLock);
+    inputNames = inputs;
+    outputNames = outputs;
 }
 
 juce::StringArray JackAudioIODeviceType::getDeviceNames (bool wantInputNames) const
 {
+    const juce::ScopedLock sl (namesLock);
     return wantInputNames ? inputNames : outputNames;
 }
 
@@ -46,13 +50,13 @@ int JackAudioIODeviceType::getDefaultDeviceIndex (bool) const
 
 int JackAudioIODeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
-    return device != nullptr ? (asInput ? inputNames : outputNames).indexOf (device->getName()) : -1;
+    return device != nullptr ? getDeviceNames (asInput).indexOf (device->getName()) : -1;
 }
 
 juce::AudioIODevice* JackAudioIODeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
     const auto name = inputDeviceName.isNotEmpty() ? inputDeviceName : outputDeviceName;
-    if (! inputNames.contains (name) && ! outputNames.contains (name))
+    if (! getDeviceNames (true).contains (name) && ! getDeviceNames (false).contains (name))
         return nullptr;
     return new JackAudioIODevice (name, session);
 }
@@ -60,8 +64,11 @@ juce::AudioIODevice* JackAudioIODeviceType::createDevice (const juce::String& ou
 // Message thread, once per loss: the devices go as an unplugged interface does.
 void JackAudioIODeviceType::serverLost()
 {
-    inputNames.clear();
-    outputNames.clear();
+    {
+        const juce::ScopedLock sl (namesLock);
+        inputNames.clear();
+        outputNames.clear();
+    }
     callDeviceChangeListeners();
     startTimer (serverSearchIntervalMs);
 }
@@ -69,7 +76,7 @@ void JackAudioIODeviceType::serverLost()
 void JackAudioIODeviceType::timerCallback()
 {
     scanForDevices();
-    if (inputNames.isEmpty() && outputNames.isEmpty())
+    if (getDeviceNames (true).isEmpty() && getDeviceNames (false).isEmpty())
         return;
     stopTimer();
     callDeviceChangeListeners();

@@ -36,6 +36,8 @@ private:
     void timerCallback() override;
 
     std::shared_ptr<JackSession> session;
+    // Scanned under the device manager's lock, cleared on the message thread.
+    juce::CriticalSection namesLock;
     juce::StringArray inputNames, outputNames;
 
     JUCE_DECLARE_NON_COPYABLE (JackAudioIODeviceType)

@@ -169,6 +169,11 @@ bool JackSession::registerPorts (const juce::String& device, juce::String& error
                                          isInput ? JackPortIsInput : JackPortIsOutput, 0);
         if (port == nullptr)
         {
+            // None or all: a later open registers the whole set again.
+            for (auto* registered : ports->inputs)
+                jack_port_unregister (client, registered);
+            for (auto* registered : ports->outputs)
+                jack_port_unregister (client, registered);
             error = "JACK refused the port " + name;
             return false;
         }
