@@ -1105,11 +1105,21 @@ void App::connectSoundLevelArea (CMainComponent& content)
 
 void App::deviceRemoved (const juce::String& fullName)
 {
-    if (splEngine == nullptr)
+    auto* dataManager = CDataMgr::getInstanceIfExists();
+    if (dataManager == nullptr)
         return;
-    if (auto* dataManager = CDataMgr::getInstanceIfExists())
-        if (auto* source = dataManager->findSourceByDeviceName (fullName))
-            splEngine->removeDevice (source->getSourceId());
+    if (auto* source = dataManager->findSourceByDeviceName (fullName); source != nullptr && splEngine != nullptr)
+        splEngine->removeDevice (source->getSourceId());
+
+    // As with an unplugged interface: what measured on the device stops, and the user is told
+    // once, whatever number of measurements it was.
+    if (dataManager->stopDeviceMeasurements (fullName) > 0)
+    {
+        auto* localiser = Localiser::getInstance();
+        localiser->showAlertAsync (localiser->getText ("DeviceLost", "The device \"%s\" is no longer available: its measurements have stopped.")
+                                       .replace ("%s", fullName),
+                                   {}, false);
+    }
 }
 
 void App::checkForUpdates()

@@ -228,7 +228,8 @@ private:
     void removeQuitSignalHandler();
 
     void colorSchemeChanged (const juce::String& schemeName) override;
-    /** A device that disappears leaves the SPL engine's assessment and logging. */
+    /** A device that disappears leaves the SPL engine's assessment and logging, and its
+        running measurements stop (the user is told once). */
     void deviceAdded (const juce::String&) override {}
     void deviceRemoved (const juce::String& fullName) override;
     void modelChanged (IDataModel* model) override;

@@ -1,5 +1,6 @@
 #include "audio/AudioDeviceTypes.h"
 
+#include "audio/JackAudioIODeviceType.h"
 #include "audio/TenEaZyAudioIODeviceType.h"
 #include "audio/WaveAudioIODeviceType.h"
 
@@ -7,8 +8,7 @@ namespace vantor
 {
 void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
-    if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add (jack);
+    types.add (new JackAudioIODeviceType());
 
     types.add (new WaveAudioIODeviceType());
 

@@ -7,8 +7,8 @@ namespace vantor
 /** The device types the device manager scans, in scanning order: the one place where a
     device type joins the program.
 
-    The framework's JACK type takes the place of ASIO, with ASIO's rules (one device open at
-    a time, see CDAMgr::isAsioDevice); sound cards come through our "Wave" type on ALSA; the
+    Our JACK type takes the place of ASIO, with ASIO's rules (one device open at a time, see
+    CDAMgr::isAsioDevice); sound cards come through our "Wave" type on ALSA; the
     10EaZy meters through the "USB" type when libftdi1 is installed. */
 void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types);
 }

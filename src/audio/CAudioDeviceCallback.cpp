@@ -87,9 +87,8 @@ void CAudioDeviceCallback::audioDeviceAboutToStart (juce::AudioIODevice* device)
     if (device != nullptr)
     {
         noteBlockLength (device->getCurrentBufferSizeSamples());
-        // The JACK device changes its active inputs on its own when ports are connected or
-        // disconnected, and restarts with this callback: the listeners move to the new block
-        // positions here, before the first block of the new layout.
+        // A device that restarts itself with other active inputs: the listeners move to the
+        // new block positions here, before the first block of the new layout.
         followActiveInputs (device->getActiveInputChannels());
     }
 

@@ -47,8 +47,8 @@ public:
 
     /** Makes the scratch blocks for the device's block length before its first block; when the
         device's active inputs differ from those stored, stores them and tells every listener
-        (activeChannelsChanged with the full device name), as a JACK device's restart after a
-        port connection needs. */
+        (activeChannelsChanged with the full device name), so that a device that restarts
+        itself with other active inputs never hands listeners blocks of another layout. */
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override {}
     void audioDeviceError (const juce::String&) override {}

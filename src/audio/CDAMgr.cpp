@@ -45,7 +45,7 @@ bool isIgnoredType (const juce::String& typeName)
     return typeName == "DirectSound" || typeName == "Windows Audio";
 }
 
-// The framework's JACK type stands in for ASIO and follows its rules.
+// Our JACK type stands in for ASIO and follows its rules.
 bool followsAsioRules (const juce::String& typeName)
 {
     return typeName.contains ("ASIO") || typeName == "JACK";

@@ -25,7 +25,7 @@
     last user leaves. Hot-plug notices of the device types update the records and reach the
     Listeners on the message thread.
 
-    The framework's JACK type takes ASIO's place and follows ASIO's rules: at most one such
+    Our JACK type takes ASIO's place and follows ASIO's rules: at most one such
     device object exists at a time (creating one deletes the other's object), canOpenDevice()
     refuses a second.
 

@@ -28,8 +28,8 @@ public:
     virtual void getRequiredChannels (juce::BigInteger& channels) = 0;
 
     /** Called before the device starts or restarts: by the device manager under its lock, and
-        by the device's callback when the device restarts itself with other active inputs (the
-        JACK device does, on the message thread, when its ports are connected or disconnected).
+        by the device's callback when a device restarts itself with other active inputs. The
+        JACK device's active inputs never follow its ports' connections.
         No block arrives between this call and the start. */
     virtual void activeChannelsChanged (const juce::String& deviceName, juce::BigInteger activeInputs) = 0;
 

@@ -483,6 +483,9 @@ public:
     int stopGeneratorMeasurements();
     /** Stops every running live measurement that has a JACK (ASIO) device on either side. */
     void stopAsioMeasurements();
+    /** Stops every running live measurement with the device on either side (a device that went
+        away); their number. */
+    int stopDeviceMeasurements (const juce::String& deviceFullName);
 
     /** Shows the text at once unless alerts are held back; only the last one is kept. */
     void setPendingAlert (const juce::String& text);
@@ -590,6 +593,8 @@ public:
     bool isQuickCompareOn() const;
 
 private:
+    /** Stops the running live measurements with an affected source on either side; their number. */
+    int stopMeasurementsOn (const std::function<bool (const SourceRecord&)>& isAffected);
     /** The global weighting of a family, the tabs' and their following members'. */
     void applyGlobalWeighting (int family, const IWeighting* weighting, bool storeKey);
     /** A global FFT size to the following live members of a family and the tabs. */

@@ -568,12 +568,22 @@ void CDataMgr::stopAllMeasurements()
 
 void CDataMgr::stopAsioMeasurements()
 {
-    const juce::ScopedLock sl (lock);
     auto* deviceManager = CDAMgr::getInstance();
-    const auto isAsio = [this, deviceManager] (int sourceId)
+    stopMeasurementsOn ([deviceManager] (const SourceRecord& source) { return deviceManager->isAsioDevice (source.getDeviceName()); });
+}
+
+int CDataMgr::stopDeviceMeasurements (const juce::String& deviceFullName)
+{
+    return stopMeasurementsOn ([&deviceFullName] (const SourceRecord& source) { return source.getDeviceName() == deviceFullName; });
+}
+
+int CDataMgr::stopMeasurementsOn (const std::function<bool (const SourceRecord&)>& isAffected)
+{
+    const juce::ScopedLock sl (lock);
+    const auto affects = [this, &isAffected] (int sourceId)
     {
         const auto* source = findSourceById (sourceId);
-        return source != nullptr && deviceManager->isAsioDevice (source->getDeviceName());
+        return source != nullptr && isAffected (*source);
     };
 
     juce::StringArray ids;
@@ -582,13 +592,11 @@ void CDataMgr::stopAsioMeasurements()
         const auto& members = group->getMeasurementList();
         for (int i = 0; auto* measurement = members.getMeasurement (i); ++i)
             if (auto* live = dynamic_cast<CMeasurementLive*> (measurement); live != nullptr && live->isRunning())
-            {
-                if (isAsio (live->getMeasurementSourceId()))
-                    ids.add (live->getId());
-                if (live->getKind() == CMeasurement::transferFunction && isAsio (live->getReferenceSourceId()))
-                    ids.add (live->getId());
-            }
+                if (affects (live->getMeasurementSourceId())
+                    || (live->getKind() == CMeasurement::transferFunction && affects (live->getReferenceSourceId())))
+                    ids.addIfNotAlreadyThere (live->getId());
     }
     for (const auto& id : ids)
         stopMeasurement (id);
+    return ids.size();
 }

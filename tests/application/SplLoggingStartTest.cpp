@@ -41,8 +41,7 @@ TEST (Application, LogsAStoredChannelFromStartUpAndKeepsItsSettings)
     ASSERT_TRUE (sine.started);
     RunningApp app;
     ASSERT_TRUE (app.started());
-    // The device is opened for the logged channel once start-up has scanned the devices (the
-    // scan's own short-lived client has ports of the same name): wire until it holds.
+    // Our ports appear once start-up has scanned the devices: wire as soon as they are there.
     ASSERT_TRUE (waitFor (wireSineToOwnInput, 30000)) << "the sine was not wired to our input: " << listJackPorts();
     ASSERT_TRUE (waitFor ([&] { return logs.findChildFiles (juce::File::findFiles, false, "*_data.txt").size() == 1; }, 20000))
         << "no log opened";

@@ -1,6 +1,6 @@
-// A JACK patch while measuring: the framework's JACK device changes its active inputs when a
-// port is connected or disconnected, and every listener must follow at once. A spectrum on
-// input 2 must never read what arrives on input 1.
+// A JACK patch while measuring: the device's active inputs, and so every listener's block
+// positions, stay what the measurements asked for whatever is connected. A spectrum on input 2
+// must never read what arrives on input 1.
 
 #include "JackPorts.h"
 #include "TestSupport.h"
@@ -83,10 +83,6 @@ public:
     CInput input;
 };
 
-bool waitForActiveInputs (int bits)
-{
-    return runMessageLoopUntil ([bits] { return CDAMgr::getInstance()->getActiveInputChannels (jackDevice) == juce::BigInteger (bits); }, 20000);
-}
 }
 
 TEST (ActiveChannelsJack, ASpectrumOnInputTwoReadsOnlyWhatInputTwoCarriesWhilePortsAreRewired)
@@ -119,17 +115,14 @@ TEST (ActiveChannelsJack, ASpectrumOnInputTwoReadsOnlyWhatInputTwoCarriesWhilePo
     const auto ourInput2 = findOwnPort (":in_2");
     ASSERT_TRUE (ourOutput.isNotEmpty() && ourInput1.isNotEmpty() && ourInput2.isNotEmpty()) << listJackPorts();
 
-    // Our output on input 1: input 1 becomes active ahead of input 2 in every block.
-    ASSERT_TRUE (runJackTool ("jack_connect", ourOutput, ourInput1));
-    ASSERT_TRUE (waitForActiveInputs (0b11)) << manager.getActiveInputChannels (jackDevice).toString (2);
-    EXPECT_EQ (spectrum.input.getMeasurementPosition(), 1);
-    EXPECT_LT (spectrum.loudestOfNextFrames (10), silence) << "input 2 read input 1's signal";
-
-    // And off again.
-    ASSERT_TRUE (runJackTool ("jack_disconnect", ourOutput, ourInput1));
-    ASSERT_TRUE (waitForActiveInputs (0b10)) << manager.getActiveInputChannels (jackDevice).toString (2);
-    EXPECT_EQ (spectrum.input.getMeasurementPosition(), 0);
-    EXPECT_LT (spectrum.loudestOfNextFrames (10), silence);
+    // Our output on input 1, and off again: the block keeps its one channel, input 2.
+    for (const auto* tool : { "jack_connect", "jack_disconnect" })
+    {
+        ASSERT_TRUE (runJackTool (tool, ourOutput, ourInput1));
+        EXPECT_LT (spectrum.loudestOfNextFrames (10), silence) << "input 2 read input 1's signal";
+        EXPECT_EQ (manager.getActiveInputChannels (jackDevice), input2);
+        EXPECT_EQ (spectrum.input.getMeasurementPosition(), 0);
+    }
 
     // Our output on input 2: the spectrum reads the sine's mean square.
     ASSERT_TRUE (runJackTool ("jack_connect", ourOutput, ourInput2));
