@@ -197,8 +197,9 @@ bool read (const juce::File& file, Contents& out)
         if (! reader->read (&buffer, 0, n, start, true, false))
             return false;
         const float* channel = buffer.getReadPointer (0);
+        // A float file may hold NaN, which no comparison clips and no integer depth can hold.
         for (int i = 0; i < n; ++i)
-            contents.samples[(size_t) (start + i)] = juce::jlimit (-1.0, 1.0, (double) channel[i]);
+            contents.samples[(size_t) (start + i)] = std::isnan (channel[i]) ? 0.0 : juce::jlimit (-1.0, 1.0, (double) channel[i]);
     }
     contents.sampleRate = reader->sampleRate;
     contents.bitDepth = (int) reader->bitsPerSample;

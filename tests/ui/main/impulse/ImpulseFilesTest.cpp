@@ -354,6 +354,27 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
 
 // The impulse fuzz target starts from files this writer writes (fuzz/corpus/impulse_wav):
 // they must stay what it writes today and read back. VANTOR_WRITE_FUZZ_SEEDS=1 writes them anew.
+TEST_F (ImpulseFiles, ANotANumberSampleOfAFloatFileReadsAsSilenceAndSavesAgain)
+{
+    const auto file = folder.getChildFile ("nan.wav");
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> buffer (1, 4);
+        const float values[] { 0.5f, std::numeric_limits<float>::quiet_NaN(), -2.0f, 0.25f };
+        for (int i = 0; i < 4; ++i)
+            buffer.setSample (0, i, values[i]);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, 4));
+    }
+    ImpulseWavFile::Contents contents;
+    ASSERT_TRUE (ImpulseWavFile::read (file, contents));
+    EXPECT_EQ (contents.samples, (std::vector<double> { 0.5, 0.0, -1.0, 0.25 }));
+    EXPECT_TRUE (ImpulseWavFile::write (folder.getChildFile ("again.wav"), contents.samples.data(), 4, 48000.0, 24, {}));
+}
+
 TEST_F (ImpulseFiles, TheFuzzSeedsAreTheWritersOwnFilesAndReadBack)
 {
     struct Seed { const char* name; int depth; double rate; int length; const char* description; };
