@@ -7,7 +7,9 @@
 //   16: "Inf", 15: "Slow") of the spectra and the dB magnitude, the coherence, and with
 //   tracking = 1 the live impulse response (8192 points) of the delay tracking. "share_of_period" is that time over 42 ms; "module_us" the module thread's
 //   part alone (the frame and its own wake-up, without the benchmark thread's side of the
-//   hand-over).
+//   hand-over). With fallen = 1 the threshold stood 25 dB higher for one frame once the
+//   histories were full, so that bins fell under it once and lag their neighbours in the FIFO
+//   histories from then on.
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
@@ -101,6 +103,15 @@ void TransferFrame (benchmark::State& state)
 {
     Rig rig ((int) state.range (0), state.range (1) != 0, state.range (2));
     rig.frame();   // the spare data sets are made by the first frames
+    if (state.range (3) != 0)
+    {
+        for (int f = 0; f < 16; ++f)   // the histories are full, as in a running measurement
+            rig.frame();
+        const float threshold = rig.module.getThresholdDb();
+        rig.module.setThresholdDb (threshold + 25.0f);
+        rig.frame();
+        rig.module.setThresholdDb (threshold);
+    }
     rig.frame();
     CpuPerIteration timer (rig.module);
     const long allocationsBefore = allocationCount.load();
@@ -117,16 +128,18 @@ void TransferFrame (benchmark::State& state)
         state.SkipWithError ("a frame allocated");
 }
 BENCHMARK (TransferFrame)
-    ->ArgNames ({ "n", "tracking", "averaging" })
-    ->Args ({ 16384, 0, 3 })
-    ->Args ({ 16384, 1, 3 })
-    ->Args ({ 65536, 0, 3 })
-    ->Args ({ 65536, 1, 3 })
-    ->Args ({ 1, 0, 3 })
-    ->Args ({ 1, 1, 3 })
-    ->Args ({ 16384, 0, 16 })
-    ->Args ({ 65536, 0, 16 })
-    ->Args ({ 16384, 0, 15 })
+    ->ArgNames ({ "n", "tracking", "averaging", "fallen" })
+    ->Args ({ 16384, 0, 3, 0 })
+    ->Args ({ 16384, 1, 3, 0 })
+    ->Args ({ 65536, 0, 3, 0 })
+    ->Args ({ 65536, 0, 3, 1 })
+    ->Args ({ 16384, 0, 3, 1 })
+    ->Args ({ 65536, 1, 3, 0 })
+    ->Args ({ 1, 0, 3, 0 })
+    ->Args ({ 1, 1, 3, 0 })
+    ->Args ({ 16384, 0, 16, 0 })
+    ->Args ({ 65536, 0, 16, 0 })
+    ->Args ({ 16384, 0, 15, 0 })
     ->Unit (benchmark::kMillisecond);
 
 void TransferPeriodAt48k (benchmark::State& state)
