@@ -173,6 +173,18 @@ juce::Font CLookAndFeel::getRegularFont (float height) const
 }
 
 //==============================================================================
+void CLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* fileList,
+                                               juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                               juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    LookAndFeel_V2::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+    // The skins colour the file names but the framework's list box stays white: the chooser's
+    // list takes the background of the skin's other data lists, which its names are set against.
+    if (auto* list = dynamic_cast<juce::ListBox*> (fileList))
+        list->setColour (juce::ListBox::backgroundColourId, findColour (juce::TreeView::backgroundColourId));
+}
+
+//==============================================================================
 void CLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
                                          bool isMouseOver, bool isButtonDown)
 {

@@ -66,6 +66,11 @@ public:
                                 int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
                                 int columnFlags) override;
 
+    /** The framework's layout; the file list takes the skin's list background (see the .cpp). */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent* fileList,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
     /** A font set directly in the regular typeface. */
     juce::Font getRegularFont (float height) const;
 

@@ -300,6 +300,9 @@ public:
     /** The lines of the text block the last frame wrote for the front trace, top first, the
         columns of a line joined by tabs ("RT60:\t0.800 sec\t-75.0 dB/sec"). */
     juce::StringArray getOverlayLines() const;
+    /** Per line of getOverlayLines, the horizontal extent (window pixels with the display
+        scale) of each column's text as the last frame drew it, left to right. */
+    std::vector<std::vector<juce::Range<float>>> getOverlayColumnExtents() const;
 
     /** Kind-2 messages: "CohBlanking" moves the coherence-blanking slider (its listeners not
         told), "SpectroMin" and "SpectroMax" the spectrograph limit sliders (told). */
@@ -720,6 +723,7 @@ private:
     bool refreshImpulseCache (ImpulseCache& cache, int count, juce::int64 dataTime, int dataKind, bool logarithmic,
                               const float* times, ValueAt&& valueAt);
     juce::StringArray overlayLines;
+    std::vector<std::vector<juce::Range<float>>> overlayExtents;   // parallel to overlayLines
     int tracePasses = 0;
     std::vector<juce::uint8> mask;   // blanking mask of the trace being drawn
     PhaseReducer phaseReducer;

@@ -200,6 +200,7 @@ void CGraphPlot::render (float cursorX, float cursorY, const TraceList* traces, 
     peakRecord.clear();
     snappedRecord.clear();
     overlayLines.clear();
+    overlayExtents.clear();
     cursorRecordStarted = snappedRecordStarted = cursorWalkDone = snapWalkDone = false;
     maxVerticesPerTrace = 0;
     selectionPassMs = 0.0;

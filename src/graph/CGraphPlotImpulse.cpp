@@ -12,6 +12,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -311,15 +312,24 @@ juce::StringArray CGraphPlot::getOverlayLines() const
     return overlayLines;
 }
 
+std::vector<std::vector<juce::Range<float>>> CGraphPlot::getOverlayColumnExtents() const
+{
+    const juce::ScopedLock sl (lock);
+    return overlayExtents;
+}
+
 void CGraphPlot::writeOverlayLine (const std::vector<std::pair<float, juce::String>>& columns, float y)
 {
     juce::StringArray texts;
+    std::vector<juce::Range<float>> extents;
     for (const auto& [x, text] : columns)
     {
         plotText->drawText (x, y, text, 0.0f, false, true);
         texts.add (text);
+        extents.push_back ({ x - plotText->getTextWidth (text), x });
     }
     overlayLines.add (texts.joinIntoString ("\t"));
+    overlayExtents.push_back (std::move (extents));
 }
 
 void CGraphPlot::drawDecayMetrics (CTraceImpulse& trace, float x, float y, float lineStep)
@@ -327,30 +337,58 @@ void CGraphPlot::drawDecayMetrics (CTraceImpulse& trace, float x, float y, float
     if (! trace.hasAnalysis())
         return;
     const float s = displayScale;
-    const float labelX = x - 180.0f * s, valueX = x - 100.0f * s;
     const float top = y;
-    writeOverlayLine ({ { labelX, "D/R:" }, { valueX, formatFixed (trace.getDirectToReverberant(), 2) + " dB" } }, y);
-    y -= lineStep;
-    writeOverlayLine ({ { labelX, "EDT:" }, { valueX, secondsOrNa (trace.getEDT()) } }, y);
-    y -= lineStep;
-    std::vector<std::pair<float, juce::String>> rt60 { { labelX, "RT60:" }, { valueX, secondsOrNa (trace.getRT60()) } };
-    if (const double rate = trace.getDecayRate(); rate < 0.0)
-        rt60.push_back ({ x, formatFixed (rate, 1) + " dB/sec" });
-    writeOverlayLine (rt60, y);
-
-    for (const int role : markerRoles)
-        if (widgetSlots[(size_t) role] == nullptr)
-            return;
-    y = top - 57.0f * s - lineStep;
-    const auto difference = [&] (const juce::String& label, int fromRole, int toRole)
+    struct Line
     {
-        const auto& from = *widgetSlots[(size_t) fromRole];
-        const auto& to = *widgetSlots[(size_t) toRole];
-        writeOverlayLine ({ { labelX, label }, { valueX, formatFixed (to.getValueX() - from.getValueX(), 1) + " ms" },
-                            { x, formatFixed (to.getValueY() - from.getValueY(), 2) + " dB" } }, y);
-        y -= lineStep;
+        float y;
+        juce::StringArray columns;   // label, value, and a third column where there is one
     };
-    difference ("Ld-Le:", decayMarkerLdRole, decayMarkerLeRole);
-    difference ("Ld-Ln:", decayMarkerLdRole, decayMarkerLnRole);
-    difference ("Lr1-Lr2:", decayMarkerLr1Role, decayMarkerLr2Role);
+    std::vector<Line> lines;
+    lines.push_back ({ y, { "D/R:", formatFixed (trace.getDirectToReverberant(), 2) + " dB" } });
+    y -= lineStep;
+    lines.push_back ({ y, { "EDT:", secondsOrNa (trace.getEDT()) } });
+    y -= lineStep;
+    lines.push_back ({ y, { "RT60:", secondsOrNa (trace.getRT60()) } });
+    if (const double rate = trace.getDecayRate(); rate < 0.0)
+        lines.back().columns.add (formatFixed (rate, 1) + " dB/sec");
+
+    if (std::all_of (std::begin (markerRoles), std::end (markerRoles), [&] (int role) { return widgetSlots[(size_t) role] != nullptr; }))
+    {
+        y = top - 57.0f * s - lineStep;
+        const auto difference = [&] (const juce::String& label, int fromRole, int toRole)
+        {
+            const auto& from = *widgetSlots[(size_t) fromRole];
+            const auto& to = *widgetSlots[(size_t) toRole];
+            lines.push_back ({ y, { label, formatFixed (to.getValueX() - from.getValueX(), 1) + " ms",
+                                    formatFixed (to.getValueY() - from.getValueY(), 2) + " dB" } });
+            y -= lineStep;
+        };
+        difference ("Ld-Le:", decayMarkerLdRole, decayMarkerLeRole);
+        difference ("Ld-Ln:", decayMarkerLdRole, decayMarkerLnRole);
+        difference ("Lr1-Lr2:", decayMarkerLr1Role, decayMarkerLr2Role);
+    }
+
+    // Every column is aligned right: the value column ends 100 px and the labels 180 px
+    // from the right edge, each moved further left when the widest text of the column to
+    // its right would reach it, so that a long decay rate never runs into its RT60.
+    const float gap = plotText->getTextWidth ("  ");
+    const auto widest = [&] (int column)
+    {
+        float width = 0.0f;
+        for (const auto& line : lines)
+            if (column < line.columns.size())
+                width = juce::jmax (width, plotText->getTextWidth (line.columns[column]));
+        return width;
+    };
+    const float thirdX = x;
+    const float valueX = juce::jmin (x - 100.0f * s, thirdX - widest (2) - gap);
+    const float labelX = juce::jmin (x - 180.0f * s, valueX - widest (1) - gap);
+    const float columnX[] { labelX, valueX, thirdX };
+    for (const auto& line : lines)
+    {
+        std::vector<std::pair<float, juce::String>> columns;
+        for (int c = 0; c < line.columns.size(); ++c)
+            columns.push_back ({ columnX[c], line.columns[c] });
+        writeOverlayLine (columns, line.y);
+    }
 }

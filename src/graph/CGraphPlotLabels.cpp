@@ -317,6 +317,7 @@ void CGraphPlot::drawLiveImpulseLabels()
 void CGraphPlot::drawTraceOverlay (ITrace& trace)
 {
     overlayLines.clear();
+    overlayExtents.clear();
     const bool decayText = (kind == impulseLogKind || kind == impulseEtcKind) && decayOverlay;
     if (plotText == nullptr || ! plotText->isLoaded() || (kind > impulseMasterKind && ! decayText))
         return;

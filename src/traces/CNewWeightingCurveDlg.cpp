@@ -95,6 +95,19 @@ void CNewWeightingCurveDlg::textEditorReturnKeyPressed (juce::TextEditor&)
     submit();
 }
 
+// The name field keeps Escape from the window: it cancels from there as from the window.
+void CNewWeightingCurveDlg::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    close();
+}
+
+// The framework's own Escape only hides the window and leaves it modal.
+bool CNewWeightingCurveDlg::escapeKeyPressed()
+{
+    close();
+    return true;
+}
+
 void CNewWeightingCurveDlg::submit()
 {
     const auto name = nameEditor->getText().trim();

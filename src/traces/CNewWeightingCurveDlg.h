@@ -12,7 +12,8 @@
     The name, trimmed, must be new to the library (ignoring case) and a plain file name (no
     separator, not "." or "..", no control character), else "WeightingInvalidName" is shown
     and the dialog stays open with "TxtName" focused and its text selected; nothing is
-    written then. A failed export shows "WeightingTraceExportFail" and closes the dialog.
+    written then. A failed export shows "WeightingTraceExportFail" and closes the dialog;
+    Escape, from the name or the window, closes it storing nothing.
     Show it with showNewWeightingCurveDialog(); it deletes itself when dismissed. Message
     thread only. */
 class CNewWeightingCurveDlg : public juce::DialogWindow,
@@ -25,6 +26,7 @@ public:
     ~CNewWeightingCurveDlg() override;
 
     void closeButtonPressed() override;
+    bool escapeKeyPressed() override;
     void parentHierarchyChanged() override;
     void focusGained (juce::Component::FocusChangeType cause) override;
 
@@ -35,6 +37,7 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void timerCallback() override;
 
     void submit();

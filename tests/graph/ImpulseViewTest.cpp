@@ -211,6 +211,31 @@ TEST_F (ImpulseView, TheDecayOverlayWritesTheClosedFormMetrics)
     EXPECT_NEAR (numberIn (columns (2)[2]), -60.0 / reverberationTime, 0.01 * 60.0 / reverberationTime);
     EXPECT_TRUE (columns (2)[2].endsWith (" dB/sec"));
     screen ("impulse-decay-metrics");
+
+    // Each text ends clear of the next one on its line, whatever their widths: a short room
+    // decays at more than 100 dB/sec, a rate wider than the space the value leaves it.
+    std::vector<double> shortRoom = vantor::test::reverberantImpulse (0.35, length, rate, 480 / (double) rate);
+    for (auto& v : shortRoom)
+        v *= scale;
+    for (const bool isShortRoom : { false, true })
+    {
+        if (isShortRoom)
+        {
+            window.reset();
+            open ("Impulse view metrics of a short room", { true, false, false, &shortRoom });
+            ASSERT_TRUE (plot ("IRLog1").setDecayOverlay (true));
+            ASSERT_TRUE (frame() && frame());
+            screen ("impulse-decay-metrics-short-room");
+        }
+        auto& shown = plot ("IRLog1");
+        const auto written = shown.getOverlayLines();
+        const auto extents = shown.getOverlayColumnExtents();
+        ASSERT_EQ (extents.size(), (size_t) written.size());
+        for (size_t line = 0; line < extents.size(); ++line)
+            for (size_t c = 1; c < extents[line].size(); ++c)
+                EXPECT_GE (extents[line][c].getStart() - extents[line][c - 1].getEnd(), 6.0f)
+                    << written[(int) line] << ": column " << c << " runs into the one before";
+    }
 }
 
 TEST_F (ImpulseView, WithoutADecayTheOverlayShowsNoMetricsOrNotAvailable)

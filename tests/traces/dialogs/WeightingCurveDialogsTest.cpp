@@ -216,6 +216,30 @@ TEST_F (WeightingCurveDialogs, BIsAcceptedAndListedWhileTheBuiltInBIsStillFound)
     EXPECT_NEAR (b->getTableValue (0), -5.6, 0.05);
 }
 
+TEST_F (WeightingCurveDialogs, OneEscapeClosesTheDialogFromTheNameAndFromTheWindowStoringNothing)
+{
+    const auto everything = userFiles();
+    for (const bool fromName : { true, false })
+    {
+        openNew (capturedResponse());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return nameFocusedAndSelected(); }));
+        driver->type ("Never");
+        if (! fromName)
+        {
+            // Tab hands the focus on to the buttons: the window then meets the key itself.
+            ASSERT_TRUE (driver->key ("Tab"));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! newDialog->getNameEditor().hasKeyboardFocus (false); }));
+        }
+        driver->screenshot (artefacts(), fromName ? "new-weighting-before-escape" : "new-weighting-window-before-escape");
+        ASSERT_TRUE (driver->key ("Escape"));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return newDialog == nullptr; })) << (fromName ? "from the name" : "from the window");
+        if (newDialog != nullptr)
+            delete newDialog.getComponent();
+    }
+    EXPECT_EQ (userFiles(), everything) << "nothing stored";
+    EXPECT_FALSE (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) << "no dialog left modal";
+}
+
 TEST_F (WeightingCurveDialogs, ASpectrumTraceCannotBeStoredAndTheDialogClosesAfterTheAlert)
 {
     openNew (capturedSpectrum());

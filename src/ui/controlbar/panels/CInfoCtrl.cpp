@@ -11,6 +11,9 @@ CInfoCtrl::CInfoCtrl (const juce::String& text)
     editor.setCaretVisible (false);
     editor.setScrollbarsShown (true);
     editor.setScrollBarThickness (11);
+    // Read-only text has no use for Return or Escape: a click into it must not take the
+    // dialog's keys from the window.
+    editor.setEscapeAndReturnKeysConsumed (false);
     editor.setText (text, false);
     editor.setBounds (10, 10, width - 20, height - 49);
     addAndMakeVisible (editor);

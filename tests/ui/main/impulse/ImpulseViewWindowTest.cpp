@@ -267,43 +267,49 @@ TEST_F (ImpulseViewWindow, ImpulseFilesThroughTheRealDialogsAndTheMetadataWindow
     EXPECT_GT (greenShare (0.01f, 0.1f, 0.75f, 1.0f), 0.3) << "the decay starts near the top";
     EXPECT_LT (greenShare (0.75f, 1.0f, 0.0f, 1.0f), 0.01) << "and has died away before 1.5 s";
 
-    // The metadata window: its lines, and Return closes it.
-    view.showMetadata();
-    juce::TopLevelWindow* metadata = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil ([&]
+    // The metadata window: its lines, and Return closes it, also once the user has clicked
+    // into the text.
+    for (const bool clickIntoText : { false, true })
     {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); w != nullptr && w->getName() == "Impulse Metadata" && w->isShowing())
-                metadata = w;
-        return metadata != nullptr;
-    }, 5000));
-    juce::Component::SafePointer<juce::Component> metadataWindow (metadata);
-    XDriver metadataDriver (*metadata);
-    metadataDriver.screenshot (juce::File (VANTOR_ARTEFACT_DIR), "impulse-metadata-window");
-    juce::TextEditor* editor = nullptr;
-    std::function<void (juce::Component&)> findEditor = [&] (juce::Component& c)
-    {
-        for (auto* child : c.getChildren())
+        view.showMetadata();
+        juce::TopLevelWindow* metadata = nullptr;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
         {
-            if (auto* e = dynamic_cast<juce::TextEditor*> (child))
-                editor = e;
-            findEditor (*child);
-        }
-    };
-    findEditor (*metadata);
-    ASSERT_NE (editor, nullptr);
-    const auto lines = juce::StringArray::fromLines (editor->getText());
-    ASSERT_EQ (lines.size(), 7);
-    EXPECT_EQ (lines[0], "Version: Vantor v8 8.2.2.1");
-    EXPECT_EQ (lines[3], "Mea Device: Mic");
-    bool closed = false;
-    for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
-    {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); w != nullptr && w->getName() == "Impulse Metadata" && w->isShowing())
+                    metadata = w;
+            return metadata != nullptr;
+        }, 5000));
+        juce::Component::SafePointer<juce::Component> metadataWindow (metadata);
+        XDriver metadataDriver (*metadata);
+        juce::TextEditor* editor = nullptr;
+        std::function<void (juce::Component&)> findEditor = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* e = dynamic_cast<juce::TextEditor*> (child))
+                    editor = e;
+                findEditor (*child);
+            }
+        };
+        findEditor (*metadata);
+        ASSERT_NE (editor, nullptr);
+        const auto lines = juce::StringArray::fromLines (editor->getText());
+        ASSERT_EQ (lines.size(), 7);
+        EXPECT_EQ (lines[0], "Version: Vantor v8 8.2.2.1");
+        EXPECT_EQ (lines[3], "Mea Device: Mic");
         metadataDriver.focus();
-        metadataDriver.key ("Return");
-        closed = runMessageLoopUntil ([&] { return metadataWindow == nullptr || ! metadataWindow->isShowing(); }, 2000);
+        if (clickIntoText)
+        {
+            ASSERT_TRUE (metadataDriver.click (*editor));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->hasKeyboardFocus (false); }, 5000)) << "the text takes the focus";
+        }
+        metadataDriver.screenshot (juce::File (VANTOR_ARTEFACT_DIR), clickIntoText ? "impulse-metadata-text-clicked" : "impulse-metadata-window");
+        const bool closed = metadataDriver.keyUntil ("Return", [&] { return metadataWindow == nullptr || ! metadataWindow->isShowing(); });
+        EXPECT_TRUE (closed) << "Return closes the window like OK" << (clickIntoText ? ", after a click into the text" : "");
+        if (! closed && metadataWindow != nullptr)
+            delete metadataWindow.getComponent();
     }
-    EXPECT_TRUE (closed) << "Return closes the window like OK";
 
     // The save dialog with a new path: the file holds the impulse.
     const auto saved = folder.getChildFile ("saved.wav");
