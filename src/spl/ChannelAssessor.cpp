@@ -10,8 +10,9 @@
 
 // The loops of one block are built for plain x86-64 and for processors with AVX2 and FMA
 // (x86-64-v3), whose fused multiply-adds shorten the filters' recurrences; the processor's own
-// is picked when the program loads. Like the kit's loops, not under the sanitizers.
-#if defined(__x86_64__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+// is picked when the program loads. Like the kit's loops, not under the sanitizers and not with
+// clang, which emits no resolver for a cloned function template.
+#if defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #define VANTOR_ASSESSOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define VANTOR_ASSESSOR_CLONES

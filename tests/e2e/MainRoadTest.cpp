@@ -43,7 +43,7 @@ const juce::Rectangle<int> dataBarRows { 12, 112, 140, 60 };
 constexpr int optionsMenuEntries = 16, saveAsEntry = 3;
 
 // The generator options: the output device's box and "OK".
-const juce::Point<int> generatorDeviceBox { 125, 222 }, generatorOptionsOk { 410, 252 };
+const juce::Point<int> generatorOptionsOk { 410, 252 };
 
 juce::Image shot (const juce::String& name)
 {
@@ -365,19 +365,13 @@ TEST (EndToEnd, TheMainRoadMeasuresTheLoopbackFlatKeepsTheCaptureAndComesBackAsL
         }, 20000)) << "the window kept its bounds";
         settledScreenshotOfWindow ("root", artefacts, "road-04-window");
 
-        // 3. Options > Signal Generator: the output device "system" (the list's second entry).
+        // 3. Options > Signal Generator: a fresh run already plays into the JACK interface
+        //    "system" (the first real interface); OK keeps it. The curve below is drawn only
+        //    if the generator reaches our JACK output.
         const auto generatorOptions = fromMenu (window, "Options", { "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" },
                                                 "Signal Generator");
         ASSERT_TRUE (generatorOptions.isNotEmpty()) << "no generator options";
-        const auto before = settledScreenshotOfWindow (generatorOptions, artefacts, "road-05-generatorOptions");
-        const juce::Rectangle<int> deviceBox { 60, 212, 130, 20 };
-        ASSERT_TRUE (waitFor ([&] {
-            const auto windows = viewableTopWindows();
-            clickInWindow (generatorOptions, generatorDeviceBox);
-            if (waitForNewTopWindow (windows, 2000).isNotEmpty())
-                XDriver::xdotool ({ "key", "--delay", "150", "Down", "Return" });
-            return waitFor ([&] { return changedPixels (before, screenshotOfWindow (generatorOptions, artefacts, "road-06-generatorDevice"), deviceBox) > 50; }, 2000);
-        }, 30000)) << "the generator's device did not change";
+        settledScreenshotOfWindow (generatorOptions, artefacts, "road-05-generatorOptions");
         ASSERT_TRUE (clickUntil (generatorOptions, generatorOptionsOk, [] { return findWindowTitled ("Signal Generator").isEmpty(); }))
             << "OK left the generator options open";
 
