@@ -53,12 +53,26 @@ bool AudioFileInfo::hasChunksWithinStream (juce::InputStream& stream)
             // letters and its text wherever the previous tag ends, past the chunk's end; the
             // program has no use for them, so a file that holds any is not read.
             const bool categoryTags = form && juce::String (id, 4) == "cate" && size > 4;
-            fits = size <= remaining && ! categoryTags;
+            fits = size <= remaining && ! categoryTags && (! form || aiffListFitsChunk (stream, id, size));
             position += 8 + size + (size & 1);
         }
     }
     stream.setPosition (0);
     return fits;
+}
+
+bool AudioFileInfo::aiffListFitsChunk (juce::InputStream& stream, const char* id, juce::int64 size)
+{
+    const juce::String kind (id, 4);
+    if (kind != "MARK" && kind != "COMT")
+        return true;
+    if (size < 2)
+        return false;
+    const auto start = stream.getPosition();
+    const auto count = (juce::int64) (juce::uint16) stream.readShortBigEndian();
+    stream.setPosition (start);
+    // A marker (id, position, text) and a comment (time, marker, text) take 8 bytes at least.
+    return count * 8 <= size - 2;
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileInfo::openForQuestion (const juce::String& path)

@@ -35,6 +35,12 @@ public:
         stream is left at its start. */
     static bool hasChunksWithinStream (juce::InputStream& stream);
 
+    /** For an AIFF chunk whose data the stream is at: false when a "MARK" or "COMT" chunk
+        counts more entries than its size can hold. The framework's reader makes four texts
+        for every counted entry, reading on past the chunk, so a crafted count in a file of a
+        few hundred bytes builds hundreds of thousands of them. The position is kept. */
+    static bool aiffListFitsChunk (juce::InputStream& stream, const char* id, juce::int64 size);
+
 private:
     /** The reader for a question, or null with the last error set. */
     std::unique_ptr<juce::AudioFormatReader> openForQuestion (const juce::String& path);

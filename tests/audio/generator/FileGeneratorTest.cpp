@@ -332,7 +332,14 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream tagStream (tags);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (tagStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags })
+    // An AIFF whose marker chunk of 255 bytes counts 65535 markers (found by the fuzzer): the
+    // framework's reader would make four texts for each, read past the chunk.
+    const auto markers = testDataFile (VANTOR_TEST_DATA_DIR, "marker-count.aiff");
+    ASSERT_TRUE (markers.existsAsFile());
+    juce::FileInputStream markerStream (markers);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (markerStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;

@@ -291,9 +291,10 @@ TEST_F (MainWindowCommands, RequestsForTheApplicationAndUnbuiltTargetsAreNeverSi
                 return dialog;
         return kind;
     };
-    for (auto [id, isShown] : { std::pair<int, std::function<bool()>> { 8214, [&] { return dialogOf ((CNewViewDlg*) nullptr) != nullptr; } },
-                                { 8215, [&] { return dialogOf ((CViewsDlg*) nullptr) != nullptr; } } })
+    for (const auto& [id, shown] : { std::pair<int, std::function<bool()>> { 8214, [&] { return dialogOf ((CNewViewDlg*) nullptr) != nullptr; } },
+                                       { 8215, [&] { return dialogOf ((CViewsDlg*) nullptr) != nullptr; } } })
     {
+        const auto isShown = shown;   // a lambda may not capture a structured binding before C++20
         run (id);
         EXPECT_TRUE (vantor::test::runMessageLoopUntil (isShown)) << id;
         if (auto* modal = juce::Component::getCurrentlyModalComponent())
