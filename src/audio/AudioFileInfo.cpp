@@ -51,8 +51,9 @@ bool AudioFileInfo::hasChunksWithinStream (juce::InputStream& stream)
                 break;
             // The framework's reader of AIFF category tags ("cate") reads each tag's first
             // letters and its text wherever the previous tag ends, past the chunk's end; the
-            // program has no use for them, so a file that holds any is not read.
-            const bool categoryTags = form && juce::String (id, 4) == "cate" && size > 4;
+            // program has no use for them, so a file with a category chunk, even an empty one,
+            // is not read.
+            const bool categoryTags = form && juce::String (id, 4) == "cate";
             fits = size <= remaining && ! categoryTags && (! form || aiffListFitsChunk (stream, id, size));
             position += 8 + size + (size & 1);
         }

@@ -38,6 +38,10 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         result = RUN_ALL_TESTS();
+        // A fade-out the last test left running (a drop's drag image fades for 120 ms, a
+        // bubble for longer) is a window of the animator's own: it goes before the display,
+        // as the program's shutdown ends them, or the framework's shutdown crashes on it.
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     }
 
     juce::File (juce::String (home)).deleteRecursively();

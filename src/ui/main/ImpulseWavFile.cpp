@@ -96,7 +96,7 @@ bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
         // tags reads past the last tag (see AudioFileInfo::hasChunksWithinStream).
         if (! samples && size >= (juce::uint32) std::numeric_limits<int>::max())
             return false;
-        if (bigEndian && ((is (id, "cate") && size > 4) || ! AudioFileInfo::aiffListFitsChunk (in, id, size)))
+        if (bigEndian && (is (id, "cate") || ! AudioFileInfo::aiffListFitsChunk (in, id, size)))
             return false;
         if (! bigEndian && ! riffChunkIsSound (in, id, size, fileSize, rf64DataLength))
             return false;

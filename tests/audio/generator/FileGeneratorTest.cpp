@@ -339,7 +339,13 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream markerStream (markers);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (markerStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers })
+    // An empty category chunk (found by the fuzzer): the reader still reads a first tag.
+    const auto emptyTags = testDataFile (VANTOR_TEST_DATA_DIR, "empty-category-chunk.aiff");
+    ASSERT_TRUE (emptyTags.existsAsFile());
+    juce::FileInputStream emptyTagStream (emptyTags);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (emptyTagStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
