@@ -54,7 +54,8 @@ bool AudioFileInfo::hasChunksWithinStream (juce::InputStream& stream)
             // program has no use for them, so a file with a category chunk, even an empty one,
             // is not read.
             const bool categoryTags = form && juce::String (id, 4) == "cate";
-            fits = size <= remaining && ! categoryTags && (! form || aiffListFitsChunk (stream, id, size));
+            fits = size <= remaining && ! categoryTags && (! form || aiffListFitsChunk (stream, id, size))
+                   && (! riff || wavFormatFitsFramework (stream, id, size));
             position += 8 + size + (size & 1);
         }
     }
@@ -74,6 +75,19 @@ bool AudioFileInfo::aiffListFitsChunk (juce::InputStream& stream, const char* id
     stream.setPosition (start);
     // A marker (id, position, text) and a comment (time, marker, text) take 8 bytes at least.
     return count * 8 <= size - 2;
+}
+
+bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size)
+{
+    if (juce::String (id, 4) != "fmt " || size < 4)
+        return true;
+    const auto start = stream.getPosition();
+    stream.readShort();   // the format tag
+    const auto channels = (int) (juce::uint16) stream.readShort();
+    stream.setPosition (start);
+    // The framework names the channels its speaker layouts lack from 128 upwards in an
+    // enumeration whose values end at 255.
+    return channels <= 128;
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileInfo::openForQuestion (const juce::String& path)

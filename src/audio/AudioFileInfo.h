@@ -41,6 +41,10 @@ public:
         few hundred bytes builds hundreds of thousands of them. The position is kept. */
     static bool aiffListFitsChunk (juce::InputStream& stream, const char* id, juce::int64 size);
 
+    /** For a WAV chunk whose data the stream is at: false when a "fmt " chunk claims more
+        channels (over 128) than the framework's reader can name. The position is kept. */
+    static bool wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size);
+
 private:
     /** The reader for a question, or null with the last error set. */
     std::unique_ptr<juce::AudioFormatReader> openForQuestion (const juce::String& path);

@@ -345,7 +345,14 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream emptyTagStream (emptyTags);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (emptyTagStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags })
+    // A WAV whose format claims 21053 channels (found by the fuzzer): the framework's reader
+    // names the channels past its speakers with values its enumeration does not hold.
+    const auto unnamed = testDataFile (VANTOR_TEST_DATA_DIR, "unnamed-channels.wav");
+    ASSERT_TRUE (unnamed.existsAsFile());
+    juce::FileInputStream unnamedStream (unnamed);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (unnamedStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
