@@ -1,5 +1,7 @@
 #include "audio/AudioFileInfo.h"
 
+#include "app/OutsideText.h"
+
 AudioFileInfo::AudioFileInfo()
 {
     formats.registerBasicFormats();
@@ -79,6 +81,18 @@ bool AudioFileInfo::aiffListFitsChunk (juce::InputStream& stream, const char* id
 
 bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size)
 {
+    if (juce::String (id, 4) == "iXML")
+    {
+        // The framework parses the iXML text as XML, and its parser walks past the end of a
+        // text that is not valid UTF-8.
+        const auto start = stream.getPosition();
+        juce::MemoryBlock text;
+        const bool valid = size <= stream.getTotalLength() - start
+                           && stream.readIntoMemoryBlock (text, (ssize_t) size) == (size_t) size
+                           && vantor::OutsideText::isValidUtf8 (text.getData(), text.getSize());
+        stream.setPosition (start);
+        return valid;
+    }
     if (juce::String (id, 4) != "fmt " || size < 4)
         return true;
     const auto start = stream.getPosition();

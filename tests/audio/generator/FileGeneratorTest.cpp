@@ -352,7 +352,14 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream unnamedStream (unnamed);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (unnamedStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed })
+    // A WAV whose iXML text is not UTF-8 (found by the fuzzer): the framework's XML parser
+    // walks past its end.
+    const auto ixml = testDataFile (VANTOR_TEST_DATA_DIR, "invalid-ixml.wav");
+    ASSERT_TRUE (ixml.existsAsFile());
+    juce::FileInputStream ixmlStream (ixml);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (ixmlStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
