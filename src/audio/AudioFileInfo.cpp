@@ -81,10 +81,10 @@ bool AudioFileInfo::aiffListFitsChunk (juce::InputStream& stream, const char* id
 
 bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size)
 {
-    if (juce::String (id, 4) == "iXML")
+    if (juce::String (id, 4) == "iXML" || juce::String (id, 4) == "axml")
     {
-        // The framework parses the iXML text as XML, and its parser walks past the end of a
-        // text that is not valid UTF-8.
+        // The framework parses the iXML and aXML texts as XML, and its parser walks past the
+        // end of a text that is not valid UTF-8.
         const auto start = stream.getPosition();
         juce::MemoryBlock text;
         const bool valid = size <= stream.getTotalLength() - start

@@ -359,7 +359,12 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream ixmlStream (ixml);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (ixmlStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml })
+    const auto axml = testDataFile (VANTOR_TEST_DATA_DIR, "invalid-axml.wav");   // the same in aXML
+    ASSERT_TRUE (axml.existsAsFile());
+    juce::FileInputStream axmlStream (axml);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (axmlStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
