@@ -79,6 +79,27 @@ bool AudioFileInfo::aiffListFitsChunk (juce::InputStream& stream, const char* id
     return count * 8 <= size - 2;
 }
 
+namespace
+{
+// The framework's XML parser reads an entity that has no ";" ("&#", "&x" at the end) on past
+// the end of its text.
+bool xmlEntitiesAreFinished (const char* text, size_t size)
+{
+    for (size_t i = 0; i < size && text[i] != 0; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+        auto j = i + 1;
+        while (j < size && j - i <= 12 && (juce::CharacterFunctions::isLetterOrDigit (text[j]) || text[j] == '#'))
+            ++j;
+        if (j == i + 1 || j >= size || text[j] != ';')
+            return false;
+        i = j;
+    }
+    return true;
+}
+}
+
 bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size)
 {
     if (juce::String (id, 4) == "iXML" || juce::String (id, 4) == "axml")
@@ -89,7 +110,8 @@ bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const cha
         juce::MemoryBlock text;
         const bool valid = size <= stream.getTotalLength() - start
                            && stream.readIntoMemoryBlock (text, (ssize_t) size) == (size_t) size
-                           && vantor::OutsideText::isValidUtf8 (text.getData(), text.getSize());
+                           && vantor::OutsideText::isValidUtf8 (text.getData(), text.getSize())
+                           && xmlEntitiesAreFinished (static_cast<const char*> (text.getData()), text.getSize());
         stream.setPosition (start);
         return valid;
     }

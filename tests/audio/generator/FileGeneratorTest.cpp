@@ -364,7 +364,14 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream axmlStream (axml);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (axmlStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml })
+    // An iXML text ending in an unfinished entity ("&#XM&", found by the fuzzer): the
+    // framework's XML parser reads it past the end of the text.
+    const auto entity = testDataFile (VANTOR_TEST_DATA_DIR, "unfinished-entity.wav");
+    ASSERT_TRUE (entity.existsAsFile());
+    juce::FileInputStream entityStream (entity);
+    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (entityStream)) << "never handed to the framework's reader";
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml, entity })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
