@@ -63,6 +63,7 @@ void ISoundLevel::audioBlockReceived (const juce::String& deviceName, const floa
         }
     }
     target->push (channelData, numChannels, numSamples, (int) sampleRate, bitDepth);
+    SoundLevelThread::blockQueued();
 }
 
 void ISoundLevel::getRequiredChannels (juce::BigInteger& set)

@@ -22,8 +22,9 @@
     announces the active inputs before every start (activeChannelsChanged): that fixes where
     the channels lie in the device's blocks and hands the meter to the meter thread. From then on
     every block is queued on the driver thread (CSoundLevelQueue: a copy of the meter's channels,
-    no lock, no allocation) and measured on the meter thread, which turns every 5 ms and measures
-    everything queued, so no sample is skipped. Unregister the meter before destroying it.
+    no lock, no allocation) and measured on the meter thread, which the driver thread wakes and
+    which measures everything queued, so no sample is skipped. Unregister the meter before
+    destroying it.
 
     Each measured channel keeps its own filter state and measurement state, so a meter of
     several channels measures each as a meter of its own would. computeLevel() measures a

@@ -1,6 +1,7 @@
 // The meters' own rules, without a device: levels of one block, resets, the Leq window fill,
-// labels, channel positions, clones and listener bookkeeping.
+// labels, channel positions, clones, listener bookkeeping, and the meter thread's wake-ups.
 
+#include "AllocationCounter.h"
 #include "MeterTestSupport.h"
 
 #include "engine/CSoundLevelLEQ.h"
@@ -9,6 +10,9 @@
 #include "dsp/CFilterA.h"
 #include "dsp/CFilterB.h"
 #include "dsp/CFilterC.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace vantor::test;
 
@@ -38,6 +42,23 @@ std::unique_ptr<ISoundLevel> makeSpl (int weighting)
     auto meter = std::make_unique<CSoundLevelSPL>();
     meter->setTimeWeighting (weighting);
     return meter;
+}
+
+/** How often the thread of that name has gone to sleep and been woken (the kernel's count of
+    its voluntary context switches); -1 when no such thread runs. */
+long wakeUpsOfThread (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trimEnd() != name)
+            continue;
+        juce::StringArray lines;
+        task.getChildFile ("status").readLines (lines);
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
 }
 
 /** Feeds blocks straight into the meter as a driver would, after announcing the active inputs. */
@@ -309,4 +330,73 @@ TEST (SoundLevel, BlocksBeforeTheActiveInputsAreKnownAreIgnored)
     meter.stop();
     ASSERT_EQ (listener.size(), 1u);
     EXPECT_NEAR (listener.get().front().levelDb, -12.0412f, 1e-3);
+}
+
+TEST (SoundLevel, TheMeterThreadWakesForABlockAndSleepsWhileNoneComes)
+{
+    // Three meters measuring, as for three rows whose device delivers nothing for a while.
+    CSoundLevelSignal meters[3];
+    RecordingLevelListener listener;
+    for (auto& meter : meters)
+    {
+        meter.setChannels (channelSet ({ 0 }));
+        meter.addListener (&listener);
+        meter.activeChannelsChanged ("Dev", channelSet ({ 0 }));
+    }
+    const auto idle = [] {
+        const auto before = wakeUpsOfThread ("ISoundLevel");
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return wakeUpsOfThread ("ISoundLevel") - before;
+    };
+    // The thread names itself once it runs.
+    for (int i = 0; i < 5000 && wakeUpsOfThread ("ISoundLevel") < 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_GE (wakeUpsOfThread ("ISoundLevel"), 0);
+    idle();   // the wake-ups of the meters' arrival
+
+    // A thread that looked every 5 ms would wake about 60 times in each idle span.
+    EXPECT_LE (idle(), 2);
+
+    // A block that comes while the thread sleeps is measured without another to push it along.
+    const auto samples = constant (0.5f, 64);
+    const float* pointers[] = { samples.data() };
+    meters[1].audioBlockReceived ("Dev", pointers, 1, 64, 48000.0f, 24);
+    ASSERT_TRUE (listener.waitFor (1));
+    EXPECT_NEAR (listener.get().front().levelDb, -6.0206f, 1e-3);
+    EXPECT_LE (idle(), 2);
+
+    // Stopping a meter of a sleeping thread does not wait for the thread to look.
+    const auto stopStarted = std::chrono::steady_clock::now();
+    for (auto& meter : meters)
+        meter.stop();
+    EXPECT_LT (std::chrono::steady_clock::now() - stopStarted, std::chrono::milliseconds (250));
+    EXPECT_EQ (listener.size(), 1u);
+}
+
+TEST (SoundLevel, QueuingABlockAndWakingTheMeterThreadAllocateNothing)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitizer's runtime owns the allocator";
+
+    CSoundLevelSignal meter;
+    meter.setChannels (channelSet ({ 1 }));
+    RecordingLevelListener listener;
+    meter.addListener (&listener);
+    const juce::String device ("Dev");
+    meter.activeChannelsChanged (device, channelSet ({ 0, 1 }));
+    const auto left = constant (0.1f, 256), right = constant (0.5f, 256);
+    const float* pointers[] = { left.data(), right.data() };
+    meter.audioBlockReceived (device, pointers, 2, 256, 48000.0f, 24);   // the device's name is taken once
+
+    long allocations = -1;
+    {
+        ScopedAllocationCount count;
+        for (int block = 0; block < 20; ++block)
+            meter.audioBlockReceived (device, pointers, 2, 256, 48000.0f, 24);
+        allocations = count.get();
+    }
+    EXPECT_EQ (allocations, 0);
+    ASSERT_TRUE (listener.waitFor (21));
+    meter.stop();
+    EXPECT_NEAR (listener.get().back().levelDb, -6.0206f, 1e-3);
 }
