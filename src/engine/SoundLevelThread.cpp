@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 
 namespace
@@ -87,6 +88,11 @@ private:
     void run()
     {
         pthread_setname_np (pthread_self(), "ISoundLevel");
+        // Woken by a driver thread in the middle of its callback, the thread must not take the
+        // processor from it: a batch thread never preempts the thread that woke it (a driver
+        // thread without real-time scheduling would otherwise be put off for every block).
+        const sched_param normal {};
+        pthread_setschedparam (pthread_self(), SCHED_BATCH, &normal);
 
         std::unique_lock<std::mutex> sl (lock);
         while (! exiting)
