@@ -1,9 +1,12 @@
 // The whole process as a user runs it: 1, 8 and 32 live 16k transfer functions made and
 // started by the data manager on a JACK server's device (each with its two signal meters),
 // the generator's pink noise wired from our output to both inputs, and a reader that takes
-// every new result as a graph would. Counted over 20 s: the processor time of all the
-// process's threads per transfer function as a share of one core, results per second per
-// transfer function, and the process's threads.
+// every new result as a graph's timer would, while the message thread runs the framework's own
+// loop. Counted over 20 s: the processor time of all the process's threads per transfer
+// function as a share of one core, results per second per transfer function, the process's
+// threads, and the share of each part of the process (the message thread with the reader, the
+// framework's timer thread, the meter thread, the JACK library's threads, the analysis
+// modules' threads).
 //
 // Needs a JACK server, e.g.
 //     jackd --no-realtime -n bench -d dummy -r 48000 -p 1024 &
@@ -12,6 +15,7 @@
 #include "JackPorts.h"
 #include "JackBenchSession.h"
 #include "TemporaryHomeMain.h"
+#include "ThreadCpuTimes.h"
 
 #include "data/CDataMgr.h"
 #include "data/CMeasurementLive.h"
@@ -19,11 +23,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +58,24 @@ int threadCount()
         if (line.rfind ("Threads:", 0) == 0)
             return std::stoi (line.substr (8));
     return 0;
+}
+
+/** The part of the process a thread belongs to, by its name: the JACK library's threads are not
+    named and carry the process's own name. */
+juce::String partOfThread (const juce::String& name)
+{
+    static const auto processName = juce::File ("/proc/self/comm").loadFileAsString().trim();
+    if (name == "message (main)")
+        return "dispatch";
+    if (name == "JUCE Timer")
+        return "timer";
+    if (name == "ISoundLevel")
+        return "meter";
+    if (name == processName)
+        return "jack";
+    if (name.startsWith ("TF "))
+        return "engine";
+    return "other";
 }
 
 double loadAverage()
@@ -132,16 +162,38 @@ private:
     bool ready = false;
 };
 
-/** Takes every module's newest result every 10 ms, as a graph's timer would, for the given
-    time; returns the results that were new. */
-long readResults (const std::vector<CMathModuleResponse*>& modules, double seconds)
+/** Counts the modules' new results, taken every 10 ms on the message thread as a graph's timer
+    takes them. The message thread's loop itself sleeps until the next 10 ms deadline (a timer
+    descriptor it polls beside the message queue), so the reader costs one wake-up a deadline and
+    no timer thread. Made and deleted on the message thread. */
+class ResultReader
 {
-    std::vector<std::shared_ptr<CDataSetResponse>> last (modules.size());
-    long fresh = 0;
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+public:
+    explicit ResultReader (std::vector<CMathModuleResponse*> modulesToRead)
+        : modules (std::move (modulesToRead)), last (modules.size()),
+          deadlines (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (readerPeriodMs);
+        const timespec period { 0, readerPeriodMs * 1000000L };
+        const itimerspec every { period, period };
+        timerfd_settime (deadlines, 0, &every, nullptr);
+        juce::LinuxEventLoop::registerFdCallback (deadlines, [this] (int) { readNewResults(); });
+    }
+
+    ~ResultReader()
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (deadlines);
+        ::close (deadlines);
+    }
+
+    /** The results that were new since the last call. */
+    long takeFreshCount() { return fresh.exchange (0); }
+
+private:
+    void readNewResults()
+    {
+        std::uint64_t expirations = 0;
+        if (::read (deadlines, &expirations, sizeof (expirations)) != (ssize_t) sizeof (expirations))
+            return;
         for (size_t i = 0; i < modules.size(); ++i)
             if (auto set = modules[i]->getDataSet(); set != nullptr && set != last[i])
             {
@@ -149,8 +201,12 @@ long readResults (const std::vector<CMathModuleResponse*>& modules, double secon
                 ++fresh;
             }
     }
-    return fresh;
-}
+
+    const std::vector<CMathModuleResponse*> modules;
+    std::vector<std::shared_ptr<CDataSetResponse>> last;
+    const int deadlines;
+    std::atomic<long> fresh { 0 };
+};
 
 /** The noise on both inputs, beside the server's silent capture. */
 void wireNoiseToInputs()
@@ -163,53 +219,82 @@ void wireNoiseToInputs()
 
 void liveTransferFunctions (benchmark::State& state)
 {
-    auto& session = LiveSession::get();
-    if (session.error.isNotEmpty())
-    {
-        state.SkipWithError (session.error.toRawUTF8());
-        return;
-    }
-
+    // The data manager is driven from the message thread, as in the program.
+    juce::String error;
     const int count = (int) state.range (0);
     const bool tracking = state.range (1) != 0;
-    const auto ids = session.start (count, tracking);
-    if (session.error.isNotEmpty())
+    juce::StringArray ids;
+    std::unique_ptr<ResultReader> reader;
+    onMessageThread ([&] {
+        auto& session = LiveSession::get();
+        if (session.error.isEmpty())
+            ids = session.start (count, tracking);
+        error = session.error;
+    });
+    if (error.isNotEmpty())
     {
-        state.SkipWithError (session.error.toRawUTF8());
-        LiveSession::stop (ids);
+        state.SkipWithError (error.toRawUTF8());
+        onMessageThread ([&] { LiveSession::stop (ids); });
         return;
     }
     wireNoiseToInputs();
 
-    std::vector<CMathModuleResponse*> modules;
-    for (const auto& id : ids)
-        if (auto* live = dynamic_cast<CMeasurementLive*> (CDataMgr::getInstance()->findGroup (tab)->findMeasurementById (id)))
-            if (auto* module = dynamic_cast<CMathModuleResponse*> (live->getMathModule()))
-                modules.push_back (module);
+    onMessageThread ([&] {
+        std::vector<CMathModuleResponse*> modules;
+        for (const auto& id : ids)
+            if (auto* live = dynamic_cast<CMeasurementLive*> (CDataMgr::getInstance()->findGroup (tab)->findMeasurementById (id)))
+                if (auto* module = dynamic_cast<CMathModuleResponse*> (live->getMathModule()))
+                    modules.push_back (module);
+        reader = std::make_unique<ResultReader> (std::move (modules));
+    });
 
-    readResults (modules, settleMs / 1000.0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
+    reader->takeFreshCount();
 
     double cpu = 0.0, wall = 0.0;
     long results = 0;
     int threads = 0;
+    std::map<juce::String, double> shares;
     for (auto _ : state)
     {
         threads = threadCount();
+        const auto threadsStart = ownThreadSeconds();
         const double cpuStart = processSeconds();
         const double wallStart = juce::Time::getMillisecondCounterHiRes();
-        results = readResults (modules, measuredSeconds);
+        std::this_thread::sleep_for (std::chrono::duration<double> (measuredSeconds));
+        results = reader->takeFreshCount();
         wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         cpu = processSeconds() - cpuStart;
+        shares = threadShares (threadsStart, ownThreadSeconds(), wall);
         state.SetIterationTime (wall);
     }
 
+    std::map<juce::String, double> parts { { "dispatch", 0.0 }, { "timer", 0.0 }, { "meter", 0.0 }, { "jack", 0.0 }, { "engine", 0.0 } };
+    for (const auto& [name, share] : shares)
+    {
+        const auto part = partOfThread (name);
+        parts[part] += share;
+        if (part != "engine" && share > 0.0)
+            std::printf ("  %-24s %-8s %6.2f %% of one core\n", name.toRawUTF8(), part.toRawUTF8(), 100.0 * share);
+    }
+    std::printf ("  %-24s %-8s %6.2f %% of one core\n", "TF (every module)", "engine", 100.0 * parts["engine"]);
+    double threadsTotal = 0.0;
+    for (const auto& [part, share] : parts)
+        threadsTotal += share;
+    std::printf ("  %-24s %-8s %6.2f %% of one core\n", "(threads that ended)", "", 100.0 * (cpu / wall - threadsTotal));
+    for (const auto& [part, share] : parts)
+        state.counters[(part + "_pct").toStdString()] = 100.0 * share;
+
     state.counters["cpu_per_tf_pct"] = 100.0 * cpu / wall / count;
     state.counters["process_pct"] = 100.0 * cpu / wall;
-    state.counters["updates_per_s"] = (double) results / wall / (double) std::max<size_t> (1, modules.size());
+    state.counters["updates_per_s"] = (double) results / wall / (double) std::max (1, ids.size());
     state.counters["threads"] = threads;
     state.counters["load_1min"] = loadAverage();
 
-    LiveSession::stop (ids);
+    onMessageThread ([&] {
+        reader.reset();
+        LiveSession::stop (ids);
+    });
 }
 }
 
@@ -222,5 +307,5 @@ BENCHMARK (liveTransferFunctions)
 
 int main (int argc, char** argv)
 {
-    return runBenchmarksInTemporaryHome (argc, argv, "vantor_bench_live", [] { LiveSession::shutDown(); });
+    return runBenchmarksBesideMessageLoop (argc, argv, "vantor_bench_live", [] { LiveSession::shutDown(); });
 }
