@@ -49,8 +49,9 @@ void showWhole (juce::TextEditor& editor)
     auto font = editor.getFont().withHeight ((float) properties[fullFontHeight]);
     const auto room = (float) (editor.getWidth() - editor.getLeftIndent() - editor.getBorder().getLeftAndRight() - 2);
     const auto wanted = font.getStringWidthFloat (editor.getText());
-    if (room > 0.0f && wanted > room)
-        font.setHeight (juce::jmax (minimumFontHeight, font.getHeight() * room / wanted));
+    // A text too long even for the smallest font keeps the full one: its start reads best.
+    if (room > 0.0f && wanted > room && font.getHeight() * room / wanted >= minimumFontHeight)
+        font.setHeight (font.getHeight() * room / wanted);
     editor.setFont (font);
     editor.applyFontToAllText (font, true);
     editor.setCaretPosition (0);

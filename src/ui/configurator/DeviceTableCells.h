@@ -30,8 +30,8 @@ std::unique_ptr<juce::TextEditor> makeEditor (const juce::String& name, int maxL
                                               juce::TextEditor::Listener& listener);
 
 /** Unless the editor has the focus: its text in the editor's own font, or one small enough
-    for the text to fit (down to minimumFontHeight), scrolled to its start. For the cells'
-    editors after each new text. */
+    for the text to fit when that is not below minimumFontHeight, scrolled to its start. For
+    the cells' editors after each new text. */
 void showWhole (juce::TextEditor& editor);
 inline constexpr float minimumFontHeight = 10.0f;
 

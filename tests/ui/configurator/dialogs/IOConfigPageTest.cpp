@@ -197,8 +197,8 @@ TEST_F (IOConfigPage, TheDeviceTableShowsStatusAndRefusesAClashingOrEmptyFriendl
 }
 
 // Long friendly names stand whole, from their first letter, in the device table and the channel
-// table, in a smaller font where the column is too narrow; a short one keeps the full font. A
-// name too long even for the smallest font still shows its start.
+// table, in a smaller font where the column is too narrow; a short one keeps the full font, and
+// so does a name too long even for the smallest font, shown from its start.
 TEST_F (IOConfigPage, LongFriendlyNamesShowWholeFromTheirStart)
 {
     const juce::String longDevice = "Generate zero samples (capture)", longChannel = "Front of house left",
@@ -220,7 +220,7 @@ TEST_F (IOConfigPage, LongFriendlyNamesShowWholeFromTheirStart)
     const Case cases[] { { devices, CConfigDevices::friendlyNameColumn, 0, longDevice, true, 0.0f },
                          { devices, CConfigDevices::friendlyNameColumn, 1, "Wall", true, fullHeight },
                          { channels, CConfigDevice::friendlyNameColumn, 0, longChannel, true, 0.0f },
-                         { channels, CConfigDevice::friendlyNameColumn, 1, longestChannel, false, DeviceTableCells::minimumFontHeight },
+                         { channels, CConfigDevice::friendlyNameColumn, 1, longestChannel, false, fullHeight },
                          { channels, CConfigDevice::friendlyNameColumn, 2, "In 3", true, fullHeight } };
     driver().screenshot (artefacts, "friendlyNamesWhole");
     for (const auto& c : cases)
