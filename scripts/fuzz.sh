@@ -5,6 +5,8 @@
 #   scripts/fuzz.sh <target> [seconds]      (default 600); targets: see fuzz/CMakeLists.txt
 #   scripts/fuzz.sh all [seconds]           every target at once, each under nice -n 19, so that
 #                                           other work keeps the processors; prints the runs of each
+#   Further arguments go to libFuzzer, e.g. -jobs=4 -workers=4 for four processes on one target
+#   (each writes its log to fuzz-<n>.log in the findings folder).
 # Inputs are at most 64 KiB; a single allocation above 1 MiB, 2 GiB of memory in all or a run
 # over 10 s counts as a failure. Findings land in build-fuzz/findings-<target>/.
 set -euo pipefail
@@ -13,6 +15,7 @@ build="${VANTOR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets=$(sed -n '/^set(vantor_fuzz_targets/,/)/p' "$root/fuzz/CMakeLists.txt" | grep -o '[a-z_]*:' | tr -d ':')
 target="${1:?which target: all, or one of: $(echo $targets)}"
 seconds="${2:-600}"
+extra=("${@:3}")
 
 "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,7 +28,7 @@ run_one() {
     cp -n "$root/fuzz/corpus/$name/"* "$corpus/"
     cd "$findings"
     $launcher "$build/fuzz/vantor_fuzz_$name" "$corpus" -max_total_time="$seconds" -max_len=65536 \
-        -malloc_limit_mb=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+        -malloc_limit_mb=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "${extra[@]}"
 }
 
 if [[ "$target" != all ]]; then

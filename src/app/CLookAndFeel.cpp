@@ -385,12 +385,16 @@ void CLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juc
                                                        window.findColour (titleBarBottomColourId), (float) h));
     g.fillAll();
 
-    const juce::Font font ((float) h * 0.65f, juce::Font::bold);
-    g.setFont (font);
-
     const auto title = " " + window.getName();
     constexpr int iconSize = 16;
     const auto iconW = icon != nullptr ? iconSize : 0;
+    // A narrow window (one SPL meter tile) shows its whole title in a smaller font rather
+    // than a cut one; below the smallest size it is squeezed, and cut only last.
+    juce::Font font ((float) h * 0.65f, juce::Font::bold);
+    const float room = (float) (titleSpaceW - iconW), wanted = font.getStringWidthFloat (title);
+    if (room > 0.0f && wanted > room)
+        font.setHeight (juce::jmax ((float) h * smallestTitleShare, font.getHeight() * room / wanted));
+    g.setFont (font);
     auto textW = juce::jmin (titleSpaceW, font.getStringWidth (title) + iconW);
     auto textX = (w - textW) / 2;
     if (drawTitleTextOnLeft || textX < titleSpaceX)
@@ -411,7 +415,7 @@ void CLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juc
     else
         g.setColour (window.getBackgroundColour().contrasting (isActive ? 0.7f : 0.4f));
 
-    g.drawText (title, textX, 0, textW, h, juce::Justification::centredLeft, true);
+    g.drawFittedText (title, textX, 0, textW, h, juce::Justification::centredLeft, 1, 0.7f);
 }
 
 juce::Button* CLookAndFeel::createDocumentWindowButton (int buttonType)

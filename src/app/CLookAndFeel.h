@@ -52,9 +52,13 @@ public:
 
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
+    /** The title in a bold font of 0.65 of the bar's height, smaller (down to
+        smallestTitleShare of it) and then squeezed where the space between the buttons is
+        narrower than the title. */
     void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h,
                                      int titleSpaceX, int titleSpaceW, const juce::Image* icon,
                                      bool drawTitleTextOnLeft) override;
+    static constexpr float smallestTitleShare = 0.45f;
     /** Image buttons "Close", "Minimize" and "Maximize"; nullptr for other types. */
     juce::Button* createDocumentWindowButton (int buttonType) override;
 

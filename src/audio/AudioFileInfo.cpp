@@ -2,6 +2,8 @@
 
 #include "app/OutsideText.h"
 
+#include <algorithm>
+
 AudioFileInfo::AudioFileInfo()
 {
     formats.registerBasicFormats();
@@ -98,6 +100,29 @@ bool xmlEntitiesAreFinished (const char* text, size_t size)
     }
     return true;
 }
+
+// Markup the framework's XML parser never comes back from: a processing instruction
+// ("<?...?>") inside an element with text after it loops for ever (the parser skips the
+// instruction to look at the text, then steps back before it to read the text), and an entity
+// of a document type declaration that names itself recurses until the stack is gone. iXML and
+// aXML texts have neither: no document type, no instruction past their declaration.
+bool xmlMarkupIsSafeForFramework (const char* text, size_t size)
+{
+    static constexpr char doctype[] = "<!DOCTYPE";
+    const auto doctypeLength = sizeof (doctype) - 1;
+    bool insideElement = false;
+    for (size_t i = 0; i + 1 < size && text[i] != 0; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        if (text[i + 1] == '?' && insideElement)
+            return false;
+        if (size - i >= doctypeLength && std::equal (doctype, doctype + doctypeLength, text + i))
+            return false;
+        insideElement = insideElement || (text[i + 1] != '?' && text[i + 1] != '!');
+    }
+    return true;
+}
 }
 
 bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size)
@@ -105,13 +130,14 @@ bool AudioFileInfo::wavFormatFitsFramework (juce::InputStream& stream, const cha
     if (juce::String (id, 4) == "iXML" || juce::String (id, 4) == "axml")
     {
         // The framework parses the iXML and aXML texts as XML, and its parser walks past the
-        // end of a text that is not valid UTF-8.
+        // end of a text that is not valid UTF-8 and never ends on some others (see above).
         const auto start = stream.getPosition();
         juce::MemoryBlock text;
         const bool valid = size <= stream.getTotalLength() - start
                            && stream.readIntoMemoryBlock (text, (ssize_t) size) == (size_t) size
                            && vantor::OutsideText::isValidUtf8 (text.getData(), text.getSize())
-                           && xmlEntitiesAreFinished (static_cast<const char*> (text.getData()), text.getSize());
+                           && xmlEntitiesAreFinished (static_cast<const char*> (text.getData()), text.getSize())
+                           && xmlMarkupIsSafeForFramework (static_cast<const char*> (text.getData()), text.getSize());
         stream.setPosition (start);
         return valid;
     }

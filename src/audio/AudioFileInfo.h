@@ -43,7 +43,9 @@ public:
 
     /** For a WAV chunk whose data the stream is at: false when a "fmt " chunk claims more
         channels (over 128) than the framework's reader can name, or an "iXML" or "axml"
-        chunk is not valid UTF-8 (the framework's XML parser overruns such a text). The position is kept. */
+        chunk is a text the framework's XML parser cannot read safely (not valid UTF-8, an
+        entity left unfinished, a processing instruction inside an element, a document type).
+        The position is kept. */
     static bool wavFormatFitsFramework (juce::InputStream& stream, const char* id, juce::int64 size);
 
 private:

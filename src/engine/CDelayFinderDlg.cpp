@@ -6,10 +6,17 @@
 #include "app/Numbers.h"
 #include "dsp/NumericHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 namespace Keys = ConfigKeys::DelaySettings;
 constexpr int contentWidth = 300, contentHeight = 205;
+constexpr float labelFontHeight = 14.0f;
+// The widest texts the value and distance columns hold (a delay is at most a second).
+const char* const widestValue = "-1000.00 ms";
+const char* const widestDistance = "(-1125.33 ft)";
 constexpr int firstSearchDelayMs = 100;
 constexpr int closeWaitStepMs = 100;
 
@@ -18,14 +25,23 @@ juce::Label& makeLabel (juce::Component& parent, juce::OwnedArray<juce::Label>& 
 {
     auto* label = labels.add (new juce::Label (role, text));
     label->setComponentID (id);
-    label->setFont (juce::Font (14.0f));
+    label->setFont (juce::Font (labelFontHeight));
+    // Every text in the one size: the layout makes room rather than letting a label shrink it.
+    label->setMinimumHorizontalScale (1.0f);
+    label->setBorderSize ({ 1, 2, 1, 2 });
     label->setBounds (bounds);
     parent.addAndMakeVisible (label);
     return *label;
 }
+/** The width a label needs for the text in the dialog's font. */
+int widthFor (const juce::String& text)
+{
+    return (int) std::ceil (juce::Font (labelFontHeight).getStringWidthFloat (text.trimEnd())) + 4 + 2;
+}
 }
 
-/** The dialog's widgets at their fixed places. */
+/** The dialog's widgets: the delay rows in columns as wide as their widest texts, the content
+    widened where the columns need it. */
 class CDelayFinderDlg::Content : public juce::Component
 {
 public:
@@ -48,14 +64,24 @@ public:
             { "current", "Current Delay Setting: ", 125, "delayc" },
             { "delta", "Delta Delay: ", 145, "delayc" },
         };
+        int captionWidth = 0;
+        for (const auto& row : rows)
+            captionWidth = std::max (captionWidth, widthFor (row.text));
+        const int valueX = 10 + captionWidth, distanceX = valueX + widthFor (widestValue), distanceWidth = widthFor (widestDistance);
         for (const auto& row : rows)
         {
-            makeLabel (*this, labels, "delaym", juce::String (row.role) + "Caption", row.text, { 10, row.y, 120, 19 });
-            makeLabel (*this, labels, row.valueId, row.role, {}, { 130, row.y, 70, 19 });
-            makeLabel (*this, labels, "delaym", juce::String (row.role) + "Distance", {}, { 200, row.y, 100, 19 });
+            makeLabel (*this, labels, "delaym", juce::String (row.role) + "Caption", row.text, { 10, row.y, captionWidth, 19 });
+            makeLabel (*this, labels, row.valueId, row.role, {}, { valueX, row.y, distanceX - valueX, 19 });
+            makeLabel (*this, labels, "delaym", juce::String (row.role) + "Distance", {}, { distanceX, row.y, distanceWidth, 19 });
         }
+        const int width = std::max ({ contentWidth, distanceX + distanceWidth + 10, 10 + widthFor (fftSizeText) + 10 + 75 });
+        setSize (width, contentHeight);
+        progressBar.setBounds (10, 15, width - 20, 30);
+        labels[0]->setSize (width - 10 - 75 - 10, 19);
+        labels[1]->setTopLeftPosition (width - 75, 60);
+        etcToggle.setTopLeftPosition (width - 40, 53);
 
-        int x = 25;
+        int x = (getWidth() - 250) / 2;
         for (auto* button : { &insertButton, &findButton, &cancelButton })
         {
             button->setBounds (x, 176, 80, 19);
@@ -86,7 +112,8 @@ public:
 };
 
 CDelayFinderDlg::CDelayFinderDlg (const Request& r, std::unique_ptr<Listener> delayListener)
-    : juce::DialogWindow ("Delay Finder", juce::Colours::lightgrey, true, true),
+    : juce::DialogWindow ("Delay Finder", juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                          true, true),
       juce::Thread ("DelayFinder"),
       request ([&r] { auto q = r; if (! (q.sampleRate > 0.0f)) q.sampleRate = 48000.0f; return q; }()),
       listener (std::move (delayListener))

@@ -867,7 +867,7 @@ void CMathModuleResponse::computeFrame()
     set->windowType = window.getType();
     vantor::kit::copy (frequencies.get(), setFrequencies, binCount);
 
-    fillLiveImpulse (*set, averaging, liveIrEnabled && ! mtw);
+    fillLiveImpulse (*set, averaging, liveIrEnabled, mtw, end, d);
 
     for (auto* correction : { measurementCorrection.get(), referenceCorrection.get() })
     {
@@ -883,20 +883,35 @@ void CMathModuleResponse::computeFrame()
     taken = false;
 }
 
-void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted)
+void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted, bool mtw, int64_t end, int d)
 {
-    const int m = wanted ? liveImpulseLength (frameSize, trackingFftSize) : 0;
-    // Set up once per length: the arrays and the inverse transform's plan.
-    if (m > 0 && liveImpulseRe.getSize() != m
-        && ! (liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m)))
+    // The merged multi-time-window axis is not evenly spaced, so no inverse transform of it
+    // gives a time signal: that impulse comes from an evenly spaced H of its own, over the
+    // newest samples of both inputs at the full rate (the frame's own length is no power of
+    // two: the largest power of two within it bounds the setting).
+    const int n = mtw ? (int) nextPowerOfTwo ((unsigned) frameSize + 1u) / 2 : frameSize;
+    const int m = wanted ? liveImpulseLength (n, trackingFftSize) : 0;
+    // Set up once per length: the arrays and the transforms' plans.
+    if (m > 0 && (liveImpulseRe.getSize() != m || (mtw && liveImpulseSpectra[0].getSize() != m)))
     {
-        liveImpulseRe.release();
-        set.setImpulseLength (0);
-        return;
+        bool ready = liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m);
+        if (mtw)
+        {
+            ready = ready && liveImpulseFft.initDftiDescriptor (m, true);
+            for (auto& array : liveImpulseSpectra)
+                ready = ready && array.reset (m);
+        }
+        if (! ready)
+        {
+            liveImpulseRe.release();
+            set.setImpulseLength (0);
+            return;
+        }
     }
-    const double* hRe = set.getPart (averaged, false, false);
-    const double* hIm = set.getPart (averaged, false, true);
-    if (m == 0 || ! computeLiveImpulse (hRe, hIm, frameSize, m, liveImpulseFft, liveImpulseRe.get(), liveImpulseIm.get()))
+    const double* hRe = mtw ? liveImpulseSpectra[2].get() : set.getPart (averaged, false, false);
+    const double* hIm = mtw ? liveImpulseSpectra[3].get() : set.getPart (averaged, false, true);
+    if (m == 0 || (mtw && ! evenlySpacedResponse (m, end, d))
+        || ! computeLiveImpulse (hRe, hIm, mtw ? m : n, m, liveImpulseFft, liveImpulseRe.get(), liveImpulseIm.get()))
     {
         set.setImpulseLength (0);
         return;
@@ -904,6 +919,35 @@ void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged,
     set.setImpulseLength (m);
     if (double* impulse = set.getImpulseBuffer (false))
         vantor::kit::copy (liveImpulseRe.get(), impulse, m);
+}
+
+// Module thread, under the lock: H = M conj (R) / |R|^2 of the newest m samples of both
+// inputs, aligned and windowed as a single-FFT frame is, into liveImpulseSpectra[2] and [3]
+// (bins 0 .. m/2 - 1); a bin without reference energy carries the no-value marker. The
+// frame arrays (unused in this mode, and at least m long) hold the samples.
+bool CMathModuleResponse::evenlySpacedResponse (int m, int64_t end, int d)
+{
+    const double* weights = window.coefficientsFor (m);
+    const int64_t starts[2] = { end - std::max (d, 0) - m, end - std::max (-d, 0) - m };
+    double* frames[2] = { referenceFrame.get(), measurementFrame.get() };
+    if (referenceFrame.getSize() < m || measurementFrame.getSize() < m
+        || ! referenceRing->copyFrom (starts[0], frames[0], m, weights, nullptr)
+        || ! measurementRing->copyFrom (starts[1], frames[1], m, weights, nullptr))
+        return false;
+    double* re[2] = { liveImpulseSpectra[0].get(), liveImpulseSpectra[2].get() };
+    double* im[2] = { liveImpulseSpectra[1].get(), liveImpulseSpectra[3].get() };
+    for (int side = 0; side < 2; ++side)
+        if (! liveImpulseFft.transformAnySize (true, frames[side], nullptr, re[side], im[side], m, false, false))
+            return false;
+    for (int k = 0; k < m / 2; ++k)
+    {
+        const double rRe = re[0][k], rIm = im[0][k], mRe = re[1][k], mIm = im[1][k];
+        const double gxx = rRe * rRe + rIm * rIm;
+        const bool usable = gxx > 0.0 && std::isfinite (gxx);
+        re[1][k] = usable ? (mRe * rRe + mIm * rIm) / gxx : noValueMarker;
+        im[1][k] = usable ? (mIm * rRe - mRe * rIm) / gxx : noValueMarker;
+    }
+    return true;
 }
 
 // Module thread, under the lock: a record that no reader holds (or a new one when every

@@ -32,9 +32,11 @@
     no-value marker 1234.5678 in H and in its magnitude and is kept out of the averages, so
     no Inf or NaN reaches the averages, the traces or the delay tracking.
 
-    While the live impulse response is wanted (single-FFT mode), the set also carries the
-    impulse of its H (the averaged one with an averager) at the live impulse length
-    (computeLiveImpulse): one inverse FFT of that length per frame.
+    While the live impulse response is wanted, the set also carries the impulse of its H (the
+    averaged one with an averager) at the live impulse length (computeLiveImpulse): one
+    inverse FFT of that length per frame. The merged multi-time-window spectrum is not evenly
+    spaced: there the impulse is that of the unaveraged H of the newest samples at the full
+    rate, two forward FFTs and one inverse of the live impulse length per frame.
 
     With delay tracking on, an inner CMathModuleImpulseResponse follows the peak of the live
     impulse response: the delay moves at most the tether per frame, and a frame whose peak
@@ -177,9 +179,12 @@ private:
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet();
-    /** The set's impulse from its (averaged, when averaging) H, or none while the live
-        impulse response is not wanted. Module thread, under the lock. */
-    void fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted);
+    /** The set's impulse from its (averaged, when averaging) H, or, in the multi-time-window
+        mode, from the unaveraged H of the newest samples (end: the rings' newest position, d:
+        the frame's delay in samples); none while the live impulse response is not wanted.
+        Module thread, under the lock. */
+    void fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted, bool mtw, int64_t end, int d);
+    bool evenlySpacedResponse (int m, int64_t end, int d);
     bool advanceMtw (int64_t referenceEnd, int d);
     bool mtwSpectra();
     void rebuildThreshold();
@@ -244,9 +249,11 @@ private:
     vantor::kit::AlignedArray<double> mergedSpectra[2];
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
     vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
-    // The live impulse response's transform and work arrays (single-FFT mode, while wanted).
+    // The live impulse response's transforms and work arrays, while wanted; in the
+    // multi-time-window mode also both inputs' spectra, the measurement's replaced by H.
     CFFT liveImpulseFft;
     vantor::kit::AlignedArray<double> liveImpulseRe, liveImpulseIm;
+    vantor::kit::AlignedArray<double> liveImpulseSpectra[4];   // reference re, im; measurement re, im
     bool lastReferenceFault = false, lastMeasurementFault = false;
     bool lastTrackerReferenceFault = false, lastTrackerMeasurementFault = false;
 };

@@ -12,6 +12,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -253,7 +254,9 @@ void CGraphPlot::placeCoherenceLabels (const CGraphAxisLabel& area)
     for (int i = 0; i < area.ticks.size(); ++i)
     {
         const float fraction = (area.ticks[i] - coherenceLow) / (coherenceHigh - coherenceLow);
-        const float y = bandBottom + fraction * bandHeight * s;
+        // The top label ("100") sits on the plot's top edge: moved down by half its height so
+        // that the readout strip or the plot above does not cover it.
+        const float y = std::min (bandBottom + fraction * bandHeight * s, (getY() + getHeight()) * s - height / 2.0f);
         // Top down; a label that would touch the one above it is left out in a low band.
         if (y >= lastY - height - 1.0f)
             continue;

@@ -58,6 +58,9 @@ CTraceImportDlg::Content::Content (CTraceImportDlg& dialog, Listener* importList
     browse.onClick = [this] { browseForFile(); };
     import.onClick = [this] { importNow(); };
     cancel.onClick = [this] { owner.closeButtonPressed(); };
+    // The fields keep Escape from the window: it cancels from them as from the window.
+    for (auto* field : { &name, &file })
+        field->onEscapeKey = [this] { owner.closeButtonPressed(); };
     type.addItem ("Spectrum", spectrumId);
     type.addItem ("Transfer Function", responseId);
     type.setSelectedId (spectrumId, juce::sendNotificationSync);
@@ -188,6 +191,13 @@ CTraceImportDlg* CTraceImportDlg::show (Listener* listener, std::function<juce::
     dialog->centreWithSize (dialog->getWidth(), dialog->getHeight());
     dialog->setVisible (true);
     return dialog;
+}
+
+// The framework's own Escape only hides the window, which then stays behind for good.
+bool CTraceImportDlg::escapeKeyPressed()
+{
+    closeButtonPressed();
+    return true;
 }
 
 void CTraceImportDlg::closeButtonPressed()

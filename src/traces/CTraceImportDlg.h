@@ -11,7 +11,7 @@
     of a text file of frequency / value rows (TraceAscii::importAsciiTrace). On a successful
     import the new trace, renamed to the entered name, goes to the listener and the dialog
     closes; failures show the localised alerts "ImportFileFail" and "ImportFail" and leave it
-    open. Message thread only; show it with show() (it deletes itself when closed). */
+    open. Escape, from a field or the window, closes it importing nothing. Message thread only; show it with show() (it deletes itself when closed). */
 class CTraceImportDlg : public juce::DialogWindow
 {
 public:
@@ -30,6 +30,7 @@ public:
     static CTraceImportDlg* show (Listener* listener, std::function<juce::String (int)> makeTraceId);
 
     void closeButtonPressed() override;
+    bool escapeKeyPressed() override;
 
     /** The content, for tests and the look-up of controls by component id. */
     class Content;

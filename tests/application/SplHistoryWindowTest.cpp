@@ -101,6 +101,19 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
         return drawn > 20;
     }, 20000)) << drawn;
 
+    // "Add Note" left with one Escape from the note being typed: the dialog goes, the note is
+    // never stored.
+    ASSERT_TRUE (clickInWindow (history, inContent (w - 165, h - 31)));
+    const auto dropped = waitForWindowTitled ("Add Note", 10000);
+    ASSERT_TRUE (dropped.isNotEmpty()) << "no note dialog";
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", dropped }));
+    ASSERT_TRUE (clickInWindow (dropped, { 190, 107 }));
+    ASSERT_TRUE (typeText ("never kept"));
+    screenshotOfWindow (dropped, artefacts, "splHistoryNoteBeforeEscape");
+    ASSERT_TRUE (XDriver::xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Add Note").isEmpty(); }, 5000)) << "Escape left the note dialog open";
+    ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", history }));
+
     // "Add Note": the note dialog takes the text, Return stores it.
     ASSERT_TRUE (clickInWindow (history, inContent (w - 165, h - 31)));
     const auto note = waitForWindowTitled ("Add Note", 10000);
@@ -126,6 +139,7 @@ TEST (Application, TheHistoryFollowsALoggedChannelAndItsNoteReachesTheFinalLog)
     }, 20000)) << "logging did not stop";
     const auto text = finals[0].loadFileAsString();
     EXPECT_TRUE (text.contains ("\tdoor opened\r\n")) << text.substring (0, 2000);
+    EXPECT_FALSE (text.contains ("never kept")) << "the note left with Escape was stored";
     ASSERT_TRUE (keysToWindow (configurator, "Escape"));
     ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Configurator").isEmpty(); }, 10000));
 

@@ -30,6 +30,11 @@ const juce::Rectangle<int> userBounds { 60, 20, 1400, 950 };
 const juce::Point<int> transferButton { 1295, 840 }, generatorOn { 1348, 781 }, generatorLevel { 1257, 804 },
     tabStartArrow { 1245, 336 }, rowArrow { 1345, 376 };
 const juce::Rectangle<int> magnitudePlot { 218, 574, 948, 280 };
+// The live impulse plot above them, with its time-zero column; the faces of the view block's
+// "Spectrum" (never on) and "Live IR".
+const juce::Rectangle<int> liveImpulsePlot { 216, 115, 952, 128 };
+constexpr int liveImpulseCentre = 692;
+const juce::Rectangle<int> spectrumFace { 1218, 833, 40, 10 }, liveIrFace { 1334, 833, 40, 10 };
 const juce::Rectangle<int> tabBar { 0, 43, 400, 22 };
 
 // The I-O Config page: one pixel of border, the 22-pixel title bar, the 30-pixel tab bar and an
@@ -188,6 +193,63 @@ std::pair<double, double> readCoherence (const juce::Image& screen, int zeroRow)
         below += lower ? 1 : 0;
     }
     return { atTop / (double) area.getWidth(), below / (double) area.getWidth() };
+}
+
+/** A pixel of the curve of that colour as the live impulse plot draws it: blended into the
+    background and the grid, its hue stays the curve's. */
+bool isCurveHue (juce::Colour pixel, juce::Colour curve)
+{
+    const float difference = std::abs (pixel.getHue() - curve.getHue());
+    return std::min (difference, 1.0f - difference) < 0.04f && pixel.getSaturation() > 0.35f && pixel.getBrightness() > 0.12f;
+}
+
+/** The live impulse plot as drawn: how far (share of the plot's height) the curve stands at
+    time zero, and the share of the other columns whose curve lies on one row (the zero row). */
+std::pair<double, double> readLiveImpulse (const juce::Image& screen, juce::Colour colour)
+{
+    const auto area = liveImpulsePlot + userBounds.getPosition();
+    const int centre = userBounds.getX() + liveImpulseCentre;
+    int top = area.getBottom(), bottom = area.getY();
+    std::map<int, int> restRows;
+    int restColumns = 0;
+    for (int x = area.getX() + 4; x < area.getRight() - 4; ++x)
+    {
+        int first = -1, last = -1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (isCurveHue (screen.getPixelAt (x, y), colour))
+            {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        if (first < 0)
+            continue;
+        if (std::abs (x - centre) <= 3)
+        {
+            top = std::min (top, first);
+            bottom = std::max (bottom, last);
+        }
+        else if (std::abs (x - centre) > 8)
+        {
+            ++restColumns;
+            if (last - first <= 2)
+                ++restRows[(first + last) / 2];
+        }
+    }
+    int onOneRow = 0;
+    for (const auto& [row, count] : restRows)
+        onOneRow = std::max (onOneRow, count + (restRows.count (row + 1) ? restRows.at (row + 1) : 0));
+    const int usable = area.getWidth() - 8 - 17;
+    return { std::max (0, bottom - top) / (double) area.getHeight(), restColumns > usable / 2 ? onOneRow / (double) restColumns : 0.0 };
+}
+
+/** Mean brightness (0 .. 255) of a button face given in window pixels. */
+double faceBrightness (const juce::Image& screen, juce::Rectangle<int> face)
+{
+    double sum = 0.0;
+    for (int y = face.getY(); y < face.getBottom(); ++y)
+        for (int x = face.getX(); x < face.getRight(); ++x)
+            sum += 255.0 * screen.getPixelAt (userBounds.getX() + x, userBounds.getY() + y).getBrightness();
+    return sum / (face.getWidth() * face.getHeight());
 }
 
 bool rowRuns (const juce::Image& screen)
@@ -454,6 +516,18 @@ TEST (EndToEnd, TheMainRoadMeasuresTheLoopbackFlatKeepsTheCaptureAndComesBackAsL
         const auto [coherenceAtTop, coherenceLower] = readCoherence (running, scale.zeroRow);
         EXPECT_GT (coherenceAtTop, 0.8) << "the coherence is not at the top of its band";
         EXPECT_LT (coherenceLower, 0.05) << "the coherence falls in places";
+
+        //    The live impulse plot above: the loopback's impulse, one spike at time zero on
+        //    the zero line; "Live IR" is on, as the plot is shown.
+        std::pair<double, double> impulse;
+        waitFor ([&] {
+            impulse = readLiveImpulse (running = shot ("road-10-liveImpulse"), liveColour);
+            return impulse.first > 0.3 && impulse.second > 0.9;
+        }, 10000);
+        EXPECT_GT (impulse.first, 0.3) << "no spike at time zero in the live impulse plot";
+        EXPECT_GT (impulse.second, 0.9) << "the live impulse away from time zero is not on its zero line";
+        EXPECT_GT (faceBrightness (running, liveIrFace), faceBrightness (running, spectrumFace) + 20.0)
+            << "\"Live IR\" shows off while its plot is shown";
 
         // 8. Space captures; the name typed, Return: the trace file in the session folder.
         const auto prompt = pressUntilWindow (window, "space", "Capture Trace");

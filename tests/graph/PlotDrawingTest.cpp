@@ -470,6 +470,41 @@ TEST_F (PlotDrawing, ResizedWindowKeepsTracesOnTheirRowsAndLabelsApart)
     }
 }
 
+// The coherence scale's labels stay inside their plot: its top "100", on the plot's top edge,
+// is moved down whole instead of half under the readout strip (a plot alone, at the top) or the
+// plot above it.
+TEST_F (PlotDrawing, TheCoherenceScalesTopLabelStandsWholeInsideItsPlot)
+{
+    for (const bool withPhaseAbove : { false, true })
+    {
+        SCOPED_TRACE (withPhaseAbove ? "under a phase plot" : "alone");
+        auto& view = open (withPhaseAbove ? "Coherence under phase" : "Coherence alone");
+        CGraphPlot magnitude ("Magnitude1"), phase ("Phase1");
+        magnitude.setPlotKind (CGraphPlot::magnitudeKind);
+        phase.setPlotKind (CGraphPlot::phaseKind);
+        addStrips (magnitude, true);
+        addStrips (phase, true);
+        view.addPlot (magnitude, {});
+        if (withPhaseAbove)
+            view.addPlot (phase, {});
+        ASSERT_TRUE (view.renderFrame());
+        vantor::test::saveArtefact (view.capture(), "graph", withPhaseAbove ? "coherence-under-phase" : "coherence-alone");
+        const float bottom = magnitude.getY(), top = magnitude.getY() + magnitude.getHeight();
+        ASSERT_GT (top, bottom);
+        const auto boxes = magnitude.getDrawnLabelBoxes();
+        ASSERT_FALSE (boxes.empty());
+        float highest = -1.0e9f;
+        for (const auto& box : boxes)
+        {
+            EXPECT_GE (box.getY(), bottom - 0.5f) << box.toString();
+            EXPECT_LE (box.getBottom(), top + 0.5f) << box.toString() << " crosses the top at " << top;
+            highest = std::max (highest, box.getBottom());
+        }
+        EXPECT_NEAR (highest, top, 1.0f) << "the top label is kept";
+        window.reset();
+    }
+}
+
 TEST_F (PlotDrawing, TheImpulseFrequencyResponseLineFollowsTheDisplayScale)
 {
     // A click: its frequency response is flat at 0 dB.

@@ -397,7 +397,10 @@ juce::Component* CConfigDevice::editorCell (int row, int columnId, juce::Compone
         editor->setEnabled (editable);
     }
     if (! editor->hasKeyboardFocus (true))
+    {
         editor->setText (isName ? friendlyNames[row] : formatOffset (offsets[row]), juce::dontSendNotification);
+        DeviceTableCells::showWhole (*editor);
+    }
     DeviceTableCells::setTextColour (*editor, used && editable ? DeviceTableCells::textColour : DeviceTableCells::unusedColour);
     return existing;
 }

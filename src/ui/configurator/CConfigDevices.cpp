@@ -348,7 +348,10 @@ juce::Component* CConfigDevices::refreshComponentForCell (int row, int columnId,
     }
     editor->getProperties().set (rowProperty, row);
     if (! editor->hasKeyboardFocus (true))
+    {
         editor->setText (friendlyNames[row], juce::dontSendNotification);
+        DeviceTableCells::showWhole (*editor);
+    }
     DeviceTableCells::setTextColour (*editor, greyed ? DeviceTableCells::unusedColour : DeviceTableCells::textColour);
     return existing;
 }

@@ -21,10 +21,46 @@ void paintText (juce::Graphics& g, const juce::String& text, const juce::Font& f
     g.drawVerticalLine (width - 1, 0.0f, (float) height);
 }
 
+namespace
+{
+const juce::Identifier fullFontHeight { "fullFontHeight" };
+
+/** A cell's editor, which the table sizes only after it has its text. */
+class WholeTextEditor : public juce::TextEditor
+{
+public:
+    using juce::TextEditor::TextEditor;
+
+    void resized() override
+    {
+        juce::TextEditor::resized();
+        showWhole (*this);
+    }
+};
+}
+
+void showWhole (juce::TextEditor& editor)
+{
+    if (editor.hasKeyboardFocus (true))
+        return;
+    auto& properties = editor.getProperties();
+    if (! properties.contains (fullFontHeight))
+        properties.set (fullFontHeight, editor.getFont().getHeight());
+    auto font = editor.getFont().withHeight ((float) properties[fullFontHeight]);
+    const auto room = (float) (editor.getWidth() - editor.getLeftIndent() - editor.getBorder().getLeftAndRight() - 2);
+    const auto wanted = font.getStringWidthFloat (editor.getText());
+    // A text too long even for the smallest font keeps the full one: its start reads best.
+    if (room > 0.0f && wanted > room && font.getHeight() * room / wanted >= minimumFontHeight)
+        font.setHeight (font.getHeight() * room / wanted);
+    editor.setFont (font);
+    editor.applyFontToAllText (font, true);
+    editor.setCaretPosition (0);
+}
+
 std::unique_ptr<juce::TextEditor> makeEditor (const juce::String& name, int maxLength, const juce::String& allowed,
                                               juce::TextEditor::Listener& listener)
 {
-    auto editor = std::make_unique<juce::TextEditor> (name);
+    auto editor = std::make_unique<WholeTextEditor> (name);
     editor->setMultiLine (false, false);
     editor->setColour (juce::TextEditor::textColourId, textColour);
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentWhite);
@@ -133,6 +169,7 @@ void restoreText (juce::TextEditor& editor, const juce::String& keptText, juce::
     editor.setText (keptText, juce::dontSendNotification);
     editor.setCaretPosition (0);
     table.grabKeyboardFocus();
+    showWhole (editor);
 }
 
 int countToFill (const juce::TableListBox& table, int numItems)

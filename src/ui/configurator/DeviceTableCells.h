@@ -24,9 +24,16 @@ void paintText (juce::Graphics& g, const juce::String& text, const juce::Font& f
                 juce::Justification justification, int width, int height);
 
 /** A single-line editor with the tables' look (black text, transparent background, white
-    outline), taking focus, limited to maxLength characters of allowed (all when empty). */
+    outline), taking focus, limited to maxLength characters of allowed (all when empty). Not
+    focused, it shows its text whole from the start (showWhole) whenever its size changes. */
 std::unique_ptr<juce::TextEditor> makeEditor (const juce::String& name, int maxLength, const juce::String& allowed,
                                               juce::TextEditor::Listener& listener);
+
+/** Unless the editor has the focus: its text in the editor's own font, or one small enough
+    for the text to fit when that is not below minimumFontHeight, scrolled to its start. For
+    the cells' editors after each new text. */
+void showWhole (juce::TextEditor& editor);
+inline constexpr float minimumFontHeight = 10.0f;
 
 /** The colour of the editor's whole text, also of text it shows already. */
 void setTextColour (juce::TextEditor& editor, juce::Colour colour);

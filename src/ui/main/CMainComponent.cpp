@@ -408,16 +408,23 @@ void CMainComponent::setLiveIRVisible (bool show)
 {
     // The live IR plot is the live view's: from the impulse view it would switch the data
     // manager's live impulse responses off and change the tab's wish.
-    if (mode != liveMode)
-        return;
-    if (auto* controller = getGraphViewController())
-    {
-        controller->setLiveIRVisible (show, tabViewCache->getLiveIRType());
-        tabViewCache->setLiveIRVisible (show);
-        CChangeMsg message (CChangeMsg::kindConfiguration);
-        message.setValue ("NumPlots", {});
-        ChangeMessageHub::getInstance()->sendChangeMessage (message);
-    }
+    if (mode == liveMode)
+        if (auto* controller = getGraphViewController())
+        {
+            controller->setLiveIRVisible (show, tabViewCache->getLiveIRType());
+            tabViewCache->setLiveIRVisible (show);
+            CChangeMsg message (CChangeMsg::kindConfiguration);
+            message.setValue ("NumPlots", {});
+            ChangeMessageHub::getInstance()->sendChangeMessage (message);
+        }
+    // Also when nothing changed: "Live IR" may have been switched to a state the view refused.
+    showLiveImpulseState();
+}
+
+void CMainComponent::showLiveImpulseState()
+{
+    if (viewModel != nullptr)
+        viewModel->setProperty (IViewModel::liveImpulseShown, isLiveImpulsePlotShown());
 }
 
 void CMainComponent::closeWindow()

@@ -285,6 +285,9 @@ private:
     void showLayout (bool transfer);
     /** Shows the live impulse response beside a magnitude or phase plot, or hides it. */
     void toggleLiveIR();
+    bool isLiveImpulsePlotShown();
+    /** Tells the view model whether the live impulse plot is shown ("Live IR" shows it). */
+    void showLiveImpulseState();
     /** needs: a mask of what the command needs (see the command table). */
     bool isCommandEnabled (int needs);
     bool isCommandTicked (juce::CommandID id);

@@ -522,10 +522,18 @@ void CMainComponent::toggleLiveIR()
     auto& graphs = liveView->getGraphMgr();
     if (! graphs.liveViewShowsPlotKind (CGraphPlot::magnitudeKind) && ! graphs.liveViewShowsPlotKind (CGraphPlot::phaseKind))
         return;
-    bool irShown = false;
+    setLiveIRVisible (! isLiveImpulsePlotShown());
+}
+
+bool CMainComponent::isLiveImpulsePlotShown()
+{
+    if (liveView == nullptr)
+        return false;
+    auto& graphs = liveView->getGraphMgr();
+    bool shown = false;
     for (int kind : { CGraphPlot::liveImpulseLinearKind, CGraphPlot::liveImpulseLogKind, CGraphPlot::liveImpulseEtcKind })
-        irShown = irShown || graphs.liveViewShowsPlotKind (kind);
-    setLiveIRVisible (! irShown);
+        shown = shown || graphs.liveViewShowsPlotKind (kind);
+    return shown;
 }
 
 void CMainComponent::runCommand (juce::CommandID command)

@@ -321,6 +321,8 @@ void CMainComponent::changeMessageReceived (const CChangeMsg& message)
         && (message.hasKey ("ZOrder") || message.hasKey ("Visibility") || message.hasKey ("PreferredPlot")
             || message.hasKey ("dBOffset") || message.hasKey ("Weighting")))
         tabViewCache->captureTracesIfShowing();
+    if (message.getKind() == CChangeMsg::kindConfiguration && message.hasKey ("NumPlots"))
+        showLiveImpulseState();
     if (tabShown && message.getKind() == CChangeMsg::kindConfiguration && message.hasKey ("NumPlots"))
     {
         tabViewCache->captureLayout();

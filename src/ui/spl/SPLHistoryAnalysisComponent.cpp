@@ -11,6 +11,8 @@ namespace
 const char* const captionTexts[] { "Max:", "L10:", "L50:", "L90:" };
 const char* const valueNames[] { "Max", "L10", "L50", "L90" };
 constexpr int buttonWidth = 90, buttonHeight = 19, valueWidth = 45, valueHeight = 18;
+// A value and the gap after it; the buttons' span from the right edge.
+constexpr int valueStep = valueWidth + 10, buttonsWidth = 290, gapBeforeButtons = 10;
 
 /** One decimal for a level above 0 dB; nothing otherwise (no level, or a cell that held none). */
 juce::String levelText (float dB)
@@ -141,10 +143,13 @@ int AnalysisComponent::captionWidth (const juce::Label& caption) const
 
 int AnalysisComponent::getMinimumWidth() const
 {
-    int captionsWidth = 0;
+    // The four values and the compression field, each after its caption, then a gap before
+    // the three buttons laid out from the right.
+    int captionsWidth = captionWidth (compressionCaption);
     for (auto& caption : captions)
         captionsWidth += captionWidth (*caption);
-    return border.getLeftAndRight() + captionsWidth + 540;
+    const int valuesWidth = (int) values.size() * valueStep + compression.getWidth();
+    return border.getLeftAndRight() + captionsWidth + valuesWidth + gapBeforeButtons + buttonsWidth;
 }
 
 void AnalysisComponent::resized()
@@ -152,18 +157,18 @@ void AnalysisComponent::resized()
     const int width = getWidth();
     const auto centreY = [this] (int height) { return (getHeight() - height) / 2; };
 
-    resetLeq.setTopLeftPosition (width - border.getRight() - 90, centreY (buttonHeight));
-    addNote.setTopLeftPosition (width - border.getRight() - 190, centreY (buttonHeight));
-    splConfig.setTopLeftPosition (width - border.getRight() - 290, centreY (buttonHeight));
+    resetLeq.setTopLeftPosition (width - border.getRight() - buttonWidth, centreY (buttonHeight));
+    addNote.setTopLeftPosition (width - border.getRight() - buttonsWidth + buttonWidth + 10, centreY (buttonHeight));
+    splConfig.setTopLeftPosition (width - border.getRight() - buttonsWidth, centreY (buttonHeight));
 
     int x = border.getLeft() + captionWidth (*captions[0]);
     for (size_t i = 0; i < values.size(); ++i)
     {
         if (i > 0)
-            x += 55 + captionWidth (*captions[i]);
+            x += valueStep + captionWidth (*captions[i]);
         values[i]->setTopLeftPosition (x, centreY (valueHeight));
     }
-    compression.setTopLeftPosition (x + 55 + captionWidth (compressionCaption), centreY (valueHeight) - 3);
+    compression.setTopLeftPosition (x + valueStep + captionWidth (compressionCaption), centreY (valueHeight) - 3);
 }
 
 void AnalysisComponent::lookAndFeelChanged()

@@ -58,7 +58,8 @@ public:
     bool areValuesVisible() const { return values[0]->isVisible(); }
     /** True between new values and their showing on the message thread. */
     bool isShowingPending() const { return isUpdatePending(); }
-    /** The smallest width that shows every control: borders, captions and 540 pixels. */
+    /** The smallest width that shows every control whole: borders, every caption (the
+        compression field's too), values, field and buttons. */
     int getMinimumWidth() const;
 
     void resized() override;

@@ -50,6 +50,8 @@ AnnotationDialogWindow::AnnotationDialogWindow (Listener* l)
     editor.setInputRestrictions (160);
     editor.setReturnKeyStartsNewLine (false);
     editor.onReturnKey = [this] { ok.triggerClick(); };
+    // The note keeps the focus, and with it Escape: it cancels from there as from the window.
+    editor.onEscapeKey = [this] { exitModalState (0); };
     ok.addListener (this);
     cancel.addListener (this);
     setContentOwned (new Content (*this), true);
@@ -89,5 +91,12 @@ void AnnotationDialogWindow::buttonClicked (juce::Button* button)
 void AnnotationDialogWindow::closeButtonPressed()
 {
     exitModalState (0);
+}
+
+// The framework's own Escape only hides the window.
+bool AnnotationDialogWindow::escapeKeyPressed()
+{
+    exitModalState (0);
+    return true;
 }
 }

@@ -6,7 +6,7 @@ namespace SPLHistory
 {
 /** The "Add Note" dialog: a note of at most 160 characters, stamped with the time the dialog
     opened. It runs modally and deletes itself when dismissed; "OK" (or Return) offers the note
-    to its listener first. */
+    to its listener first; Escape, from the note or the window, drops it. */
 class AnnotationDialogWindow : public juce::DialogWindow,
                                private juce::Button::Listener,
                                private juce::Timer
@@ -30,6 +30,7 @@ public:
     juce::Time getNoteTime() const { return created; }
 
     void closeButtonPressed() override;
+    bool escapeKeyPressed() override;
 
 private:
     class Content;

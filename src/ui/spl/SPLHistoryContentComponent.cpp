@@ -11,6 +11,7 @@ namespace
 {
 const juce::String contentTag { "splHistoryContent" };
 constexpr int minimumGraphHeight = 216;
+constexpr int rowMargin = 10;   // the rows' inset from the content's sides
 constexpr float downDirection = 0.25f, upDirection = 0.75f;
 
 bool isEmpty (TimeRange range) { return range.end <= range.start; }
@@ -132,26 +133,27 @@ void ContentComponent::restoreFromXml (const juce::XmlElement* element)
 //==============================================================================
 int ContentComponent::getMinimumWidth() const
 {
-    return analysis.getMinimumWidth();
+    // The rows lie 10 pixels in from either side.
+    return analysis.getMinimumWidth() + 2 * rowMargin;
 }
 
 void ContentComponent::resized()
 {
     const juce::ScopedValueSetter<bool> layout (layingOut, true);
-    const int w = getWidth(), h = getHeight(), b = w - 20;
-    sourceSelection.setBounds (10, 10, b, 44);
-    readout.setBounds (10, 52, b, 36);
+    const int w = getWidth(), h = getHeight(), b = w - 2 * rowMargin;
+    sourceSelection.setBounds (rowMargin, 10, b, 44);
+    readout.setBounds (rowMargin, 52, b, 36);
     // The primary graph is c + 1 high (it overlaps the readout's bottom line by one pixel).
     if (secondary != nullptr && primary.getHeight() != laidOutPrimaryHeight && primary.getHeight() >= minimumGraphHeight)
         wantedPrimaryHeight = primary.getHeight();
     const int c = std::max (0, secondary != nullptr ? std::min (wantedPrimaryHeight - 1, h - 362) : h - 146);
-    primary.setBounds (10, 86, b, c + 1);
+    primary.setBounds (rowMargin, 86, b, c + 1);
     laidOutPrimaryHeight = primary.getHeight();
-    splitter.setBounds (10, c + 86, b, 12);
+    splitter.setBounds (rowMargin, c + 86, b, 12);
     splitterArrow.setTopLeftPosition ((b - splitterArrow.getWidth()) / 2, 0);
     if (secondary != nullptr)
-        secondary->setBounds (10, c + 96, b, h - c - 144);
-    analysis.setBounds (10, h - 50, b, 40);
+        secondary->setBounds (rowMargin, c + 96, b, h - c - 144);
+    analysis.setBounds (rowMargin, h - 50, b, 40);
 }
 
 void ContentComponent::setSecondaryVisible (bool show, bool resizeWindow)

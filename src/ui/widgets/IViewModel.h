@@ -3,8 +3,9 @@
 #include "app/IDataModel.h"
 
 /** The view switches of one main window and the trace files it shows as static traces.
-    Properties 0 to 3 (bools): 0 and 1 the one- and two-plot buttons, 2 "Live IR", 3
-    "Impulse". Not stored. */
+    Properties 0 to 4 (bools): 0 and 1 enable the one- and two-plot buttons, 2 "Live IR", 3
+    "Impulse"; 4 tells whether the live view shows its live impulse plot, which "Live IR"
+    shows as its state. Not stored. */
 class IViewModel : public IDataModel
 {
 public:
@@ -17,7 +18,7 @@ public:
         virtual void traceAdded (const juce::String& path) = 0;
     };
 
-    enum PropertyId { plotButtons = 0, plotButtonsSecond = 1, liveImpulseButton = 2, impulseButton = 3 };
+    enum PropertyId { plotButtons = 0, plotButtonsSecond = 1, liveImpulseButton = 2, impulseButton = 3, liveImpulseShown = 4 };
     /** A property given a value of the wrong type. */
     static constexpr int wrongType = 1;
 

@@ -4,7 +4,7 @@ namespace
 {
 bool isSwitch (const juce::var& id)
 {
-    return IDataModel::isPropertyId (id) && juce::isPositiveAndBelow ((int) id, 4);
+    return IDataModel::isPropertyId (id) && juce::isPositiveAndBelow ((int) id, 5);
 }
 }
 

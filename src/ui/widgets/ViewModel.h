@@ -4,8 +4,8 @@
 
 #include <array>
 
-/** One per main window, owned by its main component: all switches on, standard layout, no
-    static traces until changed. Writing a switch always notifies, also with the same value.
+/** One per main window, owned by its main component: the buttons enabled, no live impulse plot
+    shown, standard layout, no static traces until changed. Writing a switch always notifies, also with the same value.
     Message thread only. */
 class ViewModel : public IViewModel
 {
@@ -31,7 +31,7 @@ public:
     void removeStaticTraceListener (StaticTraceListener* listener) override;
 
 private:
-    std::array<bool, 4> switches { true, true, true, true };
+    std::array<bool, 5> switches { true, true, true, true, false };
     bool standardLayout = true;
     juce::StringArray staticTraces;
     juce::Array<StaticTraceListener*> staticTraceListeners;

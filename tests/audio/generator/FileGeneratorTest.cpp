@@ -35,6 +35,28 @@ void writeAudioFile (const juce::File& file, const Channels& channels, double ra
     ASSERT_TRUE (writer->writeFromFloatArrays (pointers.data(), (int) channels.size(), (int) channels[0].size()));
 }
 
+/** Puts a chunk holding the text right after a WAV file's "WAVE" header, as recorders put
+    their iXML and aXML chunks, and mends the RIFF size. */
+void insertWavChunk (const juce::File& file, const char* id, const juce::String& text)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto size = text.getNumBytesAsUTF8();
+
+    juce::MemoryOutputStream out;
+    out.write (begin, 4);
+    out.writeInt ((int) (bytes.getSize() - 8 + 8 + size + (size & 1)));
+    out.write (begin + 8, 4);
+    out.write (id, 4);
+    out.writeInt ((int) size);
+    out.write (text.toRawUTF8(), size);
+    if ((size & 1) != 0)
+        out.writeByte (0);
+    out.write (begin + 12, bytes.getSize() - 12);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
 /** n samples k / 1024 (k = 1, 2, ... wrapping at 512): exact in 16 bits. */
 std::vector<float> ramp (int n, float scale = 1.0f)
 {
@@ -371,7 +393,19 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     juce::FileInputStream entityStream (entity);
     EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (entityStream)) << "never handed to the framework's reader";
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml, entity })
+    // iXML texts the framework's XML parser never comes back from: a processing instruction
+    // inside an element with text after it (found by the fuzzer) loops for ever; an entity of
+    // the document's type that names itself recurses until the stack overflows.
+    const auto instruction = testDataFile (VANTOR_TEST_DATA_DIR, "instruction-in-element.wav");
+    const auto selfNamed = testDataFile (VANTOR_TEST_DATA_DIR, "self-named-entity.wav");
+    for (const auto& file : { instruction, selfNamed })
+    {
+        ASSERT_TRUE (file.existsAsFile());
+        juce::FileInputStream in (file);
+        EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (in)) << file.getFileName() << " never handed to the framework's reader";
+    }
+
+    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml, entity, instruction, selfNamed })
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;
@@ -393,6 +427,34 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
         writeAudioFile (honest, { ramp (100) }, 48000.0, 16);
         juce::FileInputStream in (honest);
         EXPECT_TRUE (AudioFileInfo::hasChunksWithinStream (in)) << name;
+    }
+
+    // So does a WAV with the iXML or aXML text a recorder writes: a declaration, instructions
+    // and comments before the document, entities and CDATA in it. It plays.
+    const struct
+    {
+        const char* id;
+        const char* text;
+    } metadata[] = {
+        { "iXML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?recorder take=\"3\"?>\n<!-- field recorder -->\n"
+                  "<BWFXML><IXML_VERSION>1.61</IXML_VERSION><PROJECT>Hall &amp; Foyer</PROJECT>"
+                  "<NOTE><![CDATA[<mic> 2 + 3]]></NOTE><!-- channels --><TRACK_LIST><TRACK_COUNT>1</TRACK_COUNT>"
+                  "</TRACK_LIST></BWFXML>" },
+        { "axml", "<?xml version=\"1.0\"?><ebucore:ebuCoreMain><ebucore:coreMetadata><ebucore:identifier>"
+                  "<dc:identifier>ISRC:GBAAA0000001</dc:identifier></ebucore:identifier></ebucore:coreMetadata>"
+                  "</ebucore:ebuCoreMain>" },
+    };
+    for (const auto& m : metadata)
+    {
+        SCOPED_TRACE (m.id);
+        const auto recorded = fileNamed (juce::String ("recorded-") + m.id + ".wav");
+        writeAudioFile (recorded, { ramp (100) }, 48000.0, 16);
+        insertWavChunk (recorded, m.id, m.text);
+        juce::FileInputStream in (recorded);
+        EXPECT_TRUE (AudioFileInfo::hasChunksWithinStream (in));
+        CSignalGeneratorFile generator;
+        ASSERT_TRUE (generator.load (recorded.getFullPathName(), 48000));
+        EXPECT_EQ (renderSignal (generator, 100, 48000), ramp (100));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ImpulseCaptureSupport.h"
 
 #include "app/ConfigKeys.h"
+#include "app/CLookAndFeel.h"
 #include "app/ConfigStore.h"
 #include "engine/CDelayFinderDlg.h"
 
@@ -102,7 +103,8 @@ TEST_F (DelayFinderDialog, LayoutAndTexts)
     auto dialog = open (65536, 5.0f);
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Delay Finder");
-    EXPECT_EQ (dialog->getContent().getWidth(), 300);
+    const int width = dialog->getContent().getWidth(), left = (width - 250) / 2;
+    EXPECT_GE (width, 300);
     EXPECT_EQ (dialog->getContent().getHeight(), 205);
     EXPECT_EQ (dialog->getLabelText ("fftsize"), "FFT Size: 64k / 1365 ms (4 frames)");
     EXPECT_EQ (dialog->getLabelText ("measuredCaption"), "Measured Delay: ");
@@ -111,12 +113,71 @@ TEST_F (DelayFinderDialog, LayoutAndTexts)
     EXPECT_EQ (dialog->getLabelText ("current"), "5.00 ms");
     EXPECT_EQ (dialog->getLabelText ("currentDistance"), "(5.64 ft)");   // at 68 degrees F
     EXPECT_EQ (dialog->getLabelText ("measured"), "");
-    EXPECT_EQ (dialog->getButton ("Insert").getBounds(), juce::Rectangle<int> (25, 176, 80, 19));
-    EXPECT_EQ (dialog->getButton ("Find Delay").getBounds(), juce::Rectangle<int> (110, 176, 80, 19));
-    EXPECT_EQ (dialog->getButton ("Cancel").getBounds(), juce::Rectangle<int> (195, 176, 80, 19));
+    EXPECT_EQ (dialog->getButton ("Insert").getBounds(), juce::Rectangle<int> (left, 176, 80, 19));
+    EXPECT_EQ (dialog->getButton ("Find Delay").getBounds(), juce::Rectangle<int> (left + 85, 176, 80, 19));
+    EXPECT_EQ (dialog->getButton ("Cancel").getBounds(), juce::Rectangle<int> (left + 170, 176, 80, 19));
     EXPECT_FALSE (dialog->getButton ("Insert").isEnabled());
     EXPECT_TRUE (dialog->isCurrentlyModal());
     saveSnapshot (*dialog, "DelayFinderDialog");
+}
+
+namespace
+{
+/** WCAG's contrast ratio of two colours (1 .. 21). */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v) { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+}
+
+// In the program's look, every text of the dialog is in the one 14-point size, whole in its
+// label (the value and distance columns room for the widest delay and distance), no label on
+// another, and each reads against the dialog's background at a contrast of at least 4.5.
+TEST_F (DelayFinderDialog, EveryTextStandsWholeInOneReadableSize)
+{
+    CLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    for (const int fftSize : { 16384, 524288 })
+    {
+        SCOPED_TRACE (fftSize);
+        auto dialog = open (fftSize, -1000.0f);
+        ASSERT_NE (dialog, nullptr);
+        auto& content = dialog->getContent();
+        std::vector<juce::Label*> labels;
+        for (auto* child : content.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                labels.push_back (label);
+        ASSERT_EQ (labels.size(), 11u);
+        const auto background = dialog->getBackgroundColour();
+        for (auto* label : labels)
+        {
+            const auto text = label->getText().trimEnd();
+            const auto font = label->getFont();
+            const auto room = label->getWidth() - label->getBorderSize().getLeftAndRight();
+            EXPECT_EQ (font.getHeight(), 14.0f) << text;
+            EXPECT_LE (font.getStringWidthFloat (text), (float) room) << "\"" << text << "\" does not fit";
+            const auto role = label->getName();
+            if (role == "measured" || role == "current" || role == "delta")
+                EXPECT_LE (font.getStringWidthFloat ("-1000.00 ms"), (float) room) << role;
+            if (role.endsWith ("Distance"))
+                EXPECT_LE (font.getStringWidthFloat ("(-1125.33 ft)"), (float) room) << role;
+            EXPECT_TRUE (content.getLocalBounds().contains (label->getBounds())) << text;
+            EXPECT_GE (contrastRatio (label->findColour (juce::Label::textColourId), background), 4.5) << text;
+            for (auto* other : labels)
+                if (other != label)
+                    EXPECT_FALSE (label->getBounds().intersects (other->getBounds())) << text << " / " << other->getText();
+        }
+        saveSnapshot (*dialog, "DelayFinderDialogWhole" + juce::String (fftSize));
+        dialog->exitModalState (0);
+        runMessageLoopFor (50);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (DelayFinderDialog, AFoundDelayIsShownWithItsDistanceAndInsertedOnRequest)

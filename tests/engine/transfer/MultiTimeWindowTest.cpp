@@ -1,5 +1,6 @@
 #include "ModuleTestSupport.h"
 
+#include "dsp/NumericHelpers.h"
 #include "engine/CMathModuleResponse.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,91 @@ TEST (MultiTimeWindow, PeriodByPeriodFramesKeepTheResponse)
         }
     }
     module.setRunning (false);
+}
+
+// The merged axis has no inverse transform: the live impulse of a multi-time-window frame is
+// that of the newest samples at the full rate, at the live impulse length (bounded by the
+// largest power of two within the 49152-sample frame). The measurement lags its reference by
+// 96 samples at half its level: with the delay set to match, the impulse is 0.5 at time zero,
+// without it the peak stands 96 samples later; either way nothing else comes near it.
+TEST (MultiTimeWindow, LiveImpulseFromTheNewestSamplesAtTheFullRate)
+{
+    struct Case
+    {
+        float delayMs;
+        int lengthSetting, length, peakIndex;
+        double peakValue, tolerance;
+    };
+    const Case cases[] = {
+        { 2.0f, 8192, 8192, 0, 0.5, 1e-3 },
+        { 2.0f, 4096, 4096, 0, 0.5, 1e-3 },
+        { 0.0f, 8192, 8192, 96, 0.5, 0.03 },
+        { 2.0f, 65536, 32768, 0, 0.5, 1e-3 },
+    };
+    constexpr float rate = 48000.0f;
+    constexpr int lag = 96, start = 48000 + 48 * 1024 + 1024 + 65536;
+    const auto noise = whiteNoise (start + lag, 0.5, 11);
+    std::vector<float> reference (noise.begin() + lag, noise.end()), measurement;
+    for (size_t i = 0; i + lag < noise.size(); ++i)
+        measurement.push_back (0.5f * noise[i]);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.delayMs) + " ms, setting " + juce::String (c.lengthSetting));
+        auto clock = std::make_shared<SteppedClock>();
+        CMathModuleResponse module ("TF", "Device", 0, "Device", 1, 1024);
+        useDefaultWindows (module, clock);
+        module.setDelay (c.delayMs);
+        module.setLiveIRFFTSize (c.lengthSetting);
+        module.setLiveIREnabled (true);
+        module.setRunning (true);
+        const auto push = [&] (int from, int to)
+        {
+            for (int at = from; at < to; at += 512)
+                module.pushSamples (reference.data() + at, measurement.data() + at, std::min (512, to - at), rate, 24);
+        };
+        push (0, 512);
+        module.getDataSet();
+        ASSERT_TRUE (clock->step (42));
+        push (512, start);
+        module.getDataSet();
+        ASSERT_TRUE (clock->step (42));
+        const auto set = module.getDataSet();
+        module.setRunning (false);
+        ASSERT_NE (set, nullptr);
+        ASSERT_EQ (set->getImpulseLength(), c.length);
+        std::vector<double> impulse ((size_t) c.length);
+        ASSERT_TRUE (set->copyImpulse (impulse.data(), c.length));
+        for (const double v : impulse)
+            ASSERT_TRUE (std::isfinite (v));
+        const int peak = findPeakIndex (impulse.data(), c.length, true);
+        EXPECT_EQ (peak, c.peakIndex);
+        EXPECT_NEAR (impulse[(size_t) c.peakIndex], c.peakValue, c.tolerance);
+        double elsewhere = 0.0;
+        for (int i = 0; i < c.length; ++i)
+            if (std::abs (i - c.peakIndex) > 2)
+                elsewhere = std::max (elsewhere, std::abs (impulse[(size_t) i]));
+        EXPECT_LT (elsewhere, 0.1 * c.peakValue);
+    }
+
+    // Switched off, the sets carry none.
+    auto clock = std::make_shared<SteppedClock>();
+    CMathModuleResponse module ("TF", "Device", 0, "Device", 1, 1024);
+    useDefaultWindows (module, clock);
+    module.setRunning (true);
+    for (int at = 0; at < start; at += 512)
+    {
+        module.pushSamples (reference.data() + at, measurement.data() + at, std::min (512, start - at), rate, 24);
+        if (at == 0)
+        {
+            module.getDataSet();
+            ASSERT_TRUE (clock->step (42));
+        }
+    }
+    module.getDataSet();
+    ASSERT_TRUE (clock->step (42));
+    const auto set = module.getDataSet();
+    module.setRunning (false);
+    ASSERT_NE (set, nullptr);
+    EXPECT_EQ (set->getImpulseLength(), 0);
 }

@@ -6,6 +6,7 @@
 #include "DataManagerFixture.h"
 #include "TestSupport.h"
 
+#include "app/CLookAndFeel.h"
 #include "audio/SignalGeneratorEngine.h"
 #include "spl/SPLEngine.h"
 #include "ui/spl/BroadbandMeterWindow.h"
@@ -78,6 +79,71 @@ TEST_F (MeterWindowTest, ThreeByTwoMetersKeepSquareCells)
     EXPECT_EQ (content.getWidth(), content.getHeight() * 3 / 2);
     EXPECT_EQ (window.getGrid().getNumTiles(), 6);
     EXPECT_EQ (window.getName(), "SPL Meters");
+}
+
+namespace
+{
+/** Paints as the screen would and keeps every glyph drawn, with the font it was drawn in. */
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        glyphs.add (glyphNumber);
+        font = getFont();
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    juce::Array<int> glyphs;
+    juce::Font font;
+};
+}
+
+// The window of one tile, at its smallest, shows its whole default title in the program's
+// look: the glyphs drawn in the title bar are those of "SPL Meters", none cut for an
+// ellipsis, in a font no smaller than the look-and-feel's smallest title.
+TEST_F (MeterWindowTest, TheDefaultTitleStandsWholeInTheSmallestWindow)
+{
+    // Kept to the end of the run: components the controller makes may still refer to it.
+    static CLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    start (false);
+    controller.setMamDisplayed (false);
+    ASSERT_TRUE (controller.setMeterGrid (1, 1));
+    auto& window = open();
+    auto& constrainer = window.getAspectConstrainer();
+    window.setSize (constrainer.getMinimumWidth(), constrainer.getMinimumHeight());
+    ASSERT_EQ (window.getName(), "SPL Meters");
+
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        window.paint (g);
+    }
+    const auto title = window.getName();
+    juce::Array<int> glyphs, wanted;
+    juce::Array<float> offsets;
+    recorder.font.getGlyphPositions (title, glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), title.length());
+    for (int i = 0; i < title.length(); ++i)
+        if (! juce::CharacterFunctions::isWhitespace (title[i]))
+            wanted.add (glyphs[i]);
+    EXPECT_EQ (recorder.glyphs, wanted) << "the title is cut at a width of " << window.getWidth();
+    EXPECT_GE (recorder.font.getHeight(), Window::titleBarHeight * CLookAndFeel::smallestTitleShare - 0.01f);
+    const auto folder = juce::File (VANTOR_ARTEFACT_DIR);
+    folder.createDirectory();
+    const auto shot = folder.getChildFile ("meters-window-smallest.png");
+    shot.deleteFile();
+    juce::FileOutputStream out (shot);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), out);
+
+    controller.setWindowVisible (false);
+    runMessageLoopFor (50);   // what the window leaves behind goes asynchronously
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (MeterWindowTest, TheAverageDisplayIsAnExtraRowOfTheWindow)

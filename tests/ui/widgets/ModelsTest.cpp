@@ -41,7 +41,9 @@ TEST (ViewModel, SwitchesAnswerAsTheirTypesAndIdsSay)
     juce::var value;
     EXPECT_EQ (model.getProperty (2, value), IDataModel::ok);
     EXPECT_TRUE ((bool) value);
-    EXPECT_EQ (model.setProperty (4, true), IDataModel::noSuchProperty);
+    EXPECT_EQ (model.getProperty (IViewModel::liveImpulseShown, value), IDataModel::ok);
+    EXPECT_FALSE ((bool) value);
+    EXPECT_EQ (model.setProperty (5, true), IDataModel::noSuchProperty);
     EXPECT_EQ (model.setProperty ("0", true), IDataModel::noSuchProperty);
     EXPECT_EQ (model.setProperty (0, 1), IViewModel::wrongType);
     EXPECT_EQ (listener.changes, 0);

@@ -72,10 +72,11 @@ void CViewCtrl::modelChanged (IDataModel* model)
 {
     if (model == nullptr || model != viewModel)
         return;
+    // "Live IR" is on exactly while the plot is shown, whoever showed or hid it (a command, the
+    // tab's stored layout, a plot change that took it out).
     const bool liveIR = boolProperty (*viewModel, IViewModel::liveImpulseButton);
     liveIRButton.setEnabled (liveIR);
-    if (! liveIR)
-        liveIRButton.setToggleState (false, juce::dontSendNotification);
+    liveIRButton.setToggleState (liveIR && boolProperty (*viewModel, IViewModel::liveImpulseShown), juce::dontSendNotification);
     if (auto* impulse = button (impulseButtonName))
     {
         const bool enabled = boolProperty (*viewModel, IViewModel::impulseButton);

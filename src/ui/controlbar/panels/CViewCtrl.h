@@ -11,8 +11,8 @@ class IViewModel;
     layout, "Live IR" shows or hides the live impulse response, "BtnPlot1" and "BtnPlot2"
     choose one or two plots and the third button of the second row ("Impulse", for a
     VantorListener) opens the impulse-response view. It acts on nothing itself: every user
-    press goes to its listener. The enabled state of the buttons follows the window's view
-    model. Message thread. */
+    press goes to its listener. The enabled state of the buttons and whether "Live IR" is on
+    follow the window's view model. Message thread. */
 class CViewCtrl : public juce::Component,
                   public juce::Button::Listener,
                   public IModeledObject,

@@ -196,6 +196,50 @@ TEST_F (IOConfigPage, TheDeviceTableShowsStatusAndRefusesAClashingOrEmptyFriendl
     EXPECT_EQ (devices.getNumDevices(), 1);
 }
 
+// Long friendly names stand whole, from their first letter, in the device table and the channel
+// table, in a smaller font where the column is too narrow; a short one keeps the full font, and
+// so does a name too long even for the smallest font, shown from its start.
+TEST_F (IOConfigPage, LongFriendlyNamesShowWholeFromTheirStart)
+{
+    const juce::String longDevice = "Generate zero samples (capture)", longChannel = "Front of house left",
+                       longestChannel = "Discard all samples (playback)";
+    addSource (longDevice, "Desk", { longChannel, longestChannel, "In 3" });
+    addSource ("Wall", "Wall", { "In 1", "In 2" });
+    showPage();
+    auto& devices = page->getInputTable().getTable();
+    auto& channels = page->getChannelPanel().getTable();
+    const float fullHeight = juce::TextEditor().getFont().getHeight();
+    struct Case
+    {
+        juce::TableListBox& table;
+        int column, row;
+        juce::String text;
+        bool whole;
+        float height;   // 0: any readable size
+    };
+    const Case cases[] { { devices, CConfigDevices::friendlyNameColumn, 0, longDevice, true, 0.0f },
+                         { devices, CConfigDevices::friendlyNameColumn, 1, "Wall", true, fullHeight },
+                         { channels, CConfigDevice::friendlyNameColumn, 0, longChannel, true, 0.0f },
+                         { channels, CConfigDevice::friendlyNameColumn, 1, longestChannel, false, fullHeight },
+                         { channels, CConfigDevice::friendlyNameColumn, 2, "In 3", true, fullHeight } };
+    driver().screenshot (artefacts, "friendlyNamesWhole");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto* editor = editorIn (c.table, c.column, c.row);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_EQ (editor->getText(), c.text);
+        const auto font = editor->getFont();
+        const float room = (float) (editor->getWidth() - editor->getLeftIndent() - editor->getBorder().getLeftAndRight());
+        if (c.whole)
+            EXPECT_LE (font.getStringWidthFloat (c.text), room) << "cut at a width of " << editor->getWidth();
+        EXPECT_GE (font.getHeight(), DeviceTableCells::minimumFontHeight);
+        if (c.height > 0.0f)
+            EXPECT_EQ (font.getHeight(), c.height);
+        EXPECT_EQ (editor->getTextIndexAt (editor->getLeftIndent() + 1, editor->getHeight() / 2), 0) << "its start is scrolled away";
+    }
+}
+
 /** Records what a device table reports. */
 struct RecordingDevicesListener : CConfigDevices::Listener
 {

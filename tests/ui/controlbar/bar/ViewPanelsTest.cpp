@@ -211,6 +211,28 @@ TEST_F (LiveViewBlock, TheViewModelEnablesTheButtons)
     EXPECT_EQ (recorder.reports, juce::Array<int> ({ 5, 1 }));
 }
 
+// "Live IR" shows whether the plot is shown, however it came to be shown or hidden, and only
+// while the button is enabled; the model's word replaces what a press left.
+TEST_F (LiveViewBlock, LiveIRIsOnExactlyWhileTheViewShowsThePlot)
+{
+    open (&recorder);
+    struct Case
+    {
+        bool enabled, shown, on;
+    };
+    const Case cases[] { { true, true, true }, { true, false, false }, { false, true, false }, { true, true, true } };
+    for (const auto& c : cases)
+    {
+        setSwitch (model, IViewModel::liveImpulseButton, c.enabled);
+        setSwitch (model, IViewModel::liveImpulseShown, c.shown);
+        EXPECT_EQ (button ("Live IR").getToggleState(), c.on) << c.enabled << " " << c.shown;
+    }
+    EXPECT_EQ (press ("Live IR"), juce::Array<int> ({ 6 })) << "a press on the shown plot hides it";
+    setSwitch (model, IViewModel::liveImpulseShown, true);
+    EXPECT_TRUE (button ("Live IR").getToggleState()) << "the view kept the plot";
+    EXPECT_TRUE (recorder.reports == juce::Array<int> ({ 6 })) << "the model's word reports nothing";
+}
+
 TEST_F (LiveViewBlock, APlainListenerLeavesTheThirdButtonUnnamedAndSilent)
 {
     PlainRecorder plain;

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "api/client/IApiConnection.h"
+#include "graph/CGraphPlot.h"
 #include "ui/configurator/CNewMeasDlg.h"
 #include "ui/main/CNewViewDlg.h"
 #include "ui/main/CViewMgr.h"
@@ -342,5 +343,46 @@ TEST_F (MainWindowCommands, BarCommandsToggleTheBarsAndTheirTicksFollow)
         EXPECT_EQ (isTicked (id), ! before);
         run (id);
         EXPECT_EQ (shown(), before);
+    }
+}
+
+// "Live IR" is on exactly while the live impulse plot is shown, whoever shows or hides it: the
+// transfer layout (a fresh tab wants the plot), Ctrl+I twice, the spectrum layout (no magnitude
+// or phase plot, so no live impulse plot either).
+TEST_F (MainWindowCommands, TheLiveIRButtonFollowsTheLiveImpulsePlot)
+{
+    openMainWindow();
+    juce::Button* liveIR = nullptr;
+    for (auto* child : content().getLiveView()->getControlBar().getViewControl().getChildren())
+        if (child->getName() == "Live IR")
+            liveIR = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (liveIR, nullptr);
+    const auto plotShown = [this]
+    {
+        for (int kind : shownKinds())
+            if (kind >= CGraphPlot::liveImpulseLinearKind && kind <= CGraphPlot::liveImpulseEtcKind)
+                return true;
+        return false;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> act;
+        bool shown;
+    };
+    const Step steps[] {
+        { "transfer layout", [this] { run (CMainComponent::transferLayoutCommand); return true; }, true },
+        { "Ctrl+I", [&] { return keyUntil ("ctrl+i", [&] { return ! plotShown(); }); }, false },
+        { "Ctrl+I again", [&] { return keyUntil ("ctrl+i", plotShown); }, true },
+        { "spectrum layout", [this] { run (CMainComponent::spectrumLayoutCommand); return true; }, false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (step.act());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return plotShown() == step.shown; }, 3000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return liveIR->getToggleState() == step.shown; }, 2000))
+            << "\"Live IR\" shows " << (liveIR->getToggleState() ? "on" : "off");
+        screenshot (juce::String ("liveIrButton-") + (step.shown ? "shown-" : "hidden-") + juce::String (&step - steps));
     }
 }

@@ -424,6 +424,49 @@ TEST_F (HistoryWindowTest, AFileThatIsNoLogLeavesTheWindowEmptyWithAWarning)
     XDriver (*findAlertWindow()).screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-not-a-log");
 }
 
+// At the window's smallest width every text of the analysis strip stands whole in its own box:
+// no caption, value, field or button covers another, and each caption's text fits its label.
+TEST_F (HistoryWindowTest, TheAnalysisStripsTextsStandApartAtTheSmallestWidth)
+{
+    if (! canDriveDisplay())
+        GTEST_SKIP() << "needs the test command's display and xdotool";
+    open (nullptr);
+    ASSERT_TRUE (driver->focus());
+    auto& analysis = content().getAnalysis();
+    ASSERT_EQ (window->getWidth(), window->getConstrainer()->getMinimumWidth());
+    // The values show once a log is analysed; at rest only their captions do: all are measured,
+    // the strip's background left out.
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> boxes;
+    for (auto* child : analysis.getChildren())
+    {
+        juce::String text;
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            text = label->getText();
+            if (text.isNotEmpty())
+            {
+                const int needed = juce::roundToInt (label->getFont().getStringWidthFloat (text)) + label->getBorderSize().getLeftAndRight();
+                EXPECT_LE (needed, label->getWidth()) << "\"" << text << "\" is cut";
+            }
+        }
+        else if (auto* button = dynamic_cast<juce::Button*> (child))
+            text = button->getButtonText();
+        else if (dynamic_cast<juce::TextEditor*> (child) != nullptr)
+            text = child->getName();
+        else
+            continue;   // the strip's background
+        boxes.emplace_back (text.isEmpty() ? child->getName() : text, child->getBounds());
+    }
+    ASSERT_EQ (boxes.size(), 13u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_TRUE (analysis.getLocalBounds().contains (boxes[i].second)) << boxes[i].first << " leaves the strip";
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE (boxes[i].second.intersects (boxes[j].second)) << boxes[i].first << " and " << boxes[j].first << " overlap";
+    }
+    driver->screenshot (juce::File (VANTOR_ARTEFACTS_DIR).getChildFile ("spl_ui"), "history-smallest-width");
+}
+
 TEST (HistoryReadout, TheTextNamesLevelMetricAndTimeWithTheLogsDecimalMark)
 {
     const auto time = juce::Time (2026, 11, 17, 14, 5, 3, 0, true).toMilliseconds();
