@@ -10,13 +10,17 @@ CNotifyThread::CNotifyThread (CVantorIOIPC& l)
 CNotifyThread::~CNotifyThread()
 {
     signalThreadShouldExit();
+    notify();   // it sleeps until woken: the link's owner waits for nothing
     waitForThreadToExit (-1);
 }
 
 void CNotifyThread::enqueue (const juce::String& text)
 {
-    const juce::ScopedLock guard (queueLock);
-    queue.add (text);
+    {
+        const juce::ScopedLock guard (queueLock);
+        queue.add (text);
+    }
+    notify();
 }
 
 void CNotifyThread::run()
@@ -33,6 +37,8 @@ void CNotifyThread::run()
             if (text.isNotEmpty())
                 link.parseAndDispatch (text);
 
-        wait (turnMs);
+        // A text queued since the queue was taken has signalled the event already, so the
+        // wait returns at once for it.
+        wait (-1);
     }
 }

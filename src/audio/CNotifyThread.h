@@ -4,18 +4,16 @@
 
 class CVantorIOIPC;
 
-/** The link's worker ("CNotifyThread"): every 300 ms it takes the texts received since the
-    last turn and has the link parse and dispatch them, in arrival order, off the message
-    thread. Started by the first received text; stopped by the link. */
+/** The link's worker ("CNotifyThread"): it sleeps until a text is received, then takes every
+    text received so far and has the link parse and dispatch them, in arrival order, off the
+    message thread. Started by the first received text; stopped by the link, at once. */
 class CNotifyThread : public juce::Thread
 {
 public:
-    static constexpr int turnMs = 300;
-
     explicit CNotifyThread (CVantorIOIPC& link);
     ~CNotifyThread() override;
 
-    /** Queues a received text (any thread). */
+    /** Queues a received text and wakes the thread (any thread). */
     void enqueue (const juce::String& text);
 
 private:

@@ -47,6 +47,10 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs 
 /** Runs the message loop for the given time. */
 void runMessageLoopFor (int milliseconds);
 
+/** How often the thread of this process with that name has gone to sleep and been woken (the
+    kernel's count of its voluntary context switches); -1 when no such thread runs. */
+long wakeUpsOfThread (const juce::String& name);
+
 /** A file from the checked-in test data of the calling suite's folder. */
 juce::File testDataFile (const char* dataDir, const juce::String& relativePath);
 }

@@ -1,7 +1,9 @@
 #include "PipeTestSupport.h"
 #include "TestSupport.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,7 +168,7 @@ TEST (CVantorIOIPC, ClientReportsReachListenersAndReconnectsWork)
         ASSERT_TRUE (client.connectToPipe (fixture.runtime.getPipePath(), -1));
         ASSERT_TRUE (client.send (juce::String ("1;") + name + ";0;24.998745;1679.0"));
 
-        // Parsed on the notify thread's next turn, 300 ms at most after it arrived.
+        // Parsed as soon as it arrives: the notify thread is woken for it.
         EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return fixture.listener.hasReportFor (name); }, 5000));
         client.disconnect();
     }
@@ -229,6 +231,35 @@ TEST (CVantorIOIPC, FramesThatAreNotUtf8AreDroppedAndTheLinkGoesOn)
     for (const auto& report : fixture.listener.getReports())
         EXPECT_EQ (report.deviceName, "Good");
     EXPECT_TRUE (fixture.link.isConnected());
+}
+
+TEST (CVantorIOIPC, TheNotifyThreadSleepsUntilATextComesAndEndsAtOnce)
+{
+    auto fixture = std::make_unique<LinkFixture>();
+    ASSERT_TRUE (fixture->link.openPipe()) << fixture->link.getLastError();
+    ServiceClient client;
+    ASSERT_TRUE (client.connectToPipe (fixture->runtime.getPipePath(), -1));
+
+    // Each text is parsed while the thread is otherwise idle, and between texts it sleeps.
+    for (const auto* name : { "Desk IO", "Desk IO 2" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (client.send (juce::String ("1;") + name + ";0;24.998745;1679.0"));
+        EXPECT_TRUE (vantor::test::runMessageLoopUntil ([&] { return fixture->listener.hasReportFor (name); }, 5000));
+        const auto before = vantor::test::wakeUpsOfThread ("I/O notify");
+        ASSERT_GE (before, 0);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+        // A thread that looked every 300 ms would have woken three or four times.
+        EXPECT_LE (vantor::test::wakeUpsOfThread ("I/O notify") - before, 1);
+    }
+
+    client.disconnect();
+    const auto stopStarted = std::chrono::steady_clock::now();
+    fixture->link.removeListener (&fixture->listener);
+    EXPECT_LT (std::chrono::steady_clock::now() - stopStarted, std::chrono::milliseconds (250))
+        << "the last listener's removal waits for the sleeping thread";
+    EXPECT_EQ (vantor::test::wakeUpsOfThread ("I/O notify"), -1);
+    fixture->link.addListener (&fixture->listener);   // as the fixture expects to remove it
 }
 
 TEST (CVantorIOIPC, WithoutListenersNothingIsParsed)

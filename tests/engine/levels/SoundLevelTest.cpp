@@ -44,23 +44,6 @@ std::unique_ptr<ISoundLevel> makeSpl (int weighting)
     return meter;
 }
 
-/** How often the thread of that name has gone to sleep and been woken (the kernel's count of
-    its voluntary context switches); -1 when no such thread runs. */
-long wakeUpsOfThread (const juce::String& name)
-{
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getChildFile ("comm").loadFileAsString().trimEnd() != name)
-            continue;
-        juce::StringArray lines;
-        task.getChildFile ("status").readLines (lines);
-        for (const auto& line : lines)
-            if (line.startsWith ("voluntary_ctxt_switches:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
-    return -1;
-}
-
 /** Feeds blocks straight into the meter as a driver would, after announcing the active inputs. */
 void feed (ISoundLevel& meter, const juce::BigInteger& active, const std::vector<std::vector<float>>& channels, int blocks)
 {
