@@ -1,9 +1,10 @@
-// The whole program as a user runs it. First its processor cost: the built executable with a stored tab of
-// one live 16k transfer function on the generator's loopback, pink noise on, the measurement
-// started from the control bar, the window at 1600 x 1000. After 10 s of warm-up the processor
-// time of every thread of the process (/proc/<pid>/task/*/stat, user + system) is summed over
-// three 20 s windows; the median window gives the share of one core, split by thread, and the X
-// server's share over the same windows. Then how soon the first curve shows after the start arrow,
+// The whole program as a user runs it. First its processor cost: the program as it opens on a
+// fresh home with nothing measuring; then the built executable with a stored tab of one live 16k
+// transfer function on the generator's loopback, pink noise on, the measurement started from the
+// control bar, the window at 1600 x 1000; then the same measurement stopped, its curve still
+// shown. After 10 s of warm-up the processor time of every thread of the process
+// (/proc/<pid>/task/*/stat, user + system) is summed over 20 s or 30 s windows; the median window
+// gives the share of one core, split by thread, and the X server's share over the same windows. Then how soon the first curve shows after the start arrow,
 // for the multi-time window and a 16k FFT. Needs the display and JACK server of the test command
 // (see README).
 
@@ -67,10 +68,12 @@ double totalOf (const std::map<juce::String, double>& seconds)
     return total;
 }
 
-/** The X server of this display: the Xvfb process whose command line names it. */
+/** The X server of this display: the Xvfb process whose command line names it, else the only
+    Xvfb there is (the test rig's, started with -displayfd, names none). */
 pid_t xServerOfDisplay()
 {
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", ":0");
+    std::vector<pid_t> servers;
     for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
     {
         if (! process.getFileName().containsOnly ("0123456789"))
@@ -85,13 +88,102 @@ pid_t xServerOfDisplay()
                 arguments.add (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + start, (int) (i - start)));
                 start = i + 1;
             }
-        if (arguments.size() > 1 && arguments[0].endsWith ("Xvfb") && arguments.contains (display))
-            return (pid_t) process.getFileName().getIntValue();
+        if (arguments.size() > 1 && arguments[0].endsWith ("Xvfb"))
+        {
+            if (arguments.contains (display))
+                return (pid_t) process.getFileName().getIntValue();
+            servers.push_back ((pid_t) process.getFileName().getIntValue());
+        }
     }
-    return -1;
+    return servers.size() == 1 ? servers.front() : -1;
 }
 
-void liveTransferFunctionProgram (benchmark::State& state)
+/** The processor seconds of the process's threads whose names start so. */
+double secondsOfThreadsNamed (pid_t pid, const juce::String& prefix)
+{
+    double total = 0;
+    for (const auto& [name, seconds] : threadSeconds (pid))
+        if (name.startsWith (prefix))
+            total += seconds;
+    return total;
+}
+
+/** Whether the process runs a thread whose name starts so. */
+bool hasThreadNamed (pid_t pid, const juce::String& prefix)
+{
+    for (const auto& [name, seconds] : threadSeconds (pid))
+        if (name.startsWith (prefix))
+            return true;
+    return false;
+}
+
+/** The processor share of the running program over windows of that length: the median window's
+    share of one core for the whole process and the X server, each part's, and each thread's
+    printed. */
+void measureProgram (benchmark::State& state, RunningApp& app, int windowCount, int windowSeconds, const juce::String& name)
+{
+    const auto xServer = xServerOfDisplay();
+    const auto xServerSeconds = [&] { return xServer > 0 ? totalOf (threadSeconds (xServer)) : 0.0; };
+
+    struct Window { double process, xServer; std::map<juce::String, double> threads; };
+    std::vector<Window> windows;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < windowCount; ++i)
+        {
+            const auto threadsBefore = threadSeconds (app.getPid());
+            const auto xBefore = xServerSeconds();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            juce::Thread::sleep (1000 * windowSeconds);
+            const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+            auto threadsAfter = threadSeconds (app.getPid());
+            Window measured { 0, (xServerSeconds() - xBefore) / wall, {} };
+            for (auto& [thread, seconds] : threadsAfter)
+            {
+                const auto before = threadsBefore.count (thread) != 0 ? threadsBefore.at (thread) : 0.0;
+                measured.threads[thread] = (seconds - before) / wall;
+                measured.process += (seconds - before) / wall;
+            }
+            windows.push_back (measured);
+        }
+    }
+    screenshotOfWindow ("root", artefacts, name + "Measured");
+
+    std::sort (windows.begin(), windows.end(), [] (const Window& a, const Window& b) { return a.process < b.process; });
+    const auto& median = windows[windows.size() / 2];
+    state.counters["process_pct"] = 100.0 * median.process;
+    state.counters["xvfb_pct"] = 100.0 * median.xServer;
+    std::map<juce::String, double> parts;
+    for (const auto& [thread, share] : median.threads)
+    {
+        parts[partOfThread (thread)] += share;
+        std::printf ("  %-24s %-8s %6.2f %% of one core\n", thread.toRawUTF8(), partOfThread (thread).toRawUTF8(), 100.0 * share);
+    }
+    for (const auto& [part, share] : parts)
+        state.counters[(part + "_pct").toStdString()] = 100.0 * share;
+}
+
+/** The program as it first opens on a fresh home: the main window shown, nothing measuring; one
+    30 s window after 10 s of warm-up. */
+void idleProgram (benchmark::State& state)
+{
+    ScopedFreshHome home;
+    RunningApp app;
+    if (waitForFirstMainWindow().isEmpty())
+        return state.SkipWithError ("no main window");
+    juce::Thread::sleep (10000);
+    screenshotOfWindow ("root", artefacts, "idleRunning");
+    measureProgram (state, app, 1, 30, "idle");
+    app.requestQuit();
+    app.waitForExit (20000);
+}
+BENCHMARK (idleProgram)->Iterations (1)->Unit (benchmark::kSecond);
+
+/** One live 16k transfer function drawn at 1600 x 1000: three 20 s windows after 10 s of warm-up
+    (the view's caches and the averager filled). Stopped: the same transfer function stopped
+    again from the tab's start arrow, its last curve left on screen, so that there is nothing new
+    to draw; one 30 s window after 10 s. */
+void transferFunctionProgram (benchmark::State& state, bool stopped)
 {
     ScopedFreshHome home;
     if (! prepareTransferFunctionTab (home.getDataFolder().getChildFile ("Config/VantorConfig.xml")))
@@ -101,63 +193,76 @@ void liveTransferFunctionProgram (benchmark::State& state)
     const auto window = waitForFirstMainWindow();
     if (window.isEmpty())
         return state.SkipWithError ("no main window");
-
-    // Then the tab's start arrow, until the graph draws the curves.
     if (! startTransferFunction (window))
         return state.SkipWithError ("the measurement did not start");
-
-    XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
-    XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
-    if (! waitFor ([&] { return windowGeometry (window).getWidth() == 1600; }, 10000))
+    const auto fullSize = [&]
+    {
+        XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
+        XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
+        return waitFor ([&] { return windowGeometry (window).getWidth() == 1600; }, 10000);
+    };
+    if (! fullSize())
         return state.SkipWithError ("the window kept its size");
 
-    const auto xServer = xServerOfDisplay();
-    const auto xServerSeconds = [&] { return xServer > 0 ? totalOf (threadSeconds (xServer)) : 0.0; };
-
-    juce::Thread::sleep (10000);   // warm-up: the view's caches and the averager filled
-    screenshotOfWindow ("root", artefacts, "programRunning");
-
-    struct Window { double process, xServer; std::map<juce::String, double> threads; };
-    std::vector<Window> windows;
-    for (auto _ : state)
+    if (stopped)
     {
-        for (int i = 0; i < 3; ++i)
+        // A stop takes the live curves off: the command bar's "Capture" keeps a copy on screen.
+        juce::Thread::sleep (3000);
+        XDriver::xdotool ({ "windowfocus", "--sync", window });
+        clickInWindow (window, { 250, 963 });
+        const auto named = waitForWindowTitled ("Capture Trace", 10000);
+        if (named.isEmpty())
+            return state.SkipWithError ("no capture");
+        XDriver::xdotool ({ "windowfocus", "--sync", named });
+        XDriver::xdotool ({ "key", "Return" });   // the name offered
+        if (! waitFor ([&] { return findWindowTitled ("Capture Trace").isEmpty(); }, 10000))
+            return state.SkipWithError ("the capture stayed open");
+        // The tab's stop square, left of its start arrow; the control bar keeps to the right edge.
+        const juce::Point<int> tabStopSquare { 1600 - (900 - tabStartArrow.x) - 22, tabStartArrow.y };
+        // The module's thread stays; stopped, it takes no more processor time.
+        const auto moduleIdle = [&]
         {
-            const auto threadsBefore = threadSeconds (app.getPid());
-            const auto xBefore = xServerSeconds();
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            juce::Thread::sleep (20000);
-            const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-            auto threadsAfter = threadSeconds (app.getPid());
-            Window measured { 0, (xServerSeconds() - xBefore) / wall, {} };
-            for (auto& [name, seconds] : threadsAfter)
+            const auto before = secondsOfThreadsNamed (app.getPid(), "TF ");
+            juce::Thread::sleep (3000);   // running, it takes a few clock ticks in that time
+            return secondsOfThreadsNamed (app.getPid(), "TF ") == before;
+        };
+        if (! waitFor ([&]
             {
-                const auto before = threadsBefore.count (name) != 0 ? threadsBefore.at (name) : 0.0;
-                measured.threads[name] = (seconds - before) / wall;
-                measured.process += (seconds - before) / wall;
-            }
-            windows.push_back (measured);
+                XDriver::xdotool ({ "windowfocus", "--sync", window });
+                clickInWindow (window, tabStopSquare);
+                return waitFor (moduleIdle, 7000);
+            }, 30000))
+        {
+            screenshotOfWindow ("root", artefacts, "measurementNotStopped");
+            return state.SkipWithError ("the measurement did not stop");
         }
     }
-    screenshotOfWindow ("root", artefacts, "programMeasured");
-
-    std::sort (windows.begin(), windows.end(), [] (const Window& a, const Window& b) { return a.process < b.process; });
-    const auto& median = windows[windows.size() / 2];
-    state.counters["process_pct"] = 100.0 * median.process;
-    state.counters["xvfb_pct"] = 100.0 * median.xServer;
-    std::map<juce::String, double> parts;
-    for (const auto& [name, share] : median.threads)
+    juce::Thread::sleep (10000);
+    if (stopped)
     {
-        parts[partOfThread (name)] += share;
-        std::printf ("  %-24s %-8s %6.2f %% of one core\n", name.toRawUTF8(), partOfThread (name).toRawUTF8(), 100.0 * share);
+        // The captured copy's colour is the program's choice: any curve pixel of the magnitude plot.
+        const auto shot = screenshotOfWindow (window, artefacts, "stoppedCurve");
+        int curvePixels = 0;
+        for (int y = 620; y < 900; ++y)
+            for (int x = 230; x < 1360; ++x)
+                if (const auto c = shot.getPixelAt (x, y); c.getSaturation() > 0.5f && c.getBrightness() > 0.5f)
+                    ++curvePixels;
+        state.counters["curve_pixels"] = curvePixels;
     }
-    for (const auto& [part, share] : parts)
-        state.counters[(part + "_pct").toStdString()] = 100.0 * share;
-
+    screenshotOfWindow ("root", artefacts, stopped ? "stoppedRunning" : "programRunning");
+    if (stopped)
+        measureProgram (state, app, 1, 30, "stopped");
+    else
+        measureProgram (state, app, 3, 20, "program");
     app.requestQuit();
     app.waitForExit (20000);
 }
+
+void liveTransferFunctionProgram (benchmark::State& state) { transferFunctionProgram (state, false); }
 BENCHMARK (liveTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSecond);
+
+void stoppedTransferFunctionProgram (benchmark::State& state) { transferFunctionProgram (state, true); }
+BENCHMARK (stoppedTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSecond);
 
 /** Counts the pixels of one colour in an area of a window, read straight from the X server: a
     read takes a few milliseconds, so the moment a curve first shows is found to within them. */
@@ -198,15 +303,6 @@ private:
     ::Window id;
     juce::Rectangle<int> area;
 };
-
-/** Whether the process runs a thread whose name starts so. */
-bool hasThreadNamed (pid_t pid, const juce::String& prefix)
-{
-    for (const auto& [name, seconds] : threadSeconds (pid))
-        if (name.startsWith (prefix))
-            return true;
-    return false;
-}
 
 double median (std::vector<double> values)
 {
