@@ -227,7 +227,6 @@ void CGraphPlot::planTexelColumns()
     const int width = spectroTexture.getWidth(), columns = (int) spectroColumnX.size();
     spectroTexelColumn.resize ((size_t) width);
     spectroTexelWeight.resize ((size_t) width);
-    spectroTexels.resize ((size_t) (width * spectroTexture.getRowsPerSlice() * 4));
     spectroRowColours.resize ((size_t) columns);
     spectroAboveColours.resize ((size_t) columns);
     for (int p = 0; p < width; ++p)
@@ -256,6 +255,7 @@ void CGraphPlot::fillSlice (int k, bool mixedWithOlder)
     const auto toByte = [] (float v) { return (juce::uint8) juce::jlimit (0, 255, (int) (v * 255.0f + 0.5f)); };
     const int rowsPerSlice = spectroTexture.getRowsPerSlice();
     const size_t width = spectroTexelColumn.size();
+    spectroTexels.resize (width * (size_t) rowsPerSlice * 4);   // the slice height may have changed alone
     for (int r = 0; r < rowsPerSlice; ++r)
     {
         const float v = ((float) r + 0.5f) / (float) rowsPerSlice;

@@ -77,6 +77,9 @@ void SpectrographTexture::draw (long long bottom, int rows, float x0, float x1, 
     const float u0 = s0 / (float) width, u1 = s1 / (float) width;
     const float v0 = (float) slotOf (bottom) / (float) slots, v1 = v0 + (float) rows / (float) slots;
     glPushAttrib (GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+    // The texels are opaque: blending would only make the software renderer read every pixel
+    // it writes.
+    glDisable (GL_BLEND);
     glEnable (GL_TEXTURE_2D);
     glBindTexture (GL_TEXTURE_2D, textureName);
     glTexEnvi (GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

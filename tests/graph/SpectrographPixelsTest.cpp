@@ -1,8 +1,8 @@
 // The live spectrograph's picture, screen region by screen region, against the picture the
 // previous drawing (one quad strip per row) made of the same history: each case builds a fixed
 // history, changes what a user changes after the first frame (zoom, limits, skin, scroll, size,
-// clear, depth) and compares the window as the X server shows it with the stored picture
-// (data/spectrograph/<case>.png, kept beside the new one in build/artefacts/graph/).
+// clear, depth, slice height) and compares the plot's data area as the X server shows it with the
+// stored picture (data/spectrograph/<case>.png, kept beside the new one in build/artefacts/graph/).
 
 #include "GraphTestWindow.h"
 #include "TestSupport.h"
@@ -62,7 +62,8 @@ PictureDifference compare (const juce::Image& a, const juce::Image& b, int toler
 
 struct Case
 {
-    const char* name;
+    const char* name;                               // of the case and of its stored picture
+    const char* picture;                            // a case of another name's, when given
     int width, height;
     int rows;                                       // pushed before the first frame
     std::function<void (CGraphPlot&)> before;       // set-up before the first frame
@@ -154,7 +155,7 @@ TEST_P (SpectrographPixels, ShowsThePictureOfTheQuadStripsWithinASmallTolerance)
     vantor::test::saveArtefact (shown, "graph", juce::String ("spectrograph-") + c.name + "-now");
 
     juce::Image before;
-    const auto stored = vantor::test::testDataFile (VANTOR_TEST_DATA_DIR, juce::String ("spectrograph/") + c.name + ".png");
+    const auto stored = vantor::test::testDataFile (VANTOR_TEST_DATA_DIR, juce::String ("spectrograph/") + (c.picture != nullptr ? c.picture : c.name) + ".png");
     before = juce::ImageFileFormat::loadFrom (stored);
     ASSERT_TRUE (before.isValid()) << stored.getFullPathName();
     vantor::test::saveArtefact (before, "graph", juce::String ("spectrograph-") + c.name + "-before");
@@ -162,27 +163,32 @@ TEST_P (SpectrographPixels, ShowsThePictureOfTheQuadStripsWithinASmallTolerance)
 
     // The texels are the colours the strips' triangles mixed, rounded to 8 bits before the
     // screen rounds them: a step of 255 apart at most, where the two roundings differ.
-    const auto d = compare (shown, before, 1);
+    // The data area below the plot's name, whose text is not the spectrograph's.
+    const auto height = shown.getHeight();
+    const juce::Rectangle<int> data ((int) plot.innerLeft(), 30, (int) plot.innerWidth(), height - (int) plot.innerBottom() - 30);
+    const auto d = compare (shown.getClippedImage (data), before.getClippedImage (data), 1);
     EXPECT_LE (d.largest, 2) << d.pixelsApart << " pixels apart by more than one step";
 }
 
 static const Case cases[] = {
-    { "log", 720, 420, 300, {}, {} },
-    { "linear", 720, 420, 300, [] (CGraphPlot& p) { p.setFrequencyScale (0); }, {} },
-    { "few-rows", 720, 420, 30, {}, {} },
-    { "slice-1", 720, 420, 500, [] (CGraphPlot& p) { p.setSliceHeight (1); }, {} },
-    { "slice-7", 720, 420, 100, [] (CGraphPlot& p) { p.setSliceHeight (7); }, {} },
-    { "zoomed", 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.zoomX (0.3f); p.scrollX (-0.2f); } },
-    { "limits", 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.setSpectroMin (-75.0f); p.setSpectroMax (-40.0f); } },
-    { "grey", 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.setDisplayOption (CGraphPlot::greySpectrographOption, true); p.applyDisplayOptions(); } },
-    { "scrolled", 720, 420, 400, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.scrollY (1.0f); } },
-    { "depth-lowered", 720, 420, 1000, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.scrollY (1.0f); p.scrollY (1.0f); p.scrollY (1.0f); p.setHistoryDepth (150); } },
-    { "resized", 720, 420, 300, {}, [] (CGraphPlot&, GraphTestWindow& w) { ASSERT_TRUE (resizeWindow (w, 860, 480)); } },
-    { "cleared", 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow& w) {
+    { "log", nullptr, 720, 420, 300, {}, {} },
+    { "linear", nullptr, 720, 420, 300, [] (CGraphPlot& p) { p.setFrequencyScale (0); }, {} },
+    { "few-rows", nullptr, 720, 420, 30, {}, {} },
+    { "slice-1", nullptr, 720, 420, 500, [] (CGraphPlot& p) { p.setSliceHeight (1); }, {} },
+    { "slice-7", nullptr, 720, 420, 100, [] (CGraphPlot& p) { p.setSliceHeight (7); }, {} },
+    // The slice height changed once the slices are made: the picture of the slices made so.
+    { "slice-changed", "slice-7", 720, 420, 100, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.setSliceHeight (7); } },
+    { "zoomed", nullptr, 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.zoomX (0.3f); p.scrollX (-0.2f); } },
+    { "limits", nullptr, 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.setSpectroMin (-75.0f); p.setSpectroMax (-40.0f); } },
+    { "grey", nullptr, 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.setDisplayOption (CGraphPlot::greySpectrographOption, true); p.applyDisplayOptions(); } },
+    { "scrolled", nullptr, 720, 420, 400, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.scrollY (1.0f); } },
+    { "depth-lowered", nullptr, 720, 420, 1000, {}, [] (CGraphPlot& p, GraphTestWindow&) { p.scrollY (1.0f); p.scrollY (1.0f); p.scrollY (1.0f); p.setHistoryDepth (150); } },
+    { "resized", nullptr, 720, 420, 300, {}, [] (CGraphPlot&, GraphTestWindow& w) { ASSERT_TRUE (resizeWindow (w, 860, 480)); } },
+    { "cleared", nullptr, 720, 420, 300, {}, [] (CGraphPlot& p, GraphTestWindow& w) {
         static_cast<PlotCanvas&> (w.getContent()).withLock ([&] (auto&) { p.clearHistory(); pushRows (p, 40, 2.0); });
     } },
     // Rows arrive one a frame, more than the history holds: the oldest make room for them.
-    { "streamed", 720, 300, 0, [] (CGraphPlot& p) { p.setHistoryDepth (100); }, [] (CGraphPlot& p, GraphTestWindow& w) {
+    { "streamed", nullptr, 720, 300, 0, [] (CGraphPlot& p) { p.setHistoryDepth (100); }, [] (CGraphPlot& p, GraphTestWindow& w) {
         auto& canvas = static_cast<PlotCanvas&> (w.getContent());
         for (int r = 0; r < 330; ++r)
         {
