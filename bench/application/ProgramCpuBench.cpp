@@ -2,11 +2,12 @@
 // fresh home with nothing measuring; then the built executable with a stored tab of one live 16k
 // transfer function on the generator's loopback, pink noise on, the measurement started from the
 // control bar, the window at 1600 x 1000; then the same measurement stopped, its curve still
-// shown. After 10 s of warm-up the processor time of every thread of the process
+// shown; then the live transfer function with a live spectrograph of a live 16k spectrum beside
+// its magnitude. After 10 s of warm-up the processor time of every thread of the process
 // (/proc/<pid>/task/*/stat, user + system) is summed over 20 s or 30 s windows; the median window
-// gives the share of one core, split by thread, and the X server's share over the same windows. Then how soon the first curve shows after the start arrow,
-// for the multi-time window and a 16k FFT. Needs the display and JACK server of the test command
-// (see README).
+// gives the share of one core, split by thread, and the X server's share over the same windows.
+// Then how soon the first curve shows after the start arrow, for the multi-time window and a 16k
+// FFT. Needs the display and JACK server of the test command (see README).
 
 #include "ProgramSetup.h"
 
@@ -179,6 +180,52 @@ void idleProgram (benchmark::State& state)
 }
 BENCHMARK (idleProgram)->Iterations (1)->Unit (benchmark::kSecond);
 
+// In the 1600 x 1000 window with the spectrum panel shown: its start arrow for the whole tab.
+const juce::Point<int> spectrumTabStartArrow { 1538, 311 };
+
+/** In the program just started: the main window, the tab's start arrow until the graph draws
+    the transfer function's curves, then the window at the screen's top left at 1600 x 1000.
+    The window's id; empty, with the benchmark's error set, when a step failed. */
+juce::String startTransferTabAt1600x1000 (benchmark::State& state)
+{
+    const auto failed = [&] (const char* why) { state.SkipWithError (why); return juce::String(); };
+    const auto window = waitForFirstMainWindow();
+    if (window.isEmpty())
+        return failed ("no main window");
+    if (! startTransferFunction (window))
+        return failed ("the measurement did not start");
+    XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
+    XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
+    if (! waitFor ([&] { return windowGeometry (window).getWidth() == 1600; }, 10000))
+        return failed ("the window kept its size");
+    return window;
+}
+
+/** Adds a live 16k spectrum "RTA 1" of the transfer function's measurement channel to the tab
+    prepareTransferFunctionTab wrote, and makes the first user view a spectrograph above the
+    magnitude. */
+bool addSpectrumAndSpectrographView (const juce::File& working)
+{
+    auto document = juce::parseXML (working);
+    auto* configuration = document != nullptr ? document->getChildByName ("Vantor-Config") : nullptr;
+    auto* measurements = configuration != nullptr ? configuration->getChildByName ("Groups")->getChildByName ("Group-1")->getChildByName ("Measurements") : nullptr;
+    auto* transfer = measurements != nullptr ? measurements->getChildByName ("Measurement1") : nullptr;
+    if (transfer == nullptr)
+        return false;
+    auto* spectrum = measurements->createNewChildElement ("Measurement2");
+    for (auto [key, value] : { std::pair<const char*, juce::String> { "Name", "RTA 1" }, { "Type", "0" }, { "FFT", "16384" },
+                               { "SourceMea", transfer->getChildElementAllSubText ("SourceMea", {}) },
+                               { "ChMea", transfer->getChildElementAllSubText ("ChMea", "0") },
+                               { "TraceColor", juce::Colours::lime.toString() } })
+        spectrum->createNewChildElement (key)->addTextElement (value);
+    configuration->deleteAllChildElementsWithTagName ("Views");
+    auto* view = configuration->createNewChildElement ("Views")->createNewChildElement ("View1");
+    for (auto [key, value] : { std::pair<const char*, juce::String> { "Name", "Spectrograph/Magnitude" }, { "Index", "0" },
+                               { "Plots", "1;2" }, { "Mode", "0" } })
+        view->createNewChildElement (key)->addTextElement (value);
+    return document->writeTo (working);
+}
+
 /** One live 16k transfer function drawn at 1600 x 1000: three 20 s windows after 10 s of warm-up
     (the view's caches and the averager filled). Stopped: the same transfer function stopped
     again from the tab's start arrow, its last curve left on screen, so that there is nothing new
@@ -190,19 +237,9 @@ void transferFunctionProgram (benchmark::State& state, bool stopped)
         return state.SkipWithError ("the program did not write its configuration");
 
     RunningApp app;
-    const auto window = waitForFirstMainWindow();
+    const auto window = startTransferTabAt1600x1000 (state);
     if (window.isEmpty())
-        return state.SkipWithError ("no main window");
-    if (! startTransferFunction (window))
-        return state.SkipWithError ("the measurement did not start");
-    const auto fullSize = [&]
-    {
-        XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
-        XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
-        return waitFor ([&] { return windowGeometry (window).getWidth() == 1600; }, 10000);
-    };
-    if (! fullSize())
-        return state.SkipWithError ("the window kept its size");
+        return;
 
     if (stopped)
     {
@@ -263,6 +300,54 @@ BENCHMARK (liveTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSecon
 
 void stoppedTransferFunctionProgram (benchmark::State& state) { transferFunctionProgram (state, true); }
 BENCHMARK (stoppedTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSecond);
+
+/** The tab of liveTransferFunctionProgram with a live 16k spectrum of the same loopback beside
+    its transfer function, and the first user view a spectrograph above the magnitude: the
+    measurements started, the view chosen with its key ("1"), the window at 1600 x 1000, the
+    spectrograph taking a row of the spectrum per frame while the magnitude draws the
+    transfer function. */
+void liveSpectrographBesideTransferFunction (benchmark::State& state)
+{
+    ScopedFreshHome home;
+    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    if (! prepareTransferFunctionTab (working) || ! addSpectrumAndSpectrographView (working))
+        return state.SkipWithError ("the program did not write its configuration");
+
+    RunningApp app;
+    const auto window = startTransferTabAt1600x1000 (state);
+    if (window.isEmpty())
+        return;
+
+    // The view's key until the control bar shows the spectrum panel (the spectrograph became
+    // the active plot), then the panel's start arrow for the tab until the spectrograph (below
+    // the live impulse response) shows the spectrum's rows.
+    const juce::Rectangle<int> controlBar { 1404, 150, 186, 200 }, spectrograph { 230, 300, 1100, 250 };
+    const auto before = screenshotOfWindow (window, artefacts, "transferView");
+    const auto panelSwitched = [&] { return changedPixels (before, screenshotOfWindow (window, artefacts, "spectrographView"), controlBar) > 2000; };
+    if (! waitFor ([&] { keysToWindow (window, "1"); return waitFor (panelSwitched, 3000); }, 30000))
+        return state.SkipWithError ("the view key showed no spectrograph");
+    const auto rowsShown = [&]
+    {
+        const auto shot = screenshotOfWindow (window, artefacts, "spectrographView");
+        int coloured = 0;
+        for (int y = spectrograph.getY(); y < spectrograph.getBottom(); y += 4)
+            for (int x = spectrograph.getX(); x < spectrograph.getRight(); x += 4)
+            {
+                const auto pixel = shot.getPixelAt (x, y);
+                coloured += pixel.getSaturation() > 0.5f && pixel.getBrightness() > 0.4f ? 1 : 0;
+            }
+        return coloured > spectrograph.getWidth() * spectrograph.getHeight() / 16 / 4;
+    };
+    if (! waitFor ([&] { clickInWindow (window, spectrumTabStartArrow); return waitFor (rowsShown, 15000); }, 40000))
+        return state.SkipWithError ("the spectrograph showed no rows");
+
+    juce::Thread::sleep (10000);   // warm-up: the view's caches and the averager filled
+    screenshotOfWindow ("root", artefacts, "spectrographRunning");
+    measureProgram (state, app, 3, 20, "spectrograph");
+    app.requestQuit();
+    app.waitForExit (20000);
+}
+BENCHMARK (liveSpectrographBesideTransferFunction)->Iterations (1)->Unit (benchmark::kSecond);
 
 /** Counts the pixels of one colour in an area of a window, read straight from the X server: a
     read takes a few milliseconds, so the moment a curve first shows is found to within them. */

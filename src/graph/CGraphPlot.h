@@ -10,6 +10,7 @@
 #include "graph/PhaseReducer.h"
 #include "graph/PlotLine.h"
 #include "graph/SpectrographHistory.h"
+#include "graph/SpectrographTexture.h"
 #include "app/ChangeMessageHub.h"
 #include "traces/CColorF.h"
 
@@ -477,6 +478,13 @@ private:
     void drawLiveImpulse (ITrace& trace);
     /** Kind 1: the front live spectrum's rows rising from the bottom, newest at the bottom. */
     void drawSpectrograph (ITrace& trace);
+    /** Kind 1: the rows from the scroll offset up to last - 1 through the ring texture,
+        uploading the slices shown that it does not hold. */
+    void drawSpectrographRows (int last);
+    /** Kind 1: where each texel column lies between the strip columns (a new plan or size). */
+    void planTexelColumns();
+    /** Kind 1: row k's slice of texels, mixed into the older row's colours when asked. */
+    void fillSlice (int k, bool mixedWithOlder);
     /** Takes the trace's newest spectrum into the history when its data time is new. */
     void takeSpectrographRow (ITrace& trace);
     CColorF spectrographColour (double level);
@@ -642,6 +650,24 @@ private:
         }
     };
     PlanKey spectroPlanKey;
+    // Kind 1: the rows' slices as colours, valid while the columns, the size and the colours stay.
+    SpectrographTexture spectroTexture;
+    struct TextureKey
+    {
+        unsigned plan = 0;
+        int width = 0;
+        float low = 0.0f, high = 0.0f;
+        bool grey = false;
+        bool operator== (const TextureKey& o) const
+        {
+            return plan == o.plan && width == o.width && low == o.low && high == o.high && grey == o.grey;
+        }
+    };
+    TextureKey spectroTextureKey;
+    std::vector<int> spectroTexelColumn;      // per texel column: the strip column left of it
+    std::vector<float> spectroTexelWeight;    // and how far towards the next one it lies
+    std::vector<CColorF> spectroRowColours, spectroAboveColours;   // a slice's columns, bottom and top
+    std::vector<juce::uint8> spectroTexels;   // one slice
     float liveImpulseCentreValue = 0.0f;   // ms: the live trace's delay, the centre label
     float levelOffset = 0.0f;              // dB: the calibration offset shown in calibrated-level mode
 

@@ -169,39 +169,117 @@ void CGraphPlot::drawSpectrograph (ITrace& trace)
         return;
 
     planColumns();
-    glShadeModel (GL_SMOOTH);
+    drawSpectrographRows (last);
+
+    if (cursorWanted && cursorNormalY >= 0.0f && ! cursorRecord.isSet())
+    {
+        // The bin under the cursor in the row at its height (the top row reaches above).
+        const int k = juce::jmin (last - 1, scrollOffset + (int) (cursorNormalY / (float) sliceHeight));
+        const double* row = history.getRow (k);
+        const auto at = std::lower_bound (spectroX.begin(), spectroX.end(), cursorNormalX);
+        int bin = (int) (at - spectroX.begin());
+        if (bin >= length || (bin > 0 && cursorNormalX - spectroX[(size_t) bin - 1] < spectroX[(size_t) bin] - cursorNormalX))
+            --bin;
+        const bool calibrated = appliedOptions.test (calibratedLevelOption);
+        fillRecord (cursorRecord, CursorRecord::cursor, trace.getId(), bin, spectroX[(size_t) bin], cursorNormalY, fromNormal (xAxis, spectroX[(size_t) bin]),
+                        (float) row[bin] + (calibrated ? trace.getCalibrationOffset() : 0.0f));
+    }
+}
+
+void CGraphPlot::drawSpectrographRows (int last)
+{
     const int columns = (int) spectroPlan.ends.size();
+    const int width = (int) (innerWidth() * displayScale);   // the viewport's pixel columns
+    if (columns < 2 || width < 1)
+        return;
+    const int held = history.size();
+    const int rows = last - scrollOffset;
+    // The rows shown and one more: a new row takes the slot of the one that left the top.
+    const int slots = (int) std::ceil (innerHeight() / (float) sliceHeight) + 1;
+    const int rowsPerSlice = juce::jmax (1, juce::roundToInt ((float) sliceHeight * displayScale));
+    const TextureKey key { spectroPlan.version, width, spectroMin, spectroMax, colourMap.isGreyMode() };
+    spectroTexture.prepare (width, rowsPerSlice, slots, key == spectroTextureKey);
+    if (! (key == spectroTextureKey))
+    {
+        spectroTextureKey = key;
+        planTexelColumns();
+    }
+
+    const long long newest = history.getNewestSerial();
     for (int k = scrollOffset; k < last; ++k)
     {
-        const double* row = history.getRow (k);
-        const double* rowColumns = history.getReducedRow (k, spectroPlan);
-        const double* aboveColumns = k + 1 < held ? history.getReducedRow (k + 1, spectroPlan) : rowColumns;
-        const float y0 = (float) ((k - scrollOffset) * sliceHeight), y1 = y0 + (float) sliceHeight;
-        glBegin (GL_QUAD_STRIP);
-        for (int c = 0; c < columns; ++c)
+        const bool mixed = k + 1 < held;
+        if (! spectroTexture.holds (newest - k, mixed))
         {
-            const float x = spectroColumnX[(size_t) c];
-            const auto low = spectrographColour (rowColumns[c]), high = spectrographColour (aboveColumns[c]);
-            glColor4f (low.red, low.green, low.blue, 1.0f);
-            glVertex2f (x, y0);
-            glColor4f (high.red, high.green, high.blue, 1.0f);
-            glVertex2f (x, y1);
-        }
-        glEnd();
-
-        if (cursorWanted && cursorNormalY >= y0 && (cursorNormalY < y1 || k == last - 1) && ! cursorRecord.isSet())
-        {
-            // The bin under the cursor in the row at its height.
-            const auto at = std::lower_bound (spectroX.begin(), spectroX.end(), cursorNormalX);
-            int bin = (int) (at - spectroX.begin());
-            if (bin >= length || (bin > 0 && cursorNormalX - spectroX[(size_t) bin - 1] < spectroX[(size_t) bin] - cursorNormalX))
-                --bin;
-            const bool calibrated = appliedOptions.test (calibratedLevelOption);
-            fillRecord (cursorRecord, CursorRecord::cursor, trace.getId(), bin, spectroX[(size_t) bin], cursorNormalY, fromNormal (xAxis, spectroX[(size_t) bin]),
-                            (float) row[bin] + (calibrated ? trace.getCalibrationOffset() : 0.0f));
+            fillSlice (k, mixed);
+            spectroTexture.upload (newest - k, mixed, spectroTexels.data());
         }
     }
-    glShadeModel (GL_FLAT);
+
+    const float x0 = juce::jmax (visibleX.getStart(), spectroColumnX.front()), x1 = juce::jmin (visibleX.getEnd(), spectroColumnX.back());
+    const auto texelOf = [&] (float x) { return (x - visibleX.getStart()) / visibleX.getLength() * (float) spectroTexture.getWidth(); };
+    spectroTexture.draw (newest - scrollOffset, rows, x0, x1, texelOf (x0), texelOf (x1), 0.0f, (float) (rows * sliceHeight));
+}
+
+void CGraphPlot::planTexelColumns()
+{
+    // Each texel column's centre between the two strip columns around it.
+    const int width = spectroTexture.getWidth(), columns = (int) spectroColumnX.size();
+    spectroTexelColumn.resize ((size_t) width);
+    spectroTexelWeight.resize ((size_t) width);
+    spectroRowColours.resize ((size_t) columns);
+    spectroAboveColours.resize ((size_t) columns);
+    for (int p = 0; p < width; ++p)
+    {
+        const float x = visibleX.getStart() + ((float) p + 0.5f) * visibleX.getLength() / (float) width;
+        const auto after = std::upper_bound (spectroColumnX.begin(), spectroColumnX.end(), x);
+        const int c = juce::jlimit (0, columns - 2, (int) (after - spectroColumnX.begin()) - 1);
+        const float span = spectroColumnX[(size_t) c + 1] - spectroColumnX[(size_t) c];
+        spectroTexelColumn[(size_t) p] = c;
+        spectroTexelWeight[(size_t) p] = span > 0.0f ? juce::jlimit (0.0f, 1.0f, (x - spectroColumnX[(size_t) c]) / span) : 0.0f;
+    }
+}
+
+void CGraphPlot::fillSlice (int k, bool mixedWithOlder)
+{
+    // Row k's strip: its columns' colours at the bottom edge, the older row's (its own when
+    // none is held) at the top, each quad between two columns shaded as its two triangles are,
+    // split along the diagonal from its bottom left to its top right.
+    const double* below = history.getReducedRow (k, spectroPlan);
+    const double* above = mixedWithOlder ? history.getReducedRow (k + 1, spectroPlan) : below;
+    for (size_t c = 0; c < spectroRowColours.size(); ++c)
+    {
+        spectroRowColours[c] = spectrographColour (below[c]);
+        spectroAboveColours[c] = spectrographColour (above[c]);
+    }
+    const auto toByte = [] (float v) { return (juce::uint8) juce::jlimit (0, 255, (int) (v * 255.0f + 0.5f)); };
+    const int rowsPerSlice = spectroTexture.getRowsPerSlice();
+    const size_t width = spectroTexelColumn.size();
+    spectroTexels.resize (width * (size_t) rowsPerSlice * 4);   // the slice height may have changed alone
+    for (int r = 0; r < rowsPerSlice; ++r)
+    {
+        const float v = ((float) r + 0.5f) / (float) rowsPerSlice;
+        auto* texel = spectroTexels.data() + (size_t) r * width * 4;
+        for (size_t p = 0; p < width; ++p, texel += 4)
+        {
+            const auto c = (size_t) spectroTexelColumn[p];
+            const float u = spectroTexelWeight[p];
+            const auto& b0 = spectroRowColours[c];
+            const auto& b1 = spectroRowColours[c + 1];
+            const auto& t0 = spectroAboveColours[c];
+            const auto& t1 = spectroAboveColours[c + 1];
+            const auto mix = [&] (float CColorF::*channel)
+            {
+                // Upper left triangle: b0, t0, t1; lower right: b0, t1, b1.
+                return v > u ? b0.*channel + u * (t1.*channel - t0.*channel) + v * (t0.*channel - b0.*channel)
+                             : b0.*channel + u * (b1.*channel - b0.*channel) + v * (t1.*channel - b1.*channel);
+            };
+            texel[0] = toByte (mix (&CColorF::red));
+            texel[1] = toByte (mix (&CColorF::green));
+            texel[2] = toByte (mix (&CColorF::blue));
+            texel[3] = 255;
+        }
+    }
 }
 
 void CGraphPlot::planColumns()

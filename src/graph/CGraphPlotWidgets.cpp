@@ -144,6 +144,8 @@ void CGraphPlot::releaseGraphicsResources()
     if (widgetSlots[coherenceBlankingRole] != nullptr)
         widgetSlots[coherenceBlankingRole]->freeTexture();
     labelText = plotText = nullptr;
+    spectroTexture.release();
+    spectroTextureKey = {};
 }
 
 void CGraphPlot::refreshWidgetColours()

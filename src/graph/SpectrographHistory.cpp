@@ -70,5 +70,6 @@ void SpectrographHistory::push (const double* levels, int levelCount, int capaci
     head = (head + capacity - 1) % capacity;
     count = std::min (count + 1, capacity);
     ring[(size_t) head].assign (levels, levels + levelCount);
+    ++pushed;
     reduced[(size_t) head].version = 0;
 }

@@ -24,6 +24,10 @@ public:
     };
 
     int size() const noexcept { return count; }
+    /** The serial of row 0: rows are numbered by their push, 0 the first ever (a cleared
+        history goes on counting), so that row k is serial getNewestSerial() - k for as long as
+        it is held; -1 before the first push. */
+    long long getNewestSerial() const noexcept { return pushed - 1; }
     int getRowLength() const noexcept { return length; }
     /** Row k, 0 the newest; null beyond the rows held. */
     const double* getRow (int k) const noexcept;
@@ -50,4 +54,5 @@ private:
     std::vector<std::vector<double>> ring;
     std::vector<Reduced> reduced;   // by ring slot
     int head = 0, count = 0, length = 0;
+    long long pushed = 0;
 };
