@@ -2,9 +2,11 @@
 
 #include "dsp/NumericHelpers.h"
 
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 // The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -23,6 +25,7 @@ struct Rows
     double* drifts;
     uint16_t* newest;
     uint16_t* sizes;
+    uint8_t* steadyFrames;   // per group of four
     int bins, capacity;
 };
 
@@ -71,64 +74,181 @@ __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, doubl
     means[b] = h.sums[b] / h.sizes[b];
 }
 
-// The bins first .. end - 1: four neighbouring bins that hold the same number of values in the
-// same rows and all have a value advance together, one lane each, with the arithmetic of
-// pushOne; the others one by one.
-VANTOR_KIT_CLONES
-void pushGroups (const Rows h, const double* values, double* means, int first, int end) noexcept
+typedef uint16_t Short4 __attribute__ ((vector_size (8)));
+
+// The four lanes as one word: the tests of a group's masks are then one compare each.
+__attribute__ ((always_inline)) inline uint64_t bitsOf (Short4 lanes) noexcept
 {
-    // h is a copy, so the stores below cannot change its pointers.
-    const auto [slots, sums, absoluteSums, drifts, newest, sizes, binCount, capacity] = h;
-    const size_t bins = (size_t) binCount;
-    int b = first;
-    for (; b + 4 <= end; b += 4)
+    uint64_t bits;
+    std::memcpy (&bits, &lanes, sizeof (bits));
+    return bits;
+}
+
+// Moves bin b's history by shift rows (the value of row i to row i + shift, modulo the capacity;
+// the caller moves its newest row): each value is read and written once, cycle by cycle.
+void shiftColumn (const Rows& h, int b, int shift) noexcept
+{
+    const int cycles = std::gcd (h.capacity, shift);
+    const auto at = [&h, b] (int row) -> double& { return h.slots[(size_t) row * (size_t) h.bins + (size_t) b]; };
+    for (int start = 0; start < cycles; ++start)
     {
-        const int row = newest[b], size = sizes[b];
-        // The four bins' rows and sizes, two bytes each, against the first bin's in every lane.
-        uint64_t rows4, sizes4;
-        std::memcpy (&rows4, newest + b, sizeof (rows4));
-        std::memcpy (&sizes4, sizes + b, sizeof (sizes4));
-        const bool together = rows4 == (uint64_t) row * 0x0001000100010001ull && sizes4 == (uint64_t) size * 0x0001000100010001ull;
-        Double4 v;
-        std::memcpy (&v, values + b, sizeof (v));
-        const Mask4 marked = v == noValueMarker;
-        if (! together || (marked[0] | marked[1] | marked[2] | marked[3]) != 0)
+        double carried = at (start);
+        int row = start;
+        do
         {
-            for (int j = b; j < b + 4; ++j)
-                if (values[j] != noValueMarker)
-                    pushOne (h, j, values[j], means);
-            continue;
-        }
-        const int next = row + 1 < capacity ? row + 1 : 0;
-        double* slot = slots + (size_t) next * bins + (size_t) b;
-        Double4 sum, absoluteSum, drift;
+            row = row + shift < h.capacity ? row + shift : row + shift - h.capacity;
+            std::swap (carried, at (row));
+        } while (row != start);
+    }
+}
+
+// Bins examined together: a block whose bins all run alike takes the loop without tests.
+constexpr int blockBins = 64;
+
+// The frame's constants of every group.
+struct FrameRow
+{
+    FrameRow (const Rows& h, int frameRow) noexcept
+        : row (frameRow),
+          next (frameRow + 1 < h.capacity ? frameRow + 1 : 0),   // the oldest once full
+          rowLanes (Short4 {} + (uint16_t) row),
+          nextLanes (Short4 {} + (uint16_t) next),
+          capacityLanes (Short4 {} + (uint16_t) h.capacity),
+          nextRow (h.slots + (size_t) next * (size_t) h.bins),
+          fullIsPowerOfTwo ((h.capacity & (h.capacity - 1)) == 0),
+          fullReciprocal (1.0 / (double) h.capacity)
+    {
+    }
+
+    int row, next;
+    Short4 rowLanes, nextLanes, capacityLanes;
+    double* nextRow;
+    // A power-of-two count divides exactly as a multiplication by its reciprocal does.
+    bool fullIsPowerOfTwo;
+    double fullReciprocal;
+};
+
+// The groups first .. end - 1 when every bin has a value, is full and has its newest value in
+// the frame's row (the usual block of a running measurement): nothing is tested per group.
+__attribute__ ((always_inline)) inline void pushAligned (const Rows& h, const FrameRow& f, const double* values, double* means, int first, int end) noexcept
+{
+    const auto [slots, sums, absoluteSums, drifts, newest, sizes, steadyFrames, binCount, capacity] = h;
+    Short4 over {};
+    for (int b = first; b < end; b += 4)
+    {
+        Double4 v, sum, absoluteSum, drift, old;
+        std::memcpy (&v, values + b, sizeof (v));
         std::memcpy (&sum, sums + b, sizeof (sum));
         std::memcpy (&absoluteSum, absoluteSums + b, sizeof (absoluteSum));
         std::memcpy (&drift, drifts + b, sizeof (drift));
-        const int grown = size < capacity ? size + 1 : size;
-        if (size == capacity)
-        {
-            Double4 old;
-            std::memcpy (&old, slot, sizeof (old));
-            sum -= old;
-            absoluteSum -= absOf (old);
-        }
-        std::memcpy (slot, &v, sizeof (v));
-        sum += v;
-        absoluteSum += absOf (v);
+        std::memcpy (&old, f.nextRow + b, sizeof (old));
+        std::memcpy (f.nextRow + b, &v, sizeof (v));
+        sum = sum - old + v;
+        absoluteSum = absoluteSum - absOf (old) + absOf (v);
         drift += absOf (sum) + absoluteSum;
-        // A power-of-two count divides exactly as a multiplication by its reciprocal does.
-        const Double4 mean = (grown & (grown - 1)) == 0 ? sum * (1.0 / (double) grown) : sum / (double) grown;
+        const Double4 mean = f.fullIsPowerOfTwo ? sum * f.fullReciprocal : sum / (double) capacity;
         std::memcpy (sums + b, &sum, sizeof (sum));
         std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
         std::memcpy (drifts + b, &drift, sizeof (drift));
         std::memcpy (means + b, &mean, sizeof (mean));
-        rows4 = (uint64_t) next * 0x0001000100010001ull;
-        sizes4 = (uint64_t) grown * 0x0001000100010001ull;
-        std::memcpy (newest + b, &rows4, sizeof (rows4));
-        std::memcpy (sizes + b, &sizes4, sizeof (sizes4));
-        const Mask4 over = ~(drift * 0x1p-53 <= 1e-13 * absoluteSum);
-        if ((over[0] | over[1] | over[2] | over[3]) != 0)
+        std::memcpy (newest + b, &f.nextLanes, sizeof (f.nextLanes));
+        over |= __builtin_convertvector (~(drift * 0x1p-53 <= 1e-13 * absoluteSum), Short4);
+    }
+    // The rare resummations after the loop (each bin is independent of the others).
+    if (bitsOf (over) != 0)
+        for (int b = first; b < end; ++b)
+            if (needsResum (drifts[b], absoluteSums[b]))
+            {
+                resumBin (h, b);
+                means[b] = sums[b] / sizes[b];
+            }
+}
+
+// The groups first .. end - 1 in general: the lanes may hold different counts, lag the frame's
+// row and skip this frame (the marker: that lane keeps all it had, by a select). Lagging bins
+// read and write their own rows until all four of the group have had a value for a few frames
+// in a row, and are then moved into line.
+__attribute__ ((always_inline)) inline void pushGroups (const Rows& h, const FrameRow& f, const double* values, double* means, int first, int end) noexcept
+{
+    const auto [slots, sums, absoluteSums, drifts, newest, sizes, steadyFrames, binCount, capacity] = h;
+    const size_t bins = (size_t) binCount;
+    // Three frames with a value in all four: a group with a bin that flickers around a threshold
+    // seldom has them (moving its bins at every rise costs more than reading their own rows),
+    // one whose bins fell under it once is back in line soon after.
+    constexpr uint8_t steadyEnough = 3;
+    for (int b = first; b < end; b += 4)
+    {
+        Double4 v;
+        std::memcpy (&v, values + b, sizeof (v));
+        const Short4 marked = __builtin_convertvector (v == noValueMarker, Short4), live = ~marked;
+        const uint64_t markedBits = bitsOf (marked);
+        if (markedBits == ~0ull)
+            continue;   // nothing changes in this group
+        Double4 sum, absoluteSum, drift, old;
+        std::memcpy (&sum, sums + b, sizeof (sum));
+        std::memcpy (&absoluteSum, absoluteSums + b, sizeof (absoluteSum));
+        std::memcpy (&drift, drifts + b, sizeof (drift));
+        Short4 rows4, sizes4;
+        std::memcpy (&rows4, newest + b, sizeof (rows4));
+        std::memcpy (&sizes4, sizes + b, sizeof (sizes4));
+        const Mask4 markedLanes = __builtin_convertvector ((Short4) (marked & 1), Mask4) != 0;
+        Short4 newRows = rows4;
+        // A marked lane's slot is written back as it was, whichever row the lane is in.
+        const bool inFrameRow = bitsOf ((Short4) (rows4 == f.rowLanes) | marked) == ~0ull;
+        uint8_t& steady = steadyFrames[b / 4];
+        if (markedBits != 0)
+            steady = 0;
+        else if (! inFrameRow && steady < steadyEnough)
+            ++steady;
+        if (inFrameRow || steady >= steadyEnough)
+        {
+            if (! inFrameRow)
+                for (int j = 0; j < 4; ++j)
+                    if (rows4[j] != f.row)
+                        shiftColumn (h, b + j, f.row > rows4[j] ? f.row - rows4[j] : f.row - rows4[j] + capacity);
+            std::memcpy (&old, f.nextRow + b, sizeof (old));
+            const Double4 kept = markedLanes ? old : v;
+            std::memcpy (f.nextRow + b, &kept, sizeof (kept));
+            newRows = (marked & rows4) | (live & f.nextLanes);
+        }
+        else
+            for (int j = 0; j < 4; ++j)
+            {
+                const int own = rows4[j] + 1 < capacity ? rows4[j] + 1 : 0;
+                double& slot = slots[(size_t) own * bins + (size_t) (b + j)];
+                old[j] = slot;
+                slot = live[j] != 0 ? v[j] : old[j];
+                newRows[j] = live[j] != 0 ? (uint16_t) own : rows4[j];
+            }
+        const Short4 full = (Short4) (sizes4 == f.capacityLanes);
+        const Short4 grown = sizes4 + (~full & 1);
+        const Mask4 dropsOldest = __builtin_convertvector ((Short4) (full & 1), Mask4) != 0;
+        Double4 newSum = sum - (dropsOldest ? old : Double4 {}) + v;
+        Double4 newAbsoluteSum = absoluteSum - (dropsOldest ? absOf (old) : Double4 {}) + absOf (v);
+        Double4 newDrift = drift + (absOf (newSum) + newAbsoluteSum);
+        Double4 mean;
+        if (f.fullIsPowerOfTwo && bitsOf (full | marked) == ~0ull)
+            mean = newSum * f.fullReciprocal;
+        else
+            mean = newSum / __builtin_convertvector (grown, Double4);
+        if (markedBits != 0)
+        {
+            Double4 keptMean;
+            std::memcpy (&keptMean, means + b, sizeof (keptMean));
+            mean = markedLanes ? keptMean : mean;
+            newSum = markedLanes ? sum : newSum;
+            newAbsoluteSum = markedLanes ? absoluteSum : newAbsoluteSum;
+            newDrift = markedLanes ? drift : newDrift;
+        }
+        const Short4 newSizes = (marked & sizes4) | (live & grown);
+        std::memcpy (sums + b, &newSum, sizeof (newSum));
+        std::memcpy (absoluteSums + b, &newAbsoluteSum, sizeof (newAbsoluteSum));
+        std::memcpy (drifts + b, &newDrift, sizeof (newDrift));
+        std::memcpy (means + b, &mean, sizeof (mean));
+        std::memcpy (newest + b, &newRows, sizeof (newRows));
+        std::memcpy (sizes + b, &newSizes, sizeof (newSizes));
+        const Short4 over = __builtin_convertvector (~(newDrift * 0x1p-53 <= 1e-13 * newAbsoluteSum), Short4) & live;
+        if (bitsOf (over) != 0)
             for (int j = 0; j < 4; ++j)
                 if (over[j] != 0)
                 {
@@ -136,115 +256,42 @@ void pushGroups (const Rows h, const double* values, double* means, int first, i
                     means[b + j] = sums[b + j] / sizes[b + j];
                 }
     }
-    for (; b < end; ++b)
+}
+
+// Every bin of the frame, four neighbouring bins a lane each with pushOne's arithmetic, block by
+// block. Bins keep their newest value in the frame's row, the row of a bin that never skipped,
+// so that a frame reads and writes one row as contiguous vectors: a bin that skipped frames
+// lags it until it is moved into line. The bins after the last group go one by one.
+VANTOR_KIT_CLONES
+void pushBins (const Rows h, const double* values, double* means, int frameRow) noexcept
+{
+    const FrameRow f (h, frameRow);
+    const int groupsEnd = h.bins - h.bins % 4;
+    for (int block = 0; block < groupsEnd; block += blockBins)
+    {
+        const int end = std::min (groupsEnd, block + blockBins);
+        Mask4 marked {};
+        Short4 misplaced {};   // lanes not full or not in the frame's row
+        for (int b = block; b < end; b += 4)
+        {
+            Double4 v;
+            Short4 rows4, sizes4;
+            std::memcpy (&v, values + b, sizeof (v));
+            std::memcpy (&rows4, h.newest + b, sizeof (rows4));
+            std::memcpy (&sizes4, h.sizes + b, sizeof (sizes4));
+            marked |= v == noValueMarker;
+            misplaced |= (rows4 ^ f.rowLanes) | (sizes4 ^ f.capacityLanes);
+        }
+        const bool hasValues = bitsOf (__builtin_convertvector (marked, Short4)) == 0;
+        if (hasValues && bitsOf (misplaced) == 0)
+            pushAligned (h, f, values, means, block, end);
+        else
+            pushGroups (h, f, values, means, block, end);
+    }
+    for (int b = groupsEnd; b < h.bins; ++b)
         if (values[b] != noValueMarker)
             pushOne (h, b, values[b], means);
 }
-
-// True when every bin of the range holds as many values as the first and has a value in this
-// frame (their rows may differ: a bin that once skipped a frame lags its neighbours for good).
-VANTOR_KIT_CLONES
-bool holdEqualCounts (const Rows& h, const double* values, int first, int end) noexcept
-{
-    const uint64_t size4 = (uint64_t) h.sizes[first] * 0x0001000100010001ull;
-    uint64_t differs = 0;
-    Mask4 marked {};
-    int b = first;
-    for (; b + 4 <= end; b += 4)
-    {
-        uint64_t sizes4;
-        std::memcpy (&sizes4, h.sizes + b, sizeof (sizes4));
-        differs |= sizes4 ^ size4;
-        Double4 v;
-        std::memcpy (&v, values + b, sizeof (v));
-        marked |= v == noValueMarker;
-    }
-    for (; b < end; ++b)
-        differs |= (uint64_t) (h.sizes[b] != h.sizes[first]) | (uint64_t) (values[b] == noValueMarker);
-    return differs == 0 && (marked[0] | marked[1] | marked[2] | marked[3]) == 0;
-}
-
-// A range of bins that hold equal counts and all have a value, with pushOne's arithmetic in
-// every bin and nothing tested per bin but whether a group's rows agree (then its slots are
-// read and written as one vector); the rounding check is gathered over the range and its rare
-// resummations done at the end (each bin is independent of the others).
-VANTOR_KIT_CLONES
-void pushEqualCounts (const Rows h, const double* values, double* means, int first, int end) noexcept
-{
-    const auto [slots, sums, absoluteSums, drifts, newest, sizes, binCount, capacity] = h;
-    const size_t bins = (size_t) binCount;
-    const int size = sizes[first];
-    const bool full = size == capacity;
-    const int grown = full ? size : size + 1;
-    // A power-of-two count divides exactly as a multiplication by its reciprocal does.
-    const bool powerOfTwo = (grown & (grown - 1)) == 0;
-    const double divisor = grown, reciprocal = 1.0 / (double) grown;
-    Mask4 over {};
-    int b = first;
-    for (; b + 4 <= end; b += 4)
-    {
-        Double4 v, sum, absoluteSum, drift, old {};
-        std::memcpy (&v, values + b, sizeof (v));
-        std::memcpy (&sum, sums + b, sizeof (sum));
-        std::memcpy (&absoluteSum, absoluteSums + b, sizeof (absoluteSum));
-        std::memcpy (&drift, drifts + b, sizeof (drift));
-        uint64_t rows4;
-        std::memcpy (&rows4, newest + b, sizeof (rows4));
-        const int row = newest[b];
-        if (rows4 == (uint64_t) row * 0x0001000100010001ull)
-        {
-            const int next = row + 1 < capacity ? row + 1 : 0;   // the oldest once full
-            double* slot = slots + (size_t) next * bins + (size_t) b;
-            std::memcpy (&old, slot, sizeof (old));
-            std::memcpy (slot, &v, sizeof (v));
-            rows4 = (uint64_t) next * 0x0001000100010001ull;
-            std::memcpy (newest + b, &rows4, sizeof (rows4));
-        }
-        else
-            for (int j = 0; j < 4; ++j)
-            {
-                const int next = newest[b + j] + 1 < capacity ? newest[b + j] + 1 : 0;
-                double& slot = slots[(size_t) next * bins + (size_t) (b + j)];
-                old[j] = slot;
-                slot = v[j];
-                newest[b + j] = (uint16_t) next;
-            }
-        if (full)
-        {
-            sum -= old;
-            absoluteSum -= absOf (old);
-        }
-        sum += v;
-        absoluteSum += absOf (v);
-        drift += absOf (sum) + absoluteSum;
-        const Double4 mean = powerOfTwo ? sum * reciprocal : sum / divisor;
-        std::memcpy (sums + b, &sum, sizeof (sum));
-        std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
-        std::memcpy (drifts + b, &drift, sizeof (drift));
-        std::memcpy (means + b, &mean, sizeof (mean));
-        over |= ~(drift * 0x1p-53 <= 1e-13 * absoluteSum);
-    }
-    const int groupsEnd = b;
-    if (! full)
-        for (b = first; b < groupsEnd; b += 4)
-        {
-            const uint64_t sizes4 = (uint64_t) grown * 0x0001000100010001ull;
-            std::memcpy (sizes + b, &sizes4, sizeof (sizes4));
-        }
-    if ((over[0] | over[1] | over[2] | over[3]) != 0)
-        for (b = first; b < groupsEnd; ++b)
-            if (needsResum (drifts[b], absoluteSums[b]))
-            {
-                resumBin (h, b);
-                means[b] = sums[b] / sizes[b];
-            }
-    for (b = groupsEnd; b < end; ++b)
-        pushOne (h, b, values[b], means);
-}
-
-// Blocks of bins that hold equal counts and all have a value (the usual case) take the fast
-// path; the others go group by group.
-constexpr int blockBins = 64;
 }
 
 bool CBufferFIFO::prepare (int bins, int capacityToUse)
@@ -253,7 +300,7 @@ bool CBufferFIFO::prepare (int bins, int capacityToUse)
     if (bins < 1 || capacityToUse < 1 || capacityToUse > 65535)
         return false;
     const bool ok = slots.reset (bins * capacityToUse) && sums.reset (bins) && absoluteSums.reset (bins) && drifts.reset (bins)
-                    && newest.reset (bins) && sizes.reset (bins);
+                    && newest.reset (bins) && sizes.reset (bins) && steadyFrames.reset (bins / 4 + 1);
     if (! ok)
     {
         release();
@@ -271,6 +318,7 @@ void CBufferFIFO::release() noexcept
         array->release();
     newest.release();
     sizes.release();
+    steadyFrames.release();
     binCount = capacity = 0;
 }
 
@@ -279,6 +327,8 @@ void CBufferFIFO::clear() noexcept
     vantor::kit::zero (sums.get(), binCount);
     vantor::kit::zero (absoluteSums.get(), binCount);
     vantor::kit::zero (drifts.get(), binCount);
+    frameRow = capacity - 1;
+    std::fill (steadyFrames.get(), steadyFrames.get() + steadyFrames.getSize(), (uint8_t) 0);
     for (int b = 0; b < binCount; ++b)
     {
         newest[b] = (uint16_t) (capacity - 1);   // the first value goes to row 0
@@ -288,13 +338,7 @@ void CBufferFIFO::clear() noexcept
 
 void CBufferFIFO::push (const double* values, double* means) noexcept
 {
-    const Rows rows { slots.get(), sums.get(), absoluteSums.get(), drifts.get(), newest.get(), sizes.get(), binCount, capacity };
-    for (int block = 0; block < binCount; block += blockBins)
-    {
-        const int end = std::min (binCount, block + blockBins);
-        if (holdEqualCounts (rows, values, block, end))
-            pushEqualCounts (rows, values, means, block, end);
-        else
-            pushGroups (rows, values, means, block, end);
-    }
+    pushBins ({ slots.get(), sums.get(), absoluteSums.get(), drifts.get(), newest.get(), sizes.get(), steadyFrames.get(), binCount, capacity },
+              values, means, frameRow);
+    frameRow = frameRow + 1 < capacity ? frameRow + 1 : 0;
 }

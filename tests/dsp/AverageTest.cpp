@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -454,4 +455,67 @@ TEST (Average, BinsInBlocksEqualEachBinAveragedAlone)
             }
         }
     }
+}
+
+// A spectrum against a magnitude threshold: bins fall under it and rise over it again, so that
+// they lag their neighbours in the FIFO's rows and are brought back into line. Every bin of a
+// 1001-bin frame equals, bit for bit, the same FIFO fed that bin alone, and the plain mean of
+// the values it holds to 1e-12: when the threshold stands 25 dB higher for one frame once the
+// histories are full (most bins fall at once), when bins flicker around it from frame to frame,
+// and when a band stays under it for longer than the FIFO's length before it rises again.
+TEST (Average, FifoBinsFallingUnderAndRisingOverAThresholdEqualThePlainMean)
+{
+    constexpr int bins = 1001, frames = 90;
+    struct Case
+    {
+        const char* name;
+        std::function<double (int bin, int frame)> thresholdDb;   // against powers of about 0 dB
+    };
+    const Case cases[] = {
+        { "25 dB higher for one frame", [] (int, int f) { return f == 20 ? 5.0 : -20.0; } },
+        { "flickering", [] (int, int) { return -1.5; } },
+        { "a band under it for a while", [] (int b, int f) { return b >= 300 && b < 517 && f >= 10 && f < 40 ? 30.0 : -10.0; } },
+    };
+    for (const auto& c : cases)
+        for (const int length : { 2, 3, 16 })
+        {
+            std::mt19937 generator (23);
+            std::exponential_distribution<double> power (1.0);   // a noise bin's power from frame to frame
+            CAverageFIFO fifo (length);
+            std::vector<std::unique_ptr<CAverageFIFO>> alone;
+            for (int b = 0; b < bins; ++b)
+                alone.push_back (std::make_unique<CAverageFIFO> (length));
+            std::vector<std::vector<double>> held (bins);   // newest first
+            std::vector<double> frame (bins);
+            for (int f = 0; f < frames; ++f)
+            {
+                for (int b = 0; b < bins; ++b)
+                {
+                    const double p = power (generator);
+                    frame[(size_t) b] = 10.0 * std::log10 (p) < c.thresholdDb (b, f) ? noValueMarker : p;
+                    if (frame[(size_t) b] == noValueMarker)
+                        continue;
+                    held[(size_t) b].insert (held[(size_t) b].begin(), p);
+                    if ((int) held[(size_t) b].size() > length)
+                        held[(size_t) b].pop_back();
+                }
+                fifo.addFrame (frame.data(), bins, nullptr);
+                for (int b = 0; b < bins; ++b)
+                {
+                    alone[(size_t) b]->addFrame (&frame[(size_t) b], 1, nullptr);
+                    const double result = fifo.getResult()[b];
+                    ASSERT_EQ (result, alone[(size_t) b]->getResult()[0]) << c.name << ", " << length << " FIFO, frame " << f << ", bin " << b;
+                    if (held[(size_t) b].empty())
+                    {
+                        ASSERT_EQ (result, noValueMarker) << c.name << ", bin " << b;
+                        continue;
+                    }
+                    double sum = 0.0;
+                    for (const double v : held[(size_t) b])
+                        sum += v;
+                    const double mean = sum / (double) held[(size_t) b].size();
+                    ASSERT_NEAR (result, mean, 1e-12 * mean) << c.name << ", " << length << " FIFO, frame " << f << ", bin " << b;
+                }
+            }
+        }
 }

@@ -4,7 +4,7 @@
 //
 // - TransferFrame/n/tracking/averaging: one frame of n points (n = 1: the multi-time-window
 //   mode with the default windows) with the averaging of that menu index (3: 16 frames FIFO,
-//   16: "Inf", 15: "Slow") of the spectra and the dB magnitude, the coherence, and with
+//   4: "1 Sec", 16: "Inf", 15: "Slow") of the spectra and the dB magnitude, the coherence, and with
 //   tracking = 1 the live impulse response (8192 points) of the delay tracking. "share_of_period" is that time over 42 ms; "module_us" the module thread's
 //   part alone (the frame and its own wake-up, without the benchmark thread's side of the
 //   hand-over). With fallen = 1 the threshold stood 25 dB higher for one frame once the
@@ -137,6 +137,8 @@ BENCHMARK (TransferFrame)
     ->Args ({ 65536, 1, 3, 0 })
     ->Args ({ 1, 0, 3, 0 })
     ->Args ({ 1, 1, 3, 0 })
+    ->Args ({ 16384, 0, 4, 0 })
+    ->Args ({ 65536, 0, 4, 0 })
     ->Args ({ 16384, 0, 16, 0 })
     ->Args ({ 65536, 0, 16, 0 })
     ->Args ({ 16384, 0, 15, 0 })
