@@ -707,7 +707,13 @@ void CMathModuleResponse::computeFrame()
         measurementRing->setCapacity (capacity);
     }
     if (referenceRing->getSize() < capacity || measurementRing->getSize() < capacity)
+    {
+        // Planning the live impulse's transform takes a good part of a frame period and more
+        // (FFTW measures it): done while the input fills, it does not hold back the first frame.
+        if (liveIrEnabled && ! mtw)
+            prepareLiveImpulse();
         return;
+    }
 
     if (! delayTracking)
         tracker.reset();
@@ -883,14 +889,23 @@ void CMathModuleResponse::computeFrame()
     taken = false;
 }
 
+bool CMathModuleResponse::prepareLiveImpulse()
+{
+    // Set up once per length: the arrays and the inverse transform's plan.
+    const int m = liveImpulseLength (frameSize, trackingFftSize);
+    if (liveImpulseRe.getSize() == m)
+        return true;
+    if (liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m))
+        return true;
+    liveImpulseRe.release();
+    return false;
+}
+
 void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted)
 {
     const int m = wanted ? liveImpulseLength (frameSize, trackingFftSize) : 0;
-    // Set up once per length: the arrays and the inverse transform's plan.
-    if (m > 0 && liveImpulseRe.getSize() != m
-        && ! (liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m)))
+    if (m > 0 && ! prepareLiveImpulse())
     {
-        liveImpulseRe.release();
         set.setImpulseLength (0);
         return;
     }

@@ -177,6 +177,9 @@ private:
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet();
+    /** The live impulse's arrays and inverse transform for its length at this frame size;
+        false when they cannot be had. Module thread, under the lock. */
+    bool prepareLiveImpulse();
     /** The set's impulse from its (averaged, when averaging) H, or none while the live
         impulse response is not wanted. Module thread, under the lock. */
     void fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted);
