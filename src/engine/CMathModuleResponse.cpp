@@ -707,7 +707,13 @@ void CMathModuleResponse::computeFrame()
         measurementRing->setCapacity (capacity);
     }
     if (referenceRing->getSize() < capacity || measurementRing->getSize() < capacity)
+    {
+        // Planning the live impulse's transform takes a good part of a frame period and more
+        // (FFTW measures it): done while the input fills, it does not hold back the first frame.
+        if (liveIrEnabled)
+            prepareLiveImpulse (mtw);
         return;
+    }
 
     if (! delayTracking)
         tracker.reset();
@@ -883,30 +889,41 @@ void CMathModuleResponse::computeFrame()
     taken = false;
 }
 
-void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted, bool mtw, int64_t end, int d)
+int CMathModuleResponse::liveImpulseSpan (bool mtw) const
 {
     // The merged multi-time-window axis is not evenly spaced, so no inverse transform of it
     // gives a time signal: that impulse comes from an evenly spaced H of its own, over the
     // newest samples of both inputs at the full rate (the frame's own length is no power of
     // two: the largest power of two within it bounds the setting).
-    const int n = mtw ? (int) nextPowerOfTwo ((unsigned) frameSize + 1u) / 2 : frameSize;
-    const int m = wanted ? liveImpulseLength (n, trackingFftSize) : 0;
+    return mtw ? (int) nextPowerOfTwo ((unsigned) frameSize + 1u) / 2 : frameSize;
+}
+
+bool CMathModuleResponse::prepareLiveImpulse (bool mtw)
+{
     // Set up once per length: the arrays and the transforms' plans.
-    if (m > 0 && (liveImpulseRe.getSize() != m || (mtw && liveImpulseSpectra[0].getSize() != m)))
+    const int m = liveImpulseLength (liveImpulseSpan (mtw), trackingFftSize);
+    if (liveImpulseRe.getSize() == m && (! mtw || liveImpulseSpectra[0].getSize() == m))
+        return true;
+    bool ready = liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m);
+    if (mtw)
     {
-        bool ready = liveImpulseFft.initDftiDescriptor (m, false) && liveImpulseRe.reset (m) && liveImpulseIm.reset (m);
-        if (mtw)
-        {
-            ready = ready && liveImpulseFft.initDftiDescriptor (m, true);
-            for (auto& array : liveImpulseSpectra)
-                ready = ready && array.reset (m);
-        }
-        if (! ready)
-        {
-            liveImpulseRe.release();
-            set.setImpulseLength (0);
-            return;
-        }
+        ready = ready && liveImpulseFft.initDftiDescriptor (m, true);
+        for (auto& array : liveImpulseSpectra)
+            ready = ready && array.reset (m);
+    }
+    if (! ready)
+        liveImpulseRe.release();
+    return ready;
+}
+
+void CMathModuleResponse::fillLiveImpulse (CDataSetResponse& set, bool averaged, bool wanted, bool mtw, int64_t end, int d)
+{
+    const int n = liveImpulseSpan (mtw);
+    const int m = wanted ? liveImpulseLength (n, trackingFftSize) : 0;
+    if (m > 0 && ! prepareLiveImpulse (mtw))
+    {
+        set.setImpulseLength (0);
+        return;
     }
     const double* hRe = mtw ? liveImpulseSpectra[2].get() : set.getPart (averaged, false, false);
     const double* hIm = mtw ? liveImpulseSpectra[3].get() : set.getPart (averaged, false, true);

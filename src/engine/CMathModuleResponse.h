@@ -179,6 +179,12 @@ private:
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet();
+    /** The length the live impulse is taken over: the frame's, or in the multi-time-window
+        mode the largest power of two within it. */
+    int liveImpulseSpan (bool mtw) const;
+    /** The live impulse's arrays and transforms for its length at this frame size; false when
+        they cannot be had. Module thread, under the lock. */
+    bool prepareLiveImpulse (bool mtw);
     /** The set's impulse from its (averaged, when averaging) H, or, in the multi-time-window
         mode, from the unaveraged H of the newest samples (end: the rings' newest position, d:
         the frame's delay in samples); none while the live impulse response is not wanted.

@@ -4,14 +4,18 @@
 #include "TestSupport.h"
 
 #include "api/CAPIMgr.h"
+#include "api/wire/ApiKeyValueText.h"
 #include "api/wire/ApiNetwork.h"
 #include "app/ConfigStore.h"
 
 #include <arpa/inet.h>
+#include <cstring>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantor::test
 {
@@ -154,6 +158,82 @@ private:
     int handle = -1;
     bool connected = false;
 };
+
+/** One reply as a peer reads it: the result, the pairs in order and the blocks by tag. */
+struct ApiAnswer
+{
+    bool arrived = false;
+    int result = -1;
+    juce::StringPairArray pairs { true };
+    juce::StringArray keys;
+    int blockCount = 0;
+    std::vector<juce::uint32> tags;
+    std::map<juce::uint32, juce::MemoryBlock> blocks;
+
+    juce::String operator[] (const juce::String& key) const { return pairs[key]; }
+
+    /** The block's bytes as little-endian float32 values. */
+    std::vector<float> floats (juce::uint32 tag) const
+    {
+        std::vector<float> values;
+        const auto found = blocks.find (tag);
+        if (found == blocks.end())
+            return values;
+        const auto* bytes = static_cast<const juce::uint8*> (found->second.getData());
+        for (size_t i = 0; i + 4 <= found->second.getSize(); i += 4)
+        {
+            const auto word = (juce::uint32) bytes[i] | ((juce::uint32) bytes[i + 1] << 8)
+                            | ((juce::uint32) bytes[i + 2] << 16) | ((juce::uint32) bytes[i + 3] << 24);
+            float value;
+            std::memcpy (&value, &word, 4);
+            values.push_back (value);
+        }
+        return values;
+    }
+
+    static ApiAnswer read (const juce::MemoryBlock& message)
+    {
+        ApiAnswer answer;
+        const auto reply = ApiReply::read (message);
+        if (reply.size < 24)
+            return answer;
+        answer.arrived = true;
+        answer.result = (int) reply.result();
+        ApiKeyValueText::parse (reply.text, answer.pairs, ApiKeyValueText::Reading::client);
+        answer.keys = answer.pairs.getAllKeys();
+
+        const auto* bytes = static_cast<const char*> (message.getData());
+        size_t offset = 24 + reply.words[5];
+        if (offset + 4 > message.getSize())
+            return answer;
+        answer.blockCount = (int) ApiWire::readWord (bytes + offset, 0);
+        offset += 4;
+        for (int i = 0; i < answer.blockCount && offset + 8 <= message.getSize(); ++i)
+        {
+            const auto tag = ApiWire::readWord (bytes + offset, 0);
+            const auto length = ApiWire::readWord (bytes + offset, 1);
+            offset += 8;
+            if (offset + length > message.getSize())
+                break;
+            answer.tags.push_back (tag);
+            answer.blocks[tag] = juce::MemoryBlock (bytes + offset, length);
+            offset += length;
+        }
+        return answer;
+    }
+};
+
+/** The request's reply, read with a deadline of 20 s; not arrived when none came. */
+inline ApiAnswer askServer (ApiTestClient& client, juce::uint32 code, const juce::String& payload)
+{
+    ApiRequest request;
+    request.code = code;
+    request.payload = payload;
+    juce::MemoryBlock message;
+    if (! client.sendBytes (request.toFrame()) || ! client.readMessage (message, 20000))
+        return {};
+    return ApiAnswer::read (message);
+}
 
 /** Polls the condition until it holds or the time has passed. */
 inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
