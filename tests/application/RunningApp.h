@@ -293,12 +293,14 @@ inline const juce::String alertTitle { "Vantor v8" };
 inline juce::String waitForAlert (int timeoutMs = 20000)
 {
     juce::String alert;
-    waitFor ([&] {
+    // The splash found last is no alert: a program still starting shows it for longer than a
+    // short wait.
+    const bool shown = waitFor ([&] {
         alert = findWindowTitled (alertTitle);
         const auto size = alert.isNotEmpty() ? windowGeometry (alert) : juce::Rectangle<int>();
         return ! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (alert);
     }, timeoutMs);
-    return alert;
+    return shown ? alert : juce::String();
 }
 
 /** Presses the keys in the window until a window of that title is on the screen; its id or empty. */
