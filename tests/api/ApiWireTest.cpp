@@ -29,7 +29,9 @@ juce::String describe (const juce::StringPairArray& pairs)
     return lines.joinIntoString ("|");
 }
 
-struct TextCase { const char* text; const char* pairs; };
+struct TextCase { const char* name; const char* text; const char* pairs; };
+
+void PrintTo (const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyValueParsing : public ::testing::TestWithParam<TextCase> {};
 
@@ -41,13 +43,14 @@ TEST_P (KeyValueParsing, KeepsTrimmedPairsWithBothKeyAndValue)
 }
 
 INSTANTIATE_TEST_SUITE_P (Lines, KeyValueParsing, ::testing::Values (
-    TextCase { "Group:Tab 1\nMeas:Spectrum", "Group=Tab 1|Meas=Spectrum" },
-    TextCase { "Time:12:30:05", "Time=12:30:05" },                          // everything after the first colon
-    TextCase { "Path:C:\\data\\x.srf", "Path=C:\\data\\x.srf" },
-    TextCase { "  Group  :  Tab 1 \r\ngroup: Tab 2", "Group=Tab 2" },        // trimmed; later case-variant replaces
-    TextCase { "Name:\"a\nb\"\nNext:1", "Name=\"a\nb\"|Next=1" },           // a quoted line feed stays
-    TextCase { "\n\nNoColon\n:value\nkey:\n  :  \nK:V\n", "K=V" },          // lines without key or value skipped
-    TextCase { "", "" }));
+    TextCase { "OnePairALine", "Group:Tab 1\nMeas:Spectrum", "Group=Tab 1|Meas=Spectrum" },
+    TextCase { "ValueIsAllAfterTheFirstColon", "Time:12:30:05", "Time=12:30:05" },
+    TextCase { "BackslashesKept", "Path:C:\\data\\x.srf", "Path=C:\\data\\x.srf" },
+    TextCase { "TrimmedAndALaterCaseVariantReplaces", "  Group  :  Tab 1 \r\ngroup: Tab 2", "Group=Tab 2" },
+    TextCase { "QuotedLineFeedStays", "Name:\"a\nb\"\nNext:1", "Name=\"a\nb\"|Next=1" },
+    TextCase { "LinesWithoutKeyOrValueSkipped", "\n\nNoColon\n:value\nkey:\n  :  \nK:V\n", "K=V" },
+    TextCase { "Empty", "", "" }),
+    [] (const ::testing::TestParamInfo<TextCase>& info) { return std::string (info.param.name); });
 
 TEST (KeyValueText, WritesPairsInOrderWithoutAFinalLineFeed)
 {

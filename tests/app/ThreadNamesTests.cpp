@@ -8,9 +8,12 @@ namespace
 {
 struct FittedCase
 {
+    const char* name;   // of the test
     const char* utf8;
     const char* expectedUtf8;
 };
+
+void PrintTo (const FittedCase& c, std::ostream* out) { *out << c.name; }
 
 class ThreadNameFitting : public ::testing::TestWithParam<FittedCase> {};
 
@@ -22,11 +25,12 @@ TEST_P (ThreadNameFitting, KeepsAtMostFifteenBytesAndNoBrokenCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P (Names, ThreadNameFitting, ::testing::Values (
-    FittedCase { "SPL ledger", "SPL ledger" },
-    FittedCase { "update download", "update download" },           // exactly fifteen bytes
-    FittedCase { "TF 12:ResponseAvg", "TF 12:ResponseA" },
-    FittedCase { "wave in Mikrofon", "wave in Mikrofo" },
-    FittedCase { "wave in B\xc3\xbc\xc3\xbc\xc3\xbchne", "wave in B\xc3\xbc\xc3\xbc\xc3\xbc" },   // 15 bytes: ü is two
-    FittedCase { "wave in Bu\xc3\xbc\xc3\xbc\xc3\xbchne", "wave in Bu\xc3\xbc\xc3\xbc" },         // the third ü would cut in two
-    FittedCase { "RTA very long   tail", "RTA very long" }));         // no trailing blank
+    FittedCase { "Short", "SPL ledger", "SPL ledger" },
+    FittedCase { "ExactlyFifteenBytes", "update download", "update download" },
+    FittedCase { "CutAfterFifteen", "TF 12:ResponseAvg", "TF 12:ResponseA" },
+    FittedCase { "CutInAWord", "wave in Mikrofon", "wave in Mikrofo" },
+    FittedCase { "TwoByteCharactersUpToFifteen", "wave in B\xc3\xbc\xc3\xbc\xc3\xbchne", "wave in B\xc3\xbc\xc3\xbc\xc3\xbc" },   // ü is two bytes
+    FittedCase { "NoCharacterCutInTwo", "wave in Bu\xc3\xbc\xc3\xbc\xc3\xbchne", "wave in Bu\xc3\xbc\xc3\xbc" },
+    FittedCase { "NoTrailingBlank", "RTA very long   tail", "RTA very long" }),
+    [] (const ::testing::TestParamInfo<FittedCase>& info) { return std::string (info.param.name); });
 }

@@ -144,10 +144,13 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
 
     const auto moved = day.getChildFile ("Stage left.srf");
     EXPECT_TRUE (waitFor ([&] { return moved.existsAsFile() && ! stageLeft.exists(); }, 10000)) << "the trace was not moved into Day 1";
-    // The tree shows it inside the open folder: its row below the folder's.
+    // The tree shows it inside the open folder: its row below the folder's and indented. The
+    // folder row is looked for again: it moves up when the dragged row above it leaves.
     EXPECT_TRUE (waitFor ([&] { screen = screenshotOfWindow ("root", artefacts, "appMoved");
                                 auto row = screen.isValid() ? firstPixelOf (screen, colourB) : std::nullopt;
-                                return row && row->y > folder->y && row->x > folder->x; }, 5000));
+                                auto strip = screen.isValid() ? firstPixelOf (screen, juce::Colour (folderTint)) : std::nullopt;
+                                folder = strip ? firstPixelOf (screen, juce::Colour (folderTint), strip->y + 26) : std::nullopt;
+                                return row && folder && row->y > folder->y && row->x > folder->x; }, 5000));
 
     app.requestQuit();
     EXPECT_EQ (app.waitForExit (10000), 0);

@@ -293,12 +293,21 @@ inline const juce::String alertTitle { "Vantor v8" };
 inline juce::String waitForAlert (int timeoutMs = 20000)
 {
     juce::String alert;
-    waitFor ([&] {
-        alert = findWindowTitled (alertTitle);
-        const auto size = alert.isNotEmpty() ? windowGeometry (alert) : juce::Rectangle<int>();
-        return ! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (alert);
+    // Every window of the title is looked at: the splash may still show beside the alert. Nor
+    // is the splash seen last an alert when the time is up: a program still starting shows it
+    // for longer than a short wait.
+    const bool shown = waitFor ([&] {
+        juce::String ids;
+        runProgram ({ "xdotool", "search", "--name", "^" + alertTitle + "$" }, 10000, &ids);
+        for (const auto& id : juce::StringArray::fromLines (ids.trim()))
+        {
+            const auto size = id.isNotEmpty() ? windowGeometry (id) : juce::Rectangle<int>();
+            if (! size.isEmpty() && size.getWidth() != 560 && windowIsViewable (id))
+                return (alert = id.trim()).isNotEmpty();
+        }
+        return false;
     }, timeoutMs);
-    return alert;
+    return shown ? alert : juce::String();
 }
 
 /** Presses the keys in the window until a window of that title is on the screen; its id or empty. */

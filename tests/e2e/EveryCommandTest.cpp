@@ -59,9 +59,7 @@ void PrintTo (const Slice& slice, std::ostream* out)
 // hides the control bar, "Impulse Response Mode" before "Real Time Mode" (which is on), the
 // windows' entries last.
 const Slice slices[] {
-    // The generator block and the SPL area of the View menu are walked in the window as the
-    // menus before leave it; "Tab Bar" hides the tab bar for the check after the walk.
-    { "ThroughTheViewMenu", {
+    { "CommandBarAndFileMenu", {
         { 8993, "Data Bar", "", 0 },
         { 8981, "Capture", "", 1, 0, "no trace to capture, and capturing nothing says nothing" },
         { 8973, "Reset Avg", "", 2, 0, "no measurement in the tab whose averages to reset" },
@@ -79,7 +77,8 @@ const Slice slices[] {
         { 8206, "Mic Correction Curve...", "File", 2, 4 },
         { 8204, "Weighting Curve...", "File", 2, 5 },
         { 8211, "Target Curve...", "File", 2, 6 },
-
+    } },
+    { "ConfigAndOptionsMenus", {
         { 9037, "I-O Config...", "Config", 1 },
         { 9039, "Measurement Config...", "Config", 2 },
         { 8998, "SPL Config...", "Config", 3 },
@@ -106,7 +105,9 @@ const Slice slices[] {
         { 9047, "Target Curves...", "Options", 10 },
         { 8205, "Weighting Curves...", "Options", 11 },
         { 8207, "Mic Correction Curve...", "Options", 12 },
-
+    } },
+    // "Tab Bar" hides the tab bar for the check after the walk.
+    { "ViewMenu", {
         { 9035, "Impulse Response Mode", "View", 2 },
         { 9036, "Real Time Mode", "View", 1 },
         { 9003, "View Presets > Transfer", "View", 3, 2 },
@@ -144,7 +145,7 @@ const Slice slices[] {
         { 8996, "Tab Bar", "View", 16 },
         { 9000, "SPL Meter", "View", 17 },
     } },
-    { "CommandMenu", {
+    { "CommandMenuZoomAndCursors", {
         { 8960, "Zoom 1", "Command", 1, 1 },
         { 8961, "Zoom 2", "Command", 1, 2 },
         { 8962, "Zoom 3", "Command", 1, 3 },
@@ -162,6 +163,8 @@ const Slice slices[] {
         { 8968, "Locked Cursor Move Right", "Command", 2, 4, "no locked cursor to move" },
         { 8969, "Locked Cursor Tracks Data", "Command", 2, 5, nullptr, true },
         { 8970, "Free Cursor Tracks Data", "Command", 2, 6, nullptr, true },
+    } },
+    { "CommandMenuDelaysTracesAndScrolling", {
         { 8973, "Reset Averager", "Command", 4, 0, "no measurement in the tab whose averages to reset" },
         { 8977, "Toggle Delay Tracking", "Command", 5, 0, "the spectrum view has no delay to track" },
         { 8978, "Activate Delay Finder...", "Command", 6, 0, "the spectrum view has no delay to find" },

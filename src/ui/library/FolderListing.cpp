@@ -1,5 +1,8 @@
 #include "ui/library/FolderListing.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,31 +13,38 @@ namespace
 constexpr std::int64_t settledAfterNs = 3'000'000'000LL;
 }
 
-FolderListing::FolderListing (const juce::String& folderPath)
-    : folder (folderPath), directory (::opendir (folderPath.toRawUTF8()))
-{
-}
-
-FolderListing::~FolderListing()
-{
-    if (directory != nullptr)
-        ::closedir (static_cast<DIR*> (directory));
-}
+FolderListing::FolderListing (const juce::String& folderPath) : folder (folderPath) {}
 
 bool FolderListing::next (juce::String& name, bool& isFolder)
 {
-    if (directory == nullptr)
+    if (! read)
+        readFolder();
+    if (nextEntry >= entries.size())
         return false;
 
-    while (auto* entry = ::readdir (static_cast<DIR*> (directory)))
+    name = entries[nextEntry].name;
+    isFolder = entries[nextEntry].isFolder;
+    ++nextEntry;
+    return true;
+}
+
+void FolderListing::readFolder()
+{
+    read = true;
+    auto* directory = ::opendir (folder.toRawUTF8());
+    if (directory == nullptr)
+        return;
+
+    while (auto* entry = ::readdir (directory))
     {
         const char* raw = entry->d_name;
         if (raw[0] == '.' || ! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
             continue;
 
+        bool isDirectory = false;
         if (entry->d_type == DT_DIR || entry->d_type == DT_REG)
         {
-            isFolder = entry->d_type == DT_DIR;
+            isDirectory = entry->d_type == DT_DIR;
         }
         else
         {
@@ -43,16 +53,18 @@ bool FolderListing::next (juce::String& name, bool& isFolder)
             const auto path = folder + "/" + juce::String::fromUTF8 (raw);
             if (::stat (path.toRawUTF8(), &info) != 0)
                 continue;
-            isFolder = S_ISDIR (info.st_mode);
+            isDirectory = S_ISDIR (info.st_mode);
         }
-
-        name = juce::String::fromUTF8 (raw);
-        return true;
+        entries.push_back ({ juce::String::fromUTF8 (raw), isDirectory });
     }
+    ::closedir (directory);
 
-    ::closedir (static_cast<DIR*> (directory));
-    directory = nullptr;
-    return false;
+    // Names that differ in case alone keep one order between passes.
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        const auto order = a.name.compareIgnoreCase (b.name);
+        return order != 0 ? order < 0 : a.name.compare (b.name) < 0;
+    });
 }
 
 bool FolderListing::Stamp::operator== (const Stamp& other) const

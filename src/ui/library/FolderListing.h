@@ -3,19 +3,22 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 /** One pass over the entries of a folder, not recursive, hidden entries (a leading dot)
-    skipped, in the order the file system gives them.
+    skipped, in name order ignoring case. A folder the data library meets for the first time
+    takes its order from the pass, and the order a file system lists a folder in says nothing
+    to the user (ext4 lists by a hash of the names, tmpfs newest first).
 
-    It reads the entry types from the directory itself and asks the file system about an
-    entry only when the directory does not say (symbolic links, some network file systems),
-    so a pass costs a few microseconds per entry. Names that are not valid UTF-8 are skipped:
-    the program could not name them again. A missing or unreadable folder gives no entries. */
+    The first entry asked for reads the whole folder, on the caller's thread. It reads the
+    entry types from the directory itself and asks the file system about an entry only when
+    the directory does not say (symbolic links, some network file systems), so a pass costs
+    a few microseconds per entry. Names that are not valid UTF-8 are skipped: the program
+    could not name them again. A missing or unreadable folder gives no entries. */
 class FolderListing
 {
 public:
     explicit FolderListing (const juce::String& folderPath);
-    ~FolderListing();
 
     /** The next entry; false when the pass is over. */
     bool next (juce::String& name, bool& isFolder);
@@ -42,8 +45,18 @@ public:
     static bool isSettled (const Stamp& stamp);
 
 private:
+    struct Entry
+    {
+        juce::String name;
+        bool isFolder = false;
+    };
+
+    void readFolder();
+
     juce::String folder;
-    void* directory = nullptr;  // DIR*
+    bool read = false;
+    std::vector<Entry> entries;
+    size_t nextEntry = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FolderListing)
 };

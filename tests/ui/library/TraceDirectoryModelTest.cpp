@@ -97,6 +97,8 @@ struct SectionCase
     bool defaultRoot;
 };
 
+void PrintTo (const SectionCase& c, std::ostream* out) { *out << c.name; }
+
 class ModelSections : public LibraryFixture, public ::testing::WithParamInterface<SectionCase> {};
 
 TEST_P (ModelSections, FallBackToTheDefaults)

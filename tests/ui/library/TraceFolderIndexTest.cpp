@@ -35,11 +35,14 @@ juce::String fileNames (const std::unique_ptr<TraceFolderIndex>& index)
 
 struct ReorderCase
 {
+    const char* caseName;
     const char* before;
     const char* name;
     const char* anchor;
     const char* after;
 };
+
+void PrintTo (const ReorderCase& c, std::ostream* out) { *out << c.caseName; }
 
 class IndexReorder : public ::testing::TestWithParam<ReorderCase> {};
 
@@ -52,13 +55,14 @@ TEST_P (IndexReorder, MovesTheEntryToTheAnchorsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P (TraceFolderIndex, IndexReorder, ::testing::Values (
-    ReorderCase { "A.srf,X.srf,B.srf", "B.srf", "A.srf", "B.srf,A.srf,X.srf" },   // up: before the anchor
-    ReorderCase { "B.srf,X.srf,A.srf", "B.srf", "A.srf", "X.srf,A.srf,B.srf" },   // down: after the anchor
-    ReorderCase { "A.srf,X.srf,B.srf", "X.srf", "",      "X.srf,A.srf,B.srf" },   // to the top
-    ReorderCase { "A.srf,X.srf",       "N.srf", "",      "N.srf,A.srf,X.srf" },   // an unknown name to the top
-    ReorderCase { "A.srf,X.srf",       "N.srf", "A.srf", "A.srf,X.srf" },         // an unknown name elsewhere
-    ReorderCase { "A.srf,X.srf",       "A.srf", "Q.srf", "A.srf,X.srf" },         // an unknown anchor
-    ReorderCase { "",                  "A.srf", "",      "" }));                  // an empty index
+    ReorderCase { "UpBeforeTheAnchor",    "A.srf,X.srf,B.srf", "B.srf", "A.srf", "B.srf,A.srf,X.srf" },
+    ReorderCase { "DownAfterTheAnchor",   "B.srf,X.srf,A.srf", "B.srf", "A.srf", "X.srf,A.srf,B.srf" },
+    ReorderCase { "ToTheTop",             "A.srf,X.srf,B.srf", "X.srf", "",      "X.srf,A.srf,B.srf" },
+    ReorderCase { "UnknownNameToTheTop",  "A.srf,X.srf",       "N.srf", "",      "N.srf,A.srf,X.srf" },
+    ReorderCase { "UnknownNameElsewhere", "A.srf,X.srf",       "N.srf", "A.srf", "A.srf,X.srf" },
+    ReorderCase { "UnknownAnchor",        "A.srf,X.srf",       "A.srf", "Q.srf", "A.srf,X.srf" },
+    ReorderCase { "EmptyIndex",           "",                  "A.srf", "",      "" }),
+    [] (const ::testing::TestParamInfo<ReorderCase>& info) { return std::string (info.param.caseName); });
 
 TEST (TraceFolderIndex, TwoMovesToTheTopLeaveOneEntry)
 {

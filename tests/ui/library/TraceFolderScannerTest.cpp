@@ -215,4 +215,33 @@ TEST_F (WatchedFolder, MovingAnUnknownNameRestartsTheScanSoItShows)
     ASSERT_TRUE (waitForEvent ("added:moved.srf", 1500));
     EXPECT_EQ (indexNames (spectrum).joinIntoString (","), "moved.srf,a.srf");
 }
+
+TEST_F (WatchedFolder, AFolderSeenForTheFirstTimeShowsItsTracesInNameOrderWhateverOrderTheDiskListsThem)
+{
+    // Made out of name order, so that no file system lists them by name by chance: tmpfs
+    // lists newest first, btrfs oldest first, ext4 by a hash of the names.
+    const juce::StringArray made { "Take 07.srf", "alpha.srf", "Take 02.srf", "Sub", "Take 10.srf", "Beta.srf",
+                                   "Take 01.srf", "Take 09.srf", "ALPHA2.srf", "Take 03.srf", "Take 05.srf", "gamma.srf" };
+    for (const auto& name : made)
+        if (name.endsWith (".srf"))
+            touch (spectrum.getChildFile (name));
+        else
+            spectrum.getChildFile (name).createDirectory();
+    juce::StringArray listed;
+    for (const auto& entry : juce::RangedDirectoryIterator (spectrum, false, "*", juce::File::findFilesAndDirectories))
+        listed.add (entry.getFile().getFileName());
+    auto byName = made;
+    byName.sort (true);
+    ASSERT_NE (listed, byName) << "this disk lists the folder by name: the test shows nothing here";
+
+    watch (spectrum);
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return monitor.events.size() == made.size(); }, 3000))
+        << monitor.events.joinIntoString (",");
+    EXPECT_EQ (indexNames (spectrum).joinIntoString (","),
+               "alpha.srf,ALPHA2.srf,Beta.srf,gamma.srf,Sub,Take 01.srf,Take 02.srf,Take 03.srf,Take 05.srf,Take 07.srf,Take 09.srf,Take 10.srf");
+    juce::StringArray added;
+    for (const auto& event : monitor.events)
+        added.add (event.fromFirstOccurrenceOf ("added:", false, false));
+    EXPECT_EQ (added.joinIntoString (","), indexNames (spectrum).joinIntoString (","));   // the tree's first order
+}
 }

@@ -119,6 +119,10 @@ TEST_F (LibraryOnScreen, RenamesInPlaceAndRefusesASiblingsName)
     EXPECT_TRUE (runMessageLoopUntil (bubbleDrawn, 5000));
     ASSERT_TRUE (driver->key ("Escape"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor.isShowing(); }));
+    // The bubble hangs over the row below the folder's until its time is up and it has faded
+    // out (a window of the animator's own): a click there meets the bubble, not the row.
+    ASSERT_TRUE (runMessageLoopUntil ([] { return shownBubbles().isEmpty() && ! juce::Desktop::getInstance().getAnimator().isAnimating(); },
+                                      10000));
 
     // A trace whose name changes only in letter case: accepted, the listener moves the file.
     ASSERT_TRUE (driver->doubleClick (rowPoint (libraryTree(), "Trace 1.srf", 60)));

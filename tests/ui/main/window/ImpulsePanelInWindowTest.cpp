@@ -18,7 +18,16 @@ using vantor::test::runMessageLoopUntil;
 class ImpulsePanelInWindow : public MainWindowFixture
 {
 protected:
-    // Outlives the window, whose generator blocks listen to it until the fixture closes it.
+    void TearDown() override
+    {
+        // The window first, whose generator blocks listen to the model; then the model, which
+        // listens to the generator engine that the base's tear-down deletes.
+        driver.reset();
+        mainWindow.reset();
+        generatorModel.reset();
+        MainWindowFixture::TearDown();
+    }
+
     std::unique_ptr<GlobalSignalGeneratorModel> generatorModel;
 };
 

@@ -135,7 +135,9 @@ TEST_F (MenuBar, SevenMenusWhoseSeparatorsOnlyEverStandBetweenItems)
     for (int index = 0; index < 7; ++index)
         expectSeparatorsBetweenItems (model->getMenuForIndex (index, {}), model->getMenuBarNames()[index]);
 
-    // Commands nobody registered leave no hole: only 8192 in "File" is known here.
+    // Commands nobody registered leave no hole: only 8192 in "File" is known here. The model
+    // watches the command manager it was made with: it goes before that manager.
+    model.reset();
     CommandManager::deleteInstance();
     struct OnlyQuit : AllCommands
     {
