@@ -231,10 +231,14 @@ bool CCommandGraphPlot::execute()
 
     viewName = viewName.trim();
     plotName = plotName.trim();
-    auto* registry = graphRegistry != nullptr ? graphRegistry : CGraphMgr::getInstance();
+    // Posted from a window, the command may run after that window and its registry are gone:
+    // then no graph takes it (the settings are still stored).
+    const bool registryGone = graphRegistry.wasObjectDeleted();
+    auto* registry = graphRegistry != nullptr ? graphRegistry.get() : CGraphMgr::getInstance();
     if (viewName.isEmpty())
         viewName = "ActiveView";
-    auto* graph = viewName == "ActiveView" ? registry->findGraph ("ActiveGraph") : registry->findGraphWithView (viewName);
+    auto* graph = registryGone ? nullptr
+                : viewName == "ActiveView" ? registry->findGraph ("ActiveGraph") : registry->findGraphWithView (viewName);
     if (plotName.isEmpty())
         plotName = "ActivePlot";
     const auto* group = findGroup (plotName);

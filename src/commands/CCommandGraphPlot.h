@@ -2,9 +2,9 @@
 
 #include "commands/ICommand.h"
 
-#include <juce_core/juce_core.h>
+#include "graph/CGraphMgr.h"
 
-class CGraphMgr;
+#include <juce_core/juce_core.h>
 
 /** Changes how the plots of a graph view are drawn, and stores the settings that graphs made
     later start with: axis ranges and limits, frequency scale, dB grid interval, dB scale and
@@ -71,8 +71,9 @@ public:
     int dbScaleValue = 0;
     bool toggleProperty = false;
     int propertyBit = 0;
-    /** Searched instead of the process-wide registry when set; not owned. */
-    CGraphMgr* graphRegistry = nullptr;
+    /** Searched instead of the process-wide registry when set; not owned. A posted command
+        may run after its window (and the window's registry) is gone: it then does nothing. */
+    juce::WeakReference<CGraphMgr> graphRegistry;
 
 private:
     /** Writes the settings of the filled steps that graphs made later start with. */

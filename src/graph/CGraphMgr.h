@@ -76,5 +76,6 @@ private:
     juce::Component::SafePointer<juce::Component> watched;
     float renderScale = 1.0f;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CGraphMgr)
     JUCE_DECLARE_NON_COPYABLE (CGraphMgr)
 };

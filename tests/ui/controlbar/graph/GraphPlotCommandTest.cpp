@@ -258,3 +258,19 @@ TEST_F (GraphPlotCommand, TheSpectrographRangeAndHistoryReachEverySpectrographOf
     EXPECT_EQ (graphs->livePlot ("Spectrograph1").getHistoryDepth(), 1500);
     EXPECT_EQ (graphs->livePlot ("Spectrograph2").getHistoryDepth(), 1500);
 }
+
+TEST_F (GraphPlotCommand, APostedCommandWhoseWindowIsGoneChangesNoGraphButStoresItsSetting)
+{
+    // A window posts the command with its own registry, then closes before the command runs.
+    auto windowRegistry = std::make_unique<CGraphMgr>();
+    CCommandGraphPlot command;
+    command.graphRegistry = windowRegistry.get();
+    command.plotName = "AllMag";
+    command.toggleProperty = true;
+    command.propertyBit = 7;
+    windowRegistry.reset();
+
+    EXPECT_FALSE (command.execute());
+    EXPECT_EQ (stored ("SettingsResp", "RespPlotProperties"), "128");
+    EXPECT_FALSE (graphs->livePlot ("Magnitude1").getDisplayOption (7)) << "the process-wide graphs are not the window's";
+}
