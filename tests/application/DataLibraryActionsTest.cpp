@@ -72,6 +72,14 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
     }, 30000)) << "the session tree shows no rows of A and B";
     // A row is 22 pixels high; its icon's first coloured pixel lies near its top.
     auto nameOf = [] (juce::Point<int> icon) { return icon + juce::Point<int> (50, 7); };
+    const auto textPixelsIn = [] (const juce::Image& shot, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += shot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        return count;
+    };
 
     // Select "A", Delete, "Yes" (the window has the focus first: without a window manager a
     // click on an unfocused window only focuses it).
@@ -131,7 +139,9 @@ TEST (Application, TheDataBarDeletesToTheTrashRenamesAndMovesTraces)
         // The first folder-coloured pixel is the session strip's icon; the folder row follows.
         auto strip = screen.isValid() ? firstPixelOf (screen, juce::Colour (folderTint)) : std::nullopt;
         folder = strip ? firstPixelOf (screen, juce::Colour (folderTint), strip->y + 26) : std::nullopt;
-        return stage && folder;
+        // The row reads the new name, as the user sees it before dragging: "Stage left.srf"
+        // runs on far past where "B.srf" ends.
+        return stage && folder && textPixelsIn (screen, { stage->x + 70, stage->y, 50, 14 }) > 10;
     }, 10000));
     const auto from = nameOf (*stage), to = nameOf (*folder) + juce::Point<int> (0, 5);   // the folder's lower half
     ASSERT_TRUE (XDriver::xdotool ({ "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" }));
