@@ -21,22 +21,29 @@ function(vantor_add_subsystem target)
     set_property(GLOBAL APPEND PROPERTY VANTOR_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
-# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>...] [RUN_SERIAL])
+# vantor_add_test_suite(<name> LIBS <targets>... [RESOURCE_LOCK <resource>...] [RUN_SERIAL]
+#                       [PROCESSORS <n>])
 # One GoogleTest executable from the .cpp files of the calling folder, registered with CTest.
 # Tests are listed when ctest runs. Every test, and the listing, runs through
 # scripts/test-rig.sh: a display, a JACK server, /tmp, /dev/shm, /var/tmp, HOME and a network
 # of its own, so window and audio tests run side by side. The locks that rig makes needless
 # ("display_input", "jack", "single_instance", "api_ports") are accepted and dropped; any other
 # RESOURCE_LOCK keeps two tests that name it apart. RUN_SERIAL runs each test of the suite
-# alone, for a test that needs the whole machine.
+# alone, for a test that needs the whole machine. PROCESSORS counts each test as that many of
+# CTest's -j slots: a test that drives the whole program keeps it, its X server and the software
+# renderer's threads busy at once, and too many of them side by side slow each other's start
+# past the waits of their neighbours.
 set(VANTOR_TEST_RIG "${CMAKE_SOURCE_DIR}/scripts/test-rig.sh")
 set(VANTOR_RIG_PRIVATE_RESOURCES display_input jack single_instance api_ports)
 
 function(vantor_add_test_suite name)
-    cmake_parse_arguments(ARG "RUN_SERIAL" "" "LIBS;RESOURCE_LOCK" ${ARGN})
+    cmake_parse_arguments(ARG "RUN_SERIAL" "PROCESSORS" "LIBS;RESOURCE_LOCK" ${ARGN})
     set(suite_properties)
     if(ARG_RUN_SERIAL)
         set(suite_properties RUN_SERIAL TRUE)
+    endif()
+    if(ARG_PROCESSORS)
+        list(APPEND suite_properties PROCESSORS ${ARG_PROCESSORS})
     endif()
     set(shared_resources ${ARG_RESOURCE_LOCK})
     if(shared_resources)
