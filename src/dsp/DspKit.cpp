@@ -274,6 +274,36 @@ bool RealFft::forward (const double* samples) noexcept
 }
 
 //==============================================================================
+RealInverseFft::RealInverseFft (int n) noexcept
+{
+    if (n <= 0 || ! spectrum.reset (2 * (n / 2 + 1)) || ! samples.reset (n))
+        return;
+    std::lock_guard<std::mutex> lock (setupLock);
+    fftw_set_timelimit (planningTimeLimitSeconds);
+    plan = fftw_plan_dft_c2r_1d (n, reinterpret_cast<fftw_complex*> (spectrum.get()), samples.get(), planFlags);
+    if (plan != nullptr)
+        length = n;
+}
+
+RealInverseFft::~RealInverseFft()
+{
+    destroyPlan (plan);
+}
+
+bool RealInverseFft::inverse (double* output, double factor) noexcept
+{
+    if (plan == nullptr || output == nullptr)
+        return false;
+    // A plan runs on other arrays only when they share the SIMD alignment of the planned one.
+    const bool direct = fftw_alignment_of (output) == fftw_alignment_of (samples.get());
+    double* target = direct ? output : samples.get();
+    fftw_execute_dft_c2r (static_cast<fftw_plan> (plan), reinterpret_cast<fftw_complex*> (spectrum.get()), target);
+    for (int i = 0; i < length; ++i)
+        output[i] = target[i] * factor;
+    return true;
+}
+
+//==============================================================================
 bool FirDecimator::prepare (const double* taps, int newTapCount, int newFactor, int newMaxLength) noexcept
 {
     maxLength = 0;

@@ -308,6 +308,33 @@ private:
     AlignedArray<double> input, spectrum;
 };
 
+/** The inverse of RealFft: n real samples from the n/2 + 1 non-negative-frequency bins,
+    interleaved (re, im), unscaled (a forward and an inverse give n times the input). The
+    imaginary parts of bin 0 and, for even n, bin n/2 are ignored. Half the work of a complex
+    transform. Made and destroyed under fftSetupLock. */
+class RealInverseFft
+{
+public:
+    explicit RealInverseFft (int n) noexcept;
+    ~RealInverseFft();
+    RealInverseFft (const RealInverseFft&) = delete;
+    RealInverseFft& operator= (const RealInverseFft&) = delete;
+
+    bool isValid() const noexcept { return plan != nullptr; }
+    int getLength() const noexcept { return length; }
+
+    /** The bins to fill before each inverse (n/2 + 1 pairs); inverse overwrites them. */
+    double* getSpectrum() noexcept { return spectrum.get(); }
+    /** The samples of the bins in getSpectrum(), each multiplied by factor, into n doubles.
+        Allocation-free. */
+    bool inverse (double* output, double factor) noexcept;
+
+private:
+    int length = 0;
+    void* plan = nullptr;
+    AlignedArray<double> spectrum, samples;
+};
+
 //============================================================================== multirate
 /** Low-pass FIR filtering with decimation of a stream that arrives in blocks: y[m] = sum
     h[k] x[m D - k], the delay line carried from one block to the next (reset() clears it).

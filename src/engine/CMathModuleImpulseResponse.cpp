@@ -22,7 +22,7 @@ void CMathModuleImpulseResponse::reset()
     for (auto& averager : averagers)
         if (averager != nullptr)
             averager->reset();
-    for (auto which : { impulse, impulseQuadrature, averagedImpulse, averagedQuadrature })
+    for (auto which : { impulse, averagedImpulse })
         if (arrays[which])
             vantor::kit::zero (arrays[which].get(), length);
     impulseValid = averagedImpulseValid = envelopesValid = false;
@@ -98,8 +98,9 @@ bool CMathModuleImpulseResponse::prepareArrays()
     length = frameLength;
     blocksPushed = false;
     realForward.reset (new (std::nothrow) vantor::kit::RealFft (length));
-    bool ok = realForward != nullptr && realForward->isValid() && fft.initDftiDescriptor (length, true)
-              && fft.initDftiDescriptor (length, false);
+    realInverse.reset (new (std::nothrow) vantor::kit::RealInverseFft (length));
+    bool ok = realForward != nullptr && realForward->isValid() && realInverse != nullptr && realInverse->isValid()
+              && fft.initDftiDescriptor (length, true) && fft.initDftiDescriptor (length, false);
     for (auto& array : arrays)
     {
         ok = array.reset (length) && ok;
@@ -111,6 +112,7 @@ bool CMathModuleImpulseResponse::prepareArrays()
         for (auto& array : arrays)
             array.release();
         realForward.reset();
+        realInverse.reset();
         length = 0;
     }
     return ok;
@@ -199,56 +201,99 @@ bool CMathModuleImpulseResponse::computeEnvelope (const double* re, double* resu
 bool CMathModuleImpulseResponse::computeImpulse()
 {
     const juce::ScopedLock sl (lock);
+    if (! prepareArrays() || ! blocksPushed)
+    {
+        impulseValid = averagedImpulseValid = envelopesValid = false;
+        return false;
+    }
+    return computeFrom (arrays[referenceBlock].get(), arrays[measurementBlock].get());
+}
+
+bool CMathModuleImpulseResponse::computeImpulse (const double* reference, const double* measurement, int count, float rate, int bits)
+{
+    const juce::ScopedLock sl (lock);
+    if (reference == nullptr || measurement == nullptr || count <= 0 || ! (rate > 0.0f) || bits <= 0 || ! prepareArrays()
+        || count < length)
+    {
+        impulseValid = averagedImpulseValid = envelopesValid = false;
+        return false;
+    }
+    blockRate = rate;
+    blockBitDepth = bits;
+    sampleRate.store (rate);
+    bitDepth.store (bits);
+    return computeFrom (reference, measurement);
+}
+
+// One-sided bins k = 0 .. n/2 give the same real part through the real inverse as through a
+// complex one when every bin but 0 and (even n) n/2 counts twice: its conjugate twin.
+void CMathModuleImpulseResponse::realImpulse (const double* re, const double* im, int binCount, double* out)
+{
+    double* bins = realInverse->getSpectrum();
+    for (int k = 0; k < binCount; ++k)
+    {
+        bins[2 * k] = re[k];
+        bins[2 * k + 1] = im[k];
+    }
+    if (length % 2 == 0)
+    {
+        bins[2 * (binCount - 1)] *= 2.0;
+        bins[2 * (binCount - 1) + 1] = 0.0;
+    }
+    // Half the complex inverse's scale (2 / n) undoes the doubled bins.
+    realInverse->inverse (out, 0.5 * (double) (2.0f / (float) length));
+}
+
+// Under the lock, after prepareArrays.
+bool CMathModuleImpulseResponse::computeFrom (const double* reference, const double* measurement)
+{
     computing = true;
     impulseValid = averagedImpulseValid = envelopesValid = false;
     const auto done = [this] (bool result) { computing = false; return result; };
 
-    if (! prepareArrays() || ! blocksPushed)
-        return done (false);
-
-    const bool referenceDropped = isFrameDropped (arrays[referenceBlock].get(), length, referenceName, referenceChannel, referenceFault);
-    const bool measurementDropped = isFrameDropped (arrays[measurementBlock].get(), length, measurementName, measurementChannel, measurementFault);
+    const bool referenceDropped = isFrameDropped (reference, length, referenceName, referenceChannel, referenceFault);
+    const bool measurementDropped = isFrameDropped (measurement, length, measurementName, measurementChannel, measurementFault);
     if (referenceDropped || measurementDropped)
         return done (false);
 
     const int binCount = (int) ((double) length * 0.5 + 1.0);
-    double* rRe = arrays[referenceRe].get();
-    double* rIm = arrays[referenceIm].get();
-    double* mRe = arrays[measurementRe].get();
-    double* mIm = arrays[measurementIm].get();
-    // Windowed copies: the pushed blocks stay as they came for the next compute.
-    vantor::kit::copy (arrays[referenceBlock].get(), arrays[envelopeWork].get(), length);
-    vantor::kit::copy (arrays[measurementBlock].get(), arrays[averagedEnvelopeWork].get(), length);
-    window.apply (arrays[envelopeWork].get(), length);
-    window.apply (arrays[averagedEnvelopeWork].get(), length);
-    // Real blocks: the bins up to n/2 are all the pass below reads.
-    for (const auto& [block, re, im] : { std::tuple (arrays[envelopeWork].get(), rRe, rIm), std::tuple (arrays[averagedEnvelopeWork].get(), mRe, mIm) })
+    // The reference's spectrum, then H in the same bins.
+    double* hRe = arrays[spectrumRe].get();
+    double* hIm = arrays[spectrumIm].get();
+    // Windowed copies: the blocks stay as they came (pushed ones serve the next compute).
+    const double* weights = window.coefficientsFor (length);
+    double* windowed = arrays[envelopeWork].get();
+    const auto transform = [&] (const double* block)
     {
-        if (! realForward->forward (block))
-            return done (false);
-        const double* pairs = realForward->getSpectrum();
-        for (int k = 0; k < binCount; ++k)
-        {
-            re[k] = pairs[2 * k];
-            im[k] = pairs[2 * k + 1];
-        }
+        if (weights != nullptr)
+            for (int i = 0; i < length; ++i)
+                windowed[i] = block[i] * weights[i];
+        else
+            vantor::kit::copy (block, windowed, length);
+        return realForward->forward (windowed);
+    };
+    if (! transform (reference))
+        return done (false);
+    const double* pairs = realForward->getSpectrum();
+    for (int k = 0; k < binCount; ++k)
+    {
+        hRe[k] = pairs[2 * k];
+        hIm[k] = pairs[2 * k + 1];
     }
+    // The measurement's bins are read where the transform leaves them.
+    if (! transform (measurement))
+        return done (false);
+    const double* m = realForward->getSpectrum();
 
-    double* hRe = arrays[impulse].get();
-    double* hIm = arrays[impulseQuadrature].get();
-    vantor::kit::zero (hRe, length);
-    vantor::kit::zero (hIm, length);
     const bool thresholded = thresholdDb < 0.0f;
     const double limit = (double) ((float) (binCount - 1) * (float) (binCount - 1)) * std::pow (10.0, thresholdDb / 10.0);
     for (int k = 0; k < binCount; ++k)
     {
-        const double gRe = rRe[k] * mRe[k] + rIm[k] * mIm[k];
-        const double gIm = rRe[k] * mIm[k] - rIm[k] * mRe[k];
-        const double g = rRe[k] * rRe[k] + rIm[k] * rIm[k];
-        arrays[gxyRe][k] = k >= 1 ? gRe : 0.0;
-        arrays[gxyIm][k] = k >= 1 ? gIm : 0.0;
-        arrays[gxx][k] = g;
-        arrays[gyy][k] = mRe[k] * mRe[k] + mIm[k] * mIm[k];
+        const double rRe = hRe[k], rIm = hIm[k], mRe = m[2 * k], mIm = m[2 * k + 1];
+        const double gRe = rRe * mRe + rIm * mIm;
+        const double gIm = rRe * mIm - rIm * mRe;
+        const double g = rRe * rRe + rIm * rIm;
+        hRe[k] = hIm[k] = 0.0;
         // A silent or band-limited reference gives Gxx = 0: such a bin carries no transfer
         // function, and 0 keeps Inf and NaN out of the impulse and its peak.
         if (k == 0 || (thresholded && ! (g >= limit)) || ! (g > 0.0) || ! std::isfinite (g))
@@ -267,13 +312,13 @@ bool CMathModuleImpulseResponse::computeImpulse()
 
     if (computeInstantaneous || ! averaging)
     {
-        if (! fft.inverseAnySize (hRe, hIm, length, true))
-            return done (false);
+        double* instantaneous = arrays[impulse].get();
+        realImpulse (hRe, hIm, binCount, instantaneous);
         impulseValid = true;
-        envelopesValid = computeEnvelopes && computeEnvelope (hRe, arrays[envelope].get(), arrays[envelopeWork].get());
+        envelopesValid = computeEnvelopes && computeEnvelope (instantaneous, arrays[envelope].get(), arrays[envelopeWork].get());
         const bool onEnvelope = peakOnEnvelope && envelopesValid;
         // No peak at all (an all-zero impulse) reads as lag 0.
-        int i = std::max (0, findPeakIndex (onEnvelope ? arrays[envelope].get() : hRe, length, true));
+        int i = std::max (0, findPeakIndex (onEnvelope ? arrays[envelope].get() : instantaneous, length, true));
         if (i > length / 2)
             i -= length;
         peakLag = i;
@@ -283,23 +328,22 @@ bool CMathModuleImpulseResponse::computeImpulse()
 
     if (averaging)
     {
-        double* aRe = arrays[averagedImpulse].get();
-        double* aIm = arrays[averagedQuadrature].get();
-        vantor::kit::zero (aRe, length);
-        vantor::kit::zero (aIm, length);
         const double* resultRe = averagers[0]->getResult();
         const double* resultIm = averagers[1]->getResult();
         if (resultRe != nullptr && resultIm != nullptr && averagers[0]->getResultCount() == binCount)
         {
+            // Bins no frame has filled hold the marker; they carry nothing.
+            hRe[0] = hIm[0] = 0.0;
             for (int k = 1; k < binCount; ++k)
             {
-                // Bins no frame has filled hold the marker; they carry nothing.
-                aRe[k] = averagers[0]->hasValueAt (k) ? resultRe[k] : 0.0;
-                aIm[k] = averagers[1]->hasValueAt (k) ? resultIm[k] : 0.0;
+                hRe[k] = averagers[0]->hasValueAt (k) ? resultRe[k] : 0.0;
+                hIm[k] = averagers[1]->hasValueAt (k) ? resultIm[k] : 0.0;
             }
-            averagedImpulseValid = fft.inverseAnySize (aRe, aIm, length, true);
-            if (averagedImpulseValid && computeEnvelopes)
-                envelopesValid = computeEnvelope (aRe, arrays[averagedEnvelope].get(), arrays[averagedEnvelopeWork].get()) && (envelopesValid || ! impulseValid);
+            double* averaged = arrays[averagedImpulse].get();
+            realImpulse (hRe, hIm, binCount, averaged);
+            averagedImpulseValid = true;
+            if (computeEnvelopes)
+                envelopesValid = computeEnvelope (averaged, arrays[averagedEnvelope].get(), arrays[averagedEnvelopeWork].get()) && (envelopesValid || ! impulseValid);
         }
     }
     return done (impulseValid || averagedImpulseValid);

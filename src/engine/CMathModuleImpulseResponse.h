@@ -17,9 +17,10 @@
     Bins where Gxx is 0 or not finite get H = 0, so a silent or band-limited reference never
     puts Inf or NaN into the impulse or the peak search.
 
-    Cost: per compute two real-input forward transforms of the frame length, one inverse (two more each
-    for the envelopes and for the averaged impulse) and a few passes over the bins; 18 arrays
-    of the frame length, reallocated only when the length changes.
+    Cost: per compute two real-input forward transforms of the frame length, one real-output
+    inverse (one more for the averaged impulse, two complex ones each for the envelopes) and a
+    few passes over the bins; ten arrays of the frame length, reallocated only when the length
+    changes.
 
     Use: no thread of its own. Set the frame length (setFFTSize), optionally an averager and
     the flags, then for every frame push both blocks (pushSamples or pushBlocks) and call
@@ -49,6 +50,9 @@ public:
     /** Computes the impulse of the pushed blocks; false when nothing valid came out (no
         blocks, a fault with dropOnFault, a failing transform). */
     bool computeImpulse();
+    /** The same from these blocks (the first frame-length samples of each), read where they
+        lie and not kept: what pushBlocks and computeImpulse do without the copy. */
+    bool computeImpulse (const double* reference, const double* measurement, int count, float sampleRate, int bitDepth);
 
     /** peakOnEnvelope takes effect only with compute. */
     void setEnvelopes (bool compute, bool peakOnEnvelope);
@@ -73,8 +77,7 @@ public:
 private:
     enum Array
     {
-        referenceBlock, measurementBlock, referenceRe, referenceIm, measurementRe, measurementIm,
-        gxyRe, gxyIm, gxx, gyy, impulse, impulseQuadrature, averagedImpulse, averagedQuadrature,
+        referenceBlock, measurementBlock, spectrumRe, spectrumIm, impulse, averagedImpulse,
         envelope, envelopeWork, averagedEnvelope, averagedEnvelopeWork, arrayCount
     };
 
@@ -82,6 +85,9 @@ private:
     template <typename Sample>
     void copyBlocks (const Sample* reference, const Sample* measurement, int count, float rate, int bits);
     bool computeEnvelope (const double* re, double* result, double* work);
+    bool computeFrom (const double* reference, const double* measurement);
+    /** The real impulse of the one-sided bins (0 .. binCount - 1) into out. */
+    void realImpulse (const double* re, const double* im, int binCount, double* out);
 
     const int referenceChannel, measurementChannel;
     const juce::String referenceName, measurementName;
@@ -98,6 +104,7 @@ private:
     bool computing = false;
     CFFT fft;
     std::unique_ptr<vantor::kit::RealFft> realForward;   // the two blocks' transforms
+    std::unique_ptr<vantor::kit::RealInverseFft> realInverse;   // H back into the impulses
     bool computeEnvelopes = false;
     bool peakOnEnvelope = false;
     float thresholdDb = 0.0f;

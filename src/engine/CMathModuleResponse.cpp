@@ -626,8 +626,7 @@ bool CMathModuleResponse::trackDelay (int& d, int capacity, float rate)
     if (referenceVerdict == FrameVerdict::dropped || measurementVerdict == FrameVerdict::dropped)
         return false;
 
-    tracker->pushBlocks (trackingReference.get(), trackingMeasurement.get(), length, rate, std::max (1, bitDepth.load()));
-    if (! tracker->computeImpulse())
+    if (! tracker->computeImpulse (trackingReference.get(), trackingMeasurement.get(), length, rate, std::max (1, bitDepth.load())))
         return true;
 
     const int moved = limitDelay (d + tracker->getPeakLag(), capacity, frameSize);

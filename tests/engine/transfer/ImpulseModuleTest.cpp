@@ -1,6 +1,7 @@
 #include "ModuleTestSupport.h"
 
 #include "engine/CMathModuleImpulseResponse.h"
+#include "dsp/CDataWindow.h"
 #include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,97 @@ TEST (ImpulseModule, ThresholdZeroesBinsOfAWeakReference)
     }
     EXPECT_GT (std::abs (at64), 0.1);
     EXPECT_NEAR (at300, 0.0, 1e-9);
+}
+
+namespace
+{
+/** The impulse as a direct sum: the blocks windowed by the module's window, their DFTs,
+    H = conj (R) M / |R|^2 on bins 1 .. n/2 (0 elsewhere) and the real part of the inverse sum
+    over those one-sided bins, scaled by 2 / n (in single precision, as the module's transform
+    scales). */
+std::vector<double> impulseBySums (const std::vector<double>& reference, const std::vector<double>& measurement, int windowType)
+{
+    const int n = (int) reference.size();
+    CDataWindow window (windowType);
+    const double* weights = window.coefficientsFor (n);
+    const int bins = n / 2 + 1;
+    std::vector<double> hRe ((size_t) bins), hIm ((size_t) bins);
+    for (int k = 1; k < bins; ++k)
+    {
+        double rRe = 0.0, rIm = 0.0, mRe = 0.0, mIm = 0.0;
+        for (int t = 0; t < n; ++t)
+        {
+            const double w = weights != nullptr ? weights[t] : 1.0;
+            const double a = -2.0 * M_PI * (double) k * (double) t / (double) n;
+            rRe += w * reference[(size_t) t] * std::cos (a);
+            rIm += w * reference[(size_t) t] * std::sin (a);
+            mRe += w * measurement[(size_t) t] * std::cos (a);
+            mIm += w * measurement[(size_t) t] * std::sin (a);
+        }
+        const double g = rRe * rRe + rIm * rIm;
+        hRe[(size_t) k] = (rRe * mRe + rIm * mIm) / g;
+        hIm[(size_t) k] = (rRe * mIm - rIm * mRe) / g;
+    }
+    std::vector<double> impulse ((size_t) n);
+    for (int t = 0; t < n; ++t)
+    {
+        double sum = 0.0;
+        for (int k = 1; k < bins; ++k)
+        {
+            const double a = 2.0 * M_PI * (double) k * (double) t / (double) n;
+            sum += hRe[(size_t) k] * std::cos (a) - hIm[(size_t) k] * std::sin (a);
+        }
+        impulse[(size_t) t] = sum * (double) (2.0f / (float) n);
+    }
+    return impulse;
+}
+}
+
+// Even lengths have a Nyquist bin, odd ones none; the blocks handed in directly give what the
+// pushed ones give, and the averaged impulse of equal frames is the instantaneous one.
+TEST (ImpulseModule, ImpulseIsTheInverseSumOfTheOneSidedResponse)
+{
+    struct Case { int length; int windowType; bool direct; };
+    for (const auto& c : { Case { 64, 6, false }, Case { 64, 0, true }, Case { 25, 6, true }, Case { 50, 0, false } })
+    {
+        SCOPED_TRACE (juce::String (c.length) + (c.direct ? " direct" : " pushed") + " window " + juce::String (c.windowType));
+        const auto noise = whiteNoise (c.length + 20, 0.5, 31);
+        const std::vector<double> reference (noise.begin() + 10, noise.begin() + 10 + c.length);
+        const std::vector<double> measurement (noise.begin() + 7, noise.begin() + 7 + c.length);
+        const auto expected = impulseBySums (reference, measurement, c.windowType);
+
+        auto module = std::make_unique<CMathModuleImpulseResponse> ("IR", "Ref", 0, "Meas", 1);
+        module->clearFaultDetection();
+        module->setFFTSize (c.length);
+        module->setWindowType (c.windowType);
+        module->setAverager (createAverage (0));
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            if (c.direct)
+                ASSERT_TRUE (module->computeImpulse (reference.data(), measurement.data(), c.length, 48000.0f, 24));
+            else
+            {
+                module->pushBlocks (reference.data(), measurement.data(), c.length, 48000.0f, 24);
+                ASSERT_TRUE (module->computeImpulse());
+            }
+        }
+        for (const bool averaged : { false, true })
+        {
+            const double* impulse = module->getImpulse (averaged);
+            ASSERT_NE (impulse, nullptr);
+            for (int t = 0; t < c.length; ++t)
+                ASSERT_NEAR (impulse[t], expected[(size_t) t], 1e-12) << "averaged " << averaged << " at " << t;
+        }
+        int lag = findPeakIndex (expected.data(), c.length, true);
+        EXPECT_EQ (module->getPeakLag(), lag > c.length / 2 ? lag - c.length : lag);
+    }
+}
+
+TEST (ImpulseModule, DirectBlocksShorterThanTheFrameAreRefused)
+{
+    auto module = makeModule();
+    const std::vector<double> block (blockLength - 1, 0.25);
+    EXPECT_FALSE (module->computeImpulse (block.data(), block.data(), blockLength - 1, 48000.0f, 24));
+    EXPECT_FALSE (module->computeImpulse (nullptr, block.data(), blockLength, 48000.0f, 24));
+    EXPECT_EQ (module->getImpulse (false), nullptr);
 }
