@@ -1,6 +1,9 @@
 #include "dsp/CDataWindow.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 using namespace vantor;
 
@@ -25,7 +28,7 @@ void cosineSum (double* w, int n, const double (&a)[5]) noexcept
 
 void CDataWindow::release() noexcept
 {
-    coefficients.release();
+    coefficients.reset();
     length = 0;
 }
 
@@ -42,19 +45,20 @@ const double* CDataWindow::coefficientsFor (int n) noexcept
 {
     if (n <= 0 || type <= 0 || type >= windowTypeCount)
         return nullptr;
-    if ((coefficients.get() == nullptr || n != length) && ! build (n))
+    if ((coefficients == nullptr || n != length) && ! build (n))
         return nullptr;
-    return coefficients.get();
+    return coefficients->get();
 }
 
-bool CDataWindow::build (int n) noexcept
+namespace
 {
-    release();
-    // Every shape needs three points (Bartlett two); shorter blocks stay unwindowed.
-    if (n < (type == 1 ? 2 : 3) || ! coefficients.reset (n))
+// The coefficients of the type for n points (at least three, Bartlett two) into table.
+bool buildTable (int type, int n, kit::AlignedArray<double>& table) noexcept
+{
+    if (! table.reset (n))
         return false;
 
-    double* w = coefficients.get();
+    double* w = table.get();
     const int last = n - 1;
     bool ok = true;
     switch (type)
@@ -101,24 +105,59 @@ bool CDataWindow::build (int n) noexcept
         default: ok = false; break;
     }
     if (! ok)
-    {
-        release();
         return false;
-    }
-    length = n;
     if (type != 1)
-        normalise();
+    {
+        double sumOfSquares = 0.0;
+        for (int i = 0; i < n; ++i)
+            sumOfSquares += w[i] * w[i];
+        if (sumOfSquares > 0.0)
+            kit::multiplyByConstant (std::sqrt (1.0 / (sumOfSquares / n)), w, n);
+    }
     return true;
 }
 
-void CDataWindow::normalise() noexcept
+// Every window of one type and length in the process reads one table: many modules of one
+// FFT size then keep a single copy in the cache instead of one each. A table lives while a
+// window holds it.
+std::shared_ptr<const kit::AlignedArray<double>> sharedTable (int type, int n) noexcept
 {
-    double sumOfSquares = 0.0;
-    for (int i = 0; i < length; ++i)
-        sumOfSquares += coefficients[i] * coefficients[i];
-    if (sumOfSquares > 0.0)
-        kit::multiplyByConstant (std::sqrt (1.0 / (sumOfSquares / length)), coefficients.get(), length);
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, std::weak_ptr<const kit::AlignedArray<double>>> tables;
+    try
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        auto& slot = tables[{ type, n }];
+        if (auto table = slot.lock())
+            return table;
+        auto table = std::make_shared<kit::AlignedArray<double>>();
+        if (! buildTable (type, n, *table))
+            return nullptr;
+        slot = table;
+        for (auto entry = tables.begin(); entry != tables.end();)
+            entry = entry->second.expired() ? tables.erase (entry) : std::next (entry);
+        return table;
+    }
+    catch (...)   // out of memory: no window, as when the table itself cannot be had
+    {
+        return nullptr;
+    }
 }
+}
+
+bool CDataWindow::build (int n) noexcept
+{
+    release();
+    // Every shape needs three points (Bartlett two); shorter blocks stay unwindowed.
+    if (n < (type == 1 ? 2 : 3))
+        return false;
+    coefficients = sharedTable (type, n);
+    if (coefficients == nullptr)
+        return false;
+    length = n;
+    return true;
+}
+
 
 juce::String windowTypeName (int type)
 {

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** A data window applied to a block before its FFT, with its coefficients cached for the
     length of the last block.
 
@@ -13,9 +15,11 @@
     Bartlett keeps its peak of 1.
 
     Cost: building the coefficients (on the first block and after a length change or release)
-    allocates n doubles; applying them is one multiply per sample. The cache is keyed on the
-    length alone: after setType, call release so that the next block builds the new shape.
-    One thread at a time. */
+    allocates n doubles, unless another window of the same type and length holds them: every
+    window of one type and length in the process shares one read-only table. Applying them is
+    one multiply per sample. The cache is keyed on the length alone: after setType, call
+    release so that the next block builds the new shape. One thread at a time for each window
+    (the shared tables are made under a lock). */
 class CDataWindow
 {
 public:
@@ -36,11 +40,10 @@ public:
 
 private:
     bool build (int n) noexcept;
-    void normalise() noexcept;
 
     int type = 0;
     int length = 0;
-    vantor::kit::AlignedArray<double> coefficients;
+    std::shared_ptr<const vantor::kit::AlignedArray<double>> coefficients;   // shared, read-only
 };
 
 /** The type's name from the table above; any other value gives "None". */

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -128,6 +129,33 @@ TEST (CDataWindow, CacheIsKeyedOnLengthUntilReleased)
     EXPECT_EQ (c[0], 0.0);
     EXPECT_DOUBLE_EQ (c[7], 0.0);
     EXPECT_NE (a, c);
+}
+
+// Windows of one type and length read one table; a window that changes its shape gets its
+// own table and leaves the others' as they were, and a table outlives the window that made it.
+TEST (CDataWindow, WindowsOfOneTypeAndLengthShareTheirTable)
+{
+    const auto hann = windowOf (6, 512);
+    auto first = std::make_unique<CDataWindow> (6);
+    CDataWindow second (6), blackman (2);
+    const double* shared = first->coefficientsFor (512);
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (second.coefficientsFor (512), shared);
+    EXPECT_NE (blackman.coefficientsFor (512), shared);
+
+    first->setType (2);
+    first->release();
+    EXPECT_EQ (first->coefficientsFor (512), blackman.coefficientsFor (512));
+    first.reset();
+    EXPECT_EQ (second.coefficientsFor (512), shared);
+    EXPECT_EQ (std::vector<double> (shared, shared + 512), hann);
+
+    // Its last holder moves to another length; a later window builds the same values again.
+    EXPECT_NE (second.coefficientsFor (511), nullptr);
+    CDataWindow third (6);
+    const double* again = third.coefficientsFor (512);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (std::vector<double> (again, again + 512), hann);
 }
 
 TEST (CDataWindow, Names)
