@@ -26,6 +26,8 @@ bool CInputSignalSync::push (const float* reference, const float* measurement, i
         || (reference == nullptr && measurement == nullptr) || count <= 0)
         return false;
 
+    if (reference != nullptr && measurement != nullptr && pushPairsDirectly (reference, measurement, count))
+        return true;
     bool taken = false;
     if (reference != nullptr)
     {
@@ -41,6 +43,28 @@ bool CInputSignalSync::push (const float* reference, const float* measurement, i
     }
     tryMove();
     return taken;
+}
+
+// Driver thread: a block that carries both sides goes straight into the module's rings, copied
+// once, when nothing is staged that it would overtake and no other thread moves pairs;
+// otherwise (false) it queues behind the staged samples.
+bool CInputSignalSync::pushPairsDirectly (const float* reference, const float* measurement, int count) noexcept
+{
+    if (moving.test_and_set (std::memory_order_acquire))
+        return false;
+    if (resetRequested.exchange (false))
+        applyReset();
+    const bool direct = referenceStage->getWritePosition() == referenceRead && measurementStage->getWritePosition() == measurementRead;
+    if (direct)
+    {
+        // The measurement ring last, as a move writes them: its newest position is then held by both.
+        referenceRing->push (reference, count);
+        measurementRing->push (measurement, count);
+        referenceSeen.store (true);
+        lastTransfer.store (count);
+    }
+    moving.clear (std::memory_order_release);
+    return direct;
 }
 
 void CInputSignalSync::reset() noexcept

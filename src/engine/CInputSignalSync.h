@@ -14,7 +14,8 @@
     far ahead loses its oldest samples); then as many pairs as both staging rings hold are
     moved, oldest first, into the module's rings. Measurement samples are dropped until
     reference samples have been seen once, so the two streams start together. Blocks that
-    carry both sides (one device) are paired at once.
+    carry both sides (one device) are paired at once: with nothing staged they go straight
+    into the module's rings, copied once.
 
     Driver threads: push neither blocks nor allocates. Whichever thread finds the move free
     does it (an atomic flag, never waited for); samples that arrive during another thread's
@@ -42,6 +43,7 @@ public:
     static constexpr int stagingCapacity = 24000;
 
 private:
+    bool pushPairsDirectly (const float* reference, const float* measurement, int count) noexcept;
     bool tryMove() noexcept;
     void applyReset() noexcept;
     void movePairs() noexcept;

@@ -2,6 +2,7 @@
 
 #include "engine/CInputSignalSync.h"
 
+#include <algorithm>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -80,6 +81,32 @@ TEST (CInputSignalSync, BlocksWithBothSidesArePairedAtOnce)
     EXPECT_EQ (rings.sync.getLastTransferCount(), 40);
     EXPECT_EQ (contents (rings.reference), countingDoubles (40, 0));
     EXPECT_EQ (contents (rings.measurement), countingDoubles (40, 0, -1.0));
+}
+
+// A block with both sides never overtakes samples of one side still staged: it queues behind
+// them, and goes straight in again once both sides are paired up.
+TEST (CInputSignalSync, BlocksWithBothSidesQueueBehindStagedSamples)
+{
+    Rings rings;
+    struct Push { int referenceFirst, referenceCount, measurementFirst, measurementCount; };
+    const Push pushes[] = {
+        { 0, 10, 0, 0 },      // staged, unpaired
+        { 10, 20, 0, 20 },    // both sides, behind the staged ten
+        { 30, 5, 20, 5 },
+        { 0, 0, 25, 10 },     // the measurement catches up: nothing staged any more
+        { 35, 5, 35, 5 },     // both sides, straight in
+        { 40, 8, 40, 8 },
+    };
+    for (const auto& p : pushes)
+    {
+        const auto reference = counting (p.referenceCount, p.referenceFirst);
+        const auto measurement = counting (p.measurementCount, p.measurementFirst, -1.0f);
+        rings.sync.push (p.referenceCount > 0 ? reference.data() : nullptr, p.measurementCount > 0 ? measurement.data() : nullptr,
+                         std::max (p.referenceCount, p.measurementCount));
+    }
+    EXPECT_EQ (contents (rings.reference), countingDoubles (48, 0));
+    EXPECT_EQ (contents (rings.measurement), countingDoubles (48, 0, -1.0));
+    EXPECT_EQ (rings.sync.getLastTransferCount(), 8);
 }
 
 TEST (CInputSignalSync, ResetEmptiesEverythingAndWaitsForTheReferenceAgain)
