@@ -128,12 +128,27 @@ struct FrameRow
     double fullReciprocal;
 };
 
+// The rare resummations after a block's loop (each bin is independent of the others); over: the
+// lanes whose bins may need one.
+__attribute__ ((always_inline)) inline void resumWhereNeeded (const Rows& h, const double* values, double* means, int first, int end,
+                                                              Mask4 over) noexcept
+{
+    if ((over[0] | over[1] | over[2] | over[3]) == 0)
+        return;
+    for (int b = first; b < end; ++b)
+        if (values[b] != noValueMarker && needsResum (h.drifts[b], h.absoluteSums[b]))
+        {
+            resumBin (h, b);
+            means[b] = h.sums[b] / h.sizes[b];
+        }
+}
+
 // The groups first .. end - 1 when every bin has a value, is full and has its newest value in
 // the frame's row (the usual block of a running measurement): nothing is tested per group.
 __attribute__ ((always_inline)) inline void pushAligned (const Rows& h, const FrameRow& f, const double* values, double* means, int first, int end) noexcept
 {
     const auto [slots, sums, absoluteSums, drifts, newest, sizes, steadyFrames, binCount, capacity] = h;
-    Short4 over {};
+    Mask4 over {};
     for (int b = first; b < end; b += 4)
     {
         Double4 v, sum, absoluteSum, drift, old;
@@ -152,16 +167,54 @@ __attribute__ ((always_inline)) inline void pushAligned (const Rows& h, const Fr
         std::memcpy (drifts + b, &drift, sizeof (drift));
         std::memcpy (means + b, &mean, sizeof (mean));
         std::memcpy (newest + b, &f.nextLanes, sizeof (f.nextLanes));
-        over |= __builtin_convertvector (~(drift * 0x1p-53 <= 1e-13 * absoluteSum), Short4);
+        over |= ~(drift * 0x1p-53 <= 1e-13 * absoluteSum);
     }
-    // The rare resummations after the loop (each bin is independent of the others).
-    if (bitsOf (over) != 0)
-        for (int b = first; b < end; ++b)
-            if (needsResum (drifts[b], absoluteSums[b]))
-            {
-                resumBin (h, b);
-                means[b] = sums[b] / sizes[b];
-            }
+    resumWhereNeeded (h, values, means, first, end, over);
+}
+
+// The groups first .. end - 1 when every bin with a value is full and has its newest value in
+// the frame's row, and some bins hold the marker (bins that stay under a threshold): pushAligned
+// with a select per lane, the marked lanes keeping their slot, sums and mean.
+__attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, const FrameRow& f, const double* values, double* means, int first,
+                                                                 int end) noexcept
+{
+    const auto [slots, sums, absoluteSums, drifts, newest, sizes, steadyFrames, binCount, capacity] = h;
+    Mask4 over {};
+    for (int b = first; b < end; b += 4)
+    {
+        Double4 v, sum, absoluteSum, drift, old, mean;
+        Short4 rows4;
+        std::memcpy (&v, values + b, sizeof (v));
+        std::memcpy (&sum, sums + b, sizeof (sum));
+        std::memcpy (&absoluteSum, absoluteSums + b, sizeof (absoluteSum));
+        std::memcpy (&drift, drifts + b, sizeof (drift));
+        std::memcpy (&mean, means + b, sizeof (mean));
+        std::memcpy (&old, f.nextRow + b, sizeof (old));
+        std::memcpy (&rows4, newest + b, sizeof (rows4));
+        const Mask4 marked = v == noValueMarker;
+        const Double4 kept = marked ? old : v;
+        std::memcpy (f.nextRow + b, &kept, sizeof (kept));
+        const Double4 newSum = sum - old + v;
+        const Double4 newAbsoluteSum = absoluteSum - absOf (old) + absOf (v);
+        const Double4 newDrift = drift + (absOf (newSum) + newAbsoluteSum);
+        const Double4 newMean = f.fullIsPowerOfTwo ? newSum * f.fullReciprocal : newSum / (double) capacity;
+        sum = marked ? sum : newSum;
+        absoluteSum = marked ? absoluteSum : newAbsoluteSum;
+        drift = marked ? drift : newDrift;
+        mean = marked ? mean : newMean;
+        const Short4 markedLanes = __builtin_convertvector (marked, Short4);
+        rows4 = (markedLanes & rows4) | (~markedLanes & f.nextLanes);
+        std::memcpy (sums + b, &sum, sizeof (sum));
+        std::memcpy (absoluteSums + b, &absoluteSum, sizeof (absoluteSum));
+        std::memcpy (drifts + b, &drift, sizeof (drift));
+        std::memcpy (means + b, &mean, sizeof (mean));
+        std::memcpy (newest + b, &rows4, sizeof (rows4));
+        // A group with a marked bin counts its steady frames from nought, as in pushGroups; for
+        // the others the count matters only once one of their bins skipped, which resets it.
+        steadyFrames[b / 4] = 0;
+        over |= ~(drift * 0x1p-53 <= 1e-13 * absoluteSum) & ~marked;
+    }
+    resumWhereNeeded (h, values, means, first, end, over);
 }
 
 // The groups first .. end - 1 in general: the lanes may hold different counts, lag the frame's
@@ -271,7 +324,7 @@ void pushBins (const Rows h, const double* values, double* means, int frameRow) 
     {
         const int end = std::min (groupsEnd, block + blockBins);
         Mask4 marked {};
-        Short4 misplaced {};   // lanes not full or not in the frame's row
+        Mask4 misplaced {};   // lanes with a value that are not full or not in the frame's row
         for (int b = block; b < end; b += 4)
         {
             Double4 v;
@@ -279,14 +332,16 @@ void pushBins (const Rows h, const double* values, double* means, int frameRow) 
             std::memcpy (&v, values + b, sizeof (v));
             std::memcpy (&rows4, h.newest + b, sizeof (rows4));
             std::memcpy (&sizes4, h.sizes + b, sizeof (sizes4));
-            marked |= v == noValueMarker;
-            misplaced |= (rows4 ^ f.rowLanes) | (sizes4 ^ f.capacityLanes);
+            const Mask4 markedLanes = v == noValueMarker;
+            marked |= markedLanes;
+            misplaced |= (__builtin_convertvector ((Short4) ((rows4 ^ f.rowLanes) | (sizes4 ^ f.capacityLanes)), Mask4) != 0) & ~markedLanes;
         }
-        const bool hasValues = bitsOf (__builtin_convertvector (marked, Short4)) == 0;
-        if (hasValues && bitsOf (misplaced) == 0)
-            pushAligned (h, f, values, means, block, end);
-        else
+        if ((misplaced[0] | misplaced[1] | misplaced[2] | misplaced[3]) != 0)
             pushGroups (h, f, values, means, block, end);
+        else if ((marked[0] | marked[1] | marked[2] | marked[3]) != 0)
+            pushAlignedSkipping (h, f, values, means, block, end);
+        else
+            pushAligned (h, f, values, means, block, end);
     }
     for (int b = groupsEnd; b < h.bins; ++b)
         if (values[b] != noValueMarker)

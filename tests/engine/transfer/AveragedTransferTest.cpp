@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 using namespace vantor::test;
@@ -290,4 +291,101 @@ TEST (AveragedTransferFunction, DbAveragingKeepsTheMeanOfTheFrameMagnitudes)
     ASSERT_TRUE (set->copyMagnitude (averaged.data(), n, true, false, nullptr, nullptr));
     for (int k = 1; k < n; ++k)
         ASSERT_NEAR (averaged[(size_t) k], sum[(size_t) k] / frames, 1e-5) << "bin " << k;
+}
+
+// With a threshold near the noise level, bins fall under it and rise again from frame to frame
+// all along the spectrum (beside bins that stay in and in the FIFO's groups and blocks of 64
+// bins), most of them at once for one frame, and the lowest never rise over it: every bin's
+// averaged H, dB magnitude, coherence and mask are still those of the 16 frames it last took
+// part in (its threshold mask set), each frame's products and dB magnitude taken from the
+// published frame and averaged here as plain means.
+TEST (AveragedTransferFunction, BinsFallingUnderTheThresholdAnywhereAverageTheirOwnLastFrames)
+{
+    constexpr int fftSize = 4096, n = fftSize / 2 + 1, length = 16, frames = 40, hopSize = 2016;
+    FramedModule rig (fftSize, createAverage (3), true);
+    const auto thresholdFor = [] (int f) { return f == 20 ? -17.0f : (f % 3 == 0 ? -45.0f : -42.0f); };
+    const int firstAt = 48000 + 8192;
+    const int total = firstAt + frames * hopSize;
+    const auto reference = uniformNoise (total, 0.5, 7);
+    auto measurement = uniformNoise (total, 0.2, 8);
+    for (int i = 5; i < total; ++i)
+        measurement[(size_t) i] += 0.6f * reference[(size_t) i - 5];
+
+    // Per bin, the last values of Gxy (re, im), Gxx, Gyy and the dB magnitude that went in, newest first.
+    std::vector<std::vector<double>> held[5];
+    for (auto& quantity : held)
+        quantity.assign (n, {});
+    int frame = 0, risen = 0;
+    std::vector<int> falls (n, 0);
+    std::vector<uint8_t> lastMask (n, 0);
+    rig.module.setThresholdDb (thresholdFor (0));
+    const auto set = runFrames (rig, reference, measurement, hopSize, frames, firstAt, [&] (const CDataSetResponse& s)
+    {
+        auto& copy = const_cast<CDataSetResponse&> (s);
+        const double* rRe = copy.getSpectrumBuffer (true, false);
+        const double* rIm = copy.getSpectrumBuffer (true, true);
+        const double* mRe = copy.getSpectrumBuffer (false, false);
+        const double* mIm = copy.getSpectrumBuffer (false, true);
+        const double* db = copy.getMagnitude (false, false);
+        for (int k = 1; k < n; ++k)
+        {
+            const bool kept = copy.getBinMask (k, false);
+            falls[(size_t) k] += frame > 0 && lastMask[(size_t) k] != 0 && ! kept ? 1 : 0;
+            risen += frame > 0 && lastMask[(size_t) k] == 0 && kept ? 1 : 0;
+            lastMask[(size_t) k] = kept ? 1 : 0;
+            if (! kept)
+                continue;
+            const double values[5] = { rRe[k] * mRe[k] + rIm[k] * mIm[k], rRe[k] * mIm[k] - rIm[k] * mRe[k], rRe[k] * rRe[k] + rIm[k] * rIm[k],
+                                       mRe[k] * mRe[k] + mIm[k] * mIm[k], db[k] };
+            for (int q = 0; q < 5; ++q)
+            {
+                auto& h = held[q][(size_t) k];
+                h.insert (h.begin(), values[q]);
+                if ((int) h.size() > length)
+                    h.pop_back();
+            }
+        }
+        ++frame;
+        rig.module.setThresholdDb (thresholdFor (frame));
+    });
+    ASSERT_NE (set, nullptr);
+    ASSERT_EQ (set->getBinCount(), n);
+    EXPECT_GT (std::accumulate (falls.begin(), falls.end(), 0), 2 * n);   // falls and rises all along the spectrum
+    EXPECT_GT (risen, 2 * n);
+    for (const int edge : { 256, 512, 1024, 2048 })   // on both sides of the FIFO's blocks' edges
+        for (const int k : { edge - 1, edge })
+            EXPECT_GT (falls[(size_t) k], 0) << "bin " << k;
+
+    std::vector<double> re (n), im (n), dB (n), coherence (n);
+    ASSERT_TRUE (set->copyRealPart (re.data(), n, true));
+    ASSERT_TRUE (set->copyImagPart (im.data(), n, true));
+    ASSERT_TRUE (set->copyCoherence (coherence.data(), n));
+    const double* averagedDb = set->getMagnitude (true, false);
+    const auto mean = [] (const std::vector<double>& values)
+    {
+        double sum = 0.0;
+        for (const double v : values)
+            sum += v;
+        return sum / (double) values.size();
+    };
+    int neverKept = 0;
+    for (int k = 1; k < n; ++k)
+    {
+        const size_t b = (size_t) k;
+        ASSERT_EQ (set->getBinMask (k, true), ! held[0][b].empty()) << "bin " << k;
+        if (held[0][b].empty())
+        {
+            ++neverKept;
+            ASSERT_EQ (re[b], noValueMarker) << "bin " << k;
+            ASSERT_EQ (averagedDb[k], noValueMarker) << "bin " << k;
+            continue;
+        }
+        const double sRe = mean (held[0][b]), sIm = mean (held[1][b]), sXx = mean (held[2][b]), sYy = mean (held[3][b]);
+        const double scale = std::hypot (sRe, sIm) / sXx;
+        ASSERT_NEAR (re[b], sRe / sXx, 1e-12 * scale) << "bin " << k;
+        ASSERT_NEAR (im[b], sIm / sXx, 1e-12 * scale) << "bin " << k;
+        ASSERT_NEAR (averagedDb[k], mean (held[4][b]), 1e-9) << "bin " << k;
+        ASSERT_NEAR (coherence[b], std::sqrt ((sRe * sRe + sIm * sIm) / (sXx * sYy)), 1e-12) << "bin " << k;
+    }
+    EXPECT_GT (neverKept, 0);   // the lowest bins stay under the threshold
 }
