@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <pthread.h>
+
 namespace
 {
 const juce::String clientName { "Vantor" };
@@ -14,6 +16,22 @@ constexpr int cycleWaitMs = 2000;
 
 // The server's messages about a missing server would only fill the terminal.
 void quietJack (const char*) {}
+
+/** Runs the body with the cancelling of the library's thread held off. Closing a client whose
+    server died cancels the library's threads, at once (asynchronously) where the library asked
+    for that; a cancel acted on inside our code (the post to the message thread, the audio
+    callback) unwinds through frames that cannot be unwound, and the process ends. Only a flag
+    of the thread is set: no system call, no lock, so the process thread may use it too. */
+template <typename Body>
+void withCancelHeldOff (Body&& body)
+{
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+    body();
+    // A cancel that came meanwhile is acted on here, in a plain frame (never in a destructor,
+    // which may not be unwound): from here it unwinds straight back into the library.
+    pthread_setcancelstate (previous, nullptr);
+}
 
 juce::String portPrefix (const juce::String& device)
 {
@@ -283,7 +301,7 @@ void JackSession::publish (std::unique_ptr<Cycle> next)
 
 int JackSession::processCallback (jack_nframes_t numFrames, void* session)
 {
-    static_cast<JackSession*> (session)->process ((int) numFrames);
+    withCancelHeldOff ([&] { static_cast<JackSession*> (session)->process ((int) numFrames); });
     return 0;
 }
 
@@ -319,7 +337,7 @@ void JackSession::portConnectCallback (jack_port_id_t, jack_port_id_t, int, void
     if (self.closing)
         return;
     self.connectionsChanged = true;
-    self.triggerAsyncUpdate();
+    withCancelHeldOff ([&] { self.triggerAsyncUpdate(); });
 }
 
 void JackSession::infoShutdownCallback (jack_status_t, const char*, void* session)
@@ -327,7 +345,7 @@ void JackSession::infoShutdownCallback (jack_status_t, const char*, void* sessio
     auto& self = *static_cast<JackSession*> (session);
     self.serverLost = true;
     if (! self.closing)
-        self.triggerAsyncUpdate();
+        withCancelHeldOff ([&] { self.triggerAsyncUpdate(); });
 }
 
 void JackSession::handleAsyncUpdate()

@@ -184,14 +184,14 @@ TEST (Application, TheWindowMenusDuplicateRenameOpenAndCloseWindows)
         juce::String copy;
         ASSERT_TRUE (chooseFromMenu (vantor, "Config", 11, [&] { return (copy = findWindowTitled ("Window 2")).isNotEmpty(); }))
             << "no duplicate";
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (copy); }, 10000));
+        ASSERT_TRUE ((copy = waitForShownWindowTitled ("Window 2", 10000)).isNotEmpty());
         screenshotOfWindow ("root", artefacts, "duplicatedWindow");
 
         // "Window" > "Rename Window...": a name another window has is refused and the prompt
         // stays; a free one renames the window.
         juce::String prompt;
         ASSERT_TRUE (chooseFromMenu (copy, "Window", 4, [&] { return (prompt = findWindowTitled ("Rename Window")).isNotEmpty(); }));
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (prompt); }, 10000));
+        ASSERT_TRUE ((prompt = waitForShownWindowTitled ("Rename Window", 10000)).isNotEmpty());
         XDriver::xdotool ({ "key", "ctrl+a" });
         typeText ("Vantor");
         XDriver::xdotool ({ "key", "Return" });
@@ -210,11 +210,11 @@ TEST (Application, TheWindowMenusDuplicateRenameOpenAndCloseWindows)
         juce::String fresh;
         ASSERT_TRUE (chooseFromMenu (vantor, "Window", 3, [&] { return (fresh = findWindowTitled ("Window 2")).isNotEmpty(); }))
             << "no new window";
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (fresh); }, 10000));
+        ASSERT_TRUE ((fresh = waitForShownWindowTitled ("Window 2", 10000)).isNotEmpty());
         screenshotOfWindow ("root", artefacts, "newWindow");
         juce::String question;
         ASSERT_TRUE (chooseFromMenu (fresh, "Window", 2, [&] { return (question = findWindowTitled ("Vantor v8")).isNotEmpty(); }));
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (question); }, 10000));
+        ASSERT_TRUE ((question = waitForShownWindowTitled ("Vantor v8", 10000)).isNotEmpty());
         const auto geometry = windowGeometry (question);
         const int frame = (geometry.getWidth() - 200) / 2, top = geometry.getHeight() - frame - 150;
         clickInWindow (question, { frame + 167, top + 130 });

@@ -49,9 +49,8 @@ TEST (Application, ATraceDraggedFromAnotherProgramIsCopiedIntoTheFolderUnderTheM
 
     juce::ChildProcess source;
     ASSERT_TRUE (source.start (juce::StringArray { VANTOR_DRAG_SOURCE_EXECUTABLE, outside.getFullPathName() }, 0));
-    const auto sourceWindow = waitForWindowTitled ("Drag Source", 20000);
+    const auto sourceWindow = waitForShownWindowTitled ("Drag Source", 20000);
     ASSERT_TRUE (sourceWindow.isNotEmpty()) << "the drag source did not open its window";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (sourceWindow); }, 10000));
     const auto from = windowGeometry (sourceWindow).getCentre();
 
     // Mouse down in the source, a few steps over to the folder's row, a rest there, up.

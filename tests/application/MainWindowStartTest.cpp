@@ -99,7 +99,7 @@ TEST (Application, TheMainWindowShowsItsPartsSwapsItsViewsAndQuitsWhenClosed)
         clickInWindow (window, settings);
         return (configurator = waitForWindowTitled ("Configurator", 2000)).isNotEmpty();
     }, 30000)) << "the settings button showed nothing";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+    ASSERT_TRUE ((configurator = waitForShownWindowTitled ("Configurator", 10000)).isNotEmpty());
     settledScreenshotOfWindow (configurator, artefacts, "transferSettingsConfigurator");
     ASSERT_TRUE (waitFor ([&] {
         keysToWindow (configurator, "Escape");

@@ -76,7 +76,7 @@ TEST (Application, MeasurementConfigMakesATabAndASpectrumAndCopiesItIntoAnotherT
             clickInWindow (configurator, onPage (10 + 48, pageHeight - 53 + 9));
             return (prompt = waitForWindowTitled ("New Tab", 1000)).isNotEmpty();
         }, 15000)) << "no prompt";
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (prompt); }, 10000));
+        ASSERT_TRUE ((prompt = waitForShownWindowTitled ("New Tab", 10000)).isNotEmpty());
         ASSERT_TRUE (XDriver::xdotool ({ "windowfocus", "--sync", prompt }));
         ASSERT_TRUE (typeText ("Monitors"));
         ASSERT_TRUE (keysToWindow (prompt, "Return"));

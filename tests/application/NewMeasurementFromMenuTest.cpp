@@ -47,7 +47,7 @@ juce::String openFromConfigMenu (const juce::String& mainWindow, int item, const
         XDriver::xdotool (keys);
         return (window = waitForWindowTitled (title, 2000)).isNotEmpty();
     }, 30000);
-    if (window.isNotEmpty() && ! waitFor ([&] { return windowIsViewable (window); }, 10000))
+    if (window.isNotEmpty() && (window = waitForShownWindowTitled (title, 10000)).isEmpty())
         return {};
     // Keys go where X sends them: the dialog takes the focus once it is mapped.
     const auto focused = [&] { juce::String id; return runProgram ({ "xdotool", "getwindowfocus" }, 10000, &id) && id.trim() == window; };

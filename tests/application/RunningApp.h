@@ -145,10 +145,20 @@ inline juce::String waitForWindowTitled (const juce::String& title, int timeoutM
     return id;
 }
 
+/** The X id of a window of that title once one is on the screen; empty after the timeout. A
+    window found before it shows may be one the framework throws away while it builds the
+    window (see findWindowTitled): only a shown one is the window the user works in. */
+inline juce::String waitForShownWindowTitled (const juce::String& title, int timeoutMs)
+{
+    juce::String id;
+    waitFor ([&] { return (id = findShownWindowTitled (title)).isNotEmpty(); }, timeoutMs);
+    return id;
+}
+
 /** The X id of the program's main window once it is shown; empty after the timeout. */
 inline juce::String waitForMainWindow (int timeoutMs = 30000)
 {
-    return waitForWindowTitled (mainWindowTitle, timeoutMs);
+    return waitForShownWindowTitled (mainWindowTitle, timeoutMs);
 }
 
 /** A left click at that point of the window (its own coordinates). */
@@ -180,7 +190,7 @@ inline juce::String openWindowWithKeys (const juce::String& mainWindow, const ju
     // that toggle the window would hide it again. One made but hidden is shown by a press.
     juce::String window;
     const auto made = [&] { return (window = findWindowTitled (title)).isNotEmpty(); };
-    const auto shown = [&] { return made() && windowIsViewable (window); };
+    const auto shown = [&] { return (window = findShownWindowTitled (title)).isNotEmpty(); };
     if (waitFor ([&] {
             if (made() && waitFor (shown, 5000))
                 return true;
@@ -319,10 +329,10 @@ inline juce::String pressUntilWindow (const juce::String& window, const juce::St
     if (! waitFor ([&] {
             if (windowIsViewable (window))
                 keysToWindow (window, keys);
-            return (opened = waitForWindowTitled (title, 3000)).isNotEmpty();
+            return waitForWindowTitled (title, 3000).isNotEmpty();
         }, 30000))
         return {};
-    return waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
+    return waitForShownWindowTitled (title, 10000);
 }
 
 /** Clicks the point of the window (focused first) until a window of that title shows and is
@@ -333,7 +343,7 @@ inline juce::String clickUntilWindow (const juce::String& window, juce::Point<in
     waitFor ([&] {
         XDriver::xdotool ({ "windowfocus", "--sync", window });
         clickInWindow (window, point);
-        return waitFor ([&] { found = findWindowTitled (title); return found.isNotEmpty() && windowIsViewable (found); }, 3000);
+        return (found = waitForShownWindowTitled (title, 3000)).isNotEmpty();
     }, 30000);
     return found;
 }

@@ -137,7 +137,7 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         chooseFromContextMenu (mainWindow, nameOf (*b), averageItem, contextMenuItems);
         return (dialog = waitForWindowTitled ("Trace Average", 3000)).isNotEmpty();
     }, 30000)) << "no Trace Average dialog";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (dialog); }, 10000));
+    ASSERT_TRUE ((dialog = waitForShownWindowTitled ("Trace Average", 10000)).isNotEmpty());
     ASSERT_LT (windowGeometry (dialog).getWidth(), 300) << "not the dialog of two handed-over files";
 
     // The dialog for two handed-over files is 240 x 150: "Name:" at (80, 40), OK at the bottom
@@ -184,7 +184,7 @@ TEST (Application, TwoTracesAveragedFromTheDataBarAreFiledShownAndRenamed)
         chooseFromContextMenu (mainWindow, nameOf (*row), infoItem, contextMenuItems);
         return (sheet = waitForWindowTitled ("Trace Info", 3000)).isNotEmpty();
     }, 30000)) << "no Trace Info sheet";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (sheet); }, 10000));
+    ASSERT_TRUE ((sheet = waitForShownWindowTitled ("Trace Info", 10000)).isNotEmpty());
     // The sheet of the average: its colour swatch.
     const auto sheetShot = settledScreenshotOfWindow (sheet, artefacts, "traceInfo");
     ASSERT_GT (countPixelsOfColour (sheetShot, sheetShot.getBounds(), colour), 50) << "the sheet of another trace";

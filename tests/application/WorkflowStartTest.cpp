@@ -42,10 +42,9 @@ TEST (Application, SelectConfigShowsAtStartUntilTheUserTicksDoNotShowMeThisAgain
         RunningApp app (true);
         ASSERT_TRUE (app.started());
         ASSERT_TRUE (waitForMainWindow().isNotEmpty());
-        const auto prompt = waitForWindowTitled (promptTitle, 20000);
+        const auto prompt = waitForShownWindowTitled (promptTitle, 20000);
         ASSERT_TRUE (prompt.isNotEmpty()) << "no Select Config prompt";
-        ASSERT_TRUE (waitFor ([&] { return windowIsViewable (prompt); }, 10000));
-        EXPECT_EQ (windowGeometry (prompt).getWidth(), 550);
+            EXPECT_EQ (windowGeometry (prompt).getWidth(), 550);
         EXPECT_EQ (windowGeometry (prompt).getHeight(), 245);
         settledScreenshotOfWindow (prompt, artefacts, "selectConfigPrompt");
 
@@ -129,9 +128,8 @@ TEST (Application, ANewConfigurationFromSelectConfigEmptiesTheSetUpAndOpensIOCon
     RunningApp app (true);
     ASSERT_TRUE (app.started());
     ASSERT_TRUE (waitForMainWindow().isNotEmpty());
-    const auto prompt = waitForWindowTitled (promptTitle, 20000);
+    const auto prompt = waitForShownWindowTitled (promptTitle, 20000);
     ASSERT_TRUE (prompt.isNotEmpty()) << "no Select Config prompt";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (prompt); }, 10000));
 
     // "Create a new configuration" (10, 115), then OK until I-O Config opens.
     ASSERT_TRUE (clickInWindow (prompt, { 40, 130 }));
@@ -141,7 +139,7 @@ TEST (Application, ANewConfigurationFromSelectConfigEmptiesTheSetUpAndOpensIOCon
             clickInWindow (prompt, { 517, 225 });
         return (configurator = waitForWindowTitled ("Configurator", 1000)).isNotEmpty();
     }, 15000)) << "no I-O Config after a new configuration";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+    ASSERT_TRUE ((configurator = waitForShownWindowTitled ("Configurator", 10000)).isNotEmpty());
     settledScreenshotOfWindow (configurator, artefacts, "newConfigurationIOConfig");
     ASSERT_TRUE (quit (app));
 

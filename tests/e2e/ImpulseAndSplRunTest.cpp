@@ -207,7 +207,7 @@ TEST (EndToEnd, ImpulseAndSplInOneRunWriteEveryLogAndLeaveNoTemporaryFiles)
             keysToWindow (note, "Return");
         return (configurator = waitForWindowTitled ("Configurator", 3000)).isNotEmpty();
     }, 30000)) << "the note did not lead to the SPL configuration";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (configurator); }, 10000));
+    ASSERT_TRUE ((configurator = waitForShownWindowTitled ("Configurator", 10000)).isNotEmpty());
     settledScreenshotOfWindow (configurator, artefacts, "irsplSplConfigOpened");
 
     // 5. "I-O Config": the generator's loopback ticked for use; back on "SPL Config": a grid of one

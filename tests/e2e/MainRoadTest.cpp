@@ -306,7 +306,7 @@ juce::String fromMenu (const juce::String& window, const juce::String& menu, con
         XDriver::xdotool (command);
         return (opened = waitForWindowTitled (title, 2000)).isNotEmpty();
     }, 30000);
-    return opened.isNotEmpty() && waitFor ([&] { return windowIsViewable (opened); }, 10000) ? opened : juce::String();
+    return opened.isNotEmpty() ? waitForShownWindowTitled (title, 10000) : juce::String();
 }
 
 /** Clicks the point of the window until the condition holds: a click is lost now and then on

@@ -21,8 +21,17 @@ bool runProgram (const juce::StringArray& command, int timeoutMs, juce::String* 
     return process.getExitCode() == 0;
 }
 
+juce::String findShownWindowTitled (const juce::String& title)
+{
+    juce::String ids;
+    runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, 10000, &ids);
+    return juce::StringArray::fromLines (ids.trim())[0].trim();
+}
+
 juce::String findWindowTitled (const juce::String& title)
 {
+    if (auto shown = findShownWindowTitled (title); shown.isNotEmpty())
+        return shown;
     juce::String ids;
     runProgram ({ "xdotool", "search", "--name", "^" + title + "$" }, 10000, &ids);
     return juce::StringArray::fromLines (ids.trim())[0].trim();

@@ -13,8 +13,13 @@ namespace vantor::test
     when given: a few lines, which must fit the pipe. */
 bool runProgram (const juce::StringArray& command, int timeoutMs = 10000, juce::String* output = nullptr);
 
-/** The X id of the first window of exactly that title; empty when there is none. */
+/** The X id of a window of exactly that title, a shown one when there is one; empty when there
+    is none. The framework builds a top-level window in two steps and throws the X window of the
+    first away: for a moment two windows carry the title, and only one of them is ever shown. */
 juce::String findWindowTitled (const juce::String& title);
+
+/** The X id of a shown (mapped) window of exactly that title; empty when none shows. */
+juce::String findShownWindowTitled (const juce::String& title);
 
 /** The window's place and size on the screen, as X reports it; empty when it is gone. */
 juce::Rectangle<int> windowGeometry (const juce::String& xWindowId);

@@ -223,9 +223,9 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
     }, 30000)) << "the dialog stayed";
 
     // "Client Window" with the tab and the row; the generator's On, then the row's arrow.
-    const auto clientWindow = waitForWindowTitled ("Client Window", 15000);
+    const auto clientWindow = waitForShownWindowTitled ("Client Window", 15000);
     ASSERT_TRUE (clientWindow.isNotEmpty()) << "no client window";
-    ASSERT_TRUE (waitFor ([&] { return windowIsViewable (clientWindow) && windowGeometry (clientWindow).getWidth() == 900; }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return windowGeometry (clientWindow).getWidth() == 900; }, 10000));
     screenshotOfWindow (clientWindow, artefacts, "TwoProgramsClientWindow");
     ASSERT_TRUE (waitFor ([&]
     {

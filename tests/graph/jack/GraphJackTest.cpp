@@ -34,7 +34,10 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     ASSERT_TRUE (graph.addTrace ("ViewLive", response));
     auto* spectrumPlot = viewPointer->findPlot ("Spectrum1");
     auto* magnitudePlot = viewPointer->findPlot ("Magnitude1");
-    ASSERT_TRUE (frame (graph));
+    // The first spectrum of the loopback takes a while on a loaded machine: the graph draws
+    // empty frames till then, and the shot below needs the sine's peak on the screen.
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return frame (graph) && spectrumPlot->getPeakRecord().isSet(); }, 30000))
+        << "no spectrum reached the graph";
 
     vantor::test::XDriver driver (window->getWindow());
     ASSERT_TRUE (driver.focus());
