@@ -2,6 +2,8 @@
 
 #include "app/ConfigStore.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 namespace
@@ -11,6 +13,22 @@ const juce::String mainDevice { "system" };
 // How long a control thread waits for a cycle to let go of a record; past it the server is
 // taken to hang and the record is kept until the session ends.
 constexpr int cycleWaitMs = 2000;
+
+// libjack stops its threads by asynchronous cancellation (jack_deactivate, jack_client_close),
+// and an unwind that meets a frame that may not be unwound (any noexcept function, ours or the
+// framework's) ends the whole program. So a cancellation waits while a callback of ours runs;
+// one that came meanwhile takes effect as the callback returns, where nothing is left to unwind.
+int holdOffCancellation()
+{
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+    return previous;
+}
+
+void allowCancellation (int previous)
+{
+    pthread_setcancelstate (previous, nullptr);
+}
 
 // The server's messages about a missing server would only fill the terminal.
 void quietJack (const char*) {}
@@ -283,7 +301,9 @@ void JackSession::publish (std::unique_ptr<Cycle> next)
 
 int JackSession::processCallback (jack_nframes_t numFrames, void* session)
 {
+    const int cancellation = holdOffCancellation();
     static_cast<JackSession*> (session)->process ((int) numFrames);
+    allowCancellation (cancellation);
     return 0;
 }
 
@@ -315,19 +335,25 @@ void JackSession::process (int numFrames)
 // JACK's notification thread: a flag and a post.
 void JackSession::portConnectCallback (jack_port_id_t, jack_port_id_t, int, void* session)
 {
+    const int cancellation = holdOffCancellation();
     auto& self = *static_cast<JackSession*> (session);
-    if (self.closing)
-        return;
-    self.connectionsChanged = true;
-    self.triggerAsyncUpdate();
+    if (! self.closing)
+    {
+        self.connectionsChanged = true;
+        self.triggerAsyncUpdate();
+    }
+    allowCancellation (cancellation);
 }
 
+// JACK's notification thread, or its process thread when it finds the server gone.
 void JackSession::infoShutdownCallback (jack_status_t, const char*, void* session)
 {
+    const int cancellation = holdOffCancellation();
     auto& self = *static_cast<JackSession*> (session);
     self.serverLost = true;
     if (! self.closing)
         self.triggerAsyncUpdate();
+    allowCancellation (cancellation);
 }
 
 void JackSession::handleAsyncUpdate()
