@@ -2,9 +2,9 @@
 
 #include "app/ConfigStore.h"
 
-#include <cstring>
-
 #include <pthread.h>
+
+#include <cstring>
 
 namespace
 {
@@ -14,24 +14,24 @@ const juce::String mainDevice { "system" };
 // taken to hang and the record is kept until the session ends.
 constexpr int cycleWaitMs = 2000;
 
-// The server's messages about a missing server would only fill the terminal.
-void quietJack (const char*) {}
-
-/** Runs the body with the cancelling of the library's thread held off. Closing a client whose
-    server died cancels the library's threads, at once (asynchronously) where the library asked
-    for that; a cancel acted on inside our code (the post to the message thread, the audio
-    callback) unwinds through frames that cannot be unwound, and the process ends. Only a flag
-    of the thread is set: no system call, no lock, so the process thread may use it too. */
-template <typename Body>
-void withCancelHeldOff (Body&& body)
+// libjack stops its threads by asynchronous cancellation (jack_deactivate, jack_client_close),
+// and an unwind that meets a frame that may not be unwound (any noexcept function, ours or the
+// framework's) ends the whole program. So a cancellation waits while a callback of ours runs;
+// one that came meanwhile takes effect as the callback returns, where nothing is left to unwind.
+int holdOffCancellation()
 {
     int previous = PTHREAD_CANCEL_ENABLE;
     pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
-    body();
-    // A cancel that came meanwhile is acted on here, in a plain frame (never in a destructor,
-    // which may not be unwound): from here it unwinds straight back into the library.
+    return previous;
+}
+
+void allowCancellation (int previous)
+{
     pthread_setcancelstate (previous, nullptr);
 }
+
+// The server's messages about a missing server would only fill the terminal.
+void quietJack (const char*) {}
 
 juce::String portPrefix (const juce::String& device)
 {
@@ -301,7 +301,9 @@ void JackSession::publish (std::unique_ptr<Cycle> next)
 
 int JackSession::processCallback (jack_nframes_t numFrames, void* session)
 {
-    withCancelHeldOff ([&] { static_cast<JackSession*> (session)->process ((int) numFrames); });
+    const int cancellation = holdOffCancellation();
+    static_cast<JackSession*> (session)->process ((int) numFrames);
+    allowCancellation (cancellation);
     return 0;
 }
 
@@ -333,19 +335,25 @@ void JackSession::process (int numFrames)
 // JACK's notification thread: a flag and a post.
 void JackSession::portConnectCallback (jack_port_id_t, jack_port_id_t, int, void* session)
 {
+    const int cancellation = holdOffCancellation();
     auto& self = *static_cast<JackSession*> (session);
-    if (self.closing)
-        return;
-    self.connectionsChanged = true;
-    withCancelHeldOff ([&] { self.triggerAsyncUpdate(); });
+    if (! self.closing)
+    {
+        self.connectionsChanged = true;
+        self.triggerAsyncUpdate();
+    }
+    allowCancellation (cancellation);
 }
 
+// JACK's notification thread, or its process thread when it finds the server gone.
 void JackSession::infoShutdownCallback (jack_status_t, const char*, void* session)
 {
+    const int cancellation = holdOffCancellation();
     auto& self = *static_cast<JackSession*> (session);
     self.serverLost = true;
     if (! self.closing)
-        withCancelHeldOff ([&] { self.triggerAsyncUpdate(); });
+        self.triggerAsyncUpdate();
+    allowCancellation (cancellation);
 }
 
 void JackSession::handleAsyncUpdate()

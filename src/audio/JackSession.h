@@ -30,7 +30,9 @@
     Threads: control threads (the device manager's callers) open, register and deliver under
     the session's lock, which JACK's threads never take. JACK's notification thread only
     raises flags and posts to the message thread, where connections are remembered and a lost
-    server is handled (onServerLost is called there, once per loss). */
+    server is handled (onServerLost is called there, once per loss). libjack stops its threads
+    by cancelling them; a callback of ours is never cut off: the cancellation waits until it
+    has returned. */
 class JackSession : private juce::AsyncUpdater
 {
 public:

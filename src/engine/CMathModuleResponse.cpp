@@ -20,6 +20,9 @@ const double trackingFloor = std::pow (10.0, -48.0 / 20.0);
 
 enum Work { gxyRe, gxyIm, gxx, gyy };
 
+// How often the rings are looked at while their last samples are due.
+constexpr int fillPollMs = 4;
+
 // The dB of a zero magnitude: the 24-bit floor, as powerToDecibels gives it.
 const double zeroDecibels = []
 {
@@ -711,6 +714,18 @@ void CMathModuleResponse::computeFrame()
         // (FFTW measures it): done while the input fills, it does not hold back the first frame.
         if (liveIrEnabled)
             prepareLiveImpulse (mtw);
+        // The last period of the filling is looked at every few milliseconds while blocks
+        // keep coming, so that the first frame follows the last block at once.
+        const int64_t written = measurementRing->getWritePosition();
+        const auto now = nowMs();
+        if (written != fillSeenAt)
+        {
+            fillSeenAt = written;
+            fillGrewAtMs = now;
+        }
+        const int missing = capacity - std::min (referenceRing->getSize(), measurementRing->getSize());
+        if (1000.0 * missing / rate <= periodMs && now - fillGrewAtMs <= periodMs)
+            retryWithin (fillPollMs);
         return;
     }
 

@@ -240,6 +240,11 @@ private:
     bool mtwPrimed = false;
     vantor::kit::AlignedArray<double> mtwBlock[2];   // a block of new input, then each stage's output
 
+    // Module thread: the measurement ring's write position when a frame last found it filling,
+    // and when that position last moved.
+    int64_t fillSeenAt = -1;
+    juce::int64 fillGrewAtMs = 0;
+
     // Module thread, under the lock: what the last frame was set up for.
     int preparedFftSize = 0;
     int preparedTrackingSize = 0;

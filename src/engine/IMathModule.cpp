@@ -1,6 +1,7 @@
 #include "engine/IMathModule.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -278,12 +279,18 @@ bool IMathModule::waitForNextPeriod (juce::Thread& thread)
     // does not lengthen the period. A thread more than a period behind (or a clock that jumped)
     // starts a new schedule. A frame that catches up still waits minimumGapMs after the last
     // one ended, so that two published frames are never closer than that.
+    // A retry comes from a frame that published nothing, so it keeps no gap.
     const int minimumGapMs = periodMs - 2;
     const auto now = clock->nowMs();
     if (nextDeadlineMs == 0 || now > nextDeadlineMs + periodMs || now < nextDeadlineMs - periodMs)
         nextDeadlineMs = now;
     nextDeadlineMs += periodMs;
-    const auto wait = juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) periodMs, nextDeadlineMs - now);
+    auto wait = juce::jlimit ((juce::int64) minimumGapMs, (juce::int64) periodMs, nextDeadlineMs - now);
+    if (const int retry = std::exchange (retryMs, -1); retry >= 0 && retry < wait)
+    {
+        wait = retry;
+        nextDeadlineMs = now + retry;
+    }
     clock->waitForPeriod (thread, (int) wait);
     return ! thread.threadShouldExit();
 }

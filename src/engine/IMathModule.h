@@ -134,9 +134,14 @@ protected:
     bool startModuleThread (juce::Thread& thread);
     /** Asks the thread to exit and waits until it has; the caller must not hold the lock. */
     void stopModuleThread (juce::Thread& thread);
-    /** Module thread: waits until the next frame is due (one period after the last one);
-        false when the thread should exit. */
+    /** Module thread: waits until the next frame is due (one period after the last one, or
+        sooner as retryWithin asked); false when the thread should exit. */
     bool waitForNextPeriod (juce::Thread& thread);
+    /** Module thread, from a frame that found its input still filling and growing: the next
+        try comes after ms (when that is less than the wait due) and starts a new schedule, so
+        that the first frame follows the input it waited for by a few milliseconds, not by up
+        to a period. */
+    void retryWithin (int ms) noexcept { retryMs = ms; }
     juce::int64 nowMs() const { return clock->nowMs(); }
 
     /** Module thread, under the lock: runs the fault detection on a frame while faulty frames
@@ -163,6 +168,7 @@ protected:
     bool dirty = true;             // set by every delay change
     const int periodMs = 42;       // the module thread's frame period
     juce::int64 nextDeadlineMs = 0;   // module thread: when the next frame is due
+    int retryMs = -1;                 // module thread: the next wait when sooner than the schedule's
     juce::CriticalSection lock;    // settings, averagers and the computation of a frame
     std::atomic<int> bitDepth { 0 };
     std::atomic<float> sampleRate { 0.0f };

@@ -11,8 +11,11 @@
 #include "audio/CDAMgr.h"
 #include "audio/JackAudioIODeviceType.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 using namespace vantor::test;
@@ -290,4 +293,78 @@ TEST_F (JackDeviceType, ALostServerStopsTheDeliveryAndANewOneIsFoundAgain)
     EXPECT_TRUE (waitForBlocks (again, 3));
     device->stop();
     type.removeListener (&typeListener);
+}
+
+namespace
+{
+/** Its cycles return at once until it is asked to hold one; it then stays in that cycle for the
+    given time, as an engine far behind would. Nothing in it may be unwound (noexcept, like much
+    of the path a real cycle takes). */
+class SlowCallback : public juce::AudioIODeviceCallback
+{
+public:
+    explicit SlowCallback (int holdMs) : holdMs (holdMs) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) noexcept override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
+        ++blocks;
+        if (! holdNext.exchange (false))
+            return;
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (holdMs);
+        while (std::chrono::steady_clock::now() < until)
+            juce::Thread::sleep (1);
+        held = true;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    const int holdMs;
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> holdNext { false }, holding { false }, held { false };
+};
+
+enum class WhileHeld { serverDies, programEnds };
+}
+
+// A cycle still running when JACK's threads are stopped (the server went, or the program
+// quits), longer than a control thread waits for it: the cycle runs to its end and the
+// program goes on.
+TEST_F (JackDeviceType, ACycleStillRunningWhenTheClientClosesIsLetFinish)
+{
+    for (const auto when : { WhileHeld::serverDies, WhileHeld::programEnds })
+    {
+        SCOPED_TRACE (when == WhileHeld::serverDies ? "the server dies" : "the program ends");
+        FreshConfiguration configuration;
+        OwnJackServer server;
+        ScopedEnvironment useIt ("JACK_DEFAULT_SERVER", server.name);
+        ScopedEnvironment noReservation ("JACK_NO_AUDIO_RESERVATION", "1");
+        ASSERT_TRUE (server.start());
+
+        auto type = std::make_unique<JackAudioIODeviceType>();
+        type->scanForDevices();
+        auto device = openSystem (*type, 0b11, 0b11);
+        ASSERT_TRUE (lastError.isEmpty()) << lastError;
+        SlowCallback callback (3000);
+        device->start (&callback);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return callback.blocks >= 3; }, 20000));
+
+        callback.holdNext = true;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return callback.holding.load(); }, 20000));
+        if (when == WhileHeld::serverDies)
+        {
+            server.stop();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return type->getDeviceNames (true).isEmpty(); }, 20000));
+            device.reset();
+        }
+        else
+        {
+            device.reset();
+            type.reset();
+        }
+        EXPECT_TRUE (callback.held.load()) << "the client closed under a running cycle";
+    }
 }

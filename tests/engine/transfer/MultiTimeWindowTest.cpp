@@ -248,3 +248,57 @@ TEST (MultiTimeWindow, LiveImpulseFromTheNewestSamplesAtTheFullRate)
     ASSERT_NE (set, nullptr);
     EXPECT_EQ (set->getImpulseLength(), 0);
 }
+
+// The first frame waits for one second plus the longest window. Once the missing samples are
+// due within a period, the rings are looked at every few milliseconds, so that the first frame
+// follows the last block at once; an input that stops coming is looked at once a period again.
+TEST (MultiTimeWindow, TheFirstFrameFollowsTheLastMissingBlockAtOnce)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    CMathModuleResponse module ("TF", "Device", 0, "Device", 1, 1024);
+    useDefaultWindows (module, clock);
+    module.setRunning (true);
+
+    constexpr float rate = 48000.0f;
+    constexpr int block = 1024, full = 48000 + 48 * 1024;
+    const auto noise = whiteNoise (full, 0.5, 10);
+    const auto push = [&] (int from, int to)
+    {
+        for (int at = from; at < to; at += block)
+            module.pushSamples (noise.data() + at, noise.data() + at, std::min (block, to - at), rate, 24);
+    };
+    const auto waitsOnePeriod = [&] { return clock->getLastPeriodMs() >= 40 && clock->getLastPeriodMs() <= 42; };
+
+    // One sample tells the rate; whether the sized rings keep it changes nothing below.
+    module.pushSamples (noise.data(), noise.data(), 1, rate, 24);
+    module.getDataSet();
+    ASSERT_TRUE (clock->step (42));
+    EXPECT_TRUE (waitsOnePeriod()) << "the rings far from full: " << clock->getLastPeriodMs() << " ms";
+
+    push (0, full - 3 * block);
+    ASSERT_TRUE (clock->step (42));
+    EXPECT_TRUE (waitsOnePeriod()) << "three blocks (64 ms) missing: " << clock->getLastPeriodMs() << " ms";
+
+    push (full - 3 * block, full - block);
+    ASSERT_TRUE (clock->step (42));
+    const int pollMs = clock->getLastPeriodMs();
+    EXPECT_LE (pollMs, 5) << "one block (21.3 ms) missing";
+    EXPECT_EQ (module.getDataSet(), nullptr);
+
+    // The block is late: looked at every few milliseconds for about a period, then once a period.
+    int polls = 0;
+    while (! waitsOnePeriod() && polls < 50)
+    {
+        ASSERT_TRUE (clock->step (pollMs));
+        ++polls;
+    }
+    EXPECT_GE (polls * pollMs, 40);
+    EXPECT_LE (polls * pollMs, 42 + pollMs);
+    EXPECT_EQ (module.getDataSet(), nullptr);
+
+    push (full - block, full);
+    ASSERT_TRUE (clock->step (42));
+    EXPECT_NE (module.getDataSet(), nullptr) << "no frame once the rings were full";
+    EXPECT_TRUE (waitsOnePeriod()) << "frames keep their period: " << clock->getLastPeriodMs() << " ms";
+    module.setRunning (false);
+}
