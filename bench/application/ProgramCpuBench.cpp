@@ -175,29 +175,25 @@ void idleProgram (benchmark::State& state)
     juce::Thread::sleep (10000);
     screenshotOfWindow ("root", artefacts, "idleRunning");
     measureProgram (state, app, 1, 30, "idle");
-    app.requestQuit();
-    app.waitForExit (20000);
+    app.quit();
 }
 BENCHMARK (idleProgram)->Iterations (1)->Unit (benchmark::kSecond);
-
-// In the 1600 x 1000 window with the spectrum panel shown: its start arrow for the whole tab.
-const juce::Point<int> spectrumTabStartArrow { 1538, 311 };
 
 /** In the program just started: the main window, the tab's start arrow until the graph draws
     the transfer function's curves, then the window at the screen's top left at 1600 x 1000.
     The window's id; empty, with the benchmark's error set, when a step failed. */
 juce::String startTransferTabAt1600x1000 (benchmark::State& state)
 {
-    const auto failed = [&] (const char* why) { state.SkipWithError (why); return juce::String(); };
-    const auto window = waitForFirstMainWindow();
+    const auto window = startTransferTab (state);
     if (window.isEmpty())
-        return failed ("no main window");
-    if (! startTransferFunction (window))
-        return failed ("the measurement did not start");
+        return {};
     XDriver::xdotool ({ "windowsize", "--sync", window, "1600", "1000" });
     XDriver::xdotool ({ "windowmove", "--sync", window, "0", "0" });
     if (! waitFor ([&] { return windowGeometry (window).getWidth() == 1600; }, 10000))
-        return failed ("the window kept its size");
+    {
+        state.SkipWithError ("the window kept its size");
+        return {};
+    }
     return window;
 }
 
@@ -233,7 +229,7 @@ bool addSpectrumAndSpectrographView (const juce::File& working)
 void transferFunctionProgram (benchmark::State& state, bool stopped)
 {
     ScopedFreshHome home;
-    if (! prepareTransferFunctionTab (home.getDataFolder().getChildFile ("Config/VantorConfig.xml")))
+    if (! prepareTransferFunctionTab (workingConfiguration (home)))
         return state.SkipWithError ("the program did not write its configuration");
 
     RunningApp app;
@@ -254,8 +250,8 @@ void transferFunctionProgram (benchmark::State& state, bool stopped)
         XDriver::xdotool ({ "key", "Return" });   // the name offered
         if (! waitFor ([&] { return findWindowTitled ("Capture Trace").isEmpty(); }, 10000))
             return state.SkipWithError ("the capture stayed open");
-        // The tab's stop square, left of its start arrow; the control bar keeps to the right edge.
-        const juce::Point<int> tabStopSquare { 1600 - (900 - tabStartArrow.x) - 22, tabStartArrow.y };
+        // The tab's stop square, left of its start arrow.
+        const auto tabStopSquare = inControlBar (window, tabStartArrow - juce::Point<int> (22, 0));
         // The module's thread stays; stopped, it takes no more processor time.
         const auto moduleIdle = [&]
         {
@@ -291,8 +287,7 @@ void transferFunctionProgram (benchmark::State& state, bool stopped)
         measureProgram (state, app, 1, 30, "stopped");
     else
         measureProgram (state, app, 3, 20, "program");
-    app.requestQuit();
-    app.waitForExit (20000);
+    app.quit();
 }
 
 void liveTransferFunctionProgram (benchmark::State& state) { transferFunctionProgram (state, false); }
@@ -309,7 +304,7 @@ BENCHMARK (stoppedTransferFunctionProgram)->Iterations (1)->Unit (benchmark::kSe
 void liveSpectrographBesideTransferFunction (benchmark::State& state)
 {
     ScopedFreshHome home;
-    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    const auto working = workingConfiguration (home);
     if (! prepareTransferFunctionTab (working) || ! addSpectrumAndSpectrographView (working))
         return state.SkipWithError ("the program did not write its configuration");
 
@@ -321,7 +316,8 @@ void liveSpectrographBesideTransferFunction (benchmark::State& state)
     // The view's key until the control bar shows the spectrum panel (the spectrograph became
     // the active plot), then the panel's start arrow for the tab until the spectrograph (below
     // the live impulse response) shows the spectrum's rows.
-    const juce::Rectangle<int> controlBar { 1404, 150, 186, 200 }, spectrograph { 230, 300, 1100, 250 };
+    const auto controlBar = juce::Rectangle<int> (186, 200).withPosition (inControlBar (window, { 704, 150 }));
+    const juce::Rectangle<int> spectrograph { 230, 300, 1100, 250 };
     const auto before = screenshotOfWindow (window, artefacts, "transferView");
     const auto panelSwitched = [&] { return changedPixels (before, screenshotOfWindow (window, artefacts, "spectrographView"), controlBar) > 2000; };
     if (! waitFor ([&] { keysToWindow (window, "1"); return waitFor (panelSwitched, 3000); }, 30000))
@@ -338,14 +334,13 @@ void liveSpectrographBesideTransferFunction (benchmark::State& state)
             }
         return coloured > spectrograph.getWidth() * spectrograph.getHeight() / 16 / 4;
     };
-    if (! waitFor ([&] { clickInWindow (window, spectrumTabStartArrow); return waitFor (rowsShown, 15000); }, 40000))
+    if (! waitFor ([&] { clickInWindow (window, inControlBar (window, spectrumTabStartArrow)); return waitFor (rowsShown, 15000); }, 40000))
         return state.SkipWithError ("the spectrograph showed no rows");
 
     juce::Thread::sleep (10000);   // warm-up: the view's caches and the averager filled
     screenshotOfWindow ("root", artefacts, "spectrographRunning");
     measureProgram (state, app, 3, 20, "spectrograph");
-    app.requestQuit();
-    app.waitForExit (20000);
+    app.quit();
 }
 BENCHMARK (liveSpectrographBesideTransferFunction)->Iterations (1)->Unit (benchmark::kSecond);
 
@@ -406,7 +401,7 @@ void firstCurveAfterStart (benchmark::State& state)
 {
     const int fftSize = (int) state.range (0);
     ScopedFreshHome home;
-    const auto working = home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+    const auto working = workingConfiguration (home);
     if (! prepareTransferFunctionTab (working, fftSize))
         return state.SkipWithError ("the program did not write its configuration");
 
@@ -452,8 +447,7 @@ void firstCurveAfterStart (benchmark::State& state)
             toCurve.push_back (curveAfter);
             std::printf ("  round %d: module thread %.0f ms, first curve %.0f ms after the click (screen read every %.1f ms)\n",
                          round + 1, moduleAfter, curveAfter, curveAfter / polls);
-            app.requestQuit();
-            app.waitForExit (20000);
+            app.quit();
         }
     }
     const auto ringWait = 1000.0 * (rate + std::max (frame, liveImpulseLength)) / rate;

@@ -96,28 +96,23 @@ void idleWindow (benchmark::State& state)
         if (! soak (state, app, "idle"))
             return state.SkipWithError ("the program ended during the soak");
     screenshotOfWindow ("root", artefacts, "soakIdleEnd");
-    app.requestQuit();
-    app.waitForExit (20000);
+    app.quit();
 }
 BENCHMARK (idleWindow)->Iterations (1)->Unit (benchmark::kSecond);
 
 void liveTransferFunction (benchmark::State& state)
 {
     ScopedFreshHome home;
-    if (! prepareTransferFunctionTab (home.getDataFolder().getChildFile ("Config/VantorConfig.xml")))
+    if (! prepareTransferFunctionTab (workingConfiguration (home)))
         return state.SkipWithError ("the program did not write its configuration");
     RunningApp app;
-    const auto window = waitForFirstMainWindow();
-    if (window.isEmpty())
-        return state.SkipWithError ("no main window");
-    if (! startTransferFunction (window))
-        return state.SkipWithError ("the measurement did not start");
+    if (startTransferTab (state).isEmpty())
+        return;
     for (auto _ : state)
         if (! soak (state, app, "transfer"))
             return state.SkipWithError ("the program ended during the soak");
     screenshotOfWindow ("root", artefacts, "soakTransferEnd");
-    app.requestQuit();
-    app.waitForExit (20000);
+    app.quit();
 }
 BENCHMARK (liveTransferFunction)->Iterations (1)->Unit (benchmark::kSecond);
 }

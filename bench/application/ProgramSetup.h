@@ -6,16 +6,32 @@
 
 #include "RunningApp.h"
 
+#include <benchmark/benchmark.h>
+
 namespace vantor::bench
 {
 using namespace vantor::test;
 
 inline const juce::File artefacts { juce::File (VANTOR_ARTEFACT_DIR) };
 
-// In the 900 x 600 window the program opens first: the view block's "Transfer" button, and the
-// transfer-function panel's start arrow for the whole tab.
-inline const juce::Point<int> transferButton { 795, 490 }, tabStartArrow { 744, 337 };
+// In the 900 x 600 window the program opens first: the view block's "Transfer" button, the
+// transfer-function panel's start arrow for the whole tab and the spectrum panel's.
+inline constexpr int firstWindowWidth = 900;
+inline const juce::Point<int> transferButton { 795, 490 }, tabStartArrow { 744, 337 }, spectrumTabStartArrow { 838, 311 };
 inline const juce::Colour traceColour { 0xffff00ff };
+
+/** A point of the control bar, given in the first window, in the window as it is now: the bar
+    keeps its width at the window's right edge, so a wider window moves it right. */
+inline juce::Point<int> inControlBar (const juce::String& window, juce::Point<int> inFirstWindow)
+{
+    return { windowGeometry (window).getWidth() - (firstWindowWidth - inFirstWindow.x), inFirstWindow.y };
+}
+
+/** The working configuration the program keeps on that home. */
+inline juce::File workingConfiguration (const ScopedFreshHome& home)
+{
+    return home.getDataFolder().getChildFile ("Config/VantorConfig.xml");
+}
 
 /** A tab "Main" with one live transfer function "TF 1" of that FFT size (1: multi-time window)
     drawn in the trace colour: reference and measurement on the generator's loopback (its two
@@ -79,7 +95,7 @@ inline bool showTransferViewWithGeneratorOn (const juce::String& window)
 inline juce::String waitForFirstMainWindow()
 {
     const auto window = waitForMainWindow();
-    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == 900; }, 10000))
+    if (window.isEmpty() || ! waitFor ([&] { return windowGeometry (window).getWidth() == firstWindowWidth; }, 10000))
         return {};
     return window;
 }
@@ -95,5 +111,20 @@ inline bool startTransferFunction (const juce::String& window)
     if (! started)
         screenshotOfWindow ("root", artefacts, "measurementNotStarted");
     return started;
+}
+
+/** In the program just started on the tab of prepareTransferFunctionTab: the main window, its
+    measurement started. The window's id; empty, with the benchmark's error set, when a step
+    failed. */
+inline juce::String startTransferTab (benchmark::State& state)
+{
+    const auto window = waitForFirstMainWindow();
+    if (window.isEmpty())
+        state.SkipWithError ("no main window");
+    else if (! startTransferFunction (window))
+        state.SkipWithError ("the measurement did not start");
+    else
+        return window;
+    return {};
 }
 }

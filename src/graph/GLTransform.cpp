@@ -11,20 +11,6 @@ GLTransform::Matrix GLTransform::identity()
     return { 1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1 };
 }
 
-GLTransform::Matrix GLTransform::multiply (const Matrix& a, const Matrix& b)
-{
-    Matrix r {};
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-        {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[(size_t) (k * 4 + row)] * b[(size_t) (column * 4 + k)];
-            r[(size_t) (column * 4 + row)] = sum;
-        }
-    return r;
-}
-
 bool GLTransform::invert (const Matrix& m, Matrix& result)
 {
     // Gauss-Jordan elimination with partial pivoting on a row-major copy.
@@ -85,18 +71,6 @@ void GLTransform::setOrtho (double viewportX, double viewportY, double viewportW
         projection[13] = -(top + bottom) / (top - bottom);
         projection[14] = -(zFar + zNear) / (zFar - zNear);
     }
-}
-
-void GLTransform::pickAround (double x, double y, double width, double height)
-{
-    if (width <= 0.0 || height <= 0.0)
-        return;
-    Matrix pick = identity();
-    pick[0] = viewport[2] / width;
-    pick[5] = viewport[3] / height;
-    pick[12] = (viewport[2] - 2.0 * (x - viewport[0])) / width;
-    pick[13] = (viewport[3] - 2.0 * (y - viewport[1])) / height;
-    projection = multiply (pick, projection);
 }
 
 void GLTransform::apply() const

@@ -19,10 +19,6 @@ public:
     void setOrtho (double viewportX, double viewportY, double viewportWidth, double viewportHeight,
                    double left, double right, double bottom, double top, double zNear = -500.0, double zFar = 500.0);
 
-    /** Narrows the projection to a width x height pixel box around (x, y) in window pixels,
-        as gluPickMatrix does; used for picking in selection mode. */
-    void pickAround (double x, double y, double width, double height);
-
     /** Loads viewport, projection and an identity modelview into the current context. */
     void apply() const;
 
@@ -31,14 +27,11 @@ public:
     /** Window pixels to object coordinates (gluUnProject); false for a singular projection. */
     bool unproject (double windowX, double windowY, double windowZ, double& x, double& y, double& z) const;
 
-    const Matrix& getProjection() const { return projection; }
-
+private:
     static Matrix identity();
-    static Matrix multiply (const Matrix& a, const Matrix& b);
     /** False (result untouched) for a singular matrix. */
     static bool invert (const Matrix& m, Matrix& result);
 
-private:
     double viewport[4] { 0.0, 0.0, 1.0, 1.0 };
     Matrix projection = identity();
 };

@@ -28,7 +28,7 @@ const float* ITrace::getDisplayData (int kind, int& count, bool raw)
                               [kind, raw] (const DisplayCopy& c) { return c.kind == kind && c.raw == raw; });
     if (copy == displayCopies.end())
     {
-        displayCopies.push_back ({ kind, raw });
+        displayCopies.push_back ({ kind, raw, 0, nullptr, {} });
         copy = std::prev (displayCopies.end());
     }
     const auto stamp = getPlotStamp();

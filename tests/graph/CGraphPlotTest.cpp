@@ -221,7 +221,7 @@ TEST (CGraphPlot, InnerRectangleLeavesOutShownLabelStrips)
     EXPECT_EQ (right->getXOffset(), 376.0f);
 }
 
-TEST (GLTransform, ProjectsUnprojectsAndPicksLikeGlu)
+TEST (GLTransform, ProjectsAndUnprojectsLikeGlu)
 {
     GLTransform transform;
     transform.setOrtho (100, 50, 800, 400, 0.25, 0.75, -1.0, 1.0);
@@ -233,11 +233,4 @@ TEST (GLTransform, ProjectsUnprojectsAndPicksLikeGlu)
     ASSERT_TRUE (transform.unproject (300.0, 150.0, 0.5, x, y, z));
     EXPECT_NEAR (x, 0.375, 1e-9);
     EXPECT_NEAR (y, -0.5, 1e-9);
-
-    // A 1 x 1 pick box around (500, 250) maps that pixel onto the whole clip square.
-    transform.pickAround (500.0, 250.0, 1.0, 1.0);
-    ASSERT_TRUE (transform.project (0.5, 0.0, 0.0, wx, wy, wz));
-    EXPECT_NEAR (wx, 500.0, 1e-6);
-    ASSERT_TRUE (transform.project (0.5 + 0.25 / 800.0, 0.0, 0.0, wx, wy, wz));
-    EXPECT_NEAR (wx, 500.0 + 400.0, 1e-6) << "half a pixel reaches the clip edge";
 }

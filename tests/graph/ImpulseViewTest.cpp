@@ -418,7 +418,9 @@ TEST_F (ImpulseView, ChoosingThirdOctaveC50WithTheMouseShowsItsBars)
     {
         const bool inBand = std::any_of (covered.begin(), covered.end(), [column] (auto range) { return column >= range.first - 2 && column <= range.second + 2; });
         if (! inBand)
+        {
             EXPECT_TRUE (rowsOfColour (shot, column, traceColour, plotTop (histogram), plotBottom (histogram)).empty()) << "column " << column;
+        }
     }
 }
 

@@ -4,13 +4,9 @@
 // clear, depth, slice height) and compares the plot's data area as the X server shows it with the
 // stored picture (data/spectrograph/<case>.png, kept beside the new one in build/artefacts/graph/).
 
-#include "GraphTestWindow.h"
-#include "TestSupport.h"
+#include "GraphWindowFixture.h"
 #include "TraceTestSupport.h"
-#include "XDriver.h"
 
-#include "app/CLookAndFeel.h"
-#include "app/ColorSchemeController.h"
 #include "graph/CGraphPlot.h"
 #include "traces/CTraceSpectrum.h"
 
@@ -73,26 +69,7 @@ struct Case
 void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 }
 
-class SpectrographPixels : public ::testing::TestWithParam<Case>
-{
-protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    }
-
-    CLookAndFeel lookAndFeel;
-    ColorSchemeController schemes { lookAndFeel };
-    std::unique_ptr<GraphTestWindow> window;
-};
+class SpectrographPixels : public GraphWindowFixture, public ::testing::WithParamInterface<Case> {};
 
 /** Asks the X server for that window size until the canvas has it. */
 static bool resizeWindow (GraphTestWindow& window, int width, int height)

@@ -95,7 +95,7 @@ CNewMeasDlg::CNewMeasDlg (int dialogKind, const juce::String& tab)
                           juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), true, true),
       kind (dialogKind),
       tabName (tab),
-      modalComponentRaiser ([this]
+      modalComponentRaiser ([]
       {
           juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (true);
       }),

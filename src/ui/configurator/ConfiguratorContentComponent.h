@@ -46,7 +46,9 @@ private:
     void calibrationRequested (const juce::String& deviceName, const juce::String& channelName,
                                juce::ModalComponentManager::Callback* callback) override;
 
-    // BroadbandMeter::IController::Listener
+    // BroadbandMeter::IController::Listener; the meters' calibration requests are the
+    // application's to answer, so its own takes no part here.
+    using BroadbandMeter::IController::Listener::calibrationRequested;
     void windowOpened (juce::DocumentWindow* window) override { keepBehind (window); }
     void alwaysOnTopChanged (juce::DocumentWindow* window) override;
     void splHistoryRequested() override;

@@ -42,7 +42,7 @@ public:
 
     /** Takes only an ISignalGeneratorModel (any other model is ignored) and shows it; null
         detaches the block from its model. */
-    void setModel (IDataModel* newModel);
+    void setModel (IDataModel* newModel) override;
     void setNotificationsEnabled (bool enabled) override;
 
     bool isCompact() const noexcept { return compact; }

@@ -156,7 +156,7 @@ void CTraceCtrlPanel::resized()
 
 void CTraceCtrlPanel::paint (juce::Graphics& g)
 {
-    auto shape = [this] (juce::Rectangle<float> area)
+    auto shape = [] (juce::Rectangle<float> area)
     {
         juce::Path path;
         const auto cornerX = juce::jmin (area.getWidth() / 2.0f, 8.0f);

@@ -61,7 +61,7 @@ public:
     /** One refresh as the timer runs it. */
     void refresh();
 
-    void setName (const juce::String& text);
+    void setName (const juce::String& text) override;
     juce::String getNameText() const { return nameText; }
     void setLimits (int red, int yellow, int green);
     int getGreenLimit() const noexcept { return greenLimit; }

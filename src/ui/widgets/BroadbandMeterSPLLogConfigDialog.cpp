@@ -105,7 +105,7 @@ void CalibratedDeviceListBox::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 SPLLogConfigDialog::SPLLogConfigDialog (IController& c)
     : juce::DialogWindow ("Log Config", juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), true, true),
-      controller (c), logger (c.getEngine().getLogger()), model (c, *this)
+      logger (c.getEngine().getLogger()), model (c, *this)
 {
     const int w = operatorLabel.getFont().getStringWidth (operatorLabel.getText());
     for (auto* editor : { &operatorEditor, &companyEditor, &venueEditor })

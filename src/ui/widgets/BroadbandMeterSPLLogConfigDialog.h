@@ -110,7 +110,6 @@ private:
     void textEditorTextChanged (juce::TextEditor& editor) override;
     void listItemClicked (ListItem* item) override;
 
-    IController& controller;
     ISPLLogger& logger;
     Content content { *this };
     juce::Label operatorLabel { "Operator", "Operator:" }, companyLabel { "Company", "Company:" },

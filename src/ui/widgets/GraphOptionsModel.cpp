@@ -46,9 +46,11 @@ int GraphOptionsModel::toXml (std::unique_ptr<juce::XmlElement>& section)
 {
     auto element = std::make_unique<juce::XmlElement> (typeName);
     XmlChildWriter writer (*element);
-    const bool any = writer.addFloat (dbIncrementTag, dbIncrement)
-                   | writer.addFloat (foregroundTag, foregroundThickness)
-                   | writer.addFloat (backgroundTag, backgroundThickness);
+    // All three are written: an || of the calls would skip those after the first one written.
+    const bool wroteIncrement = writer.addFloat (dbIncrementTag, dbIncrement);
+    const bool wroteForeground = writer.addFloat (foregroundTag, foregroundThickness);
+    const bool wroteBackground = writer.addFloat (backgroundTag, backgroundThickness);
+    const bool any = wroteIncrement || wroteForeground || wroteBackground;
     return handOverSection (std::move (element), any, section);
 }
 

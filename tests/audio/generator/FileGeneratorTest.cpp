@@ -338,74 +338,54 @@ TEST_F (FileGeneratorTest, WavFilesWithAbsurdRatesOrChunkSizesAreRefusedBeforeTh
     const auto huge = fileNamed ("huge-chunk.wav");
     ASSERT_TRUE (huge.replaceWithData (claim.getData(), claim.getDataSize()));
 
-    // An AIFF whose samples have 0 bits (found by the fuzzer): a frame of 0 bytes, by which the
-    // framework's reader divides.
-    const auto empty = testDataFile (VANTOR_TEST_DATA_DIR, "zero-bits.aiff");
-    ASSERT_TRUE (empty.existsAsFile());
-    // An AIFF whose samples have 65296 bits (0xff10, also found by the fuzzer): a frame larger
-    // than the framework's read block, whose read loop then never advances.
-    const auto wide = testDataFile (VANTOR_TEST_DATA_DIR, "huge-sample-size.aiff");
-    ASSERT_TRUE (wide.existsAsFile());
-
-    // An AIFF with Apple category tags whose last tag the framework's reader reads past the
-    // chunk (found by the fuzzer).
-    const auto tags = testDataFile (VANTOR_TEST_DATA_DIR, "category-tags.aiff");
-    ASSERT_TRUE (tags.existsAsFile());
-    juce::FileInputStream tagStream (tags);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (tagStream)) << "never handed to the framework's reader";
-
-    // An AIFF whose marker chunk of 255 bytes counts 65535 markers (found by the fuzzer): the
-    // framework's reader would make four texts for each, read past the chunk.
-    const auto markers = testDataFile (VANTOR_TEST_DATA_DIR, "marker-count.aiff");
-    ASSERT_TRUE (markers.existsAsFile());
-    juce::FileInputStream markerStream (markers);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (markerStream)) << "never handed to the framework's reader";
-
-    // An empty category chunk (found by the fuzzer): the reader still reads a first tag.
-    const auto emptyTags = testDataFile (VANTOR_TEST_DATA_DIR, "empty-category-chunk.aiff");
-    ASSERT_TRUE (emptyTags.existsAsFile());
-    juce::FileInputStream emptyTagStream (emptyTags);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (emptyTagStream)) << "never handed to the framework's reader";
-
-    // A WAV whose format claims 21053 channels (found by the fuzzer): the framework's reader
-    // names the channels past its speakers with values its enumeration does not hold.
-    const auto unnamed = testDataFile (VANTOR_TEST_DATA_DIR, "unnamed-channels.wav");
-    ASSERT_TRUE (unnamed.existsAsFile());
-    juce::FileInputStream unnamedStream (unnamed);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (unnamedStream)) << "never handed to the framework's reader";
-
-    // A WAV whose iXML text is not UTF-8 (found by the fuzzer): the framework's XML parser
-    // walks past its end.
-    const auto ixml = testDataFile (VANTOR_TEST_DATA_DIR, "invalid-ixml.wav");
-    ASSERT_TRUE (ixml.existsAsFile());
-    juce::FileInputStream ixmlStream (ixml);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (ixmlStream)) << "never handed to the framework's reader";
-
-    const auto axml = testDataFile (VANTOR_TEST_DATA_DIR, "invalid-axml.wav");   // the same in aXML
-    ASSERT_TRUE (axml.existsAsFile());
-    juce::FileInputStream axmlStream (axml);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (axmlStream)) << "never handed to the framework's reader";
-
-    // An iXML text ending in an unfinished entity ("&#XM&", found by the fuzzer): the
-    // framework's XML parser reads it past the end of the text.
-    const auto entity = testDataFile (VANTOR_TEST_DATA_DIR, "unfinished-entity.wav");
-    ASSERT_TRUE (entity.existsAsFile());
-    juce::FileInputStream entityStream (entity);
-    EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (entityStream)) << "never handed to the framework's reader";
-
-    // iXML texts the framework's XML parser never comes back from: a processing instruction
-    // inside an element with text after it (found by the fuzzer) loops for ever; an entity of
-    // the document's type that names itself recurses until the stack overflows.
-    const auto instruction = testDataFile (VANTOR_TEST_DATA_DIR, "instruction-in-element.wav");
-    const auto selfNamed = testDataFile (VANTOR_TEST_DATA_DIR, "self-named-entity.wav");
-    for (const auto& file : { instruction, selfNamed })
+    // Files the fuzzer found. Those whose chunks reach past their end are never handed to the
+    // framework's reader; the others are refused for the sample size their header gives.
+    const struct
     {
-        ASSERT_TRUE (file.existsAsFile());
-        juce::FileInputStream in (file);
-        EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (in)) << file.getFileName() << " never handed to the framework's reader";
+        const char* name;
+        bool chunksPastTheirEnd;
+    } found[] = {
+        // Samples of 0 bits: a frame of 0 bytes, by which the framework's reader divides.
+        { "zero-bits.aiff", false },
+        // Samples of 65296 bits (0xff10): a frame larger than the framework's read block, whose
+        // read loop then never advances.
+        { "huge-sample-size.aiff", false },
+        // Apple category tags whose last tag the framework's reader reads past the chunk.
+        { "category-tags.aiff", true },
+        // A marker chunk of 255 bytes that counts 65535 markers: the framework's reader would
+        // make four texts for each, read past the chunk.
+        { "marker-count.aiff", true },
+        // An empty category chunk: the reader still reads a first tag.
+        { "empty-category-chunk.aiff", true },
+        // A WAV whose format claims 21053 channels: the framework's reader names the channels
+        // past its speakers with values its enumeration does not hold.
+        { "unnamed-channels.wav", true },
+        // iXML, then aXML, text that is not UTF-8: the framework's XML parser walks past its end.
+        { "invalid-ixml.wav", true },
+        { "invalid-axml.wav", true },
+        // An iXML text ending in an unfinished entity ("&#XM&"): the framework's XML parser
+        // reads it past the end of the text.
+        { "unfinished-entity.wav", true },
+        // iXML texts the framework's XML parser never comes back from: a processing instruction
+        // inside an element with text after it loops for ever; an entity of the document's
+        // type that names itself recurses until the stack overflows.
+        { "instruction-in-element.wav", true },
+        { "self-named-entity.wav", true },
+    };
+    std::vector<juce::File> refused { slow, huge };
+    for (const auto& f : found)
+    {
+        const auto file = testDataFile (VANTOR_TEST_DATA_DIR, f.name);
+        ASSERT_TRUE (file.existsAsFile()) << f.name;
+        if (f.chunksPastTheirEnd)
+        {
+            juce::FileInputStream in (file);
+            EXPECT_FALSE (AudioFileInfo::hasChunksWithinStream (in)) << f.name << " never handed to the framework's reader";
+        }
+        refused.push_back (file);
     }
 
-    for (const auto& file : { slow, huge, empty, wide, tags, markers, emptyTags, unnamed, ixml, axml, entity, instruction, selfNamed })
+    for (const auto& file : refused)
     {
         SCOPED_TRACE (file.getFileName());
         CSignalGeneratorFile generator;

@@ -232,10 +232,14 @@ TEST_F (IOConfigPage, LongFriendlyNamesShowWholeFromTheirStart)
         const auto font = editor->getFont();
         const float room = (float) (editor->getWidth() - editor->getLeftIndent() - editor->getBorder().getLeftAndRight());
         if (c.whole)
+        {
             EXPECT_LE (font.getStringWidthFloat (c.text), room) << "cut at a width of " << editor->getWidth();
+        }
         EXPECT_GE (font.getHeight(), DeviceTableCells::minimumFontHeight);
         if (c.height > 0.0f)
+        {
             EXPECT_EQ (font.getHeight(), c.height);
+        }
         EXPECT_EQ (editor->getTextIndexAt (editor->getLeftIndent() + 1, editor->getHeight() / 2), 0) << "its start is scrolled away";
     }
 }

@@ -72,7 +72,9 @@ TEST_F (ImpulseViewWidgets, EveryWidgetSitsOnItsPlotsWithItsRole)
             ASSERT_NE (p, nullptr) << plotName;
             EXPECT_EQ (p->findWidget (row.name), widget) << plotName;
             if (row.role != 0)
+            {
                 EXPECT_EQ (p->getWidgetInSlot (row.role), widget) << plotName;
+            }
         }
     }
 
