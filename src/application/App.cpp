@@ -155,11 +155,6 @@ bool App::initialiseApp()
 
 void App::initialise (const juce::String&)
 {
-    // Mesa's software renderer (no graphics driver: a virtual machine, a remote desktop) starts a
-    // rasteriser thread a core and wakes every one of them for each frame; a graph's frame is too
-    // small to share out that far, and the wake-ups cost more than the drawing. Before the first
-    // OpenGL context; a user's own setting stands.
-    setenv ("LP_NUM_THREADS", "4", 0);
     installQuitSignalHandler();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     // Fonts resolved under the previous look-and-feel would keep their typeface.

@@ -3,7 +3,6 @@
 #include "app/ApplicationCommands.h"
 #include "app/SingletonHolder.h"
 #include "commands/CommandInvoker.h"
-#include "graph/CGraphMgr.h"
 
 namespace
 {
@@ -20,12 +19,7 @@ CommandManager::~CommandManager()
 
 bool CommandManager::execute (ICommand* command)
 {
-    if (command == nullptr)
-        return false;
-    const bool done = command->execute();
-    // A command changes what graphs show; they draw only when asked.
-    CGraphMgr::repaintEveryGraph();
-    return done;
+    return command != nullptr && command->execute();
 }
 
 void CommandManager::post (std::unique_ptr<ICommand> command)
