@@ -172,7 +172,7 @@ TEST (Application, TheIOConfigPageNamesAndCalibratesTheInputsAndKeepsThemAndItsP
 
         // Opened again in the same run: the look to compare after the restart.
         ASSERT_TRUE (openConfigurator (run));
-        firstLook = screenshotOfWindow (run.configurator, artefacts, "ioConfigReopened");
+        firstLook = settledScreenshotOfWindow (run.configurator, artefacts, "ioConfigReopened");
         ASSERT_TRUE (closeConfigurator (run.configurator));
 
         run.app.requestQuit();
@@ -194,7 +194,7 @@ TEST (Application, TheIOConfigPageNamesAndCalibratesTheInputsAndKeepsThemAndItsP
     ASSERT_TRUE (again.app.started());
     ASSERT_TRUE (openConfigurator (again)) << "no Configurator after the restart";
     EXPECT_EQ (windowGeometry (again.configurator).getPosition(), leftAt.getPosition());
-    const auto secondLook = screenshotOfWindow (again.configurator, artefacts, "ioConfigAfterRestart");
+    const auto secondLook = settledScreenshotOfWindow (again.configurator, artefacts, "ioConfigAfterRestart");
     ASSERT_TRUE (firstLook.isValid() && secondLook.isValid());
     EXPECT_EQ (countDifferentPixels (deviceTableIn (firstLook), deviceTableIn (secondLook)), 0);
     ASSERT_TRUE (closeConfigurator (again.configurator));

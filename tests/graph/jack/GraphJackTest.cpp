@@ -52,11 +52,20 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return ! spectrumPlot->isMouseDown(); }, 10000));
     ASSERT_TRUE (frame (graph));
 
-    // Two "+" before one frame: one zoom by the 3 dB step.
-    ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "plus", "plus" }));
-    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[1] > 0.15f; }, 10000));
-    ASSERT_TRUE (frame (graph));
+    // Two "+" before one frame: one zoom by the 3 dB step. The keys go without xdotool's pause
+    // between them, and a frame the live traces ask for may apply them before they are seen
+    // pending.
     float low, high;
+    spectrumPlot->getVisibleYValues (low, high);
+    const float lowBeforeKeys = low;
+    ASSERT_TRUE (vantor::test::XDriver::xdotool ({ "key", "--delay", "0", "plus", "plus" }));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+    {
+        float now, unused;
+        spectrumPlot->getVisibleYValues (now, unused);
+        return graph.getPendingSteps()[1] > 0.15f || now != lowBeforeKeys;
+    }, 10000));
+    ASSERT_TRUE (frame (graph));
     spectrumPlot->getVisibleYValues (low, high);
     EXPECT_NEAR (low, -97.0f, 1e-3);
     EXPECT_NEAR (high, -3.0f, 1e-3);
