@@ -5,6 +5,7 @@
 #include "dsp/CurvePointReader.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace
@@ -129,8 +130,11 @@ bool CTargetCurveSpectrum::save (const juce::String& path)
     if (count == 0 || ! juce::File::isAbsolutePath (path))
         return false;
 
+    // The width is read as a whole number; as a float the largest ones round past the int range.
+    const auto lineWidth = juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                                         (double) getLineWidth());
     juce::String text;
-    text << "Line:" << juce::String ((int) getLineWidth()) << "\r\n"
+    text << "Line:" << juce::String ((int) lineWidth) << "\r\n"
          << "Color:" << juce::String::toHexString (getColour().toPixelARGB().getARGB()) << "\r\n"
          << "Show:" << (isShown() ? "1" : "0") << "\r\n"
          << "Band:" << juce::String (band) << "\r\n";

@@ -105,6 +105,23 @@ bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
     return true;
 }
 
+/** The metadata as the framework's writer can take it. A "smpl" chunk's loop count of 2^31 or
+    more, which a file may hold, reads back as a negative int there, and the writer sizes its
+    chunk from that count less one: it becomes the number of loops the file held. */
+juce::StringPairArray writableMetadata (const juce::StringPairArray& metadata)
+{
+    constexpr const char* loopCountKey = "NumSampleLoops";
+    const auto count = metadata.getValue (loopCountKey, "0").getLargeIntValue();
+    if (count >= 0 && count <= std::numeric_limits<int>::max())
+        return metadata;
+    int held = 0;
+    while (metadata.containsKey ("Loop" + juce::String (held) + "Start"))
+        ++held;
+    auto writable = metadata;
+    writable.set (loopCountKey, juce::String (held));
+    return writable;
+}
+
 bool isSampleRateAccepted (double rate)
 {
     return rate >= ImpulseWavFile::minSampleRate && rate <= ImpulseWavFile::maxSampleRate;   // false for NaN
@@ -135,7 +152,7 @@ bool write (const juce::File& file, const double* samples, int count, double sam
         if (! stream->openedOk())
             return false;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, bitDepth, metadata, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, bitDepth, writableMetadata (metadata), 0));
         if (writer == nullptr)
             return false;
         stream.release();   // the writer owns it now

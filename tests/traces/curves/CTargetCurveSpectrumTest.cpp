@@ -163,6 +163,20 @@ TEST (TargetCurve, SaveWritesTheHeaderAndRowsWithCrLf)
     EXPECT_TRUE (curvetest::readBytes (target).contains ("\r\nColor:0\r\n"));
 }
 
+TEST (TargetCurve, TheWidestLinesAFileCanGiveAreSavedAsTheyWereRead)
+{
+    vantor::test::ScopedFreshHome home;
+    for (const juce::String width : { "2147483647", "-2147483648" })
+    {
+        SCOPED_TRACE (width);
+        CTargetCurveSpectrum curve;
+        ASSERT_TRUE (loadText (curve, home.getHome(), "Band:3\nLine:" + width + "\n100\t1\n200\t2\n"));
+        const auto target = home.getHome().getChildFile ("Wide.crv");
+        ASSERT_TRUE (curve.save (target.getFullPathName()));
+        EXPECT_TRUE (curvetest::readBytes (target).startsWith ("Line:" + width + "\r\n")) << curvetest::readBytes (target);
+    }
+}
+
 TEST (TargetCurve, SavingNothingOrIntoAnUnwritablePlaceKeepsTheOldFile)
 {
     vantor::test::ScopedFreshHome home;

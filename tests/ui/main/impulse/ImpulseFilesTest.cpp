@@ -375,6 +375,24 @@ TEST_F (ImpulseFiles, ANotANumberSampleOfAFloatFileReadsAsSilenceAndSavesAgain)
     EXPECT_TRUE (ImpulseWavFile::write (folder.getChildFile ("again.wav"), contents.samples.data(), 4, 48000.0, 24, {}));
 }
 
+TEST_F (ImpulseFiles, ALoopCountBeyondTheIntRangeSavesAsTheLoopsTheFileHeld)
+{
+    // What the framework's reader gives for a "smpl" chunk that claims 2^31 loops and holds one.
+    juce::StringPairArray metadata;
+    metadata.set ("NumSampleLoops", "2147483648");
+    metadata.set ("Loop0Identifier", "7");
+    metadata.set ("Loop0Start", "1");
+    metadata.set ("Loop0End", "3");
+    const double samples[] { 0.5, -0.25, 0.125, 0.0 };
+    const auto file = folder.getChildFile ("loops.wav");
+    ASSERT_TRUE (ImpulseWavFile::write (file, samples, 4, 48000.0, 24, metadata));
+    ImpulseWavFile::Contents contents;
+    ASSERT_TRUE (ImpulseWavFile::read (file, contents));
+    EXPECT_EQ (contents.metadata.getValue ("NumSampleLoops", {}), "1");
+    EXPECT_EQ (contents.metadata.getValue ("Loop0Start", {}), "1");
+    EXPECT_EQ (contents.metadata.getValue ("Loop0End", {}), "3");
+}
+
 TEST_F (ImpulseFiles, TheFuzzSeedsAreTheWritersOwnFilesAndReadBack)
 {
     struct Seed { const char* name; int depth; double rate; int length; const char* description; };
