@@ -2,9 +2,81 @@
 
 #include "dsp/NumericHelpers.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <tuple>
+
+// The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+// A reference bin this far below the frame's strongest is silent, not a divisor: what a 24-bit
+// converter's noise leaves in a bin lies above it, what single-precision rounding leaves in a
+// bin the signal has nothing in (175 dB and more below the strongest) lies below it. A
+// reference taken digitally from the generator's periodic noise has its Nyquist bin at
+// rounding level, and whatever the measurement held there (its noise, a glitch of a late audio
+// cycle), divided by it, swamped the whole impulse.
+constexpr double silentBelowStrongest = 1.0e-15;   // -150 dB
+
+// One bin of H = Gxy / Gxx from the reference's bin (rRe, rIm) and the measurement's. A silent
+// or band-limited reference gives Gxx = 0 or a rounding residue: such a bin (one under the
+// floor, which also holds the threshold when one is set) carries no transfer function, and 0
+// keeps Inf and NaN out of the impulse and its peak.
+__attribute__ ((always_inline)) inline void transferBin (double rRe, double rIm, double mRe, double mIm, double& hRe, double& hIm,
+                                                         double floor) noexcept
+{
+    const double gRe = rRe * mRe + rIm * mIm;
+    const double gIm = rRe * mIm - rIm * mRe;
+    const double g = rRe * rRe + rIm * rIm;
+    hRe = hIm = 0.0;
+    if (! (g >= floor) || ! (g > 0.0) || ! std::isfinite (g))
+        return;
+    const double re = gRe / g, im = gIm / g;
+    hRe = std::isfinite (re) ? re : 0.0;
+    hIm = std::isfinite (im) ? im : 0.0;
+}
+
+// transferBin over bins 1 .. binCount - 1 (bin 0 becomes 0), four bins at a time with the same
+// arithmetic lane by lane; r, m and h hold their bins as (re, im) pairs.
+VANTOR_KIT_CLONES
+void transferBins (const double* r, const double* m, double* h, int binCount, double floor) noexcept
+{
+    using vantor::kit::detail::absOf;
+    using vantor::kit::detail::Double4;
+    using vantor::kit::detail::Mask4;
+    h[0] = h[1] = 0.0;
+    const Double4 floors = Double4 {} + floor;
+    int k = 1;
+    for (; k + 4 <= binCount; k += 4)
+    {
+        Double4 rPairs[2], mPairs[2];
+        std::memcpy (rPairs, r + 2 * k, sizeof (rPairs));
+        std::memcpy (mPairs, m + 2 * k, sizeof (mPairs));
+        const Double4 rRe = __builtin_shufflevector (rPairs[0], rPairs[1], 0, 2, 4, 6);
+        const Double4 rIm = __builtin_shufflevector (rPairs[0], rPairs[1], 1, 3, 5, 7);
+        const Double4 mRe = __builtin_shufflevector (mPairs[0], mPairs[1], 0, 2, 4, 6);
+        const Double4 mIm = __builtin_shufflevector (mPairs[0], mPairs[1], 1, 3, 5, 7);
+        const Double4 gRe = rRe * mRe + rIm * mIm;
+        const Double4 gIm = rRe * mIm - rIm * mRe;
+        const Double4 g = rRe * rRe + rIm * rIm;
+        const Mask4 usable = (g >= floors) & (g > 0.0) & (absOf (g) <= DBL_MAX);
+        const Double4 divisor = usable ? g : Double4 {} + 1.0;
+        const Double4 re = gRe / divisor, im = gIm / divisor;
+        const Double4 zero {};
+        const Double4 outRe = (usable & (absOf (re) <= DBL_MAX)) ? re : zero;
+        const Double4 outIm = (usable & (absOf (im) <= DBL_MAX)) ? im : zero;
+        const Double4 outPairs[2] = { __builtin_shufflevector (outRe, outIm, 0, 4, 1, 5),
+                                      __builtin_shufflevector (outRe, outIm, 2, 6, 3, 7) };
+        std::memcpy (h + 2 * k, outPairs, sizeof (outPairs));
+    }
+    for (; k < binCount; ++k)
+        transferBin (r[2 * k], r[2 * k + 1], m[2 * k], m[2 * k + 1], h[2 * k], h[2 * k + 1], floor);
+}
+}
 
 CMathModuleImpulseResponse::CMathModuleImpulseResponse (const juce::String& moduleName, const juce::String& refName, int refChannel,
                                                         const juce::String& measName, int measChannel)
@@ -97,10 +169,15 @@ bool CMathModuleImpulseResponse::prepareArrays()
         return true;
     length = frameLength;
     blocksPushed = false;
-    realForward.reset (new (std::nothrow) vantor::kit::RealFft (length));
+    bool ok = true;
+    for (auto& transform : forward)
+    {
+        transform.reset (new (std::nothrow) vantor::kit::RealFft (length, true));
+        ok = ok && transform != nullptr && transform->isValid();
+    }
     realInverse.reset (new (std::nothrow) vantor::kit::RealInverseFft (length));
-    bool ok = realForward != nullptr && realForward->isValid() && realInverse != nullptr && realInverse->isValid()
-              && fft.initDftiDescriptor (length, true) && fft.initDftiDescriptor (length, false);
+    ok = ok && realInverse != nullptr && realInverse->isValid() && fft.initDftiDescriptor (length, true)
+         && fft.initDftiDescriptor (length, false);
     for (auto& array : arrays)
     {
         ok = array.reset (length) && ok;
@@ -111,7 +188,8 @@ bool CMathModuleImpulseResponse::prepareArrays()
     {
         for (auto& array : arrays)
             array.release();
-        realForward.reset();
+        for (auto& transform : forward)
+            transform.reset();
         realInverse.reset();
         length = 0;
     }
@@ -225,6 +303,34 @@ bool CMathModuleImpulseResponse::computeImpulse (const double* reference, const 
     return computeFrom (reference, measurement);
 }
 
+double* CMathModuleImpulseResponse::getWindowedBlock (bool reference)
+{
+    const juce::ScopedLock sl (lock);
+    return prepareArrays() ? forward[reference ? 0 : 1]->getBuffer() : nullptr;
+}
+
+const double* CMathModuleImpulseResponse::getWindowWeights()
+{
+    const juce::ScopedLock sl (lock);
+    return prepareArrays() ? window.coefficientsFor (length) : nullptr;
+}
+
+bool CMathModuleImpulseResponse::computeWindowedImpulse (float rate, int bits)
+{
+    const juce::ScopedLock sl (lock);
+    impulseValid = averagedImpulseValid = envelopesValid = false;
+    if (! (rate > 0.0f) || bits <= 0 || ! prepareArrays())
+        return false;
+    blockRate = rate;
+    blockBitDepth = bits;
+    sampleRate.store (rate);
+    bitDepth.store (bits);
+    computing = true;
+    const bool valid = impulseOfWindowedBlocks();
+    computing = false;
+    return valid;
+}
+
 // One-sided bins k = 0 .. n/2 give the same real part through the real inverse as through a
 // complex one when every bin but 0 and (even n) n/2 counts twice: its conjugate twin.
 void CMathModuleImpulseResponse::realImpulse (const double* re, const double* im, int binCount, double* out)
@@ -235,6 +341,12 @@ void CMathModuleImpulseResponse::realImpulse (const double* re, const double* im
         bins[2 * k] = re[k];
         bins[2 * k + 1] = im[k];
     }
+    invertBins (binCount, out);
+}
+
+void CMathModuleImpulseResponse::invertBins (int binCount, double* out)
+{
+    double* bins = realInverse->getSpectrum();
     if (length % 2 == 0)
     {
         bins[2 * (binCount - 1)] *= 2.0;
@@ -256,56 +368,50 @@ bool CMathModuleImpulseResponse::computeFrom (const double* reference, const dou
     if (referenceDropped || measurementDropped)
         return done (false);
 
-    const int binCount = (int) ((double) length * 0.5 + 1.0);
-    // The reference's spectrum, then H in the same bins.
-    double* hRe = arrays[spectrumRe].get();
-    double* hIm = arrays[spectrumIm].get();
-    // Windowed copies: the blocks stay as they came (pushed ones serve the next compute).
+    // Windowed copies into the transforms' own arrays: the blocks stay as they came (pushed
+    // ones serve the next compute).
     const double* weights = window.coefficientsFor (length);
-    double* windowed = arrays[envelopeWork].get();
-    const auto transform = [&] (const double* block)
+    const double* blocks[2] = { reference, measurement };
+    for (int side = 0; side < 2; ++side)
     {
+        double* windowed = forward[side]->getBuffer();
         if (weights != nullptr)
             for (int i = 0; i < length; ++i)
-                windowed[i] = block[i] * weights[i];
+                windowed[i] = blocks[side][i] * weights[i];
         else
-            vantor::kit::copy (block, windowed, length);
-        return realForward->forward (windowed);
-    };
-    if (! transform (reference))
-        return done (false);
-    const double* pairs = realForward->getSpectrum();
-    for (int k = 0; k < binCount; ++k)
-    {
-        hRe[k] = pairs[2 * k];
-        hIm[k] = pairs[2 * k + 1];
+            vantor::kit::copy (blocks[side], windowed, length);
     }
-    // The measurement's bins are read where the transform leaves them.
-    if (! transform (measurement))
-        return done (false);
-    const double* m = realForward->getSpectrum();
+    return done (impulseOfWindowedBlocks());
+}
 
-    const bool thresholded = thresholdDb < 0.0f;
+// Under the lock, with both windowed blocks in the transforms' arrays.
+bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
+{
+    if (! forward[0]->transformInPlace() || ! forward[1]->transformInPlace())
+        return false;
+
+    // H goes straight into the inverse's bins (its real and imaginary parts apart only for
+    // the averagers).
+    const int binCount = (int) ((double) length * 0.5 + 1.0);
+    const double* reference = forward[0]->getSpectrum();
+    double strongest = 0.0;
+    for (int k = 0; k < binCount; ++k)
+        strongest = std::max (strongest, reference[2 * k] * reference[2 * k] + reference[2 * k + 1] * reference[2 * k + 1]);
+    const double silent = strongest * silentBelowStrongest;
     const double limit = (double) ((float) (binCount - 1) * (float) (binCount - 1)) * std::pow (10.0, thresholdDb / 10.0);
-    for (int k = 0; k < binCount; ++k)
-    {
-        const double rRe = hRe[k], rIm = hIm[k], mRe = m[2 * k], mIm = m[2 * k + 1];
-        const double gRe = rRe * mRe + rIm * mIm;
-        const double gIm = rRe * mIm - rIm * mRe;
-        const double g = rRe * rRe + rIm * rIm;
-        hRe[k] = hIm[k] = 0.0;
-        // A silent or band-limited reference gives Gxx = 0: such a bin carries no transfer
-        // function, and 0 keeps Inf and NaN out of the impulse and its peak.
-        if (k == 0 || (thresholded && ! (g >= limit)) || ! (g > 0.0) || ! std::isfinite (g))
-            continue;
-        const double re = gRe / g, im = gIm / g;
-        hRe[k] = std::isfinite (re) ? re : 0.0;
-        hIm[k] = std::isfinite (im) ? im : 0.0;
-    }
+    double* h = realInverse->getSpectrum();
+    transferBins (reference, forward[1]->getSpectrum(), h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
 
+    double* hRe = arrays[spectrumRe].get();
+    double* hIm = arrays[spectrumIm].get();
     const bool averaging = averagers[0] != nullptr && averagers[1] != nullptr;
     if (averaging)
     {
+        for (int k = 0; k < binCount; ++k)
+        {
+            hRe[k] = h[2 * k];
+            hIm[k] = h[2 * k + 1];
+        }
         averagers[0]->addFrame (hRe, binCount, nullptr);
         averagers[1]->addFrame (hIm, binCount, nullptr);
     }
@@ -313,7 +419,7 @@ bool CMathModuleImpulseResponse::computeFrom (const double* reference, const dou
     if (computeInstantaneous || ! averaging)
     {
         double* instantaneous = arrays[impulse].get();
-        realImpulse (hRe, hIm, binCount, instantaneous);
+        invertBins (binCount, instantaneous);
         impulseValid = true;
         envelopesValid = computeEnvelopes && computeEnvelope (instantaneous, arrays[envelope].get(), arrays[envelopeWork].get());
         const bool onEnvelope = peakOnEnvelope && envelopesValid;
@@ -346,5 +452,5 @@ bool CMathModuleImpulseResponse::computeFrom (const double* reference, const dou
                 envelopesValid = computeEnvelope (averaged, arrays[averagedEnvelope].get(), arrays[averagedEnvelopeWork].get()) && (envelopesValid || ! impulseValid);
         }
     }
-    return done (impulseValid || averagedImpulseValid);
+    return impulseValid || averagedImpulseValid;
 }

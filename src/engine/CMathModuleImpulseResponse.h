@@ -19,8 +19,8 @@
 
     Cost: per compute two real-input forward transforms of the frame length, one real-output
     inverse (one more for the averaged impulse, two complex ones each for the envelopes) and a
-    few passes over the bins; ten arrays of the frame length, reallocated only when the length
-    changes.
+    few passes over the bins; ten arrays of the frame length and the transforms' own,
+    reallocated only when the length changes.
 
     Use: no thread of its own. Set the frame length (setFFTSize), optionally an averager and
     the flags, then for every frame push both blocks (pushSamples or pushBlocks) and call
@@ -54,6 +54,15 @@ public:
         lie and not kept: what pushBlocks and computeImpulse do without the copy. */
     bool computeImpulse (const double* reference, const double* measurement, int count, float sampleRate, int bitDepth);
 
+    /** For an owner that copies both blocks itself (from its rings) and windows them as it
+        copies: the array to write the frame-length samples of one block into, each multiplied
+        by getWindowWeights() (null: no window), then computeWindowedImpulse, which takes the
+        arrays as they are (it leaves the fault detection to the owner). Null when the frame
+        length cannot be set up; valid until the next compute with another length. */
+    double* getWindowedBlock (bool reference);
+    const double* getWindowWeights();
+    bool computeWindowedImpulse (float sampleRate, int bitDepth);
+
     /** peakOnEnvelope takes effect only with compute. */
     void setEnvelopes (bool compute, bool peakOnEnvelope);
 
@@ -70,7 +79,8 @@ public:
     bool hasMeasurementFault();
 
     /** Set by the owner: compute the instantaneous impulse and its peak (default true), and
-        the reference level in dB (below 0) under which H is 0 (0: no threshold). */
+        the reference level in dB (below 0) under which H is 0 (0: no threshold). A reference bin
+        150 dB or more below the frame's strongest is silent whatever the threshold: H is 0 there. */
     void setComputeInstantaneous (bool compute);
     void setThresholdDb (float db);
 
@@ -86,8 +96,11 @@ private:
     void copyBlocks (const Sample* reference, const Sample* measurement, int count, float rate, int bits);
     bool computeEnvelope (const double* re, double* result, double* work);
     bool computeFrom (const double* reference, const double* measurement);
+    bool impulseOfWindowedBlocks();
     /** The real impulse of the one-sided bins (0 .. binCount - 1) into out. */
     void realImpulse (const double* re, const double* im, int binCount, double* out);
+    /** The same of the bins already in the inverse's array, (re, im) pairs. */
+    void invertBins (int binCount, double* out);
 
     const int referenceChannel, measurementChannel;
     const juce::String referenceName, measurementName;
@@ -103,7 +116,7 @@ private:
     bool computeInstantaneous = true;
     bool computing = false;
     CFFT fft;
-    std::unique_ptr<vantor::kit::RealFft> realForward;   // the two blocks' transforms
+    std::unique_ptr<vantor::kit::RealFft> forward[2];   // each block's transform (reference, measurement), in place
     std::unique_ptr<vantor::kit::RealInverseFft> realInverse;   // H back into the impulses
     bool computeEnvelopes = false;
     bool peakOnEnvelope = false;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace vantor::test;
 
@@ -114,6 +116,54 @@ TEST (ImpulseModule, SilentOrBandLimitedReferenceNeverGivesNaN)
             for (int i = 0; i < blockLength; ++i)
                 ASSERT_TRUE (std::isfinite (values[i])) << i;
         }
+    }
+}
+
+TEST (ImpulseModule, AReferenceBinAtRoundingLevelCarriesNoTransferFunction)
+{
+    // A periodic pink noise made digitally, as the generator makes its own: every bin but DC
+    // and Nyquist (those at rounding level), one period, in single precision. Whatever the
+    // measurement holds at Nyquist must not be divided by that. The measurement is the
+    // reference delayed by 10 samples at half the level, with what a real one brings along.
+    std::vector<double> reference ((size_t) blockLength, 0.0);
+    for (int k = 1; k < blockLength / 2; ++k)
+    {
+        const double phase = M_PI * k * k / (blockLength / 2);   // Schroeder's: a low crest factor
+        for (int i = 0; i < blockLength; ++i)
+            reference[(size_t) i] += 0.01 / std::sqrt ((double) k) * std::cos (2.0 * M_PI * k * i / blockLength + phase);
+    }
+    for (auto& x : reference)
+        x = (double) (float) x;
+    std::vector<double> delayed ((size_t) blockLength);
+    for (int i = 0; i < blockLength; ++i)
+        delayed[(size_t) i] = 0.5 * reference[(size_t) ((i - 10 + blockLength) % blockLength)];
+
+    const auto noise = whiteNoise (blockLength, 1.0e-4, 5);
+    struct Case { const char* what; std::function<void (std::vector<double>&)> disturb; };
+    const Case cases[] {
+        { "noise at -80 dB", [&] (std::vector<double>& m) { for (int i = 0; i < blockLength; ++i) m[(size_t) i] += noise[(size_t) i]; } },
+        // An audio cycle the server ran late in: its 64 samples came again.
+        { "a cycle repeated", [] (std::vector<double>& m) { std::copy (m.begin() + 1024, m.begin() + 1088, m.begin() + 1088); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto measurement = delayed;
+        c.disturb (measurement);
+        auto module = makeModule();
+        module->setWindowType (0);
+        module->pushBlocks (reference.data(), measurement.data(), blockLength, 48000.0f, 24);
+        ASSERT_TRUE (module->computeImpulse());
+        const double* impulse = module->getImpulse (false);
+        ASSERT_NE (impulse, nullptr);
+        EXPECT_EQ (findPeakIndex (impulse, blockLength, true), 10);
+        // A repeated cycle leaves its own error; a bin divided by rounding left thousands.
+        EXPECT_NEAR (impulse[10], 0.5, 0.2);
+        double elsewhere = 0.0;
+        for (int i = 0; i < blockLength; ++i)
+            if (i != 10)
+                elsewhere = std::max (elsewhere, std::abs (impulse[i]));
+        EXPECT_LT (elsewhere, 0.25);
     }
 }
 
@@ -236,4 +286,56 @@ TEST (ImpulseModule, DirectBlocksShorterThanTheFrameAreRefused)
     EXPECT_FALSE (module->computeImpulse (block.data(), block.data(), blockLength - 1, 48000.0f, 24));
     EXPECT_FALSE (module->computeImpulse (nullptr, block.data(), blockLength, 48000.0f, 24));
     EXPECT_EQ (module->getImpulse (false), nullptr);
+}
+
+TEST (ImpulseModule, BlocksWindowedByTheOwnerGiveWhatTheModulesOwnWindowingGives)
+{
+    // An owner that copies the blocks itself, windowed as it copies, gets the very impulses,
+    // peak and envelopes of the same blocks handed over as they came.
+    const auto noise = whiteNoise (blockLength + 200, 0.5, 7);
+    const auto reference = blockAt (noise, 0);
+    auto measurement = blockAt (noise, -17);
+    for (size_t i = 0; i < measurement.size(); i += 2)
+        measurement[i] *= 0.5;   // a response that is no pure delay
+    struct Case { bool averaged, envelopes; float thresholdDb; };
+    for (const auto& c : { Case { false, false, 0.0f }, Case { true, true, 0.0f }, Case { false, true, -60.0f }, Case { true, false, -60.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.averaged ? "averaged" : "plain") + (c.envelopes ? ", envelopes" : "") + ", threshold "
+                      + juce::String (c.thresholdDb));
+        auto asTheyCame = makeModule();
+        auto windowedByOwner = makeModule();
+        for (auto* module : { asTheyCame.get(), windowedByOwner.get() })
+        {
+            module->setEnvelopes (c.envelopes, c.envelopes);
+            module->setThresholdDb (c.thresholdDb);
+            if (c.averaged)
+                module->setAverager (createAverage (1));
+        }
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_TRUE (asTheyCame->computeImpulse (reference.data(), measurement.data(), blockLength, 48000.0f, 24));
+            const double* weights = windowedByOwner->getWindowWeights();
+            double* blocks[2] = { windowedByOwner->getWindowedBlock (true), windowedByOwner->getWindowedBlock (false) };
+            ASSERT_NE (weights, nullptr);
+            ASSERT_NE (blocks[0], nullptr);
+            ASSERT_NE (blocks[1], nullptr);
+            for (int i = 0; i < blockLength; ++i)
+            {
+                blocks[0][i] = reference[(size_t) i] * weights[i];
+                blocks[1][i] = measurement[(size_t) i] * weights[i];
+            }
+            ASSERT_TRUE (windowedByOwner->computeWindowedImpulse (48000.0f, 24));
+        }
+        EXPECT_EQ (windowedByOwner->getPeakLag(), asTheyCame->getPeakLag());
+        EXPECT_EQ (asTheyCame->getPeakLag(), -17);
+        for (const bool averaged : { false, true })
+            for (const bool envelope : { false, true })
+            {
+                const double* expected = envelope ? asTheyCame->getEnvelope (averaged) : asTheyCame->getImpulse (averaged);
+                const double* actual = envelope ? windowedByOwner->getEnvelope (averaged) : windowedByOwner->getImpulse (averaged);
+                ASSERT_EQ (actual == nullptr, expected == nullptr) << (averaged ? "averaged " : "") << (envelope ? "envelope" : "impulse");
+                for (int i = 0; expected != nullptr && i < blockLength; ++i)
+                    ASSERT_EQ (actual[i], expected[i]) << (averaged ? "averaged " : "") << (envelope ? "envelope" : "impulse") << " at " << i;
+            }
+    }
 }
