@@ -18,6 +18,44 @@ juce::Typeface::Ptr loadTypeface (const juce::File& file)
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
 
+/** The path with every point moved to the nearest 1/256 of a pixel (the grid the renderer's
+    edge tables use). The software renderer adds the repainted area's offset to every point in
+    float: an arbitrary point then rounds to one edge position or the next depending on where
+    the repaint began, and the same stroke came out a step apart in a channel along its edges
+    from one repaint to another. A point on the grid plus a whole offset is exact (a stroke's
+    outline is all straight lines, so nothing is flattened after the offset). */
+juce::Path onRendererGrid (const juce::Path& path)
+{
+    const auto snap = [] (float v) { return std::round (v * 256.0f) / 256.0f; };
+    juce::Path snapped;
+    for (juce::Path::Iterator element (path); element.next();)
+    {
+        switch (element.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath: snapped.startNewSubPath (snap (element.x1), snap (element.y1)); break;
+            case juce::Path::Iterator::lineTo:          snapped.lineTo (snap (element.x1), snap (element.y1)); break;
+            case juce::Path::Iterator::quadraticTo:     snapped.quadraticTo (snap (element.x1), snap (element.y1), snap (element.x2), snap (element.y2)); break;
+            case juce::Path::Iterator::cubicTo:         snapped.cubicTo (snap (element.x1), snap (element.y1), snap (element.x2), snap (element.y2),
+                                                                         snap (element.x3), snap (element.y3)); break;
+            case juce::Path::Iterator::closePath:       snapped.closeSubPath(); break;
+            default: break;
+        }
+    }
+    snapped.setUsingNonZeroWinding (path.isUsingNonZeroWinding());
+    return snapped;
+}
+
+/** Strokes the path (transformed) with its outline on the renderer's grid, so that its pixels do
+    not depend on where the repaint began. */
+void strokeOnRendererGrid (juce::Graphics& g, const juce::Path& path, float thickness,
+                           const juce::AffineTransform& transform = {})
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness).createStrokedPath (outline, path, transform,
+                                                        g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (onRendererGrid (outline));
+}
+
 enum class TitleButtonState { normal, over, down };
 
 /** One image of a title-bar button: a rounded face with the button's sign. Drawn large and
@@ -253,10 +291,10 @@ void CLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butt
         if (isButtonDown)
         {
             g.setColour (lightGrey.withAlpha (0.1f));
-            g.fillPath (shape);
+            g.fillPath (onRendererGrid (shape));
         }
         g.setColour (juce::Colours::black);
-        g.strokePath (shape, juce::PathStrokeType (1.0f));
+        strokeOnRendererGrid (g, shape, 1.0f);
 
         if (button.getToggleState())
         {
@@ -265,7 +303,7 @@ void CLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butt
             tick.lineTo (isRadio ? 4.0f : 3.0f, isRadio ? 7.0f : 6.0f);
             tick.lineTo (isRadio ? 7.0f : 6.0f, 0.0f);
             g.setColour (isButtonDown ? juce::Colours::black : grey);
-            g.strokePath (tick, juce::PathStrokeType (2.5f), toBox);
+            strokeOnRendererGrid (g, tick, 2.5f, toBox);
         }
     }
 

@@ -145,6 +145,63 @@ TEST (LookAndFeel, ToggleBoxFollowsTheButtonHeight)
     }
 }
 
+/** A table row's background with a ticked "Use" box in it. */
+struct TickedRow : public juce::Component
+{
+    explicit TickedRow (CLookAndFeel& lookAndFeel)
+    {
+        tick.setLookAndFeel (&lookAndFeel);
+        tick.setToggleState (true, juce::dontSendNotification);
+        addAndMakeVisible (tick);
+        tick.setBounds (5, 1, 20, 20);
+        setSize (120, 22);
+    }
+    ~TickedRow() override { tick.setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffadd8e6)); }
+
+    juce::ToggleButton tick;
+};
+
+TEST (LookAndFeel, ATickIsTheSamePixelsWhereverTheRepaintBegins)
+{
+    // A window repaints the area that changed into an image of that area's size: what it
+    // shows of the tick must not depend on where that area began.
+    CLookAndFeel lookAndFeel;
+    TickedRow row (lookAndFeel);
+    const auto tickArea = row.tick.getBounds();
+    const auto paintedFrom = [&] (juce::Rectangle<int> repainted, juce::Point<int> windowPosition)
+    {
+        juce::Image image (juce::Image::RGB, repainted.getWidth(), repainted.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (windowPosition - repainted.getPosition());
+            row.paintEntireComponent (g, true);
+        }
+        return image.getClippedImage (tickArea + windowPosition - repainted.getPosition()).createCopy();
+    };
+    const auto whole = paintedFrom (row.getBounds(), {});
+    // An outlined box: inside it, away from the tick, the row shows through.
+    for (const auto inside : { juce::Point<int> (3, 15), juce::Point<int> (12, 15) })
+        EXPECT_EQ (whole.getPixelAt (inside.x, inside.y), juce::Colour (0xffadd8e6)) << inside.toString();
+    struct Case { const char* what; juce::Rectangle<int> repainted; juce::Point<int> windowPosition; };
+    const Case cases[] {
+        { "the row within a window", { 0, 0, 900, 700 }, { 17, 93 } },
+        { "the row far in a window", { 0, 0, 1600, 1000 }, { 1311, 877 } },
+        { "the tick alone", tickArea + juce::Point<int> (17, 93), { 17, 93 } },
+        { "an area that begins inside the row", { 20, 94, 300, 40 }, { 17, 93 } },
+        { "an area that begins left of the row", { 3, 50, 400, 400 }, { 211, 300 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto painted = paintedFrom (c.repainted, c.windowPosition);
+        int differing = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                differing += painted.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.what;
+    }
+}
+
 TEST (LookAndFeel, SpaceShortcutIsSpeltOut)
 {
     CLookAndFeel lookAndFeel;
