@@ -155,6 +155,13 @@ bool App::initialiseApp()
 
 void App::initialise (const juce::String&)
 {
+    // Mesa's software renderer (no graphics driver: a virtual machine, a remote desktop) starts a
+    // rasteriser thread a core and wakes every one of them for each frame. A graph's frame is too
+    // small to share out: a live transfer function at 1600 x 1000 costs the whole program about
+    // 29 % of a core with four of them and 24 % with one, which still rasterises one frame while
+    // the next is prepared (docs/developer/benchmarks.md). Before the first OpenGL context; a
+    // user's own setting stands.
+    setenv ("LP_NUM_THREADS", "1", 0);
     installQuitSignalHandler();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     // Fonts resolved under the previous look-and-feel would keep their typeface.

@@ -37,3 +37,32 @@ void CAverageFIFO::addFrame (const double* values, int n, const float*)
         return;
     history.push (values, result.get());
 }
+
+bool CAverageFIFO::addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n)
+{
+    if (count > CBufferFIFO::maxTogether || n < 1)
+        return false;
+    CAverageFIFO* fifos[CBufferFIFO::maxTogether];
+    for (int i = 0; i < count; ++i)
+    {
+        fifos[i] = dynamic_cast<CAverageFIFO*> (averagers[i]);
+        if (fifos[i] == nullptr || fifos[i]->length != length || values[i] == nullptr)
+            return false;
+    }
+    for (int i = 0; i < count; ++i)
+        fifos[i]->lock.enter();
+    CBufferFIFO* histories[CBufferFIFO::maxTogether] {};
+    double* means[CBufferFIFO::maxTogether] {};
+    bool ready = true;
+    for (int i = 0; i < count && ready; ++i)
+    {
+        auto& fifo = *fifos[i];
+        ready = fifo.ensureResult (n) && (fifo.history.getBinCount() == n || fifo.history.prepare (n, length));
+        histories[i] = &fifo.history;
+        means[i] = fifo.result.get();
+    }
+    const bool pushed = ready && CBufferFIFO::pushTogether (histories, values, means, count);
+    for (int i = count; --i >= 0;)
+        fifos[i]->lock.exit();
+    return pushed;
+}

@@ -16,6 +16,9 @@ public:
     void reset() override;
     void addFrame (const double* values, int n, const float* frequencies) override;
 
+protected:
+    bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n) override;
+
 private:
     int length;
     CBufferFIFO history;

@@ -15,6 +15,7 @@ void CAverageInfinite::reset()
     const juce::ScopedLock sl (lock);
     IAverage::reset();
     clearCounters (counters);
+    clearCounters (blockCounts);
 }
 
 namespace
@@ -44,12 +45,22 @@ bool holdEqualCounts (const double* values, const int* counts, int first, int en
     return differs == 0;
 }
 
-// A block of bins with equal counts that all have a value: addBin's weights are formed once for
-// all of them.
+// True when no bin of the block holds the marker.
 VANTOR_KIT_CLONES
-void addEqualCounts (const double* values, double* means, int* counts, int first, int end) noexcept
+bool allHaveValues (const double* values, int first, int end) noexcept
 {
-    const int count = counts[first] < INT_MAX ? counts[first] + 1 : 1;
+    int skipped = 0;
+    for (int b = first; b < end; ++b)
+        skipped |= values[b] == noValueMarker;
+    return skipped == 0;
+}
+
+// A block of bins that all held count and all have a value: addBin's weights are formed once
+// for all of them. The bins' new count.
+VANTOR_KIT_CLONES
+int addEqualCounts (const double* values, double* means, int held, int first, int end) noexcept
+{
+    const int count = held < INT_MAX ? held + 1 : 1;
     if (count == 1)
         for (int b = first; b < end; ++b)
             means[b] = values[b];
@@ -60,8 +71,7 @@ void addEqualCounts (const double* values, double* means, int* counts, int first
         for (int b = first; b < end; ++b)
             means[b] = keep * means[b] + add * values[b];
     }
-    for (int b = first; b < end; ++b)
-        counts[b] = count;
+    return count;
 }
 
 // addBin four bins at a time, with the same arithmetic lane by lane; a bin holding the marker
@@ -97,14 +107,30 @@ constexpr int blockBins = 64;
 void CAverageInfinite::addFrame (const double* values, int n, const float*)
 {
     const juce::ScopedLock sl (lock);
-    if (values == nullptr || n < 1 || ! ensureResult (n) || ! ensureCounters (counters, n))
+    const bool newLength = counters.getSize() != n;
+    if (values == nullptr || n < 1 || ! ensureResult (n) || ! ensureCounters (counters, n)
+        || ! ensureCounters (blockCounts, (n + blockBins - 1) / blockBins))
         return;
-    for (int block = 0; block < n; block += blockBins)
+    if (newLength)
+        clearCounters (blockCounts);   // it may have kept its length
+    int* counts = counters.get();
+    for (int block = 0, index = 0; block < n; block += blockBins, ++index)
     {
         const int end = std::min (n, block + blockBins);
-        if (holdEqualCounts (values, counters.get(), block, end))
-            addEqualCounts (values, result.get(), counters.get(), block, end);
+        int& shared = blockCounts[index];
+        if (shared >= 0 && allHaveValues (values, block, end))
+        {
+            shared = addEqualCounts (values, result.get(), shared, block, end);
+            continue;
+        }
+        if (shared >= 0)
+        {
+            std::fill (counts + block, counts + end, shared);
+            shared = -1;
+        }
+        if (holdEqualCounts (values, counts, block, end))
+            shared = addEqualCounts (values, result.get(), counts[block], block, end);
         else
-            addBins (values, result.get(), counters.get(), block, end);
+            addBins (values, result.get(), counts, block, end);
     }
 }

@@ -15,4 +15,8 @@ public:
 
 private:
     vantor::kit::AlignedArray<int> counters;
+    // Per block of bins: the count every bin of the block holds, whose own counters are then
+    // not kept up to date (the usual case, so that a frame streams no counters), or -1 when
+    // the counters hold the bins' counts.
+    vantor::kit::AlignedArray<int> blockCounts;
 };

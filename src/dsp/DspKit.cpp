@@ -239,14 +239,15 @@ bool ComplexFft::execute (const double* inRe, const double* inIm, double* outRe,
 }
 
 //==============================================================================
-RealFft::RealFft (int n) noexcept
+RealFft::RealFft (int n, bool transformInPlace) noexcept : inPlace (transformInPlace)
 {
-    if (n <= 0 || ! input.reset (n) || ! spectrum.reset (2 * (n / 2 + 1)))
+    if (n <= 0 || (! inPlace && ! input.reset (n)) || ! spectrum.reset (2 * (n / 2 + 1)))
         return;
     std::lock_guard<std::mutex> lock (setupLock);
     fftw_set_timelimit (planningTimeLimitSeconds);
-    plan = fftw_plan_dft_r2c_1d (n, input.get(), reinterpret_cast<fftw_complex*> (spectrum.get()),
-                                planFlags | FFTW_PRESERVE_INPUT);
+    auto* bins = reinterpret_cast<fftw_complex*> (spectrum.get());
+    plan = inPlace ? fftw_plan_dft_r2c_1d (n, spectrum.get(), bins, planFlags)
+                   : fftw_plan_dft_r2c_1d (n, input.get(), bins, planFlags | FFTW_PRESERVE_INPUT);
     if (plan != nullptr)
         length = n;
 }
@@ -260,6 +261,11 @@ bool RealFft::forward (const double* samples) noexcept
 {
     if (plan == nullptr || samples == nullptr)
         return false;
+    if (inPlace)
+    {
+        copy (samples, spectrum.get(), length);
+        return transformInPlace();
+    }
     // A plan runs on other arrays only when they share the SIMD alignment of the planned one.
     const double* source = samples;
     if (fftw_alignment_of (const_cast<double*> (samples)) != fftw_alignment_of (input.get()))
@@ -270,6 +276,14 @@ bool RealFft::forward (const double* samples) noexcept
     // Planned with FFTW_PRESERVE_INPUT: the caller's samples stay untouched.
     fftw_execute_dft_r2c (static_cast<fftw_plan> (plan), const_cast<double*> (source),
                           reinterpret_cast<fftw_complex*> (spectrum.get()));
+    return true;
+}
+
+bool RealFft::transformInPlace() noexcept
+{
+    if (plan == nullptr || ! inPlace)
+        return false;
+    fftw_execute (static_cast<fftw_plan> (plan));
     return true;
 }
 

@@ -289,7 +289,10 @@ private:
 class RealFft
 {
 public:
-    explicit RealFft (int n) noexcept;
+    /** inPlace: the transform leaves the bins where it read the samples (its own array,
+        getBuffer()). Cheaper when that array was just written: an out-of-place transform first
+        fetches an output array that is cold by the next frame among many transforms. */
+    explicit RealFft (int n, bool inPlace = false) noexcept;
     ~RealFft();
     RealFft (const RealFft&) = delete;
     RealFft& operator= (const RealFft&) = delete;
@@ -302,10 +305,16 @@ public:
     bool forward (const double* input) noexcept;
     const double* getSpectrum() const noexcept { return spectrum.get(); }
 
+    /** In place only (null otherwise): the array (n/2 + 1 pairs) to write the n samples into
+        before transformInPlace(), which leaves their bins in it (getSpectrum()). */
+    double* getBuffer() noexcept { return inPlace ? spectrum.get() : nullptr; }
+    bool transformInPlace() noexcept;
+
 private:
     int length = 0;
+    bool inPlace = false;
     void* plan = nullptr;
-    AlignedArray<double> input, spectrum;
+    AlignedArray<double> input, spectrum;   // input: out of place only
 };
 
 /** The inverse of RealFft: n real samples from the n/2 + 1 non-negative-frequency bins,

@@ -12,6 +12,16 @@ void IAverage::reset()
     vantor::kit::set (noValueMarker, result.get(), count);
 }
 
+void IAverage::addFrames (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies)
+{
+    if (count < 1 || averagers[0]->addFramesTogether (averagers, values, count, n))
+        return;
+    for (int i = 0; i < count; ++i)
+        averagers[i]->addFrame (values[i], n, frequencies);
+}
+
+bool IAverage::addFramesTogether (IAverage* const[], const double* const[], int, int) { return false; }
+
 bool IAverage::hasValueAt (int bin) const
 {
     const juce::ScopedLock sl (lock);

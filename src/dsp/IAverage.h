@@ -34,6 +34,11 @@ public:
         nothing happens for a null array or n < 1. */
     virtual void addFrame (const double* values, int n, const float* frequencies) = 0;
 
+    /** Adds one frame to each of count averagers of one kind whose inputs hold the marker in the
+        same bins (the products of one spectrum): as addFrame on each, in one pass over the bins
+        for all where the kind has one (FIFO averages of one length). */
+    static void addFrames (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies);
+
     /** False only when there is a result, 0 <= bin < its length and the bin holds the marker. */
     virtual bool hasValueAt (int bin) const;
 
@@ -47,6 +52,10 @@ public:
 
 protected:
     IAverage() = default;
+
+    /** addFrames in one pass, called on the first of the averagers: false when they cannot take
+        one (other kinds or lengths), and the frames are then added one by one. */
+    virtual bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n);
 
     /** Per-bin frame counters: made n long and zero when their length differs; false when
         memory ran out. */

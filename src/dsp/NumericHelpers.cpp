@@ -1,7 +1,13 @@
 #include "dsp/NumericHelpers.h"
 
+#include "dsp/DspKit.h"
+
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+// The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -140,22 +146,50 @@ unsigned nextPowerOfTwo (unsigned n) noexcept
     return v + 1;
 }
 
+namespace
+{
+// The largest of the values (their magnitudes when absolute) that exceeds start, four lanes at
+// a time; start when none does. A NaN is passed over.
+VANTOR_KIT_CLONES
+double largestAbove (const double* values, int count, bool absolute, double start) noexcept
+{
+    using vantor::kit::detail::absOf;
+    using vantor::kit::detail::Double4;
+    Double4 lanes = Double4 {} + start;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Double4 v;
+        std::memcpy (&v, values + i, sizeof (v));
+        v = absolute ? absOf (v) : v;
+        lanes = v > lanes ? v : lanes;
+    }
+    double maximum = start;
+    for (int lane = 0; lane < 4; ++lane)
+        maximum = lanes[lane] > maximum ? lanes[lane] : maximum;
+    for (; i < count; ++i)
+    {
+        const double v = absolute ? std::fabs (values[i]) : values[i];
+        maximum = v > maximum ? v : maximum;
+    }
+    return maximum;
+}
+}
+
 int findPeakIndex (const double* values, int count, bool absolute) noexcept
 {
     if (values == nullptr || count < 1)
         return -1;
-    double maximum = absolute ? (double) zeroReplacementFloat : -9999999.0;
-    int index = -1;
+    // The first bin that holds the largest value: what one scan that takes only a strictly
+    // larger value finds.
+    const double start = absolute ? (double) zeroReplacementFloat : -9999999.0;
+    const double maximum = largestAbove (values, count, absolute, start);
+    if (! (maximum > start))
+        return -1;
     for (int i = 0; i < count; ++i)
-    {
-        const double v = absolute ? std::fabs (values[i]) : values[i];
-        if (v > maximum)
-        {
-            maximum = v;
-            index = i;
-        }
-    }
-    return index;
+        if ((absolute ? std::fabs (values[i]) : values[i]) == maximum)
+            return i;
+    return -1;
 }
 
 float speedOfSound (bool metric, float temperature) noexcept

@@ -297,8 +297,7 @@ void CMathModuleResponse::releaseFrameBuffers()
 
 bool CMathModuleResponse::allocateFrameBuffers (int n, int bins)
 {
-    bool ok = referenceFrame.reset (n) && measurementFrame.reset (n) && frequencies.reset (bins)
-              && thresholdBins.reset (bins) && scratch.reset (bins);
+    bool ok = frequencies.reset (bins) && thresholdBins.reset (bins) && scratch.reset (bins);
     for (auto& array : work)
         ok = ok && array.reset (bins);
     if (! ok)
@@ -313,7 +312,7 @@ bool CMathModuleResponse::prepareSingleFft (int n, float rate)
     releaseFrameBuffers();
     const int bins = (int) ((double) n * 0.5 + 1.0);
     for (auto& transform : transforms)
-        transform.reset (new (std::nothrow) vantor::kit::RealFft (n));
+        transform.reset (new (std::nothrow) vantor::kit::RealFft (n, true));
     if (n < 2 || ! (rate > 0.0f) || transforms[0] == nullptr || ! transforms[0]->isValid() || transforms[1] == nullptr
         || ! transforms[1]->isValid() || ! allocateFrameBuffers (n, bins))
     {
@@ -424,7 +423,8 @@ bool CMathModuleResponse::prepareMtw (float rate)
     }
 
     const int bins = (int) collected.size() + 1;
-    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n)
+    if (n < 2 || ! allocateFrameBuffers (n, std::max (bins, 2)) || ! referenceFrame.reset (n) || ! measurementFrame.reset (n)
+        || ! scratchFrame.reset (n) || ! stageRe.reset (n) || ! stageIm.reset (n)
         || ! mergedSpectra[0].reset (2 * std::max (bins, 2)) || ! mergedSpectra[1].reset (2 * std::max (bins, 2)))
     {
         releaseFrameBuffers();
@@ -607,29 +607,35 @@ bool CMathModuleResponse::trackDelay (int& d, int capacity, float rate)
 {
     if (! delayTracking || tracker == nullptr)
         return true;
+    // The tracking blocks are windowed as they leave the rings, into the arrays the tracker's
+    // transforms work in.
     const int length = trackingFftSize;
-    if (trackingReference.getSize() != length || trackingMeasurement.getSize() != length)
-        if (! trackingReference.reset (length) || ! trackingMeasurement.reset (length))
-            return true;
+    double* const blocks[2] = { tracker->getWindowedBlock (true), tracker->getWindowedBlock (false) };
+    const double* weights = tracker->getWindowWeights();
+    if (blocks[0] == nullptr || blocks[1] == nullptr)
+        return true;
 
     const int64_t end = measurementRing->getWritePosition();
     const int64_t starts[2] = { end - std::max (d, 0) - length, end - std::max (-d, 0) - length };
     CSampleRing::Extremes seen[2];
-    if (! referenceRing->copyFrom (starts[0], trackingReference.get(), length, nullptr, &seen[0]))
+    if (! referenceRing->copyFrom (starts[0], blocks[0], length, weights, &seen[0]))
         return true;
     if (! (seen[0].largestMagnitude >= trackingFloor))
         return true;
-    if (! measurementRing->copyFrom (starts[1], trackingMeasurement.get(), length, nullptr, &seen[1]))
+    if (! measurementRing->copyFrom (starts[1], blocks[1], length, weights, &seen[1]))
         return true;
 
-    const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], trackingReference.get(), length, nullptr, seen[0],
+    const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], blocks[0], length, weights, seen[0],
                                                     referenceName, referenceChannel, lastTrackerReferenceFault);
-    const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], trackingMeasurement.get(), length, nullptr,
+    const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], blocks[1], length, weights,
                                                       seen[1], measurementName, measurementChannel, lastTrackerMeasurementFault);
     if (referenceVerdict == FrameVerdict::dropped || measurementVerdict == FrameVerdict::dropped)
         return false;
+    // A block the rings no longer held as it was examined tells nothing about the delay.
+    if (referenceVerdict == FrameVerdict::lost || measurementVerdict == FrameVerdict::lost)
+        return true;
 
-    if (! tracker->computeImpulse (trackingReference.get(), trackingMeasurement.get(), length, rate, std::max (1, bitDepth.load())))
+    if (! tracker->computeWindowedImpulse (rate, std::max (1, bitDepth.load())))
         return true;
 
     const int moved = limitDelay (d + tracker->getPeakLag(), capacity, frameSize);
@@ -756,21 +762,23 @@ void CMathModuleResponse::computeFrame()
     }
     else
     {
-        // The window is applied as the samples leave the rings; the same pass tells whether
-        // a frame could hold a signal fault at all (only such a frame is examined further).
+        // The window is applied as the samples leave the rings, into the arrays the transforms
+        // then work in; the same pass tells whether a frame could hold a signal fault at all
+        // (only such a frame is examined further).
+        double* const frames[2] = { transforms[0]->getBuffer(), transforms[1]->getBuffer() };
         const bool checked = checksSignalFaults();
         const double* weights = window.coefficientsFor (n);
         const int64_t starts[2] = { end - std::max (d, 0) - n, end - std::max (-d, 0) - n };
         CSampleRing::Extremes seen[2];
-        if (! referenceRing->copyFrom (starts[0], referenceFrame.get(), n, weights, checked ? &seen[0] : nullptr)
-            || ! measurementRing->copyFrom (starts[1], measurementFrame.get(), n, weights, checked ? &seen[1] : nullptr)
+        if (! referenceRing->copyFrom (starts[0], frames[0], n, weights, checked ? &seen[0] : nullptr)
+            || ! measurementRing->copyFrom (starts[1], frames[1], n, weights, checked ? &seen[1] : nullptr)
             || sampleRate.load() != rate)
             return;
         if (checked)
         {
-            const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], referenceFrame.get(), n, weights, seen[0],
+            const auto referenceVerdict = checkCopiedFrame (*referenceRing, starts[0], frames[0], n, weights, seen[0],
                                                             referenceName, referenceChannel, lastReferenceFault);
-            const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], measurementFrame.get(), n, weights, seen[1],
+            const auto measurementVerdict = checkCopiedFrame (*measurementRing, starts[1], frames[1], n, weights, seen[1],
                                                               measurementName, measurementChannel, lastMeasurementFault);
             if (referenceVerdict != FrameVerdict::kept || measurementVerdict != FrameVerdict::kept)
                 return;
@@ -779,7 +787,8 @@ void CMathModuleResponse::computeFrame()
 
     // Every array of the record exists after its first frame; a record no reader holds any
     // more is filled again, so a frame allocates nothing.
-    const auto set = acquireDataSet();
+    bool fresh = false;
+    const auto set = acquireDataSet (fresh);
     if (set == nullptr)
         return;
     double* R[2] = { set->getSpectrumBuffer (true, false), set->getSpectrumBuffer (true, true) };
@@ -806,7 +815,7 @@ void CMathModuleResponse::computeFrame()
     }
     else
     {
-        if (! transforms[0]->forward (referenceFrame.get()) || ! transforms[1]->forward (measurementFrame.get()))
+        if (! transforms[0]->transformInPlace() || ! transforms[1]->transformInPlace())
             return;
         r = transforms[0]->getSpectrum();
         m = transforms[1]->getSpectrum();
@@ -836,8 +845,11 @@ void CMathModuleResponse::computeFrame()
     if (averaging)
     {
         set->averagingName = averagingName;
-        for (int p = 0; p < 4; ++p)
-            averagers[avgGxyRe + p]->addFrame (products[p], binCount, frequencies.get());
+        // The four products, and the kept dB magnitudes, hold the marker in the same bins.
+        IAverage* const together[] = { averagers[avgGxyRe].get(), averagers[avgGxyIm].get(), averagers[avgGxx].get(), averagers[avgGyy].get(),
+                                       averagers[avgDb].get() };
+        const double* const inputs[] = { products[gxyRe], products[gxyIm], products[gxx], products[gyy], keptMagnitude };
+        IAverage::addFrames (together, inputs, dbMagnitudeAveraging ? 5 : 4, binCount, frequencies.get());
 
         double* averagedRe = set->getRealBuffer (true, false);
         double* averagedIm = set->getImagBuffer (true, false);
@@ -863,7 +875,6 @@ void CMathModuleResponse::computeFrame()
                                         binCount);
         if (dbMagnitudeAveraging)
         {
-            averagers[avgDb]->addFrame (keptMagnitude, binCount, frequencies.get());
             if (averagers[avgDb]->getResult() == nullptr)
                 return;
             vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
@@ -885,7 +896,9 @@ void CMathModuleResponse::computeFrame()
     set->sampleRate = rate;
     set->time = nowMs();
     set->windowType = window.getType();
-    vantor::kit::copy (frequencies.get(), setFrequencies, binCount);
+    // A new axis drops every spare (releaseFrameBuffers), so a reused record holds it already.
+    if (fresh)
+        vantor::kit::copy (frequencies.get(), setFrequencies, binCount);
 
     fillLiveImpulse (*set, averaging, liveIrEnabled, mtw, end, d);
 
@@ -981,13 +994,15 @@ bool CMathModuleResponse::evenlySpacedResponse (int m, int64_t end, int d)
     return true;
 }
 
-// Module thread, under the lock: a record that no reader holds (or a new one when every
-// spare is still read, or the bin count changed).
-std::shared_ptr<CDataSetResponse> CMathModuleResponse::acquireDataSet()
+// Module thread, under the lock: a record that no reader holds (or a new one, made true, when
+// every spare is still read, or the bin count changed).
+std::shared_ptr<CDataSetResponse> CMathModuleResponse::acquireDataSet (bool& made)
 {
+    made = false;
     for (auto& spare : dataSets)
         if (spare != nullptr && spare.use_count() == 1 && spare->getBinCount() == binCount)
             return spare;
+    made = true;
     std::shared_ptr<CDataSetResponse> fresh;
     try
     {

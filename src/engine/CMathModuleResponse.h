@@ -178,7 +178,7 @@ private:
     bool prepareSingleFft (int n, float rate);
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
-    std::shared_ptr<CDataSetResponse> acquireDataSet();
+    std::shared_ptr<CDataSetResponse> acquireDataSet (bool& made);
     /** The length the live impulse is taken over: the frame's, or in the multi-time-window
         mode the largest power of two within it. */
     int liveImpulseSpan (bool mtw) const;
@@ -259,7 +259,6 @@ private:
     // Multi-time window: both inputs' merged spectra, re and im interleaved per bin.
     vantor::kit::AlignedArray<double> mergedSpectra[2];
     vantor::kit::AlignedArray<double> scratchFrame, stageRe, stageIm;   // one MTW stage's block and bins
-    vantor::kit::AlignedArray<double> trackingReference, trackingMeasurement;
     // The live impulse response's transforms and work arrays, while wanted; in the
     // multi-time-window mode also both inputs' spectra, the measurement's replaced by H.
     CFFT liveImpulseFft;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // The four-lane loops are built for AVX2 and for plain x86-64; their vectors never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -36,6 +40,28 @@ __attribute__ ((always_inline)) inline void storeFlags (uint8_t* p, Mask4 m) noe
     const Byte32 picked = __builtin_shufflevector (bytes, bytes, 0, 8, 16, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::memcpy (p, &picked, 4);
+}
+
+__attribute__ ((always_inline)) inline bool anyLane (Mask4 m) noexcept
+{
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+}
+
+// The lanes' square roots as vector instructions: std::sqrt lane by lane stays four scalar
+// roots, each with a test for a negative argument (which would set errno).
+__attribute__ ((always_inline)) inline Double4 squareRoots (Double4 v) noexcept
+{
+#if defined(__SSE2__)
+    double lanes[4];
+    std::memcpy (lanes, &v, sizeof (lanes));
+    _mm_storeu_pd (lanes, _mm_sqrt_pd (_mm_loadu_pd (lanes)));
+    _mm_storeu_pd (lanes + 2, _mm_sqrt_pd (_mm_loadu_pd (lanes + 2)));
+#else
+    const double lanes[4] = { std::sqrt (v[0]), std::sqrt (v[1]), std::sqrt (v[2]), std::sqrt (v[3]) };
+#endif
+    Double4 roots;
+    std::memcpy (&roots, lanes, sizeof (roots));
+    return roots;
 }
 
 // Positive and finite (NaN fails both compares).
@@ -151,19 +177,33 @@ void averaged (const AveragedPass& p, int bins) noexcept
         const Double4 sRe = load (p.gxyRe + k), sIm = load (p.gxyIm + k), sXx = load (p.gxx + k), sYy = load (p.gyy + k);
         const Mask4 has = sRe != marker;
         const Mask4 ratio = has & usableLanes (sXx);
-        const Double4 inverse = ratio ? one / (ratio ? sXx : one) : zero;
+        const Double4 cross = sRe * sRe + sIm * sIm;
+        // One division for both ratios where the product of the powers is a normal number (as
+        // it is for any signal): 1 / Gxx = Gyy / (Gxx Gyy), a few units in the last place from
+        // the quotient. Other bins with averages take the two divisions.
+        const Double4 powers = sXx * sYy;
+        const Mask4 shared = ratio & (powers >= 2.2250738585072014e-308) & (powers <= 1.7976931348623157e308);
+        Double4 inverse, quotient;
+        if (anyLane (has & ~shared))
+        {
+            inverse = ratio ? one / (ratio ? sXx : one) : zero;
+            const Double4 product = has ? powers : zero;
+            const Mask4 defined = product != zero;
+            quotient = defined ? cross / (defined ? product : one) : zero;
+        }
+        else
+        {
+            const Double4 reciprocal = one / (shared ? powers : one);
+            inverse = shared ? sYy * reciprocal : zero;
+            quotient = shared ? cross * reciprocal : zero;
+        }
         const Double4 re = sRe * inverse, im = sIm * inverse;
         storeFlags (p.averagedMask + k, has);
         store (p.hRe + k, ratio ? re : marker);
         store (p.hIm + k, ratio ? im : marker);
         if (p.magnitude != nullptr)
             store (p.magnitude + k, ratio ? scaledLog10Lanes (ratio ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker);
-        const Double4 cross = sRe * sRe + sIm * sIm;
-        const Double4 product = has ? sXx * sYy : zero;
-        const Mask4 defined = product != zero;
-        const Double4 quotient = defined ? cross / (defined ? product : one) : zero;
-        // Square roots lane by lane: the compiler joins them into one vector instruction.
-        const Double4 gamma = { std::sqrt (quotient[0]), std::sqrt (quotient[1]), std::sqrt (quotient[2]), std::sqrt (quotient[3]) };
+        const Double4 gamma = squareRoots (quotient);
         const Mask4 inRange = (gamma >= zero) & (gamma <= one);
         const Mask4 above = (gamma > one) & (gamma <= 1.7976931348623157e308);
         store (p.coherence + k, inRange ? gamma : (above ? one : zero));

@@ -133,18 +133,21 @@ int CTraceLiveAvgResponse::getFFTSize()
     return average != nullptr ? average->getFFTSize() : 0;
 }
 
-bool CTraceLiveAvgResponse::isBinValid (int kind, int index, bool raw)
+CTraceResponse::BinValidity CTraceLiveAvgResponse::binValidity (int kind, bool raw)
 {
-    const juce::ScopedLock sl (lock);
+    BinValidity validity;
+    validity.withoutSet = false;
     const auto set = getDataSet();
-    if (set == nullptr || (kind != magnitudeData && kind != phaseData && kind != coherenceData)
-        || index < 0 || index >= set->getBinCount() || ! set->getBinMask (index, ! raw))
-        return false;
-    const auto* coherence = set->getCoherence();
-    const float threshold = getCoherenceBlanking();
-    if (kind == coherenceData || coherence == nullptr || ! (threshold > 0.0f))
-        return true;
-    return coherence[index] > (double) threshold;
+    if (set == nullptr || (kind != magnitudeData && kind != phaseData && kind != coherenceData))
+        return validity;
+    // The trace holds the set while its lock is held.
+    validity.set = set.get();
+    validity.outsideAsUnmasked = false;
+    validity.averagedMask = ! raw;
+    validity.coherence = set->getCoherence();
+    validity.threshold = getCoherenceBlanking();
+    validity.byCoherence = kind != coherenceData && validity.coherence != nullptr && validity.threshold > 0.0f;
+    return validity;
 }
 
 void CTraceLiveAvgResponse::assignFrom (CTraceLiveAvgResponse& other)

@@ -47,10 +47,6 @@ public:
     float getSampleRate() override;
     juce::String getFFTLabel() override;
     int getFFTSize() override;
-    /** Kinds 2, 3 and 6 only (others false): a contributor had data at the bin in the chosen
-        buffer; for 2 and 3, when the average has coherence and blanking is on, the coherence
-        must also lie above the threshold. */
-    bool isBinValid (int kind, int index, bool raw) override;
 
     /** A captured copy (origin 2) with its own copy of the average; keeps this trace's id. */
     std::unique_ptr<ITrace> clone() override;
@@ -60,6 +56,12 @@ public:
     void assignFrom (CTraceLiveAvgResponse& other);
     /** The average shown (shared with the measurement for a live trace). */
     std::shared_ptr<CLiveAvgResponse> getLiveAverage();
+
+protected:
+    /** Kinds 2, 3 and 6 only (others false): a contributor had data at the bin in the chosen
+        buffer; for 2 and 3, when the average has coherence and blanking is on, the coherence
+        must also lie above the threshold. */
+    BinValidity binValidity (int kind, bool raw) override;
 
 private:
     /** Under the lock: the held data set becomes the average's current result. */

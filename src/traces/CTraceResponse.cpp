@@ -410,8 +410,9 @@ void CTraceResponse::getBlankingMask (juce::BigInteger& bits, int kind, bool raw
     bits.clear();
     const int n = dataSet != nullptr ? dataSet->getBinCount() : 0;
     juce::ignoreUnused (kind);   // the mask always follows the magnitude's averaging choice
+    const auto validity = binValidity (magnitudeData, raw);
     for (int i = 0; i < n; ++i)
-        bits.setBit (i, isBinValid (magnitudeData, i, raw));
+        bits.setBit (i, validity.at (i));
 }
 
 void CTraceResponse::getBlankingMask (std::vector<juce::uint8>& valid, int kind, bool raw)
@@ -419,15 +420,36 @@ void CTraceResponse::getBlankingMask (std::vector<juce::uint8>& valid, int kind,
     const juce::ScopedLock sl (lock);
     const int n = dataSet != nullptr ? dataSet->getBinCount() : 0;
     valid.resize ((size_t) n);
+    const auto validity = binValidity (kind, raw);
     for (int i = 0; i < n; ++i)
-        valid[(size_t) i] = isBinValid (kind, i, raw) ? 1 : 0;
+        valid[(size_t) i] = validity.at (i) ? 1 : 0;
 }
 
 bool CTraceResponse::isBinValid (int kind, int index, bool raw)
 {
     const juce::ScopedLock sl (lock);
-    if (dataSet == nullptr)
+    return binValidity (kind, raw).at (index);
+}
+
+bool CTraceResponse::BinValidity::at (int index) const noexcept
+{
+    if (set == nullptr)
+        return withoutSet;
+    const bool inside = index >= 0 && index < set->getBinCount();
+    if (! inside && ! outsideAsUnmasked)
+        return false;
+    if (! set->getBinMask (index, averagedMask))
+        return false;
+    if (! byCoherence)
         return true;
+    return (coherence != nullptr && inside ? coherence[index] : 1.0) > (double) threshold;
+}
+
+CTraceResponse::BinValidity CTraceResponse::binValidity (int kind, bool raw)
+{
+    BinValidity validity;
+    if (dataSet == nullptr)
+        return validity;
 
     bool averaged = false;
     switch (kind)
@@ -437,16 +459,14 @@ bool CTraceResponse::isBinValid (int kind, int index, bool raw)
         case phaseData:              averaged = ! raw && hasAveragedParts (false); break;
         case windowedMagnitudeData:  averaged = ! raw && hasAveragedMagnitude (true); break;
         case windowedPhaseData:      averaged = ! raw && hasAveragedParts (true); break;
-        default:                     return true;
+        default:                     return validity;
     }
-
-    if (! dataSet->getBinMask (index, averaged))
-        return false;
-    if (! averaged || kind == coherenceData || ! (coherenceBlanking > 0.0f))
-        return true;
-    const auto* c = dataSet->getCoherence();
-    const double value = c != nullptr && index >= 0 && index < dataSet->getBinCount() ? c[index] : 1.0;
-    return value > (double) coherenceBlanking;
+    validity.set = dataSet.get();
+    validity.averagedMask = averaged;
+    validity.byCoherence = averaged && kind != coherenceData && coherenceBlanking > 0.0f;
+    validity.coherence = dataSet->getCoherence();
+    validity.threshold = coherenceBlanking;
+    return validity;
 }
 
 juce::String CTraceResponse::getSmoothingName (bool forMagnitude)

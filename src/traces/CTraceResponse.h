@@ -72,7 +72,7 @@ public:
     void getBlankingMask (std::vector<juce::uint8>& valid, int kind, bool raw);
     /** False where the data set's mask blanks the bin or, in averaged data, where its coherence
         is at or below the blanking threshold (not for coherence itself). */
-    virtual bool isBinValid (int kind, int index, bool raw);
+    bool isBinValid (int kind, int index, bool raw);
     /** Empty without that smoothing. */
     juce::String getSmoothingName (bool magnitude);
     /** Takes the smoothing (null: none). */
@@ -102,6 +102,24 @@ public:
     void setDataSet (std::shared_ptr<CDataSetResponse> set);
 
 protected:
+    /** What decides whether a bin of one data kind is kept, found once for a pass over the
+        bins: a graph asks for every bin of three plots each frame. Valid while the trace's lock
+        is held. */
+    struct BinValidity
+    {
+        const CDataSetResponse* set = nullptr;   // null: every bin is answered withoutSet
+        bool withoutSet = true;
+        bool outsideAsUnmasked = true;           // an index outside the bins: checked as a bin without mask and coherence 1, else refused
+        bool averagedMask = false;
+        bool byCoherence = false;                // kept only above the threshold in the coherence
+        const double* coherence = nullptr;       // null: taken as 1
+        float threshold = 0.0f;
+
+        bool at (int index) const noexcept;
+    };
+    /** Under the lock: the rule isBinValid and getBlankingMask apply. */
+    virtual BinValidity binValidity (int kind, bool raw);
+
     /** Under the lock: a live trace's newest data set replaces the held one. The cached
         results go (a new set may reuse a freed one's address and time); buffers and prepared
         settings stay. */

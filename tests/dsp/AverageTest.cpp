@@ -124,6 +124,43 @@ TEST (Average, BinsEqualTheirOwnRunningMeanBitForBit)
     }
 }
 
+// "Inf" keeps one count for a block of bins while they all hold the same one: blocks that lose
+// it (a bin skips a frame), regain it (every bin skipped together), never had a value in one
+// bin (bin 0, as in a transfer function) or were reset still give each bin its own running mean.
+TEST (Average, InfiniteBlocksThatLoseAndRegainEqualCountsStayBitForBit)
+{
+    constexpr int bins = 200, frames = 120;   // three blocks of 64 bins and a short one
+    auto average = createAverage (16);
+    std::mt19937 generator (9);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    std::vector<double> frame (bins), means (bins, noValueMarker);
+    std::vector<int> counts (bins, 0);
+    for (int f = 0; f < frames; ++f)
+    {
+        if (f == 90)
+        {
+            average->reset();
+            std::fill (means.begin(), means.end(), noValueMarker);
+            std::fill (counts.begin(), counts.end(), 0);
+        }
+        for (int b = 0; b < bins; ++b)
+        {
+            const bool skipped = b == 0 || (b == 70 && f == 10) || (b >= 128 && b < 192 && f >= 20 && f < 23)
+                                 || (b >= 192 && unit (generator) > 0.5);
+            frame[(size_t) b] = skipped ? noValueMarker : unit (generator) * std::pow (10.0, 3.0 * unit (generator));
+            if (skipped)
+                continue;
+            const int c = ++counts[(size_t) b];
+            means[(size_t) b] = c == 1 ? frame[(size_t) b]
+                                       : (float) (c - 1) / (float) c * means[(size_t) b] + 1.0f / (float) c * frame[(size_t) b];
+        }
+        average->addFrame (frame.data(), bins, nullptr);
+        for (int b = 0; b < bins; ++b)
+            ASSERT_EQ (average->getResult()[b], means[(size_t) b]) << "frame " << f << ", bin " << b;
+    }
+    EXPECT_FALSE (average->hasValueAt (0));
+}
+
 TEST (Average, ExponentialFollowsTheInjectedTimeStep)
 {
     struct Case { bool fast; double expected; };
@@ -461,8 +498,9 @@ TEST (Average, BinsInBlocksEqualEachBinAveragedAlone)
 // they lag their neighbours in the FIFO's rows and are brought back into line. Every bin of a
 // 1001-bin frame equals, bit for bit, the same FIFO fed that bin alone, and the plain mean of
 // the values it holds to 1e-12: when the threshold stands 25 dB higher for one frame once the
-// histories are full (most bins fall at once), when bins flicker around it from frame to frame,
-// and when a band stays under it for longer than the FIFO's length before it rises again.
+// histories are full (most bins fall at once), also beside bins that never reach it (their
+// neighbours are moved back into line on their own), when bins flicker around it from frame to
+// frame, and when a band stays under it for longer than the FIFO's length before it rises again.
 TEST (Average, FifoBinsFallingUnderAndRisingOverAThresholdEqualThePlainMean)
 {
     constexpr int bins = 1001, frames = 90;
@@ -475,6 +513,7 @@ TEST (Average, FifoBinsFallingUnderAndRisingOverAThresholdEqualThePlainMean)
         { "25 dB higher for one frame", [] (int, int f) { return f == 20 ? 5.0 : -20.0; } },
         { "flickering", [] (int, int) { return -1.5; } },
         { "a band under it for a while", [] (int b, int f) { return b >= 300 && b < 517 && f >= 10 && f < 40 ? 30.0 : -10.0; } },
+        { "25 dB higher for one frame beside bins always under it", [] (int b, int f) { return b % 7 == 3 ? 100.0 : (f == 20 ? 5.0 : -20.0); } },
     };
     for (const auto& c : cases)
         for (const int length : { 2, 3, 16 })
@@ -518,4 +557,110 @@ TEST (Average, FifoBinsFallingUnderAndRisingOverAThresholdEqualThePlainMean)
                 }
             }
         }
+}
+
+// A running FIFO whose bins all advance together is reset, as a new measurement starts: every
+// bin then holds only the values pushed since, in blocks of bins and in the bins after them.
+TEST (Average, FifoResetWhileRunningHoldsOnlyTheNewValues)
+{
+    constexpr int bins = 203;
+    for (const int length : { 2, 16 })
+    {
+        CAverageFIFO fifo (length);
+        std::vector<double> frame (bins);
+        for (int f = 0; f < 3 * length; ++f)
+        {
+            std::fill (frame.begin(), frame.end(), 1000.0 + f);
+            fifo.addFrame (frame.data(), bins, nullptr);
+        }
+        fifo.reset();
+        for (int b = 0; b < bins; ++b)
+            ASSERT_EQ (fifo.getResult()[b], noValueMarker) << length << " FIFO, bin " << b;
+        for (const double v : { 1.0, 2.0 })
+        {
+            std::fill (frame.begin(), frame.end(), v);
+            fifo.addFrame (frame.data(), bins, nullptr);
+        }
+        for (int b = 0; b < bins; ++b)
+            ASSERT_EQ (fifo.getResult()[b], 1.5) << length << " FIFO, bin " << b;
+    }
+}
+
+// The products of one spectrum go into their FIFO averagers together, in one pass over the
+// bins: each averager's result equals, bit for bit, the same averager fed its own frames alone.
+// Five inputs of either sign over nine decades that hold the marker in the same bins: while they
+// fill, a fall of most bins in the middle of a block once full (a threshold 25 dB higher for a
+// frame), scattered bins and a band under it for a while, the bins after the last block, and a
+// NaN and an infinity in one input that are held and then leave the window. Then one averager
+// reset on its own (the others are no longer in step with it and go one by one), then all reset
+// (in step again), and averagers of two kinds, or of two lengths, pushed together.
+TEST (Average, FifoAveragersPushedTogetherEqualEachPushedAlone)
+{
+    constexpr int bins = 150, frames = 120, inputs = 5;
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<IAverage> (int input)> make;
+    };
+    const Case cases[] = {
+        { "16 FIFO", [] (int) { return createAverage (3); } },
+        { "3 FIFO", [] (int) { return std::make_unique<CAverageFIFO> (3); } },
+        { "16 FIFO and Inf", [] (int input) { return createAverage (input == 2 ? 16 : 3); } },
+        { "16 and 8 FIFO", [] (int input) { return createAverage (input == 4 ? 2 : 3); } },
+    };
+    const auto skipped = [] (int b, int f)
+    {
+        return (f == 40 && b % 64 > 5 && b % 64 < 60) || (f > 20 && (b * 7 + f * 3) % 89 == 0) || (b >= 70 && b < 75 && f >= 50 && f < 75)
+               || (b == 149 && f % 5 == 2);
+    };
+    for (const auto& c : cases)
+    {
+        std::mt19937 generator (29);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        std::unique_ptr<IAverage> together[inputs], alone[inputs];
+        for (int i = 0; i < inputs; ++i)
+        {
+            together[i] = c.make (i);
+            alone[i] = c.make (i);
+        }
+        std::vector<std::vector<double>> frame (inputs, std::vector<double> (bins));
+        for (int f = 0; f < frames; ++f)
+        {
+            if (f == 90)
+            {
+                together[1]->reset();
+                alone[1]->reset();
+            }
+            if (f == 105)
+                for (int i = 0; i < inputs; ++i)
+                {
+                    together[i]->reset();
+                    alone[i]->reset();
+                }
+            for (int i = 0; i < inputs; ++i)
+                for (int b = 0; b < bins; ++b)
+                {
+                    double v = unit (generator) * std::pow (10.0, 4.5 * unit (generator));
+                    if (i == 3 && f == 30 && (b == 9 || b == 147))
+                        v = b == 9 ? std::nan ("") : HUGE_VAL;
+                    frame[(size_t) i][(size_t) b] = skipped (b, f) ? noValueMarker : v;
+                }
+            IAverage* averagers[inputs];
+            const double* values[inputs];
+            for (int i = 0; i < inputs; ++i)
+            {
+                averagers[i] = together[i].get();
+                values[i] = frame[(size_t) i].data();
+                alone[i]->addFrame (values[i], bins, nullptr);
+            }
+            IAverage::addFrames (averagers, values, inputs, bins, nullptr);
+            for (int i = 0; i < inputs; ++i)
+                for (int b = 0; b < bins; ++b)
+                {
+                    const double result = together[i]->getResult()[b], expected = alone[i]->getResult()[b];
+                    ASSERT_TRUE (result == expected || (std::isnan (result) && std::isnan (expected)))
+                        << c.name << ", input " << i << ", frame " << f << ", bin " << b << ": " << result << " against " << expected;
+                }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <atomic>
@@ -118,6 +119,46 @@ TEST (DspKit, PlansAreMadeSafelyFromManyThreads)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ (failures.load(), 0);
+}
+
+// The frame's transforms work in place in their own array: a cosine's bin holds n / 2 and the
+// others nothing, and any signal gives the bins of the separate transform (FFTW's plans for the
+// two may differ, hence a bound), also through forward().
+TEST (DspKit, InPlaceRealTransformGivesTheBinsOfTheSeparateOne)
+{
+    for (const int n : { 8192, 16384, 1000 })
+    {
+        kit::RealFft separate (n), inPlace (n, true);
+        ASSERT_TRUE (separate.isValid() && inPlace.isValid()) << n;
+        EXPECT_EQ (separate.getBuffer(), nullptr);
+        EXPECT_FALSE (separate.transformInPlace());
+        const int pairs = 2 * (n / 2 + 1);
+        const auto largestDifference = [pairs] (const double* a, const double* b)
+        {
+            double worst = 0.0;
+            for (int k = 0; k < pairs; ++k)
+                worst = std::max (worst, std::fabs (a[k] - b[k]));
+            return worst;
+        };
+
+        std::vector<double> cosine ((size_t) pairs, 0.0);
+        for (int i = 0; i < n; ++i)
+            inPlace.getBuffer()[i] = std::cos (2.0 * M_PI * 37.0 * i / n);
+        ASSERT_TRUE (inPlace.transformInPlace());
+        cosine[2 * 37] = n / 2.0;
+        EXPECT_LT (largestDifference (inPlace.getSpectrum(), cosine.data()), 1e-9 * n) << n;
+
+        std::vector<double> x ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] = std::sin (0.1 * i * i) + 0.01 * i;
+        ASSERT_TRUE (separate.forward (x.data()));
+        std::copy (x.begin(), x.end(), inPlace.getBuffer());
+        ASSERT_TRUE (inPlace.transformInPlace());
+        EXPECT_LT (largestDifference (inPlace.getSpectrum(), separate.getSpectrum()), 1e-9 * n) << n;
+        std::vector<double> before (inPlace.getSpectrum(), inPlace.getSpectrum() + pairs);
+        ASSERT_TRUE (inPlace.forward (x.data()));
+        EXPECT_EQ (largestDifference (inPlace.getSpectrum(), before.data()), 0.0) << n;
+    }
 }
 
 TEST (DspKit, QuickLogarithmStaysWithinAMicrodecibelOfTheLibraryEverywhere)

@@ -97,6 +97,39 @@ TEST (NumericHelpers, PeakIndex)
     EXPECT_EQ (findPeakIndex (a, 0, false), -1);
 }
 
+// Long arrays are searched several values at a time: still the first of equal peaks (in any
+// position of a group, or in the tail), NaN passed over, as one plain scan finds.
+TEST (NumericHelpers, PeakIndexOfLongArraysIsTheFirstOfEqualPeaks)
+{
+    const auto scan = [] (const std::vector<double>& v, bool absolute)
+    {
+        double maximum = absolute ? -1.18e-38 : -9999999.0;
+        int index = -1;
+        for (int i = 0; i < (int) v.size(); ++i)
+            if ((absolute ? std::fabs (v[i]) : v[i]) > maximum)
+                maximum = absolute ? std::fabs (v[i]) : v[i], index = i;
+        return index;
+    };
+    struct Case { int length; std::vector<std::pair<int, double>> planted; };
+    const Case cases[] = {
+        { 37, { { 6, 5.0 }, { 9, 5.0 } } },          // two lanes of different groups
+        { 37, { { 9, -5.0 }, { 21, 5.0 } } },        // equal magnitudes of both signs
+        { 37, { { 35, 7.0 }, { 36, 7.0 } } },        // in the tail
+        { 40, { { 0, NAN }, { 3, 2.0 }, { 4, NAN } } },
+        { 8, { { 0, NAN }, { 1, NAN }, { 2, NAN }, { 3, NAN }, { 4, NAN }, { 5, NAN }, { 6, NAN }, { 7, NAN } } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<double> v ((size_t) c.length);
+        for (int i = 0; i < c.length; ++i)
+            v[(size_t) i] = std::sin (0.7 * i) * 1.5;   // below every planted peak
+        for (const auto& [at, value] : c.planted)
+            v[(size_t) at] = value;
+        for (const bool absolute : { false, true })
+            EXPECT_EQ (findPeakIndex (v.data(), c.length, absolute), scan (v, absolute)) << c.length << " " << absolute;
+    }
+}
+
 TEST (NumericHelpers, SpeedOfSoundAndSensitivity)
 {
     EXPECT_NEAR (speedOfSound (true, 20.0f), 343.6f, 1e-3f);

@@ -13,9 +13,11 @@
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
-// - BareTransforms/n: the frame's two real FFTW transforms of n points alone, as the frame
-//   runs them (two plans, each with its own input and output); a frame's cost over this is its
-//   overhead factor.
+// - BareTransforms/n/inPlace: the frame's two real FFTW transforms of n points alone; a
+//   frame's cost over this is its overhead factor. inPlace = 0: FFTW's plain r2c, each plan
+//   with its own input and output; 1: as the frame runs them, each in the array its samples
+//   were written into (the samples written again while the timing is paused, as the
+//   transform overwrites them).
 // - BareMtwTransforms: the transforms the multi-time-window mode runs per frame (two of each
 //   window's length).
 //
@@ -172,7 +174,8 @@ BENCHMARK (TransferPeriodAt48k)->Args ({ 16384, 1 })->Args ({ 1, 0 })->Args ({ 1
 void BareTransforms (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    vantor::kit::RealFft reference (n), measurement (n);
+    const bool inPlace = state.range (1) != 0;
+    vantor::kit::RealFft transforms[2] = { vantor::kit::RealFft (n, inPlace), vantor::kit::RealFft (n, inPlace) };
     const auto samples = noise (2 * n);
     vantor::kit::AlignedArray<double> inputs[2];
     for (int side = 0; side < 2; ++side)
@@ -182,13 +185,24 @@ void BareTransforms (benchmark::State& state)
     }
     for (auto _ : state)
     {
-        reference.forward (inputs[0].get());
-        measurement.forward (inputs[1].get());
-        benchmark::DoNotOptimize (reference.getSpectrum());
-        benchmark::DoNotOptimize (measurement.getSpectrum());
+        if (inPlace)
+        {
+            state.PauseTiming();
+            for (int side = 0; side < 2; ++side)
+                std::copy (inputs[side].get(), inputs[side].get() + n, transforms[side].getBuffer());
+            state.ResumeTiming();
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            if (inPlace)
+                transforms[side].transformInPlace();
+            else
+                transforms[side].forward (inputs[side].get());
+            benchmark::DoNotOptimize (transforms[side].getSpectrum());
+        }
     }
 }
-BENCHMARK (BareTransforms)->Arg (16384)->Arg (65536)->Unit (benchmark::kMillisecond);
+BENCHMARK (BareTransforms)->ArgNames ({ "n", "inPlace" })->ArgsProduct ({ { 16384, 65536 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 
 void BareMtwTransforms (benchmark::State& state)
 {
