@@ -75,14 +75,15 @@ void CSampleRing::pushSamples (const Sample* samples, int count) noexcept
     reserved.store (end, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
 
-    const int first = std::max (0, count - capacity);   // only the newest capacity samples stay
-    int slot = slotOf (start + first, capacity);
-    for (int i = first; i < count; ++i)
-    {
-        storage->slots[slot].store ((double) samples[i], std::memory_order_relaxed);
-        if (++slot == capacity)
-            slot = 0;
-    }
+    // Only the newest capacity samples stay, in at most two runs of slots (the second from 0).
+    const int first = std::max (0, count - capacity);
+    const int slot = slotOf (start + first, capacity);
+    const int firstRun = std::min (count - first, capacity - slot);
+    auto* slots = storage->slots.get();
+    for (int i = 0; i < firstRun; ++i)
+        slots[slot + i].store ((double) samples[first + i], std::memory_order_relaxed);
+    for (int i = first + firstRun; i < count; ++i)
+        slots[i - first - firstRun].store ((double) samples[i], std::memory_order_relaxed);
     written.store (end, std::memory_order_release);
 }
 

@@ -3,14 +3,51 @@
 #include "dsp/CFilterA.h"
 #include "dsp/CFilterB.h"
 #include "dsp/CFilterC.h"
+#include "dsp/DspKit.h"
 #include "dsp/NumericHelpers.h"
 #include "dsp/OptionNames.h"
 #include "engine/SoundLevelThread.h"
 
 #include <cmath>
+#include <cstring>
+
+// The four-lane loop is built for AVX2 and for plain x86-64; its vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
+// Widens a channel's samples to doubles; the largest of their magnitudes (0 for none; a NaN is
+// passed over), four samples at a time.
+VANTOR_KIT_CLONES
+float widenChannel (const float* source, double* samples, int count) noexcept
+{
+    using vantor::kit::detail::Double4;
+    typedef float Float4 __attribute__ ((vector_size (16)));
+    typedef int Int4 __attribute__ ((vector_size (16)));
+    const Int4 magnitudeBits = Int4 {} + 0x7fffffff;
+    Float4 largest {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Float4 x;
+        std::memcpy (&x, source + i, sizeof (x));
+        const Double4 wide = __builtin_convertvector (x, Double4);
+        std::memcpy (samples + i, &wide, sizeof (wide));
+        const Float4 magnitude = (Float4) ((Int4) x & magnitudeBits);
+        largest = magnitude > largest ? magnitude : largest;
+    }
+    float result = 0.0f;
+    for (int lane = 0; lane < 4; ++lane)
+        result = largest[lane] > result ? largest[lane] : result;
+    for (; i < count; ++i)
+    {
+        samples[i] = source[i];
+        const float magnitude = std::fabs (source[i]);
+        result = magnitude > result ? magnitude : result;
+    }
+    return result;
+}
+
 // A fresh filter of the same weighting (the weighting filters carry no settings beyond it).
 std::unique_ptr<IFilter> sameWeighting (const IFilter* filter)
 {
@@ -267,13 +304,8 @@ void ISoundLevel::measureBlock (const CSoundLevelQueue::Block& block)
             continue;
 
         // Clipping is a property of the input, judged before any weighting changes the peaks.
-        bool clipped = false;
         double* samples = scratch.data();
-        for (int i = 0; i < count; ++i)
-        {
-            samples[i] = source[i];
-            clipped = clipped || std::fabs (samples[i]) >= 1.0;
-        }
+        const bool clipped = widenChannel (source, samples, count) >= 1.0f;
         if (slot < (int) slotFilters.size() && slotFilters[(size_t) slot] != nullptr)
             slotFilters[(size_t) slot]->process ((double) sampleRate, &samples, count);
 

@@ -10,8 +10,11 @@
 #include "dsp/CFilterA.h"
 #include "dsp/CFilterB.h"
 #include "dsp/CFilterC.h"
+#include "dsp/NumericHelpers.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace vantor::test;
@@ -118,6 +121,66 @@ TEST (SoundLevel, TheSignalMeterClipsAtFullScaleOfEitherSign)
         EXPECT_NEAR (m.level, c.level, 1e-3) << c.sample;
         EXPECT_EQ (m.clipped, c.clipped) << c.sample;
     }
+}
+
+TEST (SoundLevel, TheSignalMetersPeakIsTheFirstAtFullScaleOrTheLargestWhereverItLies)
+{
+    // The peak as the meter defines it, sample by sample: the largest magnitude (each rounded to
+    // single precision; a NaN passed over), or the first that reaches full scale.
+    const auto expectedPeak = [] (const std::vector<double>& samples, bool& clipped)
+    {
+        clipped = false;
+        float peak = zeroReplacementFloat;
+        for (const double x : samples)
+        {
+            const auto magnitude = (float) std::fabs (x);
+            if (! (magnitude > peak))
+                continue;
+            peak = magnitude;
+            if (peak >= 1.0f)
+            {
+                clipped = true;
+                break;
+            }
+        }
+        return peak;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, double>> placed;   // (index, sample) over a block of 0.25
+    };
+    const Case cases[] = {
+        { "largest first", { { 0, -0.75 } } },
+        { "largest last", { { -1, 0.75 } } },
+        { "largest in a later run", { { 70, -0.875 }, { 3, 0.5 } } },
+        { "the first clip counts, not the largest", { { 66, 1.5 }, { 130, -2.0 }, { 1, 0.9 } } },
+        { "a clip after a larger sample in the same run", { { 65, 0.99 }, { 67, 1.25 }, { 68, 3.0 } } },
+        { "rounds to full scale in single precision", { { 40, 0.99999998 } } },
+        { "NaN passed over", { { 2, nan }, { 69, nan }, { 5, 0.6 } } },
+        { "infinity clips", { { 9, -std::numeric_limits<double>::infinity() } } },
+    };
+    CSoundLevelSignal meter;
+    for (const int n : { 1, 3, 4, 63, 64, 65, 71, 131, 1024 })
+        for (const auto& c : cases)
+        {
+            auto samples = block (0.25, n);
+            for (const auto& [index, value] : c.placed)
+            {
+                const int at = index < 0 ? n + index : index;
+                if (at < n)
+                    samples[(size_t) at] = value;
+            }
+            bool clipped = false;
+            float level = expectedPeak (samples, clipped);
+            double amplitude = level;
+            amplitudeToDecibels (&amplitude, 1);
+            const auto m = measure (meter, samples);
+            ASSERT_TRUE (m.ok);
+            EXPECT_EQ (m.level, (float) amplitude) << c.what << ", " << n << " samples";
+            EXPECT_EQ (m.clipped, clipped) << c.what << ", " << n << " samples";
+        }
 }
 
 TEST (SoundLevel, TheFirstBlockAfterAResetReportsItsOwnLevelFastAndSlow)
