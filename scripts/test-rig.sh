@@ -56,12 +56,13 @@ Xvfb -displayfd "$ready" -screen 0 1600x1000x24 -nolisten tcp >/tmp/xvfb.log 2>&
 read -r -t 60 -u "$ready" display || { echo "test-rig: Xvfb did not start" >&2; cat /tmp/xvfb.log >&2; exit 2; }
 export DISPLAY=":$display"
 
-# jack_wait looks only once a second: a quicker look saves most of a second a test.
+# jack_wait looks only once a second: a quicker look saves most of a second a test. Each look
+# has a deadline: a server that hangs would otherwise hold the rig for ever.
 for _ in $(seq 1 3000); do
-    jack_lsp >/dev/null 2>&1 && break
+    timeout 10 jack_lsp >/dev/null 2>&1 && break
     sleep 0.02
 done
-jack_lsp >/dev/null 2>&1 || { echo "test-rig: the JACK server did not start" >&2; cat /tmp/jackd.log >&2; exit 2; }
+timeout 10 jack_lsp >/dev/null 2>&1 || { echo "test-rig: the JACK server did not start" >&2; cat /tmp/jackd.log >&2; exit 2; }
 
 # The test runs as a child, not in place of this shell: the namespace's first process must
 # outlive it so that every process the test left behind ends with the rig.

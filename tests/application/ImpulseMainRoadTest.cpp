@@ -21,10 +21,7 @@ const juce::Point<int> startButton { 733, 335 }, allBandsButton { 738, 490 };
 /** The program's own JACK port ending with the suffix (not the server's, not the room's). */
 juce::String programPort (const juce::String& suffix)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp" }))
-        return {};
-    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+    for (const auto& port : juce::StringArray::fromLines (jackToolOutput ({ "jack_lsp" })))
         if (! port.startsWith ("system:") && ! port.startsWith ("room:") && port.trim().endsWith (suffix))
             return port.trim();
     return {};
@@ -42,10 +39,7 @@ bool wireRoom()
     runJackTool ("jack_connect", out, "room:in");
     runJackTool ("jack_connect", "room:direct", in1);
     runJackTool ("jack_connect", "room:room", in2);
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp", "-c", "room:in" }))
-        return false;
-    return process.readAllProcessOutput().contains (out);
+    return jackToolOutput ({ "jack_lsp", "-c", "room:in" }).contains (out);
 }
 
 TEST (Application, TheImpulseMainRoadThroughARoomOfKnownReverberation)
@@ -112,6 +106,10 @@ TEST (Application, TheImpulseMainRoadThroughARoomOfKnownReverberation)
             clickInWindow (window, startButton);
             return waitFor ([&] { wireRoom(); return impulseFile.existsAsFile(); }, 30000);
         }, 60000)) << "no capture";
+        // The room rewrites its count every 100 ms: one written after the capture ended holds
+        // every xrun the capture ran through.
+        const auto captured = juce::Time::getCurrentTime();
+        waitFor ([&] { return xrunFile.getLastModificationTime() > captured + juce::RelativeTime::milliseconds (150); }, 5000);
         clean = xruns() == before;
     }
     // On a machine so loaded that the server never kept time, cycles it ran late in break the

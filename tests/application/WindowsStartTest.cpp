@@ -31,7 +31,8 @@ juce::XmlElement* sectionsOf (juce::XmlElement* document)
 }
 
 /** Chooses the nth item (1 = the first) of the menu a right click at the point opens; the
-    menu takes the keys while it is open. Repeated until the condition holds. */
+    menu takes the keys while it is open. The click is made again only while no menu opened, and
+    the keys again only while the choice made nothing: a choice heard late must not be made twice. */
 bool chooseFromMenuAt (const juce::String& window, juce::Point<int> point, int item, const std::function<bool()>& done)
 {
     juce::String keys;
@@ -42,9 +43,12 @@ bool chooseFromMenuAt (const juce::String& window, juce::Point<int> point, int i
         XDriver::xdotool ({ "windowfocus", "--sync", window });
         XDriver::xdotool ({ "mousemove", "--window", window, juce::String (point.x), juce::String (point.y) });
         XDriver::xdotool ({ "click", "3" });
-        juce::Thread::sleep (400);
+        // The framework's pop-up menus carry that title.
+        const auto menu = waitForShownWindowTitled ("menu", 3000);
+        if (menu.isEmpty())
+            return false;
         XDriver::xdotool (juce::StringArray::fromTokens ("key " + keys, " ", {}));
-        return waitFor (done, 2000);
+        return waitFor ([&] { return ! windowIsViewable (menu); }, 5000) && waitFor (done, 10000);
     }, 30000);
 }
 
@@ -126,8 +130,10 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
             << "where it was: " << windowGeometry (window).toString();
 
         juce::String second;
-        ASSERT_TRUE (chooseFromMenuAt (window, firstTab, 5, [&] { return (second = findWindowTitled ("Window 2")).isNotEmpty(); }))
+        ASSERT_TRUE (chooseFromMenuAt (window, firstTab, 5, [&] { return findWindowTitled ("Window 2").isNotEmpty(); }))
             << "Move To Window opened no window";
+        second = waitForShownWindowTitled ("Window 2", 10000);
+        ASSERT_TRUE (second.isNotEmpty()) << "the new window never showed";
         EXPECT_TRUE (waitFor ([&] { return windowGeometry (second).getPosition() == juce::Point<int> (400, 250); }, 10000))
             << windowGeometry (second).toString();
         screenshotOfWindow ("root", artefacts, "tabMovedToWindow2");
@@ -148,7 +154,8 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
     {
         RunningApp app;
         ASSERT_TRUE (app.started());
-        const auto second = waitForWindowTitled ("Window 2", 30000);
+        // The window found before it shows may be the one the framework throws away.
+        const auto second = waitForShownWindowTitled ("Window 2", 30000);
         ASSERT_TRUE (second.isNotEmpty()) << "the second window did not come back";
         EXPECT_TRUE (waitFor ([&] { return windowGeometry (second).getPosition() == juce::Point<int> (400, 250); }, 10000));
         ASSERT_TRUE (waitForMainWindow().isNotEmpty());
@@ -156,18 +163,23 @@ TEST (Application, AFreshStartOpensVantorCentredAndTheWindowsComeBackAsTheUserLe
         // The splash carries the program's title too: the question is the next window of it.
         ASSERT_TRUE (waitFor ([] { return findWindowTitled ("Vantor v8").isEmpty(); }, 30000));
 
-        juce::String question;
+        // Clicked again only while no question was made: one that is still on its way to the
+        // screen was asked already.
         ASSERT_TRUE (waitFor ([&] {
             clickInWindow (second, { width - 16, 11 });
-            return (question = waitForWindowTitled ("Vantor v8", 2000)).isNotEmpty();
+            return waitForWindowTitled ("Vantor v8", 2000).isNotEmpty();
         }, 30000)) << "closing the window asked nothing";
-        screenshotOfWindow ("root", artefacts, "windowClosePrompt");
+        const auto question = waitForShownWindowTitled ("Vantor v8", 10000);
+        ASSERT_TRUE (question.isNotEmpty()) << "the question never showed";
+        const auto asked = settledScreenshotOfWindow (question, artefacts, "windowClosePrompt");
         // The prompt's frame: a border around, and its title bar above, the 200 x 150 content.
         const auto geometry = windowGeometry (question);
         const int border = (geometry.getWidth() - 200) / 2, top = geometry.getHeight() - border - 150;
+        const juce::Rectangle<int> tickBox (border + 10, top + 62, 20, 20);
         clickInWindow (question, { border + 20, top + 72 });
-        juce::Thread::sleep (300);
-        screenshotOfWindow ("root", artefacts, "windowClosePromptTicked");
+        EXPECT_TRUE (waitFor ([&] {
+            return changedPixels (asked, screenshotOfWindow (question, artefacts, "windowClosePromptTicked"), tickBox) > 0;
+        }, 10000)) << "the box showed no tick";
         clickInWindow (question, { border + 167, top + 130 });
         ASSERT_TRUE (waitFor ([&] { return findWindowTitled ("Window 2").isEmpty(); }, 10000)) << "the window stayed";
         ASSERT_TRUE (app.quit());

@@ -4,22 +4,47 @@
 
 namespace vantor::test
 {
+/** How long a JACK tool may take: a server that stopped answering (a loaded machine, a server
+    killed half way) would otherwise hold the test for ever. */
+constexpr int jackToolTimeoutMs = 10000;
+
+/** Runs a JACK tool to its end within the deadline (killed after it); its exit code, or -1 when
+    it did not start or did not end in time. What it printed goes to output when given: a few
+    lines, which the pipe holds while the tool runs. */
+inline int runJackCommand (const juce::StringArray& command, juce::String* output = nullptr)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return -1;
+    if (! process.waitForProcessToFinish (jackToolTimeoutMs))
+    {
+        process.kill();
+        return -1;
+    }
+    if (output != nullptr)
+        *output = process.readAllProcessOutput();
+    return (int) process.getExitCode();
+}
+
+/** What a JACK tool (jack_lsp) printed; empty when it failed to start or to end in time. */
+inline juce::String jackToolOutput (const juce::StringArray& command)
+{
+    juce::String output;
+    runJackCommand (command, &output);
+    return output;
+}
+
 /** Runs a JACK tool (jack_connect, jack_disconnect) on two ports; true when it succeeded. */
 inline bool runJackTool (const juce::String& tool, const juce::String& from, const juce::String& to)
 {
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { tool, from, to }) && process.waitForProcessToFinish (10000)
-        && process.getExitCode() == 0;
+    return runJackCommand ({ tool, from, to }) == 0;
 }
 
 /** Our client's port whose name ends with the suffix (the server may have renamed the client
     "Vantor" when another of that name was there). */
 inline juce::String findOwnPort (const juce::String& suffix)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp" }))
-        return {};
-    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+    for (const auto& port : juce::StringArray::fromLines (jackToolOutput ({ "jack_lsp" })))
         if (! port.startsWith ("system:") && port.endsWith (suffix))
             return port.trim();
     return {};
@@ -29,10 +54,7 @@ inline juce::String findOwnPort (const juce::String& suffix)
     none does. */
 inline juce::String findJackPort (const juce::String& start, const juce::String& part)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp" }))
-        return {};
-    for (const auto& port : juce::StringArray::fromLines (process.readAllProcessOutput()))
+    for (const auto& port : juce::StringArray::fromLines (jackToolOutput ({ "jack_lsp" })))
         if (port.startsWith (start) && port.contains (part))
             return port.trim();
     return {};
@@ -55,11 +77,8 @@ inline bool loopOwnOutputToInput()
     `jack_lsp -c` shows it: one port or peer a line. */
 inline juce::String ourWiring (const juce::String& client = "Vantor")
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp", "-c" }))
-        return {};
     juce::StringArray lines, kept, peers;
-    lines.addLines (process.readAllProcessOutput());
+    lines.addLines (jackToolOutput ({ "jack_lsp", "-c" }));
     const auto flush = [&] { peers.sort (false); kept.addArray (peers); peers.clear(); };
     bool ours = false;
     for (const auto& line : lines)
@@ -82,17 +101,13 @@ inline juce::String ourWiring (const juce::String& client = "Vantor")
 
 inline bool isConnected (const juce::String& from, const juce::String& to)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp", "-c", from }))
-        return false;
-    return process.readAllProcessOutput().contains ("   " + to);
+    return jackToolOutput ({ "jack_lsp", "-c", from }).contains ("   " + to);
 }
 
 /** Every port the server lists, one a line (for failure messages). */
 inline juce::String listJackPorts()
 {
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "jack_lsp" }) ? process.readAllProcessOutput() : juce::String();
+    return jackToolOutput ({ "jack_lsp" });
 }
 
 /** A JACK server (dummy driver) of the test's own, which the test may kill and start again;
@@ -110,8 +125,7 @@ struct OwnJackServer
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            juce::ChildProcess lsp;
-            if (lsp.start (juce::StringArray { "jack_lsp", "-s", name }) && lsp.readAllProcessOutput().contains ("system:capture_1"))
+            if (jackToolOutput ({ "jack_lsp", "-s", name }).contains ("system:capture_1"))
                 return true;
             juce::Thread::sleep (50);
         }

@@ -281,10 +281,7 @@ bool wireOutputToBothInputs()
     runJackTool ("jack_disconnect", "system:capture_2", in2);
     runJackTool ("jack_connect", out, in1);
     runJackTool ("jack_connect", out, in2);
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "jack_lsp", "-c", out }))
-        return false;
-    const auto connections = process.readAllProcessOutput();
+    const auto connections = jackToolOutput ({ "jack_lsp", "-c", out });
     return connections.contains (in1) && connections.contains (in2);
 }
 

@@ -2,8 +2,9 @@
 // comes in on "in" goes out unchanged on "direct" and through the room's impulse response on
 // "room" (a 10 ms delay, then noise decaying with a reverberation time of 0.8 s, fixed seed).
 // The convolution is uniformly partitioned in blocks of the server's period. It runs until it
-// is killed, and keeps the number of the server's xruns so far in the file named by its argument
-// (a late cycle on a loaded machine can break the signal the program measures).
+// is killed, and keeps the number of breaks so far in the file named by its argument: the
+// server's xruns and the cycles the room itself missed (a late cycle on a loaded machine can
+// break the signal the program measures).
 
 #include "RoomImpulse.h"
 
@@ -110,8 +111,13 @@ struct Room
 };
 
 Room room;
+jack_client_t* roomClient = nullptr;
 volatile std::sig_atomic_t running = 1;
 std::atomic<int> xruns { 0 };
+// The frame time of the last cycle the room ran; a cycle that starts more than one period
+// later means the room missed one, whether or not the server reports it as an xrun.
+jack_nframes_t lastCycleStart = 0;
+bool ranBefore = false;
 
 int xrunCallback (void*)
 {
@@ -124,6 +130,11 @@ int processCallback (jack_nframes_t frames, void*)
     const auto* input = static_cast<const float*> (jack_port_get_buffer (room.in, frames));
     auto* direct = static_cast<float*> (jack_port_get_buffer (room.direct, frames));
     auto* reverberant = static_cast<float*> (jack_port_get_buffer (room.room, frames));
+    const jack_nframes_t cycleStart = jack_last_frame_time (roomClient);
+    if (ranBefore && cycleStart - lastCycleStart != frames)
+        ++xruns;
+    lastCycleStart = cycleStart;
+    ranBefore = true;
     if (frames == room.block)
         room.process (input, direct, reverberant);
     return 0;
@@ -134,7 +145,7 @@ int main (int argc, char** argv)
 {
     const char* xrunFile = argc > 1 ? argv[1] : nullptr;
     jack_status_t status;
-    auto* client = jack_client_open ("room", JackNoStartServer, &status);
+    auto* client = roomClient = jack_client_open ("room", JackNoStartServer, &status);
     if (client == nullptr)
     {
         std::fprintf (stderr, "no JACK server\n");

@@ -61,7 +61,7 @@ TEST_F (CalibrationJack, CalibratingAgainstTheSineMakesItsLevelRead94dB)
     ASSERT_TRUE (runMessageLoopUntil ([] { return findOwnPort (":in_1").isNotEmpty() && findOwnPort (":out_1").isNotEmpty(); }, 10000));
     ASSERT_TRUE (loopOwnOutputToInput());
     ASSERT_TRUE (runMessageLoopUntil ([this] { return std::abs (dialog->getMeter().getLevel() + 15.5f) < 0.5f; }, 10000))
-        << "meter at " << dialog->getMeter().getLevel() << "\n" << [] { juce::ChildProcess p; p.start ("jack_lsp -c"); return p.readAllProcessOutput(); }();
+        << "meter at " << dialog->getMeter().getLevel() << "\n" << jackToolOutput ({ "jack_lsp", "-c" });
 
     ChangeRecorder changes;
     XDriver driver (*dialog);
