@@ -3,6 +3,7 @@
 #include "app/ApplicationCommands.h"
 #include "app/SingletonHolder.h"
 #include "commands/CommandInvoker.h"
+#include "graph/CGraphMgr.h"
 
 namespace
 {
@@ -19,7 +20,12 @@ CommandManager::~CommandManager()
 
 bool CommandManager::execute (ICommand* command)
 {
-    return command != nullptr && command->execute();
+    if (command == nullptr)
+        return false;
+    const bool done = command->execute();
+    // A command changes what graphs show; they draw only when asked.
+    CGraphMgr::repaintEveryGraph();
+    return done;
 }
 
 void CommandManager::post (std::unique_ptr<ICommand> command)

@@ -33,7 +33,11 @@ CGraph::CGraph (const juce::String& graphName)
     lookAndFeelChanged();
     context.setRenderer (this);
     context.setComponentPaintingEnabled (false);
+    // A frame is drawn only when something it shows changed (repaintGraph); the window keeps the
+    // last one meanwhile, so an idle graph costs nothing.
+    context.setContinuousRepainting (false);
     context.attachTo (*this);
+    ChangeMessageHub::getInstance()->addListener (this);
 }
 
 CGraph::~CGraph()
@@ -41,6 +45,9 @@ CGraph::~CGraph()
     // Leaves every registry first, so that no lookup meets a graph half gone.
     for (auto* registry : std::vector<CGraphMgr*> (registries))
         registry->removeGraph (this);
+    ChangeMessageHub::getInstance()->removeListener (this);
+    cancelPendingUpdate();
+    stopTimer();
     context.detach();
     {
         const juce::ScopedLock sl (lock);
@@ -79,6 +86,7 @@ bool CGraph::addView (std::unique_ptr<CGraphView> view, float widthFraction, flo
     }
     views.push_back (std::move (view));
     layoutViews();
+    repaintGraph();
     return true;
 }
 
@@ -92,6 +100,7 @@ void CGraph::deleteViews()
         retiredViews.push_back (std::move (view));
     }
     views.clear();
+    repaintGraph();
 }
 
 void CGraph::releaseRetiredViews()
@@ -181,6 +190,7 @@ void CGraph::activateDefaultPlot()
     if (auto* view = getActiveView (true))
         if (! view->setActivePlot (view->getRememberedActivePlot()))
             view->setActivePlot (view->getFirstPlotName());
+    repaintGraph();
 }
 
 //==============================================================================
@@ -244,6 +254,7 @@ void CGraph::setTraceVisible (bool visible, const juce::String& traceId)
     const juce::ScopedLock sl (lock);
     if (auto* view = findView ("ActiveView"))
         visible ? view->showTrace (traceId) : view->hideTrace (traceId);
+    repaintGraph();
 }
 
 bool CGraph::isTraceVisible (const juce::String& traceId)
@@ -296,6 +307,42 @@ juce::Array<float> CGraph::getPendingSteps() const
 void CGraph::repaintGraph()
 {
     context.triggerRepaint();
+}
+
+bool CGraph::hasNewLiveData()
+{
+    // A frame being drawn holds the lock: it may have taken its data before the newest came, so
+    // one more is asked for (the requests of one frame fold into one).
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked())
+        return true;
+    bool changed = false;
+    for (const auto& view : views)
+        changed = view->fetchLiveData() || changed;
+    return changed;
+}
+
+void CGraph::changeMessageReceived (const CChangeMsg&)
+{
+    // The views and plots hear the message after the graph: the frame is asked for once all of
+    // them have taken it in.
+    triggerAsyncUpdate();
+}
+
+void CGraph::handleAsyncUpdate()
+{
+    repaintGraph();
+}
+
+void CGraph::timerCallback()
+{
+    stopTimer();
+    repaintGraph();
+}
+
+void CGraph::visibilityChanged()
+{
+    repaintGraph();
 }
 
 void CGraph::layoutViews()
@@ -363,6 +410,7 @@ void CGraph::lookAndFeelChanged()
     readout.setBorderColour (lookAndFeelColour (readoutBorderColourId));
     readout.setBackgroundColour (lookAndFeelColour (readoutBackgroundColourId));
     makeGlyphs();
+    repaintGraph();
 }
 
 void CGraph::makeGlyphs()
@@ -543,6 +591,8 @@ void CGraph::newOpenGLContextCreated()
         view->notifyWidgets();
     }
     frameRendered = true;
+    // A new context starts with nothing on its surface.
+    repaintGraph();
 }
 
 void CGraph::openGLContextClosing()
@@ -688,9 +738,10 @@ bool CGraph::perform (const juce::ApplicationCommandTarget::InvocationInfo& info
     if (! isShowing())
         return false;
     std::shared_ptr<ITrace> storedToHide;
-    bool hideAll = false;
+    bool hideAll = false, step = false;
     {
         const juce::ScopedLock sl (lock);
+        step = info.commandID >= zoomInYCommand && info.commandID <= rightCommand;
         switch (info.commandID)
         {
             case zoomInYCommand:   pendingZoomY += zoomStepY; break;
@@ -733,6 +784,12 @@ bool CGraph::perform (const juce::ApplicationCommandTarget::InvocationInfo& info
                 return false;
         }
     }
+    // Steps wait for the frame that applies them: presses that come before it (a key held,
+    // "+" twice) make one zoom.
+    if (! step)
+        repaintGraph();
+    else if (! isTimerRunning())
+        startTimer (stepFrameDelayMs);
     // The owner works through the data manager: called without the graph's lock.
     if (storedToHide != nullptr)
         listener->hideTrace (storedToHide->getId());
@@ -765,6 +822,7 @@ void CGraph::modelChanged (IDataModel* model)
             view->setLineThickness ((int) graphModel->getForegroundLineThickness(), true);
             view->setLineThickness ((int) graphModel->getBackgroundLineThickness(), false);
         }
+    repaintGraph();
 }
 
 //==============================================================================

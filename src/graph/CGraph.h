@@ -3,8 +3,10 @@
 #include "graph/CGraphReadout.h"
 #include "graph/CGraphView.h"
 #include "graph/COpenGLText.h"
+#include "graph/XEventWatch.h"
 #include "app/ApplicationCommands.h"
 #include "app/SerializedApplicationCommandTarget.h"
+#include "app/ChangeMessageHub.h"
 #include "app/IDataModel.h"
 #include "app/IModeledObject.h"
 #include "app/IPlotGraph.h"
@@ -24,8 +26,9 @@ class CGraphMgr;
     Keys arrive as the fifteen graph commands (default keys: "+"/"-" zoom y, with Ctrl both
     axes, with Ctrl+Alt x; cursor keys scroll; Ctrl+Up/Down move the front trace by the dB step;
     H hides the front trace; Ctrl+Shift+H hides all; M cycles the preferred plot). Zoom and
-    scroll are only accumulated here and applied to the active plot by the next frame, so any
-    number of presses between two frames costs one zoom and one scroll.
+    scroll are only accumulated here and applied to the active plot by the next frame, which
+    they ask for one live frame later, so any number of presses between two frames costs one
+    zoom and one scroll.
 
     Mouse: a press activates the plot under it; a left click reaches that plot (a press on a
     trace picks it for dragging its level, a press on an axis area resets the zoom), with Ctrl
@@ -33,6 +36,12 @@ class CGraphMgr;
     drag zooms to the box drawn, and leaving the graph or a modifier change without Ctrl
     cancels it; a right click with Ctrl clears the locked cursors. Trace files (".srf", ".trf", any letter case) dropped on a plot go to
     the listener.
+
+    Frames: the graph draws a frame only when asked (repaintGraph), and keeps the last one
+    meanwhile. Everything that changes what it shows asks: its own operations, mouse and keys,
+    layout, look-and-feel and visibility; every change message (after the views and plots have
+    taken it in); the end of every ScopedPlotLookup (whoever held a view may have changed it);
+    every command run. New data of a live trace is the owner's to watch (hasNewLiveData).
 
     Threads: the message thread (mouse, keys, drops, trace operations) and the render thread
     meet under the graph's lock. The mouse position and the size the render pass uses are
@@ -45,7 +54,10 @@ class CGraph : public juce::Component,
                public IDataModel::Listener,
                public juce::DragAndDropContainer,
                public juce::DragAndDropTarget,
-               public IPlotGraph
+               public IPlotGraph,
+               public IChangeMessageListener,
+               private juce::AsyncUpdater,
+               private juce::Timer
 {
 public:
     /** The owner of the graph (the live mode component). */
@@ -67,6 +79,8 @@ public:
     };
 
     static constexpr int readoutHeight = 34;
+    /** How long a keyboard zoom or scroll step waits for its frame (one frame at the live rate). */
+    static constexpr int stepFrameDelayMs = 42;
 
     explicit CGraph (const juce::String& name);
     ~CGraph() override;
@@ -108,11 +122,15 @@ public:
     void setListener (Listener* newListener);
     void setRenderScale (float scale);
     float getRenderScale() const;
-    /** Counts frames drawn (for tests and repaint pacing). */
+    /** Counts frames drawn (for tests, and to show that an unchanged graph draws nothing). */
     int getFrameCount() const { return frameCount.load(); }
     bool isFrameRendered() const { return frameRendered.load(); }
     void clearFrameRendered() { frameRendered = false; }
+    /** Asks for one frame; any thread. */
     void repaintGraph();
+    /** Lets the live traces take their newest data; true when any of them now holds data the
+        last frame did not draw, and while a frame is being drawn (it may have come too early). */
+    bool hasNewLiveData();
     juce::OpenGLContext& getContext() { return context; }
 
     /** Heights of the loaded fonts (label, plot text, readout): 13, 15 and 32 pixels times the
@@ -128,6 +146,7 @@ public:
 
     //==============================================================================
     void resized() override;
+    void visibilityChanged() override;
     void lookAndFeelChanged() override;
     void parentHierarchyChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -147,6 +166,7 @@ public:
     bool perform (const juce::ApplicationCommandTarget::InvocationInfo& info) override;
 
     void modelChanged (IDataModel* model) override;
+    void changeMessageReceived (const CChangeMsg& message) override;
     void attachModel (IDataModel* model);
 
     bool isInterestedInDragSource (const SourceDetails&) override;
@@ -164,6 +184,8 @@ public:
 private:
     friend class CGraphMgr;
     void layoutViews();
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void renderFrame();
     /** Render thread (or the context closing), under the lock. */
     void releaseRetiredViews();
@@ -185,6 +207,9 @@ private:
     float pendingZoomX = 0.0f, pendingZoomY = 0.0f, pendingScrollX = 0.0f, pendingScrollY = 0.0f;
     float zoomStepX = 0.1f, zoomStepY = 0.1f, scrollStepX = 0.1f, scrollStepY = 0.1f;
     float dbStep = 1.0f;
+    // Frames come only when asked for: what a closed window or a faded drag image uncovered
+    // must still be drawn again.
+    juce::SharedResourcePointer<XEventWatch> eventWatch;
     juce::OpenGLContext context;
     float renderScale = 1.0f;
     COpenGLText labelText, readoutText, plotText;

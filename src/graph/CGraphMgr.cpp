@@ -110,6 +110,22 @@ void CGraphMgr::deleteInstance()
     processRegistry().reset();
 }
 
+void CGraphMgr::repaintEveryGraph()
+{
+    // Asked for from wherever a command ran, perhaps under a graph's lock: the registry's lock
+    // comes before a graph's, so the frames are asked for from the message loop.
+    juce::MessageManager::callAsync ([]
+    {
+        const juce::ScopedLock sl (creationLock());
+        if (auto& instance = processRegistry())
+        {
+            const juce::ScopedLock registryLock (instance->lock);
+            for (auto* graph : instance->graphs)
+                graph->repaintGraph();
+        }
+    });
+}
+
 bool CGraphMgr::addGraph (CGraph* graph)
 {
     if (graph == nullptr)

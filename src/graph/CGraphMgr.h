@@ -30,6 +30,10 @@ public:
     /** Deletes it (shutdown, after the measurements are stopped). */
     static void deleteInstance();
 
+    /** Every graph of the process-wide registry draws a frame, soon after (any thread; nothing
+        when there is no registry then). */
+    static void repaintEveryGraph();
+
     bool addGraph (CGraph* graph);
     void removeGraph (CGraph* graph);
     CGraph* findGraph (const juce::String& name);

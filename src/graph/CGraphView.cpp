@@ -989,18 +989,36 @@ bool CGraphView::getShownPlotBackground (CColorF& colour) const
     return true;
 }
 
+juce::uint64 CGraphView::updateTraces()
+{
+    juce::uint64 stamp = 0;
+    const auto take = [&stamp] (ITrace& trace, bool update)
+    {
+        if (update)
+            trace.update();
+        // Stamps are unique across traces: a mix that moves with any of them.
+        stamp = stamp * 1000003u + trace.getPlotStamp();
+    };
+    for (const auto& trace : spectrumTraces)
+        take (*trace, updateSpectrumTraces);
+    for (const auto& trace : responseTraces)
+        take (*trace, updateResponseTraces);
+    for (const auto& trace : impulseTraces)
+        take (*trace, true);
+    return stamp;
+}
+
+bool CGraphView::fetchLiveData()
+{
+    const juce::ScopedTryLock sl (lock);
+    return ! sl.isLocked() || updateTraces() != drawnDataStamp;
+}
+
 void CGraphView::draw (float mouseX, float mouseY, const CColorF* clearedTo)
 {
     const juce::ScopedLock sl (lock);
     // Live traces fetch their newest data once per frame.
-    for (const auto& trace : spectrumTraces)
-        if (updateSpectrumTraces)
-            trace->update();
-    for (const auto& trace : responseTraces)
-        if (updateResponseTraces)
-            trace->update();
-    for (const auto& trace : impulseTraces)
-        trace->update();
+    drawnDataStamp = updateTraces();
     cursorRecords.clear();
     updateLayout();
 

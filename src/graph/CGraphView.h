@@ -222,6 +222,10 @@ public:
     /** Draws the view (render thread, under the graph's lock): mouse in GL pixels; clearedTo,
         when given, is the colour the frame was cleared to. */
     void draw (float mouseX, float mouseY, const CColorF* clearedTo = nullptr);
+    /** The live traces take their newest data, as a frame does; true when any trace now holds
+        data the last draw did not show, or when the view is in use and cannot tell (under the
+        graph's lock). */
+    bool fetchLiveData();
     /** The background of the first plot shown, if any (render thread). */
     bool getShownPlotBackground (CColorF& colour) const;
 
@@ -235,6 +239,9 @@ private:
     void sendVisibility (const juce::String& traceId, bool showing);
     static void sendMessage (int kind, const juce::StringPairArray& values);
     void drawCrosshair (CGraphPlot& plot, const CursorRecord& record);
+    /** Lets the live traces take their newest data; returns a number that moves with the data
+        of any trace of the view. */
+    juce::uint64 updateTraces();
     struct LinkRecord
     {
         CGraphPlot* plot = nullptr;
@@ -274,6 +281,7 @@ private:
     CColorF crosshairColour, readoutColour;
     bool liveImpulseWanted = false;
     bool updateSpectrumTraces = false, updateResponseTraces = false;
+    juce::uint64 drawnDataStamp = 0;
     int liveImpulseKind = 4;
     int foregroundThickness = 2, backgroundThickness = 1;
     bool showCapturedSpectrum = true, showCapturedResponse = true;

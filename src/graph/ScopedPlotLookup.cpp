@@ -2,7 +2,12 @@
 
 #include "graph/CGraph.h"
 
-ScopedPlotLookup::ScopedPlotLookup (CGraph& graph, const juce::String& viewName)
-    : graphLock (graph.getLock()), view (graph.findView (viewName))
+ScopedPlotLookup::ScopedPlotLookup (CGraph& lookedUp, const juce::String& viewName)
+    : graph (lookedUp), graphLock (lookedUp.getLock()), view (lookedUp.findView (viewName))
 {
+}
+
+ScopedPlotLookup::~ScopedPlotLookup()
+{
+    graph.repaintGraph();
 }

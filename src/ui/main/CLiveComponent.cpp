@@ -313,7 +313,7 @@ void CLiveComponent::visibilityChanged()
     if (isVisible())
     {
         getGraph()->activateDefaultPlot();
-        startTimer (repaintIntervalMs);
+        updateRepaintTimer();
         return;
     }
     stopTimer();
@@ -321,11 +321,42 @@ void CLiveComponent::visibilityChanged()
     deleteLegend();
 }
 
+bool CLiveComponent::isLiveDataExpected() const
+{
+    auto* manager = dataManager();
+    return manager != nullptr && ! manager->getRunningMeasurementIds().isEmpty();
+}
+
+void CLiveComponent::updateRepaintTimer()
+{
+    // Only a running measurement brings new curves: otherwise the graph draws when something
+    // else changes it, and the timer rests.
+    if (isVisible() && isLiveDataExpected())
+    {
+        if (! isTimerRunning())
+            startTimer (repaintIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
 void CLiveComponent::timerCallback()
 {
     auto* graph = getGraph();
-    graph->clearFrameRendered();
-    graph->repaintGraph();
+    if (! isLiveDataExpected())
+    {
+        // The last data set of a measurement that stopped since the last tick.
+        stopTimer();
+        graph->repaintGraph();
+        return;
+    }
+    if (graph->hasNewLiveData())
+    {
+        graph->clearFrameRendered();
+        graph->repaintGraph();
+    }
 }
 
 void CLiveComponent::stopTabMeasurements()
@@ -913,6 +944,8 @@ void CLiveComponent::refreshCapturedTracesOfMode (int modeOfChange)
 
 void CLiveComponent::changeMessageReceived (const CChangeMsg& message)
 {
+    // Measurements start and stop with a change message.
+    updateRepaintTimer();
     auto* graph = getGraph();
     if (message.getKind() == CChangeMsg::kindAppearance)
     {

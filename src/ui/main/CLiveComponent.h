@@ -29,8 +29,10 @@ class IWindowModel;
     bar (spectrum or transfer-function data library) at the left with the splitter
     "RegisterGraphSplitter" between it and the graph, and the three arrows that fold the bars.
 
-    While shown it repaints the graph every 42 ms and does nothing else on that tick; hidden, it
-    stops the timer and every measurement of its tab, so nothing runs unseen. Activating a plot
+    While shown and a live measurement runs, a 42 ms tick lets the graph draw the curves that
+    came since its last frame (and nothing when none came); with nothing measuring the tick
+    rests and the graph draws only what changes it. Hidden, it stops the timer and every
+    measurement of its tab, so nothing runs unseen. Activating a plot
     switches the mode (1 spectrum, 2 transfer function, 0 neither), which picks the data bar,
     the command chain and the control panel. It owns the trace and delay commands 9028, 9029,
     9033, 9034 and 8977-8980, answers the in-graph widgets, and offers the multi-spectrum
@@ -194,8 +196,13 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
-    // juce::Timer: the repaint tick, resets the graph's one-shot redraw flag and asks for a frame.
+    // juce::Timer: the repaint tick; with new live data it resets the graph's one-shot redraw flag
+    // and asks for a frame.
     void timerCallback() override;
+    /** A live measurement runs: new curves may come at any tick. */
+    bool isLiveDataExpected() const;
+    /** The 42 ms tick runs while the view is shown and live data is expected. */
+    void updateRepaintTimer();
 
     // juce::Component
     void resized() override;

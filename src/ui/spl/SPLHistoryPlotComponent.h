@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/XEventWatch.h"
 #include "ui/spl/OpenGLLabel.h"
 #include "ui/spl/OpenGLShader.h"
 #include "ui/spl/OpenGLTextButton.h"
@@ -181,6 +182,8 @@ private:
     DataSourceArray& sources;
     juce::CriticalSection ownLock;
     juce::CriticalSection* sourceLock = &ownLock;
+    // Frames come only when asked for: what a closed window uncovered must still be drawn again.
+    juce::SharedResourcePointer<XEventWatch> eventWatch;
     juce::OpenGLContext context;
     Listener* plotListener = nullptr;
 

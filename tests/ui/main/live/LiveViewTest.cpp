@@ -1,6 +1,7 @@
 // The live view of a tab in a real top-level window on the JACK dummy server with the
-// generator's loopback: the repaint while shown and the stop when hidden, the panels that
-// follow the active plot, the stored spectrum range, and the trace and delay keys.
+// generator's loopback: the live rate while measuring and nothing drawn with nothing new, the
+// stop when hidden, the panels that follow the active plot, the stored spectrum range, and the
+// trace and delay keys.
 
 #include "LiveViewFixture.h"
 
@@ -38,31 +39,60 @@ class LiveView : public LiveViewFixture
 {
 };
 
-TEST_F (LiveView, ShownItRepaintsAtTheLiveRateHiddenItStopsItsTabAndNeverRepaints)
+TEST_F (LiveView, MeasuringItDrawsAtTheLiveRateStoppedOrHiddenItDrawsNothingMore)
 {
     const auto pair = createPair ("Pair");
     const auto spectrum = createSpectrum ("Rta");
     ASSERT_TRUE (pair.isNotEmpty() && spectrum.isNotEmpty());
+    live (pair)->setMagnitudeThreshold (-150.0f);   // the whole curve is drawn
     auto& host = openLiveView ("Live view repaint");
     auto& graph = *host.view.getGraph();
+    showPlots (host.view, { CGraphPlot::spectrumKind, CGraphPlot::magnitudeKind });
     ASSERT_TRUE (switchGenerator (true));
     ASSERT_EQ (manager().startMeasurement (pair), "");
     ASSERT_EQ (manager().startMeasurement (spectrum), "");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return graph.getFrameCount() > 3; }, 10000));
 
-    // At most one frame a tick, and live: a loaded machine may drop frames, so the floor is a
-    // third of the rate (the rate itself is the program benchmark's figure).
+    // At most one frame a tick (nothing drawn more often than the live rate asks), and live:
+    // a loaded machine may drop frames, so the floor is a third of the rate (the rate itself is
+    // the program benchmark's figure).
     const int shownFrames = framesIn (graph, 3000);
     EXPECT_LE (shownFrames, framesAtTheLiveRate (3000) + 2) << shownFrames << " frames in 3 s";
     EXPECT_GE (shownFrames, framesAtTheLiveRate (3000) / 3) << shownFrames << " frames in 3 s";
+
+    // Stopped: the screen shows what the graph holds then, and with nothing new nothing more is
+    // drawn.
+    const auto traceId = live (pair)->getTraceIds()[0];
+    auto trace = graph.findTrace (traceId);
+    ASSERT_NE (trace, nullptr);
+    const auto colour = trace->getColour().toPixelARGB();
+    const auto graphArea = window->getWindow().getLocalArea (&graph, graph.getLocalBounds());
+    const auto curveShown = [&] (const juce::String& name) { return countPixelsNear (screenshot (name), graphArea, colour, 30) > 100; };
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return curveShown ("live-view-measuring"); }, 10000));
+    manager().stopMeasurementById (pair);
+    manager().stopMeasurementById (spectrum);
+    ASSERT_FALSE (anyRunning ({ pair, spectrum }));
+    runMessageLoopFor (300);   // the tick that finds the measurements stopped draws their last data
+    EXPECT_EQ (framesIn (graph, 1500), 0) << "stopped, nothing new is drawn";
+    EXPECT_FALSE (host.view.isTimerRunning()) << "and the tick rests";
+    EXPECT_EQ (curveShown ("live-view-stopped"), graph.findTrace (traceId) != nullptr) << "the screen shows the graph as it is";
+
+    // Started again, the new curves come at the live rate (once the module has its first second).
+    ASSERT_EQ (manager().startMeasurement (pair), "");
+    const int stoppedFrames = graph.getFrameCount();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return graph.getFrameCount() > stoppedFrames + 3; }, 10000));
+    EXPECT_GE (framesIn (graph, 1500), framesAtTheLiveRate (1500) / 3) << "measuring again, it draws again";
 
     host.view.setVisible (false);
     EXPECT_FALSE (anyRunning ({ pair, spectrum })) << "hidden, the tab's measurements are stopped";
     runMessageLoopFor (200);   // a frame asked for before hiding may still come
     EXPECT_EQ (framesIn (graph, 1500), 0) << "hidden, the graph is never drawn";
 
+    const int hiddenFrames = graph.getFrameCount();
     host.view.setVisible (true);
-    EXPECT_GE (framesIn (graph, 1500), framesAtTheLiveRate (1500) / 3) << "shown again, it repaints again";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return graph.getFrameCount() > hiddenFrames; }, 10000)) << "shown again, it draws its picture";
+    runMessageLoopFor (300);
+    EXPECT_EQ (framesIn (graph, 1500), 0) << "with nothing measuring, nothing more";
     EXPECT_FALSE (anyRunning ({ pair, spectrum })) << "showing it again restarts nothing";
 }
 
