@@ -471,8 +471,25 @@ void CMeasurementCtrl::findDelay()
     getCommandManager().execute (&command);
 }
 
-void CMeasurementCtrl::stepDelay (bool up)
+int CMeasurementCtrl::stepsDue (const juce::Button& step)
 {
+    // Held, the delay moves one step for every interval after the first wait, however late the
+    // repeats come on a busy message thread: a held second is always the same number of steps.
+    if (! step.isDown())
+        return 1;
+    const int heldMs = (int) step.getMillisecondsSinceButtonDown();
+    const int due = heldMs < repeatDelayMs ? 1 : 1 + (heldMs - repeatDelayMs) / repeatIntervalMs;
+    if (heldMs < repeatDelayMs)
+        stepsTakenWhileHeld = 0;   // the press
+    const int steps = juce::jmax (0, due - stepsTakenWhileHeld);
+    stepsTakenWhileHeld = juce::jmax (stepsTakenWhileHeld, due);
+    return steps;
+}
+
+void CMeasurementCtrl::stepDelay (bool up, int steps)
+{
+    if (steps < 1)
+        return;
     float delay = 0.0f;
     {
         const juce::ScopedLock sl (CDataMgr::getInstance()->getLock());
@@ -489,7 +506,7 @@ void CMeasurementCtrl::stepDelay (bool up)
     const float stepMs = rate > 0 ? (float) samples / ((float) rate / 1000.0f) : 0.0f;
 
     CCommandDelay command;
-    command.set (measurementId, up ? delay + stepMs : delay - stepMs);
+    command.set (measurementId, delay + (up ? 1.0f : -1.0f) * (float) steps * stepMs);
     getCommandManager().execute (&command);
 }
 
@@ -659,10 +676,8 @@ void CMeasurementCtrl::buttonClicked (juce::Button* button)
         setDelayTracking (button->getToggleState());
     else if (buttonName == trackToggleName)
         setDelayTracking (trackIndicator != nullptr && ! trackIndicator->getToggleState());
-    else if (buttonName == increaseName)
-        stepDelay (true);
-    else if (buttonName == decreaseName)
-        stepDelay (false);
+    else if (buttonName == increaseName || buttonName == decreaseName)
+        stepDelay (buttonName == increaseName, stepsDue (*button));
     else if (buttonName == findName)
         findDelay();
 }

@@ -83,7 +83,10 @@ public:
 
     /** Delay actions, also used by the group control for the live view's delay commands. */
     void findDelay();
-    void stepDelay (bool up);
+    /** Moves the delay by the given number of steps of the configured samples. */
+    void stepDelay (bool up, int steps = 1);
+    /** The steps a press or a repeat of a held step button owes. */
+    int stepsDue (const juce::Button& step);
     void setDelayTracking (bool on);
 
     int getMode() const noexcept { return mode; }
@@ -143,6 +146,7 @@ private:
     juce::OwnedArray<juce::Component> controls;
     juce::ImageButton* onButton = nullptr;
     juce::ImageButton* trackIndicator = nullptr;
+    int stepsTakenWhileHeld = 0;   // of the step button held now
     juce::Label* nameLabel = nullptr;
     bool running = false;
     float shownDelay = 0.0f;   // ms

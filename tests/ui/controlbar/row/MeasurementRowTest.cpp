@@ -382,7 +382,7 @@ TEST_F (MeasurementRow, TheDelayFieldTakesATypedDelayAndTheStepButtonsAddSamples
     ASSERT_TRUE (runMessageLoopUntil ([&] { return times.up > times.down; }));
     increase.removeMouseListener (&times);
     const double holdMs = (double) (times.up - times.down).inMilliseconds();
-    const float steps = (live (id)->getDelay() - held) / (1000.0f / 48000.0f);
+    const float steps = std::round ((live (id)->getDelay() - held) / (1000.0f / 48000.0f));
     EXPECT_NEAR (steps, 36.0f, 3.0f) << "held " << holdMs << " ms";
     EXPECT_NEAR (steps, 1.0 + std::floor ((holdMs - 300.0) / 20.0), 3.0) << "held " << holdMs << " ms";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == CMeasurementCtrl::formatDelay (live (id)->getDelay()); }));
