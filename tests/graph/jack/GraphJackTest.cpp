@@ -108,9 +108,16 @@ TEST_F (GraphJack, KeysZoomAndScrollTheActivePlotAndTheDataManagerReachesTheGrap
     EXPECT_NEAR (low, -91.0f, 1e-3);
     EXPECT_NEAR (high, -9.0f, 1e-3);
 
-    // Up scrolls by the 3 dB step.
+    // Up scrolls by the 3 dB step (the frame the step asks for itself may apply it before it is
+    // seen pending).
+    const float lowBeforeScroll = low;
     ASSERT_TRUE (driver.key ("Up"));
-    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&] { return graph.getPendingSteps()[3] > 0.05f; }, 10000));
+    ASSERT_TRUE (vantor::test::runMessageLoopUntil ([&]
+    {
+        float now, unused;
+        spectrumPlot->getVisibleYValues (now, unused);
+        return graph.getPendingSteps()[3] > 0.05f || now != lowBeforeScroll;
+    }, 10000));
     ASSERT_TRUE (frame (graph));
     spectrumPlot->getVisibleYValues (low, high);
     EXPECT_NEAR (low, -88.0f, 1e-3);
