@@ -240,11 +240,14 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
     EXPECT_TRUE (probeServer().isGeneratorOn());
 
     // Within 3 s the client's graph draws the server's spectrum, its peak in the column where
-    // the server's own graph has it (both windows 900 x 600, one tab of one spectrum).
+    // the server's own graph has it (both windows 900 x 600, one tab of one spectrum). Each
+    // window is raised before its shot: the screen shows whichever lies on top, and the other
+    // program's graph would show through at its own offset.
     juce::Image clientShot, serverShot;
     int clientPeak = -1, serverPeak = -1;
     EXPECT_TRUE (waitFor ([&]
     {
+        XDriver::xdotool ({ "windowraise", clientWindow });
         clientShot = screenshotOfWindow ("root", artefacts, "TwoProgramsClientGraph");
         return clientShot.isValid() && pixelsOf (clientShot, traceColour, graphArea, clientWindow) > 50
             && (clientPeak = peakColumn (clientShot, traceColour, graphArea, clientWindow)) >= 0;
@@ -255,7 +258,8 @@ TEST_F (TwoPrograms, TheClientWindowShowsAndRunsTheServersSpectrumAndFollowsItAg
         serverShot = screenshotOfWindow ("root", artefacts, "TwoProgramsServerGraph");
         return serverShot.isValid() && (serverPeak = peakColumn (serverShot, traceColour, graphArea, serverWindow)) >= 0;
     }, 10000)) << "the server's graph shows no spectrum";
-    EXPECT_NEAR (clientPeak, serverPeak, 8) << "the 1 kHz column";
+    EXPECT_NEAR (clientPeak, serverPeak, 8) << "the 1 kHz column; the client window at " << windowGeometry (clientWindow).toString()
+                                            << ", the server's at " << windowGeometry (serverWindow).toString();
     RemoteTraceData data;
     ASSERT_TRUE (probeServer().getData ("R:Live", "Mic", probeServer().bandingField (-1), 3, data));
     int loudest = 1;
