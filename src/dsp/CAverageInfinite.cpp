@@ -35,16 +35,6 @@ void addBin (double value, double& mean, int& count) noexcept
     mean = keep * mean + add * value;
 }
 
-// True when every bin of the block has a value and all hold the count of the first.
-VANTOR_KIT_CLONES
-bool holdEqualCounts (const double* values, const int* counts, int first, int end) noexcept
-{
-    int differs = 0;
-    for (int b = first; b < end; ++b)
-        differs |= (counts[b] != counts[first]) | (values[b] == noValueMarker);
-    return differs == 0;
-}
-
 // True when no bin of the block holds the marker.
 VANTOR_KIT_CLONES
 bool allHaveValues (const double* values, int first, int end) noexcept
@@ -100,19 +90,25 @@ void addBins (const double* values, double* means, int* counts, int first, int e
 }
 
 // The count every bin of the block that has a value holds, -1 when they hold different ones
-// or no bin has a value.
+// or no bin has a value; complete: no bin holds the marker.
 VANTOR_KIT_CLONES
-int countOfValuedBins (const double* values, const int* counts, int first, int end) noexcept
+int countOfValuedBins (const double* values, const int* counts, int first, int end, bool& complete) noexcept
 {
     int b = first;
     while (b < end && values[b] == noValueMarker)
         ++b;
+    complete = b == first;
     if (b == end)
         return -1;
     const int held = counts[b];
-    int differs = 0;
+    int differs = 0, skipped = 0;
     for (; b < end; ++b)
-        differs |= (counts[b] != held) & (values[b] != noValueMarker);
+    {
+        const int marked = values[b] == noValueMarker;
+        differs |= (counts[b] != held) & ! marked;
+        skipped |= marked;
+    }
+    complete = complete && skipped == 0;
     return differs == 0 ? held : -1;
 }
 
@@ -169,9 +165,11 @@ void CAverageInfinite::addFrame (const double* values, int n, const float*)
             std::fill (counts + block, counts + end, shared);
             shared = -1;
         }
-        if (holdEqualCounts (values, counts, block, end))
-            shared = addEqualCounts (values, result.get(), counts[block], block, end);
-        else if (const int held = countOfValuedBins (values, counts, block, end); held >= 0)
+        bool complete = false;
+        const int held = countOfValuedBins (values, counts, block, end, complete);
+        if (held >= 0 && complete)
+            shared = addEqualCounts (values, result.get(), held, block, end);
+        else if (held >= 0)
             // The usual block that keeps a bin under the threshold (or bin 0) out.
             addEqualCountsSkipping (values, result.get(), counts, held, block, end);
         else
