@@ -35,16 +35,6 @@ void addBin (double value, double& mean, int& count) noexcept
     mean = keep * mean + add * value;
 }
 
-// True when every bin of the block has a value and all hold the count of the first.
-VANTOR_KIT_CLONES
-bool holdEqualCounts (const double* values, const int* counts, int first, int end) noexcept
-{
-    int differs = 0;
-    for (int b = first; b < end; ++b)
-        differs |= (counts[b] != counts[first]) | (values[b] == noValueMarker);
-    return differs == 0;
-}
-
 // True when no bin of the block holds the marker.
 VANTOR_KIT_CLONES
 bool allHaveValues (const double* values, int first, int end) noexcept
@@ -99,6 +89,53 @@ void addBins (const double* values, double* means, int* counts, int first, int e
             addBin (values[b], means[b], counts[b]);
 }
 
+// The count every bin of the block that has a value holds, -1 when they hold different ones
+// or no bin has a value; complete: no bin holds the marker.
+VANTOR_KIT_CLONES
+int countOfValuedBins (const double* values, const int* counts, int first, int end, bool& complete) noexcept
+{
+    int b = first;
+    while (b < end && values[b] == noValueMarker)
+        ++b;
+    complete = b == first;
+    if (b == end)
+        return -1;
+    const int held = counts[b];
+    int differs = 0, skipped = 0;
+    for (; b < end; ++b)
+    {
+        const int marked = values[b] == noValueMarker;
+        differs |= (counts[b] != held) & ! marked;
+        skipped |= marked;
+    }
+    complete = complete && skipped == 0;
+    return differs == 0 ? held : -1;
+}
+
+// A block whose bins with a value all held count (bins holding the marker keep their count and
+// mean): addBin's weights formed once, as addEqualCounts forms them, and the new count stored
+// where a bin took its value.
+VANTOR_KIT_CLONES
+void addEqualCountsSkipping (const double* values, double* means, int* counts, int held, int first, int end) noexcept
+{
+    using vantor::averageLanes::Int4;
+    const int count = held < INT_MAX ? held + 1 : 1;
+    const double keep = (float) (count - 1) / (float) count;
+    const double add = 1.0f / (float) count;
+    int b = first;
+    for (; b + 4 <= end; b += 4)
+    {
+        const auto bins = vantor::averageLanes::load (values, means, counts, b);
+        vantor::averageLanes::store (bins, count == 1 ? bins.value : keep * bins.mean + add * bins.value, Int4 {} + count, means, counts, b);
+    }
+    for (; b < end; ++b)
+        if (values[b] != noValueMarker)
+        {
+            means[b] = count == 1 ? values[b] : keep * means[b] + add * values[b];
+            counts[b] = count;
+        }
+}
+
 // Blocks of bins that hold equal counts and all have a value (the usual case) share their
 // weights; the others go four at a time.
 constexpr int blockBins = 64;
@@ -128,8 +165,13 @@ void CAverageInfinite::addFrame (const double* values, int n, const float*)
             std::fill (counts + block, counts + end, shared);
             shared = -1;
         }
-        if (holdEqualCounts (values, counts, block, end))
-            shared = addEqualCounts (values, result.get(), counts[block], block, end);
+        bool complete = false;
+        const int held = countOfValuedBins (values, counts, block, end, complete);
+        if (held >= 0 && complete)
+            shared = addEqualCounts (values, result.get(), held, block, end);
+        else if (held >= 0)
+            // The usual block that keeps a bin under the threshold (or bin 0) out.
+            addEqualCountsSkipping (values, result.get(), counts, held, block, end);
         else
             addBins (values, result.get(), counts, block, end);
     }

@@ -867,18 +867,17 @@ void CMathModuleResponse::computeFrame()
         // dominate (1 / |X| has heavy tails), and uncorrelated noise on the measurement
         // averages out of the cross spectrum instead of biasing the magnitude. This thread
         // alone writes the averagers' results.
+        // With dB averaging the averaged magnitude is the dB averager's result, copied in the
+        // same pass.
+        const double* meanDb = dbMagnitudeAveraging ? averagers[avgDb]->getResult() : nullptr;
+        if (dbMagnitudeAveraging && meanDb == nullptr)
+            return;
         averagedRe[0] = averagedIm[0] = 0.0;
-        averagedMagnitude[0] = zeroDecibels;
+        averagedMagnitude[0] = meanDb != nullptr ? meanDb[0] : zeroDecibels;
         coherence[0] = 0.0;
-        vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, zeroDecibels, averagedRe, averagedIm,
-                                          dbMagnitudeAveraging ? nullptr : averagedMagnitude, coherence, averagedMask },
+        vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, zeroDecibels, averagedRe, averagedIm, averagedMagnitude, meanDb, coherence,
+                                          averagedMask },
                                         binCount);
-        if (dbMagnitudeAveraging)
-        {
-            if (averagers[avgDb]->getResult() == nullptr)
-                return;
-            vantor::kit::copy (averagers[avgDb]->getResult(), averagedMagnitude, binCount);
-        }
     }
     else
     {

@@ -48,20 +48,19 @@ __attribute__ ((always_inline)) inline bool anyLane (Mask4 m) noexcept
 }
 
 // The lanes' square roots as vector instructions: std::sqrt lane by lane stays four scalar
-// roots, each with a test for a negative argument (which would set errno).
+// roots, each with a test for a negative argument (which would set errno). The halves are split
+// and joined in registers: joined through memory, the two 16-byte stores and the 32-byte load
+// after them miss the store forwarding and stall every group.
 __attribute__ ((always_inline)) inline Double4 squareRoots (Double4 v) noexcept
 {
 #if defined(__SSE2__)
-    double lanes[4];
-    std::memcpy (lanes, &v, sizeof (lanes));
-    _mm_storeu_pd (lanes, _mm_sqrt_pd (_mm_loadu_pd (lanes)));
-    _mm_storeu_pd (lanes + 2, _mm_sqrt_pd (_mm_loadu_pd (lanes + 2)));
+    typedef double Double2 __attribute__ ((vector_size (16)));
+    const Double2 low = (Double2) _mm_sqrt_pd ((__m128d) __builtin_shufflevector (v, v, 0, 1));
+    const Double2 high = (Double2) _mm_sqrt_pd ((__m128d) __builtin_shufflevector (v, v, 2, 3));
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3);
 #else
-    const double lanes[4] = { std::sqrt (v[0]), std::sqrt (v[1]), std::sqrt (v[2]), std::sqrt (v[3]) };
+    return Double4 { std::sqrt (v[0]), std::sqrt (v[1]), std::sqrt (v[2]), std::sqrt (v[3]) };
 #endif
-    Double4 roots;
-    std::memcpy (&roots, lanes, sizeof (roots));
-    return roots;
 }
 
 // Positive and finite (NaN fails both compares).
@@ -119,7 +118,8 @@ void averagedBin (const AveragedPass& p, int k) noexcept
     p.hRe[k] = ratio ? re : noValueMarker;
     p.hIm[k] = ratio ? im : noValueMarker;
     if (p.magnitude != nullptr)
-        p.magnitude[k] = ratio ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker;
+        p.magnitude[k] = p.averagedDb != nullptr ? p.averagedDb[k]
+                                                 : (ratio ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker);
     const double cross = p.gxyRe[k] * p.gxyRe[k] + p.gxyIm[k] * p.gxyIm[k];
     p.coherence[k] = coherenceOf (cross, has ? p.gxx[k] * p.gyy[k] : 0.0);
 }
@@ -167,8 +167,10 @@ void frame (const FramePass& pass, int bins) noexcept
 }
 
 VANTOR_KIT_CLONES
-void averaged (const AveragedPass& p, int bins) noexcept
+void averaged (const AveragedPass& pass, int bins) noexcept
 {
+    // A local copy, as in frame: the pointers stay in registers.
+    const AveragedPass p = pass;
     using kit::detail::scaledLog10Lanes;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0, zero {};
     int k = 1;
@@ -201,7 +203,9 @@ void averaged (const AveragedPass& p, int bins) noexcept
         storeFlags (p.averagedMask + k, has);
         store (p.hRe + k, ratio ? re : marker);
         store (p.hIm + k, ratio ? im : marker);
-        if (p.magnitude != nullptr)
+        if (p.averagedDb != nullptr)
+            store (p.magnitude + k, load (p.averagedDb + k));
+        else if (p.magnitude != nullptr)
             store (p.magnitude + k, ratio ? scaledLog10Lanes (ratio ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker);
         const Double4 gamma = squareRoots (quotient);
         const Mask4 inRange = (gamma >= zero) & (gamma <= one);

@@ -38,6 +38,7 @@ struct AveragedPass
     double zeroDecibels;
     double *hRe, *hIm;       // the marker where the averaged H has no value
     double* magnitude;       // null, or the dB magnitude of the averaged H (the marker as in hRe)
+    const double* averagedDb;  // null, or the mean dB magnitudes that magnitude takes instead
     double* coherence;       // 0 where the bin has no average
     uint8_t* averagedMask;   // 1: the bin has averages
 };
