@@ -3,10 +3,58 @@
 #include "TestSupport.h"
 #include "XScreen.h"
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantor::test
 {
+namespace
+{
+/** Binds every character of the text that the keyboard map lacks to a spare keycode of its own,
+    for the rest of the display's life. xdotool would bind such a character only for the moment
+    of its key and undo it straight after: a program that reads the key late (a loaded machine)
+    then finds the binding gone and loses the character. */
+void bindMissingCharacters (const juce::String& text)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes (display, &minCode, &maxCode);
+    const int codes = maxCode - minCode + 1;
+    KeySym* map = XGetKeyboardMapping (display, (KeyCode) minCode, codes, &perCode);
+    if (map != nullptr)
+    {
+        const auto isMapped = [&] (KeySym sym) { return std::find (map, map + codes * perCode, sym) != map + codes * perCode; };
+        const auto isSpare = [&] (int code)
+        {
+            const KeySym* syms = map + (code - minCode) * perCode;
+            return std::all_of (syms, syms + perCode, [] (KeySym sym) { return sym == NoSymbol; });
+        };
+        int spare = maxCode;
+        for (const auto c : text)
+        {
+            // Latin-1 keysyms are their code points; the rest of Unicode has keysyms of its own.
+            const KeySym sym = c <= 0xff ? (KeySym) c : (KeySym) (0x01000000u | (juce::uint32) c);
+            if (c < 0x80 || isMapped (sym))
+                continue;
+            while (spare >= minCode && ! isSpare (spare))
+                --spare;
+            if (spare < minCode)
+                break;
+            KeySym both[] = { sym, sym };
+            XChangeKeyboardMapping (display, spare, 2, both, 1);
+            map[(spare - minCode) * perCode] = sym;
+        }
+        XFree (map);
+    }
+    XSync (display, False);
+    XCloseDisplay (display);
+}
+}
+
 XDriver::XDriver (juce::Component& topLevelWindow) : window (topLevelWindow)
 {
     jassert (window.getPeer() != nullptr);
@@ -20,6 +68,8 @@ juce::String XDriver::getWindowId() const
 
 bool XDriver::xdotool (const juce::StringArray& arguments, int timeoutMs)
 {
+    if (arguments.size() > 1 && arguments[0] == "type")
+        bindMissingCharacters (arguments[arguments.size() - 1]);
     juce::StringArray command ("xdotool");
     command.addArray (arguments);
     return runProgram (command, timeoutMs);

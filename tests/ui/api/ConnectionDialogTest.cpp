@@ -119,6 +119,8 @@ protected:
         ASSERT_TRUE (promptDriver.focus());
         ASSERT_TRUE (runMessageLoopUntil ([&] { return prompt->getEditor().hasKeyboardFocus (false); }));
         ASSERT_TRUE (promptDriver.type (password));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return prompt->getEditor().getText() == password; }))
+            << "the prompt holds \"" << prompt->getEditor().getText() << "\"";
         ASSERT_TRUE (promptDriver.key ("Return"));
         ASSERT_TRUE (runMessageLoopUntil ([] { return topModal<InputPrompt>() == nullptr; }));
     }
