@@ -51,15 +51,23 @@ void transferBins (const double* r, const double* m, double* h, int binCount, do
     h[0] = h[1] = 0.0;
     const Double4 floors = Double4 {} + floor;
     int k = 1;
+    // One vector a load and a store: a pair of vectors copied through an array went through
+    // the stack in halves, and each whole-vector load of them waited on those stores.
+    const auto load = [] (const double* p)
+    {
+        Double4 v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    };
+    const auto store = [] (double* p, Double4 v) { std::memcpy (p, &v, sizeof (v)); };
     for (; k + 4 <= binCount; k += 4)
     {
-        Double4 rPairs[2], mPairs[2];
-        std::memcpy (rPairs, r + 2 * k, sizeof (rPairs));
-        std::memcpy (mPairs, m + 2 * k, sizeof (mPairs));
-        const Double4 rRe = __builtin_shufflevector (rPairs[0], rPairs[1], 0, 2, 4, 6);
-        const Double4 rIm = __builtin_shufflevector (rPairs[0], rPairs[1], 1, 3, 5, 7);
-        const Double4 mRe = __builtin_shufflevector (mPairs[0], mPairs[1], 0, 2, 4, 6);
-        const Double4 mIm = __builtin_shufflevector (mPairs[0], mPairs[1], 1, 3, 5, 7);
+        const Double4 r0 = load (r + 2 * k), r1 = load (r + 2 * k + 4);
+        const Double4 m0 = load (m + 2 * k), m1 = load (m + 2 * k + 4);
+        const Double4 rRe = __builtin_shufflevector (r0, r1, 0, 2, 4, 6);
+        const Double4 rIm = __builtin_shufflevector (r0, r1, 1, 3, 5, 7);
+        const Double4 mRe = __builtin_shufflevector (m0, m1, 0, 2, 4, 6);
+        const Double4 mIm = __builtin_shufflevector (m0, m1, 1, 3, 5, 7);
         const Double4 gRe = rRe * mRe + rIm * mIm;
         const Double4 gIm = rRe * mIm - rIm * mRe;
         const Double4 g = rRe * rRe + rIm * rIm;
@@ -69,12 +77,37 @@ void transferBins (const double* r, const double* m, double* h, int binCount, do
         const Double4 zero {};
         const Double4 outRe = (usable & (absOf (re) <= DBL_MAX)) ? re : zero;
         const Double4 outIm = (usable & (absOf (im) <= DBL_MAX)) ? im : zero;
-        const Double4 outPairs[2] = { __builtin_shufflevector (outRe, outIm, 0, 4, 1, 5),
-                                      __builtin_shufflevector (outRe, outIm, 2, 6, 3, 7) };
-        std::memcpy (h + 2 * k, outPairs, sizeof (outPairs));
+        store (h + 2 * k, __builtin_shufflevector (outRe, outIm, 0, 4, 1, 5));
+        store (h + 2 * k + 4, __builtin_shufflevector (outRe, outIm, 2, 6, 3, 7));
     }
     for (; k < binCount; ++k)
         transferBin (r[2 * k], r[2 * k + 1], m[2 * k], m[2 * k + 1], h[2 * k], h[2 * k + 1], floor);
+}
+
+// The largest power re^2 + im^2 of bins 0 .. binCount - 1 ((re, im) pairs), four bins at a
+// time with the same arithmetic lane by lane; a NaN is passed over, as std::max has it.
+VANTOR_KIT_CLONES
+double strongestPower (const double* bins, int binCount) noexcept
+{
+    using vantor::kit::detail::Double4;
+    Double4 lanes {};
+    int k = 0;
+    for (; k + 4 <= binCount; k += 4)
+    {
+        Double4 b0, b1;
+        std::memcpy (&b0, bins + 2 * k, sizeof (b0));
+        std::memcpy (&b1, bins + 2 * k + 4, sizeof (b1));
+        const Double4 re = __builtin_shufflevector (b0, b1, 0, 2, 4, 6);
+        const Double4 im = __builtin_shufflevector (b0, b1, 1, 3, 5, 7);
+        const Double4 g = re * re + im * im;
+        lanes = lanes < g ? g : lanes;
+    }
+    double strongest = 0.0;
+    for (int lane = 0; lane < 4; ++lane)
+        strongest = std::max (strongest, lanes[lane]);
+    for (; k < binCount; ++k)
+        strongest = std::max (strongest, bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
+    return strongest;
 }
 }
 
@@ -394,10 +427,7 @@ bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
     // the averagers).
     const int binCount = (int) ((double) length * 0.5 + 1.0);
     const double* reference = forward[0]->getSpectrum();
-    double strongest = 0.0;
-    for (int k = 0; k < binCount; ++k)
-        strongest = std::max (strongest, reference[2 * k] * reference[2 * k] + reference[2 * k + 1] * reference[2 * k + 1]);
-    const double silent = strongest * silentBelowStrongest;
+    const double silent = strongestPower (reference, binCount) * silentBelowStrongest;
     const double limit = (double) ((float) (binCount - 1) * (float) (binCount - 1)) * std::pow (10.0, thresholdDb / 10.0);
     double* h = realInverse->getSpectrum();
     transferBins (reference, forward[1]->getSpectrum(), h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
