@@ -127,9 +127,8 @@ void CMathModuleImpulseResponse::reset()
     for (auto& averager : averagers)
         if (averager != nullptr)
             averager->reset();
-    for (auto which : { impulse, averagedImpulse })
-        if (arrays[which])
-            vantor::kit::zero (arrays[which].get(), length);
+    if (arrays[averagedImpulse])
+        vantor::kit::zero (arrays[averagedImpulse].get(), length);
     impulseValid = averagedImpulseValid = envelopesValid = false;
 }
 
@@ -202,6 +201,7 @@ bool CMathModuleImpulseResponse::prepareArrays()
         return true;
     length = frameLength;
     blocksPushed = false;
+    impulseValid = averagedImpulseValid = envelopesValid = false;   // the instantaneous one lay in a transform's array
     bool ok = true;
     for (auto& transform : forward)
     {
@@ -253,7 +253,7 @@ const double* CMathModuleImpulseResponse::getImpulse (bool averaged)
     const juce::ScopedLock sl (lock);
     if (averaged)
         return averagedImpulseValid ? arrays[averagedImpulse].get() : nullptr;
-    return impulseValid ? arrays[impulse].get() : nullptr;
+    return impulseValid ? forward[1]->getBuffer() : nullptr;
 }
 
 const double* CMathModuleImpulseResponse::getEnvelope (bool averaged)
@@ -339,7 +339,11 @@ bool CMathModuleImpulseResponse::computeImpulse (const double* reference, const 
 double* CMathModuleImpulseResponse::getWindowedBlock (bool reference)
 {
     const juce::ScopedLock sl (lock);
-    return prepareArrays() ? forward[reference ? 0 : 1]->getBuffer() : nullptr;
+    if (! prepareArrays())
+        return nullptr;
+    if (! reference)
+        impulseValid = false;   // the instantaneous impulse lies in that array
+    return forward[reference ? 0 : 1]->getBuffer();
 }
 
 const double* CMathModuleImpulseResponse::getWindowWeights()
@@ -374,19 +378,22 @@ void CMathModuleImpulseResponse::realImpulse (const double* re, const double* im
         bins[2 * k] = re[k];
         bins[2 * k + 1] = im[k];
     }
-    invertBins (binCount, out);
+    invertBins (bins, binCount, out);
 }
 
-void CMathModuleImpulseResponse::invertBins (int binCount, double* out)
+void CMathModuleImpulseResponse::invertBins (double* bins, int binCount, double* out)
 {
-    double* bins = realInverse->getSpectrum();
     if (length % 2 == 0)
     {
         bins[2 * (binCount - 1)] *= 2.0;
         bins[2 * (binCount - 1) + 1] = 0.0;
     }
     // Half the complex inverse's scale (2 / n) undoes the doubled bins.
-    realInverse->inverse (out, 0.5 * (double) (2.0f / (float) length));
+    const double factor = 0.5 * (double) (2.0f / (float) length);
+    if (out != nullptr)
+        realInverse->inverse (out, factor);
+    else
+        realInverse->inverseInPlace (bins, factor);
 }
 
 // Under the lock, after prepareArrays.
@@ -423,14 +430,15 @@ bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
     if (! forward[0]->transformInPlace() || ! forward[1]->transformInPlace())
         return false;
 
-    // H goes straight into the inverse's bins (its real and imaginary parts apart only for
-    // the averagers).
     const int binCount = (int) ((double) length * 0.5 + 1.0);
     const double* reference = forward[0]->getSpectrum();
     const double silent = strongestPower (reference, binCount) * silentBelowStrongest;
     const double limit = (double) ((float) (binCount - 1) * (float) (binCount - 1)) * std::pow (10.0, thresholdDb / 10.0);
-    double* h = realInverse->getSpectrum();
-    transferBins (reference, forward[1]->getSpectrum(), h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
+    // H replaces the measurement's bins one by one and the impulse then comes out in the same
+    // array (its real and imaginary parts apart only for the averagers): among many modules
+    // every other array would be cold by the next frame.
+    double* h = forward[1]->getBuffer();
+    transferBins (reference, h, h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
 
     double* hRe = arrays[spectrumRe].get();
     double* hIm = arrays[spectrumIm].get();
@@ -448,8 +456,8 @@ bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
 
     if (computeInstantaneous || ! averaging)
     {
-        double* instantaneous = arrays[impulse].get();
-        invertBins (binCount, instantaneous);
+        invertBins (h, binCount, nullptr);
+        const double* instantaneous = h;
         impulseValid = true;
         envelopesValid = computeEnvelopes && computeEnvelope (instantaneous, arrays[envelope].get(), arrays[envelopeWork].get());
         const bool onEnvelope = peakOnEnvelope && envelopesValid;
