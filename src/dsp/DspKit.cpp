@@ -290,11 +290,11 @@ bool RealFft::transformInPlace() noexcept
 //==============================================================================
 RealInverseFft::RealInverseFft (int n) noexcept
 {
-    if (n <= 0 || ! spectrum.reset (2 * (n / 2 + 1)) || ! samples.reset (n))
+    if (n <= 0 || ! spectrum.reset (2 * (n / 2 + 1)))
         return;
     std::lock_guard<std::mutex> lock (setupLock);
     fftw_set_timelimit (planningTimeLimitSeconds);
-    plan = fftw_plan_dft_c2r_1d (n, reinterpret_cast<fftw_complex*> (spectrum.get()), samples.get(), planFlags);
+    plan = fftw_plan_dft_c2r_1d (n, reinterpret_cast<fftw_complex*> (spectrum.get()), spectrum.get(), planFlags);
     if (plan != nullptr)
         length = n;
 }
@@ -308,12 +308,26 @@ bool RealInverseFft::inverse (double* output, double factor) noexcept
 {
     if (plan == nullptr || output == nullptr)
         return false;
-    // A plan runs on other arrays only when they share the SIMD alignment of the planned one.
-    const bool direct = fftw_alignment_of (output) == fftw_alignment_of (samples.get());
-    double* target = direct ? output : samples.get();
-    fftw_execute_dft_c2r (static_cast<fftw_plan> (plan), reinterpret_cast<fftw_complex*> (spectrum.get()), target);
+    double* samples = spectrum.get();
+    fftw_execute_dft_c2r (static_cast<fftw_plan> (plan), reinterpret_cast<fftw_complex*> (samples), samples);
     for (int i = 0; i < length; ++i)
-        output[i] = target[i] * factor;
+        output[i] = samples[i] * factor;
+    return true;
+}
+
+bool RealInverseFft::inverseInPlace (double* bins, double factor) noexcept
+{
+    if (plan == nullptr || bins == nullptr)
+        return false;
+    // A plan runs on other arrays only when they share the SIMD alignment of the planned one.
+    if (fftw_alignment_of (bins) != fftw_alignment_of (spectrum.get()))
+    {
+        copy (bins, spectrum.get(), 2 * (length / 2 + 1));
+        return inverse (bins, factor);
+    }
+    fftw_execute_dft_c2r (static_cast<fftw_plan> (plan), reinterpret_cast<fftw_complex*> (bins), bins);
+    for (int i = 0; i < length; ++i)
+        bins[i] *= factor;
     return true;
 }
 

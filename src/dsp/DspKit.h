@@ -320,7 +320,9 @@ private:
 /** The inverse of RealFft: n real samples from the n/2 + 1 non-negative-frequency bins,
     interleaved (re, im), unscaled (a forward and an inverse give n times the input). The
     imaginary parts of bin 0 and, for even n, bin n/2 are ignored. Half the work of a complex
-    transform. Made and destroyed under fftSetupLock. */
+    transform. It works in place: the samples come out where the bins were, so a caller whose
+    bins already lie in an array of n/2 + 1 pairs (a RealFft's) needs no array of its own.
+    Made and destroyed under fftSetupLock. */
 class RealInverseFft
 {
 public:
@@ -337,11 +339,14 @@ public:
     /** The samples of the bins in getSpectrum(), each multiplied by factor, into n doubles.
         Allocation-free. */
     bool inverse (double* output, double factor) noexcept;
+    /** The samples of the n/2 + 1 pairs in bins, each multiplied by factor, into the first n
+        doubles of bins. Allocation-free. */
+    bool inverseInPlace (double* bins, double factor) noexcept;
 
 private:
     int length = 0;
     void* plan = nullptr;
-    AlignedArray<double> spectrum, samples;
+    AlignedArray<double> spectrum;
 };
 
 //============================================================================== multirate

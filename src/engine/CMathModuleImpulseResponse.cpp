@@ -51,15 +51,23 @@ void transferBins (const double* r, const double* m, double* h, int binCount, do
     h[0] = h[1] = 0.0;
     const Double4 floors = Double4 {} + floor;
     int k = 1;
+    // One vector a load and a store: a pair of vectors copied through an array went through
+    // the stack in halves, and each whole-vector load of them waited on those stores.
+    const auto load = [] (const double* p)
+    {
+        Double4 v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    };
+    const auto store = [] (double* p, Double4 v) { std::memcpy (p, &v, sizeof (v)); };
     for (; k + 4 <= binCount; k += 4)
     {
-        Double4 rPairs[2], mPairs[2];
-        std::memcpy (rPairs, r + 2 * k, sizeof (rPairs));
-        std::memcpy (mPairs, m + 2 * k, sizeof (mPairs));
-        const Double4 rRe = __builtin_shufflevector (rPairs[0], rPairs[1], 0, 2, 4, 6);
-        const Double4 rIm = __builtin_shufflevector (rPairs[0], rPairs[1], 1, 3, 5, 7);
-        const Double4 mRe = __builtin_shufflevector (mPairs[0], mPairs[1], 0, 2, 4, 6);
-        const Double4 mIm = __builtin_shufflevector (mPairs[0], mPairs[1], 1, 3, 5, 7);
+        const Double4 r0 = load (r + 2 * k), r1 = load (r + 2 * k + 4);
+        const Double4 m0 = load (m + 2 * k), m1 = load (m + 2 * k + 4);
+        const Double4 rRe = __builtin_shufflevector (r0, r1, 0, 2, 4, 6);
+        const Double4 rIm = __builtin_shufflevector (r0, r1, 1, 3, 5, 7);
+        const Double4 mRe = __builtin_shufflevector (m0, m1, 0, 2, 4, 6);
+        const Double4 mIm = __builtin_shufflevector (m0, m1, 1, 3, 5, 7);
         const Double4 gRe = rRe * mRe + rIm * mIm;
         const Double4 gIm = rRe * mIm - rIm * mRe;
         const Double4 g = rRe * rRe + rIm * rIm;
@@ -69,12 +77,37 @@ void transferBins (const double* r, const double* m, double* h, int binCount, do
         const Double4 zero {};
         const Double4 outRe = (usable & (absOf (re) <= DBL_MAX)) ? re : zero;
         const Double4 outIm = (usable & (absOf (im) <= DBL_MAX)) ? im : zero;
-        const Double4 outPairs[2] = { __builtin_shufflevector (outRe, outIm, 0, 4, 1, 5),
-                                      __builtin_shufflevector (outRe, outIm, 2, 6, 3, 7) };
-        std::memcpy (h + 2 * k, outPairs, sizeof (outPairs));
+        store (h + 2 * k, __builtin_shufflevector (outRe, outIm, 0, 4, 1, 5));
+        store (h + 2 * k + 4, __builtin_shufflevector (outRe, outIm, 2, 6, 3, 7));
     }
     for (; k < binCount; ++k)
         transferBin (r[2 * k], r[2 * k + 1], m[2 * k], m[2 * k + 1], h[2 * k], h[2 * k + 1], floor);
+}
+
+// The largest power re^2 + im^2 of bins 0 .. binCount - 1 ((re, im) pairs), four bins at a
+// time with the same arithmetic lane by lane; a NaN is passed over, as std::max has it.
+VANTOR_KIT_CLONES
+double strongestPower (const double* bins, int binCount) noexcept
+{
+    using vantor::kit::detail::Double4;
+    Double4 lanes {};
+    int k = 0;
+    for (; k + 4 <= binCount; k += 4)
+    {
+        Double4 b0, b1;
+        std::memcpy (&b0, bins + 2 * k, sizeof (b0));
+        std::memcpy (&b1, bins + 2 * k + 4, sizeof (b1));
+        const Double4 re = __builtin_shufflevector (b0, b1, 0, 2, 4, 6);
+        const Double4 im = __builtin_shufflevector (b0, b1, 1, 3, 5, 7);
+        const Double4 g = re * re + im * im;
+        lanes = lanes < g ? g : lanes;
+    }
+    double strongest = 0.0;
+    for (int lane = 0; lane < 4; ++lane)
+        strongest = std::max (strongest, lanes[lane]);
+    for (; k < binCount; ++k)
+        strongest = std::max (strongest, bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
+    return strongest;
 }
 }
 
@@ -94,9 +127,8 @@ void CMathModuleImpulseResponse::reset()
     for (auto& averager : averagers)
         if (averager != nullptr)
             averager->reset();
-    for (auto which : { impulse, averagedImpulse })
-        if (arrays[which])
-            vantor::kit::zero (arrays[which].get(), length);
+    if (arrays[averagedImpulse])
+        vantor::kit::zero (arrays[averagedImpulse].get(), length);
     impulseValid = averagedImpulseValid = envelopesValid = false;
 }
 
@@ -169,6 +201,7 @@ bool CMathModuleImpulseResponse::prepareArrays()
         return true;
     length = frameLength;
     blocksPushed = false;
+    impulseValid = averagedImpulseValid = envelopesValid = false;   // the instantaneous one lay in a transform's array
     bool ok = true;
     for (auto& transform : forward)
     {
@@ -220,7 +253,7 @@ const double* CMathModuleImpulseResponse::getImpulse (bool averaged)
     const juce::ScopedLock sl (lock);
     if (averaged)
         return averagedImpulseValid ? arrays[averagedImpulse].get() : nullptr;
-    return impulseValid ? arrays[impulse].get() : nullptr;
+    return impulseValid ? forward[1]->getBuffer() : nullptr;
 }
 
 const double* CMathModuleImpulseResponse::getEnvelope (bool averaged)
@@ -306,7 +339,11 @@ bool CMathModuleImpulseResponse::computeImpulse (const double* reference, const 
 double* CMathModuleImpulseResponse::getWindowedBlock (bool reference)
 {
     const juce::ScopedLock sl (lock);
-    return prepareArrays() ? forward[reference ? 0 : 1]->getBuffer() : nullptr;
+    if (! prepareArrays())
+        return nullptr;
+    if (! reference)
+        impulseValid = false;   // the instantaneous impulse lies in that array
+    return forward[reference ? 0 : 1]->getBuffer();
 }
 
 const double* CMathModuleImpulseResponse::getWindowWeights()
@@ -341,19 +378,22 @@ void CMathModuleImpulseResponse::realImpulse (const double* re, const double* im
         bins[2 * k] = re[k];
         bins[2 * k + 1] = im[k];
     }
-    invertBins (binCount, out);
+    invertBins (bins, binCount, out);
 }
 
-void CMathModuleImpulseResponse::invertBins (int binCount, double* out)
+void CMathModuleImpulseResponse::invertBins (double* bins, int binCount, double* out)
 {
-    double* bins = realInverse->getSpectrum();
     if (length % 2 == 0)
     {
         bins[2 * (binCount - 1)] *= 2.0;
         bins[2 * (binCount - 1) + 1] = 0.0;
     }
     // Half the complex inverse's scale (2 / n) undoes the doubled bins.
-    realInverse->inverse (out, 0.5 * (double) (2.0f / (float) length));
+    const double factor = 0.5 * (double) (2.0f / (float) length);
+    if (out != nullptr)
+        realInverse->inverse (out, factor);
+    else
+        realInverse->inverseInPlace (bins, factor);
 }
 
 // Under the lock, after prepareArrays.
@@ -390,17 +430,15 @@ bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
     if (! forward[0]->transformInPlace() || ! forward[1]->transformInPlace())
         return false;
 
-    // H goes straight into the inverse's bins (its real and imaginary parts apart only for
-    // the averagers).
     const int binCount = (int) ((double) length * 0.5 + 1.0);
     const double* reference = forward[0]->getSpectrum();
-    double strongest = 0.0;
-    for (int k = 0; k < binCount; ++k)
-        strongest = std::max (strongest, reference[2 * k] * reference[2 * k] + reference[2 * k + 1] * reference[2 * k + 1]);
-    const double silent = strongest * silentBelowStrongest;
+    const double silent = strongestPower (reference, binCount) * silentBelowStrongest;
     const double limit = (double) ((float) (binCount - 1) * (float) (binCount - 1)) * std::pow (10.0, thresholdDb / 10.0);
-    double* h = realInverse->getSpectrum();
-    transferBins (reference, forward[1]->getSpectrum(), h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
+    // H replaces the measurement's bins one by one and the impulse then comes out in the same
+    // array (its real and imaginary parts apart only for the averagers): among many modules
+    // every other array would be cold by the next frame.
+    double* h = forward[1]->getBuffer();
+    transferBins (reference, h, h, binCount, thresholdDb < 0.0f ? std::max (limit, silent) : silent);
 
     double* hRe = arrays[spectrumRe].get();
     double* hIm = arrays[spectrumIm].get();
@@ -418,8 +456,8 @@ bool CMathModuleImpulseResponse::impulseOfWindowedBlocks()
 
     if (computeInstantaneous || ! averaging)
     {
-        double* instantaneous = arrays[impulse].get();
-        invertBins (binCount, instantaneous);
+        invertBins (h, binCount, nullptr);
+        const double* instantaneous = h;
         impulseValid = true;
         envelopesValid = computeEnvelopes && computeEnvelope (instantaneous, arrays[envelope].get(), arrays[envelopeWork].get());
         const bool onEnvelope = peakOnEnvelope && envelopesValid;

@@ -58,7 +58,8 @@ public:
         copies: the array to write the frame-length samples of one block into, each multiplied
         by getWindowWeights() (null: no window), then computeWindowedImpulse, which takes the
         arrays as they are (it leaves the fault detection to the owner). Null when the frame
-        length cannot be set up; valid until the next compute with another length. */
+        length cannot be set up; valid until the next compute with another length. The
+        instantaneous impulse lies in the measurement's array until it is asked for again. */
     double* getWindowedBlock (bool reference);
     const double* getWindowWeights();
     bool computeWindowedImpulse (float sampleRate, int bitDepth);
@@ -87,7 +88,7 @@ public:
 private:
     enum Array
     {
-        referenceBlock, measurementBlock, spectrumRe, spectrumIm, impulse, averagedImpulse,
+        referenceBlock, measurementBlock, spectrumRe, spectrumIm, averagedImpulse,
         envelope, envelopeWork, averagedEnvelope, averagedEnvelopeWork, arrayCount
     };
 
@@ -99,8 +100,9 @@ private:
     bool impulseOfWindowedBlocks();
     /** The real impulse of the one-sided bins (0 .. binCount - 1) into out. */
     void realImpulse (const double* re, const double* im, int binCount, double* out);
-    /** The same of the bins already in the inverse's array, (re, im) pairs. */
-    void invertBins (int binCount, double* out);
+    /** The same of binCount (re, im) pairs: those in the inverse's own array into out, or (out
+        null) those of any array of binCount pairs, whose impulse then replaces them. */
+    void invertBins (double* bins, int binCount, double* out);
 
     const int referenceChannel, measurementChannel;
     const juce::String referenceName, measurementName;

@@ -37,6 +37,21 @@ std::vector<double> blockAt (const std::vector<float>& noise, int offset)
 {
     return { noise.begin() + 100 - offset, noise.begin() + 100 - offset + blockLength };
 }
+
+// What an owner that copies the blocks itself does: both blocks windowed into the module's arrays.
+bool fillWindowedBlocks (CMathModuleImpulseResponse& module, const std::vector<double>& reference, const std::vector<double>& measurement)
+{
+    const double* weights = module.getWindowWeights();
+    double* blocks[2] = { module.getWindowedBlock (true), module.getWindowedBlock (false) };
+    if (weights == nullptr || blocks[0] == nullptr || blocks[1] == nullptr)
+        return false;
+    for (int i = 0; i < blockLength; ++i)
+    {
+        blocks[0][i] = reference[(size_t) i] * weights[i];
+        blocks[1][i] = measurement[(size_t) i] * weights[i];
+    }
+    return true;
+}
 }
 
 TEST (ImpulseModule, FindsTheLagOfAShiftedBlock)
@@ -314,16 +329,7 @@ TEST (ImpulseModule, BlocksWindowedByTheOwnerGiveWhatTheModulesOwnWindowingGives
         for (int frame = 0; frame < 2; ++frame)
         {
             ASSERT_TRUE (asTheyCame->computeImpulse (reference.data(), measurement.data(), blockLength, 48000.0f, 24));
-            const double* weights = windowedByOwner->getWindowWeights();
-            double* blocks[2] = { windowedByOwner->getWindowedBlock (true), windowedByOwner->getWindowedBlock (false) };
-            ASSERT_NE (weights, nullptr);
-            ASSERT_NE (blocks[0], nullptr);
-            ASSERT_NE (blocks[1], nullptr);
-            for (int i = 0; i < blockLength; ++i)
-            {
-                blocks[0][i] = reference[(size_t) i] * weights[i];
-                blocks[1][i] = measurement[(size_t) i] * weights[i];
-            }
+            ASSERT_TRUE (fillWindowedBlocks (*windowedByOwner, reference, measurement));
             ASSERT_TRUE (windowedByOwner->computeWindowedImpulse (48000.0f, 24));
         }
         EXPECT_EQ (windowedByOwner->getPeakLag(), asTheyCame->getPeakLag());
@@ -338,4 +344,27 @@ TEST (ImpulseModule, BlocksWindowedByTheOwnerGiveWhatTheModulesOwnWindowingGives
                     ASSERT_EQ (actual[i], expected[i]) << (averaged ? "averaged " : "") << (envelope ? "envelope" : "impulse") << " at " << i;
             }
     }
+}
+
+TEST (ImpulseModule, AskingForTheNextMeasurementBlockGivesUpTheImpulseThatLiesInIt)
+{
+    // The instantaneous impulse is left where the measurement's block was transformed: once
+    // the owner asks for that array again to fill it, the impulse is no longer there to read.
+    const auto noise = whiteNoise (blockLength + 200, 0.5, 11);
+    const auto reference = blockAt (noise, 0);
+    const auto measurement = blockAt (noise, -5);
+    auto module = makeModule();
+    module->setAverager (createAverage (1));
+    ASSERT_TRUE (fillWindowedBlocks (*module, reference, measurement));
+    ASSERT_TRUE (module->computeWindowedImpulse (48000.0f, 24));
+    EXPECT_EQ (module->getPeakLag(), -5);
+    ASSERT_NE (module->getImpulse (false), nullptr);
+    ASSERT_NE (module->getImpulse (true), nullptr);
+
+    EXPECT_NE (module->getWindowedBlock (true), nullptr);
+    EXPECT_NE (module->getImpulse (false), nullptr) << "the reference's array holds no impulse";
+    EXPECT_NE (module->getWindowedBlock (false), nullptr);
+    EXPECT_EQ (module->getImpulse (false), nullptr);
+    EXPECT_NE (module->getImpulse (true), nullptr) << "the averaged impulse has an array of its own";
+    EXPECT_EQ (module->getPeakLag(), -5);
 }
