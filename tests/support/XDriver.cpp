@@ -18,6 +18,11 @@ namespace
     then finds the binding gone and loses the character. */
 void bindMissingCharacters (const juce::String& text)
 {
+    bool anyBeyondAscii = false;
+    for (const auto c : text)
+        anyBeyondAscii = anyBeyondAscii || c >= 0x80;
+    if (! anyBeyondAscii)
+        return;   // the keyboard map has them all: no connection needed
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;
