@@ -211,11 +211,17 @@ juce::StringArray without (juce::StringArray all, const juce::StringArray& some)
     return all;
 }
 
-/** The windows shown now at the top of the screen, menus among them. */
+/** The windows shown now at the top of the screen, menus among them. The main window is always
+    shown, so an empty answer is a search that failed (a loaded display can keep xdotool past its
+    deadline), not an empty screen: it is asked again. Taken as the windows before a command, an
+    empty list would make the main window look like one the command opened. */
 juce::StringArray shownWindows()
 {
     juce::String ids;
-    runProgram ({ "xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^" }, 5000, &ids);
+    waitFor ([&] {
+        return runProgram ({ "xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^" }, 5000, &ids)
+               && ids.trim().isNotEmpty();
+    }, 30000);
     return juce::StringArray::fromLines (ids.trim());
 }
 
@@ -459,7 +465,9 @@ TEST_P (EveryCommand, OfAFreshRunShowsWhatItDoesOrWhyItCannot)
         XDriver::xdotool ({ "key", "Escape" });
         parkPointer();
         const auto menuBefore = command.ticksItsEntry ? menuAtEntry (window, command) : juce::Array<juce::Image>();
-        const auto windowsBefore = shownWindows();
+        auto windowsBefore = shownWindows();
+        // Whatever the search saw, the main window is not one a command opens.
+        windowsBefore.addIfNotAlreadyThere (window);
         const auto screenBefore = settledScreen();
         // The input is repeated once when nothing shows and it may not have arrived: a click or
         // key now and then never reaches a loaded display. A command known to have run is not
