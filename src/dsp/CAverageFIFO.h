@@ -17,9 +17,12 @@ public:
     void addFrame (const double* values, int n, const float* frequencies) override;
 
 protected:
-    bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n) override;
+    bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n, RunningSums* sums) override;
+    void settleResult() const override;
 
 private:
     int length;
     CBufferFIFO history;
+    // The result lags the history: pushed for a reader of the running sums, written when read.
+    mutable bool resultPending = false;
 };
