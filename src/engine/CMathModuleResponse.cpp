@@ -755,6 +755,7 @@ void CMathModuleResponse::computeFrame()
     // Both rings receive the same pairs, so equal positions hold samples of the same instant;
     // the measurement ring is written last, so its newest position is held by both.
     const int64_t end = measurementRing->getWritePosition();
+    bool transformed[2] = { false, false };
     if (mtw)
     {
         if (! advanceMtw (end - std::max (d, 0), d) || sampleRate.load() != rate)
@@ -769,10 +770,18 @@ void CMathModuleResponse::computeFrame()
         const bool checked = checksSignalFaults();
         const double* weights = window.coefficientsFor (n);
         const int64_t starts[2] = { end - std::max (d, 0) - n, end - std::max (-d, 0) - n };
+        const CSampleRing* rings[2] = { referenceRing.get(), measurementRing.get() };
         CSampleRing::Extremes seen[2];
-        if (! referenceRing->copyFrom (starts[0], frames[0], n, weights, checked ? &seen[0] : nullptr)
-            || ! measurementRing->copyFrom (starts[1], frames[1], n, weights, checked ? &seen[1] : nullptr)
-            || sampleRate.load() != rate)
+        for (int side = 0; side < 2; ++side)
+        {
+            if (! rings[side]->copyFrom (starts[side], frames[side], n, weights, checked ? &seen[side] : nullptr))
+                return;
+            // A copy that is not examined again is transformed at once, while its samples are
+            // still in this core's cache: the other side's copy would push them out first.
+            if (! checked || ! mayHoldSignalFault (seen[side]))
+                transformed[side] = transforms[side]->transformInPlace();
+        }
+        if (sampleRate.load() != rate)
             return;
         if (checked)
         {
@@ -815,8 +824,9 @@ void CMathModuleResponse::computeFrame()
     }
     else
     {
-        if (! transforms[0]->transformInPlace() || ! transforms[1]->transformInPlace())
-            return;
+        for (int side = 0; side < 2; ++side)
+            if (! transformed[side] && ! transforms[side]->transformInPlace())
+                return;
         r = transforms[0]->getSpectrum();
         m = transforms[1]->getSpectrum();
     }

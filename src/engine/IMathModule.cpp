@@ -216,6 +216,12 @@ bool IMathModule::reportSignalFault (bool fault, const juce::String& inputName, 
     return fault && dropOnFault;
 }
 
+bool IMathModule::mayHoldSignalFault (const CSampleRing::Extremes& seen) noexcept
+{
+    // Every fault is a run of exact zeros or of samples at the clip level.
+    return seen.anyZero || seen.largestMagnitude >= clipLevel;
+}
+
 IMathModule::FrameVerdict IMathModule::checkCopiedFrame (const CSampleRing& ring, int64_t position, double* frame, int n,
                                                          const double* factors, const CSampleRing::Extremes& seen,
                                                          const juce::String& inputName, int channel, bool& lastFault)
@@ -223,8 +229,7 @@ IMathModule::FrameVerdict IMathModule::checkCopiedFrame (const CSampleRing& ring
     const juce::ScopedLock sl (lock);
     if (! checksSignalFaults())
         return FrameVerdict::kept;
-    // Every fault is a run of exact zeros or of samples at the clip level.
-    if (! seen.anyZero && ! (seen.largestMagnitude >= clipLevel))
+    if (! mayHoldSignalFault (seen))
         return reportSignalFault (false, inputName, channel, lastFault) ? FrameVerdict::dropped : FrameVerdict::kept;
     if (factors != nullptr && ! ring.copyFrom (position, frame, n))
         return FrameVerdict::lost;

@@ -152,6 +152,10 @@ protected:
         they arrived, before any window). */
     bool checksSignalFaults();
 
+    /** Whether a copy with these extremes could hold a signal fault (an exact zero or a sample
+        at the clip level): only such a copy is examined again by checkCopiedFrame. */
+    static bool mayHoldSignalFault (const CSampleRing::Extremes& seen) noexcept;
+
     enum class FrameVerdict { kept, dropped, lost };
     /** Module thread, under the lock: isFrameDropped for a frame that
         ring.copyFrom (position, frame, n, factors, &seen) has just filled. A frame without an
