@@ -138,13 +138,21 @@ void CGraphPlot::fillLabelArea (const CGraphAxisLabel& area)
     areaTransform.setOrtho ((getX() + area.getXOffset()) * s, (getY() + area.getYOffset()) * s,
                             area.getWidth() * s, area.getHeight() * s, 0.0, area.getWidth(), 0.0, area.getHeight());
     areaTransform.apply();
-    applyColour (isActiveLocked() ? activeAxisFillColourId : axisFillColourId);
+    const auto fill = getColour (isActiveLocked() ? activeAxisFillColourId : axisFillColourId);
+    // An opaque fill gives the same pixels unblended, and a software renderer then writes
+    // them without reading what lies below.
+    const bool unblended = fill.alpha >= 1.0f && glIsEnabled (GL_BLEND);
+    if (unblended)
+        glDisable (GL_BLEND);
+    applyColour (fill);
     glBegin (GL_QUADS);
     glVertex2f (0.0f, 0.0f);
     glVertex2f (area.getWidth(), 0.0f);
     glVertex2f (area.getWidth(), area.getHeight());
     glVertex2f (0.0f, area.getHeight());
     glEnd();
+    if (unblended)
+        glEnable (GL_BLEND);
 }
 
 void CGraphPlot::placeXLabels (const CGraphAxisLabel& area, bool circular)
@@ -307,8 +315,10 @@ void CGraphPlot::drawAxisLabels()
     if (labelText == nullptr || placedLabels.empty())
         return;
     applyColour (axisTextColourId);
+    labelText->beginRun();
     for (const auto& label : placedLabels)
         labelText->drawText (label.x, label.y, label.text, 0.0f, true, label.alignRight);
+    labelText->endRun();
 }
 
 void CGraphPlot::drawLiveImpulseLabels()

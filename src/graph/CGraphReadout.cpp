@@ -50,10 +50,16 @@ void CGraphReadout::paint (Items& items)
         GLTransform transform;
         transform.setOrtho (getX() * s, getY() * s, w, h, 0.0, w, 0.0, h);
         transform.apply();
-            glColor4f (backgroundColour.red, backgroundColour.green, backgroundColour.blue, backgroundColour.alpha);
+        // Opaque, the bar gives the same pixels unblended, written without reading below.
+        const bool unblended = backgroundColour.alpha >= 1.0f && glIsEnabled (GL_BLEND);
+        if (unblended)
+            glDisable (GL_BLEND);
+        glColor4f (backgroundColour.red, backgroundColour.green, backgroundColour.blue, backgroundColour.alpha);
         glBegin (GL_QUADS);
         glVertex2f (0.0f, 0.0f); glVertex2f (w, 0.0f); glVertex2f (w, h); glVertex2f (0.0f, h);
         glEnd();
+        if (unblended)
+            glEnable (GL_BLEND);
         glColor4f (borderColour.red, borderColour.green, borderColour.blue, borderColour.alpha);
         glLineWidth (s);
         glBegin (GL_LINE_LOOP);
@@ -75,12 +81,22 @@ void CGraphReadout::paint (Items& items)
         const float left = getX() * s;
         const float baseline = getY() * s + h / 2.0f - fontHeight / 2.0f - s;
         size_t column = 0;
+        COpenGLText* running = nullptr;
         for (const auto& item : items)
             if (item->renderer != nullptr && item->text.isNotEmpty())
             {
+                if (item->renderer != running)
+                {
+                    if (running != nullptr)
+                        running->endRun();
+                    running = item->renderer;
+                    running->beginRun();
+                }
                 glColor4f (item->colour.red, item->colour.green, item->colour.blue, item->colour.alpha);
                 item->renderer->drawText (left + rightEdges[column++], baseline, item->text, factor, false, true);
             }
+        if (running != nullptr)
+            running->endRun();
     }
     items.clear();
 }

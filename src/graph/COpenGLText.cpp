@@ -69,59 +69,94 @@ float COpenGLText::getTextWidth (const juce::String& text)
     return layout.xOffsets.empty() ? 0.0f : layout.xOffsets.back();
 }
 
-bool COpenGLText::drawText (float x, float y, const juce::String& text, float scale,
-                            bool centreVertically, bool alignRight, bool inverse)
+void COpenGLText::beginRun()
 {
-    if (glyphs == nullptr || text.isEmpty())
-        return false;
-    const auto& layout = layoutOf (text);
+    if (glyphs == nullptr || inRun)
+        return;
+    inRun = true;
+    enterTextState();
+}
 
-    int baseY = (int) y;
-    if (centreVertically)
-        baseY -= (int) halfFontHeight;
+void COpenGLText::endRun()
+{
+    if (! inRun)
+        return;
+    leaveTextState();
+    inRun = false;
+}
 
-    GLint savedViewport[4];
+void COpenGLText::enterTextState()
+{
+    runScaled = false;
+    runBlend = 0;
     glGetIntegerv (GL_VIEWPORT, savedViewport);
     glMatrixMode (GL_PROJECTION);
     glPushMatrix();
+    glLoadIdentity();
+    glOrtho (0.0, lineBoxWidth, 0.0, fontHeight + 2.0f, -500.0, 500.0);
     glMatrixMode (GL_MODELVIEW);
     glPushMatrix();
-
-    const float h = fontHeight + 2.0f;
-    const int left = alignRight ? (int) ((float) (int) x - (float) lineBoxWidth) : (int) x;
-    glViewport (left, baseY, lineBoxWidth, (int) h);
-    glMatrixMode (GL_PROJECTION);
     glLoadIdentity();
-    glOrtho (0.0, lineBoxWidth, 0.0, h, -500.0, 500.0);
-    glMatrixMode (GL_MODELVIEW);
-    glLoadIdentity();
-    if (scale != 0.0f)
-    {
-        glTranslatef ((float) lineBoxWidth, h / 2.0f, 0.0f);
-        glScalef (scale, scale, 0.0f);
-        glTranslatef (-(float) lineBoxWidth, -h / 2.0f, 0.0f);
-    }
 
     glPushAttrib (GL_COLOR_BUFFER_BIT);
     glShadeModel (GL_SMOOTH);
     if (blending)
-    {
         glEnable (GL_BLEND);
-        if (inverse || inverseMode)
-        {
-            glColor4f (1.0f, 1.0f, 1.0f, 1.0f);
-            glBlendFunc (GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR);
-        }
-        else
-        {
-            // The glyph images are premultiplied; the surface's alpha is 1 where drawn.
-            glBlendFunc (GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        }
-    }
     glEnable (GL_TEXTURE_2D);
     glBindTexture (GL_TEXTURE_2D, atlas);
-    glBegin (GL_QUADS);
+}
 
+void COpenGLText::leaveTextState()
+{
+    glBindTexture (GL_TEXTURE_2D, 0);
+    glDisable (GL_TEXTURE_2D);
+    glPopAttrib();
+    glShadeModel (GL_FLAT);
+    glViewport (savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    glMatrixMode (GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode (GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void COpenGLText::placeLine (int left, int baseY, float scale, bool inverse)
+{
+    const float h = fontHeight + 2.0f;
+    glViewport (left, baseY, lineBoxWidth, (int) h);
+    if (scale != 0.0f)
+    {
+        glLoadIdentity();
+        glTranslatef ((float) lineBoxWidth, h / 2.0f, 0.0f);
+        glScalef (scale, scale, 0.0f);
+        glTranslatef (-(float) lineBoxWidth, -h / 2.0f, 0.0f);
+        runScaled = true;
+    }
+    else if (runScaled)
+    {
+        glLoadIdentity();
+        runScaled = false;
+    }
+    if (! blending)
+        return;
+    if (inverse || inverseMode)
+    {
+        glColor4f (1.0f, 1.0f, 1.0f, 1.0f);
+        if (runBlend != 2)
+            glBlendFunc (GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR);
+        runBlend = 2;
+    }
+    else
+    {
+        // The glyph images are premultiplied; the surface's alpha is 1 where drawn.
+        if (runBlend != 1)
+            glBlendFunc (GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        runBlend = 1;
+    }
+}
+
+bool COpenGLText::emitGlyphs (const TextLayout& layout, bool alignRight)
+{
+    glBegin (GL_QUADS);
     bool complete = true;
     const int count = (int) layout.codes.size();
     const auto offsetAt = [&layout] (int i) { return i < (int) layout.xOffsets.size() ? layout.xOffsets[(size_t) i] : 0.0f; };
@@ -163,16 +198,30 @@ bool COpenGLText::drawText (float x, float y, const juce::String& text, float sc
             drawGlyph (*glyph, pen);
         }
     }
-
     glEnd();
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glDisable (GL_TEXTURE_2D);
-    glPopAttrib();
-    glShadeModel (GL_FLAT);
-    glViewport (savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    glMatrixMode (GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode (GL_MODELVIEW);
-    glPopMatrix();
+    return complete;
+}
+
+bool COpenGLText::drawText (float x, float y, const juce::String& text, float scale,
+                            bool centreVertically, bool alignRight, bool inverse)
+{
+    if (glyphs == nullptr || text.isEmpty())
+        return false;
+    const auto& layout = layoutOf (text);
+
+    int baseY = (int) y;
+    if (centreVertically)
+        baseY -= (int) halfFontHeight;
+    const int left = alignRight ? (int) ((float) (int) x - (float) lineBoxWidth) : (int) x;
+
+    if (inRun)
+    {
+        placeLine (left, baseY, scale, inverse);
+        return emitGlyphs (layout, alignRight);
+    }
+    enterTextState();
+    placeLine (left, baseY, scale, inverse);
+    const bool complete = emitGlyphs (layout, alignRight);
+    leaveTextState();
     return complete;
 }

@@ -45,6 +45,15 @@ public:
     bool drawText (float x, float y, const juce::String& text, float scale = 0.0f,
                    bool centreVertically = false, bool alignRight = false, bool inverse = false);
 
+    /** Opens a run of drawText calls that share their state: the matrices, the blending and
+        the atlas are set once for the run, and each line sets only its own box, since a
+        software renderer pays for every state change. A line draws the same pixels as it
+        would alone. The current colour may change between lines; endRun() leaves the state as
+        a lone drawText leaves it. Without glyphs there is no run. */
+    void beginRun();
+    void endRun();
+    bool isInRun() const { return inRun; }
+
     /** The advance width of the text in pixels; 0 without font or text. */
     float getTextWidth (const juce::String& text);
     float getFontHeight() const { return fontHeight; }
@@ -62,10 +71,22 @@ private:
     };
 
     const TextLayout& layoutOf (const juce::String& text);
+    /** The state a line is drawn in, and what it replaced (the run's start and end). */
+    void enterTextState();
+    void leaveTextState();
+    /** The line's box, its scale and its blending, on top of enterTextState(). */
+    void placeLine (int left, int baseY, float scale, bool inverse);
+    /** The line's quads in the atlas's texture. */
+    bool emitGlyphs (const TextLayout& layout, bool alignRight);
 
     std::shared_ptr<const GlyphAtlas> glyphs;
     bool inverseMode = false;
     bool blending = true;
+    bool inRun = false;
+    // In a run: what the last line left set (a scaled modelview, the inverted blending).
+    bool runScaled = false;
+    int runBlend = 0;   // 0 none set yet, 1 normal, 2 inverted
+    int savedViewport[4] {};
     unsigned int atlas = 0;
     bool atlasMade = false;
     float fontHeight = 0.0f;

@@ -7,6 +7,7 @@
 #include "graph/COpenGLText.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace juce::gl;
 
@@ -99,6 +100,99 @@ TEST (COpenGLText, DrawsCodePointsAndStopsAtUnsupportedCodes)
         ASSERT_TRUE (text.load (larger));
         EXPECT_EQ (text.getCachedLayoutCount(), 0) << "another font empties the cache";
         text.releaseTextures();
+    }, true);
+}
+
+TEST (COpenGLText, ARunDrawsTheSamePixelsAndLeavesTheSameStateAsItsLinesAlone)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display that scripts/test.sh starts";
+    vantor::test::GraphTestWindow window ("TextRun", std::make_unique<vantor::test::PlotCanvas>(), 600, 200);
+    auto& canvas = static_cast<vantor::test::PlotCanvas&> (window.getContent());
+    ASSERT_TRUE (canvas.renderFrame());
+
+    // Pen positions between pixels, right-aligned lines, scaled ones (the readout's), an inverted
+    // one, colours changed between lines, over a background that is not one colour.
+    struct Line { float x, y; const char* text; float scale; bool centre, right, inverse; juce::uint32 colour; };
+    const Line lines[] {
+        { 10.3f, 12.0f, "-12.5 dB", 0.0f, true, false, false, 0xffffffff },
+        { 300.7f, 40.0f, "31.5", 0.0f, true, true, false, 0xffff8000 },
+        { 120.0f, 70.5f, "1.50k", 0.0f, false, false, false, 0xff00ff80 },
+        { 500.0f, 90.0f, "474.6 Hz", 1.6f, false, true, false, 0xffff00ff },
+        { 40.5f, 100.0f, "AVA To", 0.0f, true, false, true, 0xffffffff },
+        { 590.0f, 20.0f, "-0.00 dB", 0.8f, false, true, false, 0x80ffff00 },
+    };
+    const auto glyphs = GlyphAtlas::make (juce::Font (15.0f));
+
+    struct Drawn { std::vector<juce::uint8> pixels; GLint viewport[4] {}; GLboolean blend = 0, texture = 0; GLint source = 0, destination = 0, stack = 0; };
+    const auto draw = [&] (bool asRun)
+    {
+        Drawn drawn;
+        canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+        {
+            COpenGLText text;
+            text.load (glyphs);
+            glViewport (0, 0, 600, 128);
+            glClearColor (0.1f, 0.1f, 0.12f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+            glEnable (GL_SCISSOR_TEST);
+            glScissor (200, 0, 200, 128);
+            glClearColor (0.5f, 0.3f, 0.2f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+            glDisable (GL_SCISSOR_TEST);
+            glViewport (3, 5, 400, 100);   // what the caller had
+            glEnable (GL_BLEND);
+            glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            if (asRun)
+                text.beginRun();
+            EXPECT_EQ (text.isInRun(), asRun);
+            for (const auto& line : lines)
+            {
+                CColorF colour;
+                colour.setFromColour (juce::Colour (line.colour));
+                glColor4f (colour.red, colour.green, colour.blue, colour.alpha);
+                EXPECT_TRUE (text.drawText (line.x, line.y, line.text, line.scale, line.centre, line.right, line.inverse)) << line.text;
+            }
+            if (asRun)
+                text.endRun();
+            EXPECT_FALSE (text.isInRun());
+            glGetIntegerv (GL_VIEWPORT, drawn.viewport);
+            drawn.blend = glIsEnabled (GL_BLEND);
+            drawn.texture = glIsEnabled (GL_TEXTURE_2D);
+            glGetIntegerv (GL_BLEND_SRC_RGB, &drawn.source);
+            glGetIntegerv (GL_BLEND_DST_RGB, &drawn.destination);
+            glGetIntegerv (GL_MODELVIEW_STACK_DEPTH, &drawn.stack);
+            drawn.pixels.resize (600 * 128 * 4);
+            glReadPixels (0, 0, 600, 128, GL_RGBA, GL_UNSIGNED_BYTE, drawn.pixels.data());
+            text.releaseTextures();
+        }, true);
+        return drawn;
+    };
+    const auto alone = draw (false), run = draw (true);
+
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < alone.pixels.size(); i += 4)
+    {
+        lit += alone.pixels[i] > 200 || alone.pixels[i + 1] > 200 ? 1 : 0;
+        differing += std::memcmp (&alone.pixels[i], &run.pixels[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT (lit, 300) << "the lines drew";
+    EXPECT_EQ (differing, 0) << "a run draws each line's own pixels";
+    EXPECT_EQ (std::vector<GLint> (run.viewport, run.viewport + 4), std::vector<GLint> (alone.viewport, alone.viewport + 4));
+    EXPECT_EQ (std::vector<GLint> (run.viewport, run.viewport + 4), (std::vector<GLint> { 3, 5, 400, 100 }));
+    EXPECT_EQ (run.blend, alone.blend);
+    EXPECT_EQ (run.texture, GL_FALSE);
+    EXPECT_EQ (run.source, alone.source);
+    EXPECT_EQ (run.destination, alone.destination);
+    EXPECT_EQ (run.stack, alone.stack);
+
+    // Without glyphs there is no run to open.
+    canvas.getContext().executeOnGLThread ([&] (juce::OpenGLContext&)
+    {
+        COpenGLText text;
+        text.beginRun();
+        EXPECT_FALSE (text.isInRun());
+        text.endRun();
     }, true);
 }
 
