@@ -146,37 +146,26 @@ struct Means
     {
     }
 
-    // Every lane full (the usual group): a power-of-two count divides exactly as its reciprocal
-    // multiplies. The compare stays one vector instruction; the counts' conversion to doubles
-    // is lane by lane, so it is left to the other groups.
-    bool scaledAt (const uint16_t* sizes, int k) const noexcept
+    // Every lane full: a power-of-two count divides exactly as its reciprocal multiplies.
+    bool scaledAt (const uint16_t* sizes, int k, Double4& counts) const noexcept
     {
         Short4 lanes;
         std::memcpy (&lanes, sizes + k, sizeof (lanes));
         const Short4 full = (Short4) (lanes == fullLanes);
         uint64_t bits;
         std::memcpy (&bits, &full, sizeof (bits));
+        counts = __builtin_convertvector (lanes, Double4);
         return fullIsPowerOfTwo && bits == ~0ull;
     }
 
-    Double4 scaled (Double4 sum) const noexcept { return sum * fullReciprocal; }
-
-    struct Counts
+    Double4 of (Double4 sum, bool scaled, Double4 counts) const noexcept
     {
-        Mask4 empty;
-        Double4 divisors;
-    };
-
-    static Counts countsAt (const uint16_t* sizes, int k) noexcept
-    {
-        Short4 lanes;
-        std::memcpy (&lanes, sizes + k, sizeof (lanes));
-        const Double4 counts = __builtin_convertvector (lanes, Double4);
-        const Mask4 empty = counts == 0.0;
-        return { empty, empty ? Double4 {} + 1.0 : counts };
+        if (scaled)
+            return sum * fullReciprocal;
+        const Double4 one = Double4 {} + 1.0, marker = Double4 {} + noValueMarker;
+        const Mask4 none = counts == 0.0;
+        return none ? marker : sum / (none ? one : counts);
     }
-
-    static Double4 divided (Double4 sum, const Counts& c) noexcept { return c.empty ? Double4 {} + noValueMarker : sum / c.divisors; }
 
     Short4 fullLanes;
     bool fullIsPowerOfTwo;
@@ -237,28 +226,15 @@ __attribute__ ((always_inline)) inline void averagedBins (const AveragedPass& p,
     for (; k + 4 <= bins; k += 4)
     {
         Double4 sRe = load (p.gxyRe + k), sIm = load (p.gxyIm + k), sXx = load (p.gxx + k), sYy = load (p.gyy + k);
-        Double4 db {};
+        Double4 counts {};
+        bool scaled = false;
         if constexpr (fromSums)
         {
-            if (p.averagedDb != nullptr)
-                db = load (p.averagedDb + k);
-            if (means.scaledAt (p.sizes, k))
-            {
-                sRe = means.scaled (sRe);
-                sIm = means.scaled (sIm);
-                sXx = means.scaled (sXx);
-                sYy = means.scaled (sYy);
-                db = means.scaled (db);
-            }
-            else
-            {
-                const Means::Counts counts = Means::countsAt (p.sizes, k);
-                sRe = Means::divided (sRe, counts);
-                sIm = Means::divided (sIm, counts);
-                sXx = Means::divided (sXx, counts);
-                sYy = Means::divided (sYy, counts);
-                db = Means::divided (db, counts);
-            }
+            scaled = means.scaledAt (p.sizes, k, counts);
+            sRe = means.of (sRe, scaled, counts);
+            sIm = means.of (sIm, scaled, counts);
+            sXx = means.of (sXx, scaled, counts);
+            sYy = means.of (sYy, scaled, counts);
         }
         const Mask4 has = sRe != marker;
         const Mask4 ratio = has & usableLanes (sXx);
@@ -289,7 +265,7 @@ __attribute__ ((always_inline)) inline void averagedBins (const AveragedPass& p,
         if (p.averagedDb != nullptr)
         {
             if constexpr (fromSums)
-                store (p.magnitude + k, db);
+                store (p.magnitude + k, means.of (load (p.averagedDb + k), scaled, counts));
             else
                 store (p.magnitude + k, load (p.averagedDb + k));
         }
