@@ -26,16 +26,6 @@ void CAverageFIFO::reset()
     const juce::ScopedLock sl (lock);
     IAverage::reset();
     history.clear();
-    resultPending = false;
-}
-
-void CAverageFIFO::settleResult() const
-{
-    if (! resultPending)
-        return;
-    resultPending = false;
-    if (result && history.getBinCount() == count)
-        history.writeMeans (result.get());
 }
 
 void CAverageFIFO::addFrame (const double* values, int n, const float*)
@@ -43,13 +33,12 @@ void CAverageFIFO::addFrame (const double* values, int n, const float*)
     const juce::ScopedLock sl (lock);
     if (values == nullptr || n < 1 || ! ensureResult (n))
         return;
-    settleResult();   // a push leaves the means of skipped bins as they were
     if (history.getBinCount() != n && ! history.prepare (n, length))
         return;
     history.push (values, result.get());
 }
 
-bool CAverageFIFO::addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n, RunningSums* sums)
+bool CAverageFIFO::addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n)
 {
     if (count > CBufferFIFO::maxTogether || n < 1)
         return false;
@@ -70,17 +59,9 @@ bool CAverageFIFO::addFramesTogether (IAverage* const averagers[], const double*
         auto& fifo = *fifos[i];
         ready = fifo.ensureResult (n) && (fifo.history.getBinCount() == n || fifo.history.prepare (n, length));
         histories[i] = &fifo.history;
-        if (sums == nullptr)
-            fifo.settleResult();
-        means[i] = sums == nullptr ? fifo.result.get() : nullptr;
+        means[i] = fifo.result.get();
     }
     const bool pushed = ready && CBufferFIFO::pushTogether (histories, values, means, count);
-    if (pushed && sums != nullptr)
-        for (int i = 0; i < count; ++i)
-        {
-            fifos[i]->resultPending = true;
-            sums[i] = { histories[i]->getSums(), histories[i]->getSizes(), length };
-        }
     for (int i = count; --i >= 0;)
         fifos[i]->lock.exit();
     return pushed;

@@ -17,12 +17,9 @@ public:
     void addFrame (const double* values, int n, const float* frequencies) override;
 
 protected:
-    bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n, RunningSums* sums) override;
-    void settleResult() const override;
+    bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n) override;
 
 private:
     int length;
     CBufferFIFO history;
-    // The result lags the history: pushed for a reader of the running sums, written when read.
-    mutable bool resultPending = false;
 };

@@ -82,8 +82,7 @@ __attribute__ ((always_inline)) inline void pushOne (const Rows& h, int b, doubl
     h.slacks[b] = slackAfter (h.slacks[b], value, dropped, withoutDropped, sum);
     if (needsResum (h.slacks[b]))
         resumBin (h, b, next);
-    if (means != nullptr)
-        means[b] = h.sums[b] / h.sizes[b];
+    means[b] = h.sums[b] / h.sizes[b];
 }
 
 typedef uint16_t Short4 __attribute__ ((vector_size (8)));
@@ -162,7 +161,6 @@ struct FrameRow
 // The rare resummations after a block's loop (each bin is independent of the others), whose
 // bins with a value all have their newest in the frame's next row; over: the lanes whose bins
 // may need one.
-template <bool withMeans>
 __attribute__ ((always_inline)) inline void resumWhereNeeded (const Rows& h, const FrameRow& f, const double* marks, double* means, int first,
                                                               int end, Mask4 over) noexcept
 {
@@ -172,15 +170,13 @@ __attribute__ ((always_inline)) inline void resumWhereNeeded (const Rows& h, con
         if (marks[b] != noValueMarker && needsResum (h.slacks[b]))
         {
             resumBin (h, b, f.next);
-            if constexpr (withMeans)
-                means[b] = h.sums[b] / h.sizes[b];
+            means[b] = h.sums[b] / h.sizes[b];
         }
 }
 
 // The groups first .. end - 1 when every bin has a value, is full and has its newest value in
 // the frame's row (the usual block of a running measurement): nothing is tested per group. The
 // block is aligned afterwards: its bins' rows are not written, being the frame's.
-template <bool withMeans>
 __attribute__ ((always_inline)) inline void pushAligned (const Rows& h, const FrameRow& f, const double* values, double* means, int first, int end) noexcept
 {
     const auto [slots, sums, slacks, newest, sizes, steadyFrames, alignedBlocks, binCount, capacity] = h;
@@ -196,22 +192,18 @@ __attribute__ ((always_inline)) inline void pushAligned (const Rows& h, const Fr
         const Double4 withoutOld = sum - old;
         sum = withoutOld + v;
         slack = slackAfter (slack, v, old, withoutOld, sum);
+        const Double4 mean = f.fullIsPowerOfTwo ? sum * f.fullReciprocal : sum / (double) capacity;
         std::memcpy (sums + b, &sum, sizeof (sum));
         std::memcpy (slacks + b, &slack, sizeof (slack));
-        if constexpr (withMeans)
-        {
-            const Double4 mean = f.fullIsPowerOfTwo ? sum * f.fullReciprocal : sum / (double) capacity;
-            std::memcpy (means + b, &mean, sizeof (mean));
-        }
+        std::memcpy (means + b, &mean, sizeof (mean));
         over |= ~(slack >= 0.0);
     }
-    resumWhereNeeded<withMeans> (h, f, values, means, first, end, over);
+    resumWhereNeeded (h, f, values, means, first, end, over);
 }
 
 // The groups first .. end - 1 when every bin with a value is full and has its newest value in
 // the frame's row, and some bins hold the marker (bins that stay under a threshold): pushAligned
 // with a select per lane, the marked lanes keeping their slot, sums and mean.
-template <bool withMeans>
 __attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, const FrameRow& f, const double* values, const double* marks,
                                                                  double* means, int first, int end) noexcept
 {
@@ -219,12 +211,13 @@ __attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, 
     Mask4 over {};
     for (int b = first; b < end; b += 4)
     {
-        Double4 v, mark, sum, slack, old;
+        Double4 v, mark, sum, slack, old, mean;
         Short4 rows4;
         std::memcpy (&v, values + b, sizeof (v));
         std::memcpy (&mark, marks + b, sizeof (mark));
         std::memcpy (&sum, sums + b, sizeof (sum));
         std::memcpy (&slack, slacks + b, sizeof (slack));
+        std::memcpy (&mean, means + b, sizeof (mean));
         std::memcpy (&old, f.nextRow + b, sizeof (old));
         std::memcpy (&rows4, newest + b, sizeof (rows4));
         const Mask4 marked = mark == noValueMarker;
@@ -232,20 +225,15 @@ __attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, 
         std::memcpy (f.nextRow + b, &kept, sizeof (kept));
         const Double4 withoutOld = sum - old, newSum = withoutOld + v;
         const Double4 newSlack = slackAfter (slack, v, old, withoutOld, newSum);
-        if constexpr (withMeans)
-        {
-            Double4 mean;
-            std::memcpy (&mean, means + b, sizeof (mean));
-            const Double4 newMean = f.fullIsPowerOfTwo ? newSum * f.fullReciprocal : newSum / (double) capacity;
-            mean = marked ? mean : newMean;
-            std::memcpy (means + b, &mean, sizeof (mean));
-        }
+        const Double4 newMean = f.fullIsPowerOfTwo ? newSum * f.fullReciprocal : newSum / (double) capacity;
         sum = marked ? sum : newSum;
         slack = marked ? slack : newSlack;
+        mean = marked ? mean : newMean;
         const Short4 markedLanes = __builtin_convertvector (marked, Short4);
         rows4 = (markedLanes & rows4) | (~markedLanes & f.nextLanes);
         std::memcpy (sums + b, &sum, sizeof (sum));
         std::memcpy (slacks + b, &slack, sizeof (slack));
+        std::memcpy (means + b, &mean, sizeof (mean));
         std::memcpy (newest + b, &rows4, sizeof (rows4));
         Byte4 states;
         std::memcpy (&states, steadyFrames + b, sizeof (states));
@@ -253,7 +241,7 @@ __attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, 
         std::memcpy (steadyFrames + b, &states, sizeof (states));
         over |= ~(slack >= 0.0) & ~marked;
     }
-    resumWhereNeeded<withMeans> (h, f, marks, means, first, end, over);
+    resumWhereNeeded (h, f, marks, means, first, end, over);
 }
 
 // The groups first .. end - 1 in general: the lanes may hold different counts, lag the frame's
@@ -261,7 +249,6 @@ __attribute__ ((always_inline)) inline void pushAlignedSkipping (const Rows& h, 
 // read and write their own rows until their group is steady (see nextStates), and are then
 // moved into line: a neighbour that stays under a threshold does not keep them, and with them
 // the block, off the vector loop.
-template <bool withMeans>
 __attribute__ ((always_inline)) inline void pushGroups (const Rows& h, const FrameRow& f, const double* values, const double* marks, double* means,
                                                         int first, int end) noexcept
 {
@@ -323,29 +310,23 @@ __attribute__ ((always_inline)) inline void pushGroups (const Rows& h, const Fra
         const Double4 dropped = dropsOldest ? old : Double4 {}, withoutDropped = sum - dropped;
         Double4 newSum = withoutDropped + v;
         Double4 newSlack = slackAfter (slack, v, dropped, withoutDropped, newSum);
-        if constexpr (withMeans)
-        {
-            Double4 mean;
-            if (f.fullIsPowerOfTwo && bitsOf (full | marked) == ~0ull)
-                mean = newSum * f.fullReciprocal;
-            else
-                mean = newSum / __builtin_convertvector (grown, Double4);
-            if (markedBits != 0)
-            {
-                Double4 keptMean;
-                std::memcpy (&keptMean, means + b, sizeof (keptMean));
-                mean = markedLanes ? keptMean : mean;
-            }
-            std::memcpy (means + b, &mean, sizeof (mean));
-        }
+        Double4 mean;
+        if (f.fullIsPowerOfTwo && bitsOf (full | marked) == ~0ull)
+            mean = newSum * f.fullReciprocal;
+        else
+            mean = newSum / __builtin_convertvector (grown, Double4);
         if (markedBits != 0)
         {
+            Double4 keptMean;
+            std::memcpy (&keptMean, means + b, sizeof (keptMean));
+            mean = markedLanes ? keptMean : mean;
             newSum = markedLanes ? sum : newSum;
             newSlack = markedLanes ? slack : newSlack;
         }
         const Short4 newSizes = (marked & sizes4) | (live & grown);
         std::memcpy (sums + b, &newSum, sizeof (newSum));
         std::memcpy (slacks + b, &newSlack, sizeof (newSlack));
+        std::memcpy (means + b, &mean, sizeof (mean));
         std::memcpy (newest + b, &newRows, sizeof (newRows));
         std::memcpy (sizes + b, &newSizes, sizeof (newSizes));
         const Short4 over = __builtin_convertvector (~(newSlack >= 0.0), Short4) & live;
@@ -354,8 +335,7 @@ __attribute__ ((always_inline)) inline void pushGroups (const Rows& h, const Fra
                 if (over[j] != 0)
                 {
                     resumBin (h, b + j, newRows[j]);
-                    if constexpr (withMeans)
-                        means[b + j] = sums[b + j] / sizes[b + j];
+                    means[b + j] = sums[b + j] / sizes[b + j];
                 }
     }
 }
@@ -409,7 +389,6 @@ struct Plane
     double* means;
 };
 
-template <bool withMeans>
 __attribute__ ((always_inline)) inline void pushBlock (const Plane& plane, const FrameRow& f, const double* marks, BlockPath path, int block, int end) noexcept
 {
     const Rows& h = plane.h;
@@ -417,34 +396,25 @@ __attribute__ ((always_inline)) inline void pushBlock (const Plane& plane, const
     switch (path)
     {
         case BlockPath::inLine:
-            pushAligned<withMeans> (h, f, plane.values, plane.means, block, end);
+            pushAligned (h, f, plane.values, plane.means, block, end);
             break;
         case BlockPath::leavesLine:
             // Its bins' rows are kept again from here on.
             std::fill (h.newest + block, h.newest + end, (uint16_t) f.row);
             aligned = 0;
-            pushAlignedSkipping<withMeans> (h, f, plane.values, marks, plane.means, block, end);
+            pushAlignedSkipping (h, f, plane.values, marks, plane.means, block, end);
             break;
         case BlockPath::skipping:
-            pushAlignedSkipping<withMeans> (h, f, plane.values, marks, plane.means, block, end);
+            pushAlignedSkipping (h, f, plane.values, marks, plane.means, block, end);
             break;
         case BlockPath::groups:
-            pushGroups<withMeans> (h, f, plane.values, marks, plane.means, block, end);
+            pushGroups (h, f, plane.values, marks, plane.means, block, end);
             break;
         case BlockPath::comesInLine:
-            pushAligned<withMeans> (h, f, plane.values, plane.means, block, end);
+            pushAligned (h, f, plane.values, plane.means, block, end);
             aligned = 1;
             break;
     }
-}
-
-// A history whose means are formed when they are read (no means array) writes none.
-__attribute__ ((always_inline)) inline void pushBlockOf (const Plane& plane, const FrameRow& f, const double* marks, BlockPath path, int block, int end) noexcept
-{
-    if (plane.means != nullptr)
-        pushBlock<true> (plane, f, marks, path, block, end);
-    else
-        pushBlock<false> (plane, f, marks, path, block, end);
 }
 
 // Every bin of the frame, four neighbouring bins a lane each with pushOne's arithmetic, block by
@@ -469,7 +439,7 @@ void pushBins (const Plane* planes, int count, int frameRow, uint8_t* paths) noe
         for (int block = 0; block < groupsEnd; block += blockBins)
         {
             const int end = std::min (groupsEnd, block + blockBins);
-            pushBlockOf (planes[0], f, marks, pathOf (lead, marks, frameRow, block, end), block, end);
+            pushBlock (planes[0], f, marks, pathOf (lead, marks, frameRow, block, end), block, end);
         }
     }
     else
@@ -480,7 +450,7 @@ void pushBins (const Plane* planes, int count, int frameRow, uint8_t* paths) noe
         {
             const FrameRow f (planes[p].h, frameRow);
             for (int block = 0; block < groupsEnd; block += blockBins)
-                pushBlockOf (planes[p], f, marks, (BlockPath) paths[block / blockBins], block, std::min (groupsEnd, block + blockBins));
+                pushBlock (planes[p], f, marks, (BlockPath) paths[block / blockBins], block, std::min (groupsEnd, block + blockBins));
         }
     }
     for (int b = groupsEnd; b < lead.bins; ++b)
@@ -541,12 +511,6 @@ void CBufferFIFO::clear() noexcept
         newest[b] = (uint16_t) (capacity - 1);   // the first value goes to row 0
         sizes[b] = 0;
     }
-}
-
-void CBufferFIFO::writeMeans (double* means) const noexcept
-{
-    for (int b = 0; b < binCount; ++b)
-        means[b] = sizes[b] != 0 ? sums[b] / sizes[b] : noValueMarker;
 }
 
 void CBufferFIFO::push (const double* values, double* means) noexcept

@@ -49,19 +49,6 @@ public:
         bin counts or capacities, or not cleared together and pushed only together since. */
     static bool pushTogether (CBufferFIFO* const histories[], const double* const values[], double* const means[], int count) noexcept;
 
-    /** The running sums and how many values each bin holds (capacity once full): a bin's mean is
-        its sum over its size, bit for bit the mean a push writes, and the marker while it holds
-        none. A push may be given a null means array (in push or pushTogether) for a reader that
-        forms the means from these: it then streams one array fewer. */
-    const double* getSums() const noexcept { return sums.get(); }
-    const uint16_t* getSizes() const noexcept { return sizes.get(); }
-    int getCapacity() const noexcept { return capacity; }
-    /** True when both were pushed together last (or cleared together since): they hold the same
-        sizes. */
-    bool isInStepWith (const CBufferFIFO& other) const noexcept { return step == other.step && binCount == other.binCount && capacity == other.capacity; }
-    /** Writes every bin's mean as a push would have left it after pushes without means. */
-    void writeMeans (double* means) const noexcept;
-
 private:
     int binCount = 0, capacity = 0;
     int frameRow = 0;   // the row of the newest value of a bin that never skipped a frame

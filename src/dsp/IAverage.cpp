@@ -14,30 +14,17 @@ void IAverage::reset()
 
 void IAverage::addFrames (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies)
 {
-    if (count < 1 || averagers[0]->addFramesTogether (averagers, values, count, n, nullptr))
+    if (count < 1 || averagers[0]->addFramesTogether (averagers, values, count, n))
         return;
     for (int i = 0; i < count; ++i)
         averagers[i]->addFrame (values[i], n, frequencies);
 }
 
-bool IAverage::addFramesForSums (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies,
-                                 RunningSums sums[])
-{
-    if (count < 1)
-        return false;
-    if (averagers[0]->addFramesTogether (averagers, values, count, n, sums))
-        return true;
-    for (int i = 0; i < count; ++i)
-        averagers[i]->addFrame (values[i], n, frequencies);
-    return false;
-}
-
-bool IAverage::addFramesTogether (IAverage* const[], const double* const[], int, int, RunningSums*) { return false; }
+bool IAverage::addFramesTogether (IAverage* const[], const double* const[], int, int) { return false; }
 
 bool IAverage::hasValueAt (int bin) const
 {
     const juce::ScopedLock sl (lock);
-    settleResult();
     return ! (result && bin >= 0 && bin < count && result[bin] == noValueMarker);
 }
 
@@ -80,7 +67,6 @@ void IAverage::clearCounters (vantor::kit::AlignedArray<int>& counters)
 const double* IAverage::getResult() const
 {
     const juce::ScopedLock sl (lock);
-    settleResult();
     return result.get();
 }
 

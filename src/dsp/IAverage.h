@@ -39,23 +39,6 @@ public:
         for all where the kind has one (FIFO averages of one length). */
     static void addFrames (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies);
 
-    /** A result kept as running sums: result[b] = sizes[b] != 0 ? sums[b] / sizes[b] : the marker,
-        bit for bit; sizes[b] == full once the bin holds as many values as it averages. */
-    struct RunningSums
-    {
-        const double* sums = nullptr;
-        const uint16_t* sizes = nullptr;
-        int full = 0;
-    };
-
-    /** addFrames for a reader that forms the results itself from the running sums (FIFO averages
-        of one length, pushed together): true when the kind keeps them, sums[i] then holds
-        averager i's, their sizes alike, and the results are written only when next read
-        (getResult, hasValueAt), which saves writing and reading them back every frame. False
-        when the frames went in as addFrames. Valid until the averagers' next frame or reset. */
-    static bool addFramesForSums (IAverage* const averagers[], const double* const values[], int count, int n, const float* frequencies,
-                                  RunningSums sums[]);
-
     /** False only when there is a result, 0 <= bin < its length and the bin holds the marker. */
     virtual bool hasValueAt (int bin) const;
 
@@ -72,10 +55,7 @@ protected:
 
     /** addFrames in one pass, called on the first of the averagers: false when they cannot take
         one (other kinds or lengths), and the frames are then added one by one. */
-    virtual bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n, RunningSums* sums);
-
-    /** Writes a result left to be formed when read (under the lock); the result is mutable for it. */
-    virtual void settleResult() const {}
+    virtual bool addFramesTogether (IAverage* const averagers[], const double* const values[], int count, int n);
 
     /** Per-bin frame counters: made n long and zero when their length differs; false when
         memory ran out. */
@@ -83,7 +63,7 @@ protected:
     static void clearCounters (vantor::kit::AlignedArray<int>& counters);
 
     juce::CriticalSection lock;
-    mutable vantor::kit::AlignedArray<double> result;
+    vantor::kit::AlignedArray<double> result;
     int count = 0;
 
 private:

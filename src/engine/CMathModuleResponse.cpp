@@ -859,20 +859,16 @@ void CMathModuleResponse::computeFrame()
         IAverage* const together[] = { averagers[avgGxyRe].get(), averagers[avgGxyIm].get(), averagers[avgGxx].get(), averagers[avgGyy].get(),
                                        averagers[avgDb].get() };
         const double* const inputs[] = { products[gxyRe], products[gxyIm], products[gxx], products[gyy], keptMagnitude };
-        const int histories = dbMagnitudeAveraging ? 5 : 4;
-        // FIFO averages hand over their running sums: the averaged pass divides them itself, so
-        // no averager writes its means for the pass to read back.
-        IAverage::RunningSums sums[5];
-        const bool fromSums = IAverage::addFramesForSums (together, inputs, histories, binCount, frequencies.get(), sums);
+        IAverage::addFrames (together, inputs, dbMagnitudeAveraging ? 5 : 4, binCount, frequencies.get());
 
         double* averagedRe = set->getRealBuffer (true, false);
         double* averagedIm = set->getImagBuffer (true, false);
         double* averagedMagnitude = set->getMagnitudeBuffer (true, false);
         uint8_t* averagedMask = set->getMaskBuffer (true);
-        const double* sRe = fromSums ? sums[avgGxyRe].sums : averagers[avgGxyRe]->getResult();
-        const double* sIm = fromSums ? sums[avgGxyIm].sums : averagers[avgGxyIm]->getResult();
-        const double* sXx = fromSums ? sums[avgGxx].sums : averagers[avgGxx]->getResult();
-        const double* sYy = fromSums ? sums[avgGyy].sums : averagers[avgGyy]->getResult();
+        const double* sRe = averagers[avgGxyRe]->getResult();
+        const double* sIm = averagers[avgGxyIm]->getResult();
+        const double* sXx = averagers[avgGxx]->getResult();
+        const double* sYy = averagers[avgGyy]->getResult();
         if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr || averagedMask == nullptr
             || sRe == nullptr || sIm == nullptr || sXx == nullptr || sYy == nullptr)
             return;
@@ -883,18 +879,14 @@ void CMathModuleResponse::computeFrame()
         // alone writes the averagers' results.
         // With dB averaging the averaged magnitude is the dB averager's result, copied in the
         // same pass.
-        const double* meanDb = ! dbMagnitudeAveraging ? nullptr : fromSums ? sums[avgDb].sums : averagers[avgDb]->getResult();
+        const double* meanDb = dbMagnitudeAveraging ? averagers[avgDb]->getResult() : nullptr;
         if (dbMagnitudeAveraging && meanDb == nullptr)
             return;
-        const uint16_t* sizes = fromSums ? sums[avgGxx].sizes : nullptr;
         averagedRe[0] = averagedIm[0] = 0.0;
-        averagedMagnitude[0] = meanDb == nullptr ? zeroDecibels
-                               : ! fromSums      ? meanDb[0]
-                               : sizes[0] != 0   ? meanDb[0] / sizes[0]
-                                                 : noValueMarker;
+        averagedMagnitude[0] = meanDb != nullptr ? meanDb[0] : zeroDecibels;
         coherence[0] = 0.0;
         vantor::responseBins::averaged ({ sRe, sIm, sXx, sYy, zeroDecibels, averagedRe, averagedIm, averagedMagnitude, meanDb, coherence,
-                                          averagedMask, sizes, fromSums ? sums[avgGxx].full : 0 },
+                                          averagedMask },
                                         binCount);
     }
     else

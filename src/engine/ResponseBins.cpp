@@ -108,69 +108,21 @@ double coherenceOf (double cross, double product) noexcept
     return gamma >= 0.0 && gamma <= 1.0 ? gamma : (gamma > 1.0 && std::isfinite (gamma) ? 1.0 : 0.0);
 }
 
-// A running sum over its count of values, as the averager's mean is.
-double meanOf (double sum, int size) noexcept
-{
-    return size != 0 ? sum / size : noValueMarker;
-}
-
 void averagedBin (const AveragedPass& p, int k) noexcept
 {
-    const bool sums = p.sizes != nullptr;
-    const int size = sums ? p.sizes[k] : 0;
-    const double sRe = sums ? meanOf (p.gxyRe[k], size) : p.gxyRe[k], sIm = sums ? meanOf (p.gxyIm[k], size) : p.gxyIm[k];
-    const double sXx = sums ? meanOf (p.gxx[k], size) : p.gxx[k], sYy = sums ? meanOf (p.gyy[k], size) : p.gyy[k];
-    const bool has = sRe != noValueMarker;
-    const bool ratio = has && usable (sXx);
-    const double inverse = ratio ? 1.0 / sXx : 0.0;
-    const double re = sRe * inverse, im = sIm * inverse;
+    const bool has = p.gxyRe[k] != noValueMarker;
+    const bool ratio = has && usable (p.gxx[k]);
+    const double inverse = ratio ? 1.0 / p.gxx[k] : 0.0;
+    const double re = p.gxyRe[k] * inverse, im = p.gxyIm[k] * inverse;
     p.averagedMask[k] = has ? 1 : 0;
     p.hRe[k] = ratio ? re : noValueMarker;
     p.hIm[k] = ratio ? im : noValueMarker;
     if (p.magnitude != nullptr)
-        p.magnitude[k] = p.averagedDb != nullptr ? (sums ? meanOf (p.averagedDb[k], size) : p.averagedDb[k])
+        p.magnitude[k] = p.averagedDb != nullptr ? p.averagedDb[k]
                                                  : (ratio ? kit::scaledLog10 (re * re + im * im, 10.0, p.zeroDecibels) : noValueMarker);
-    const double cross = sRe * sRe + sIm * sIm;
-    p.coherence[k] = coherenceOf (cross, has ? sXx * sYy : 0.0);
+    const double cross = p.gxyRe[k] * p.gxyRe[k] + p.gxyIm[k] * p.gxyIm[k];
+    p.coherence[k] = coherenceOf (cross, has ? p.gxx[k] * p.gyy[k] : 0.0);
 }
-
-typedef uint16_t Short4 __attribute__ ((vector_size (8)));
-
-// The four lanes' averages from their running sums over their counts (see AveragedPass).
-struct Means
-{
-    Means (const AveragedPass& p) noexcept
-        : fullLanes (Short4 {} + (uint16_t) p.full),
-          fullIsPowerOfTwo (p.full > 0 && (p.full & (p.full - 1)) == 0),
-          fullReciprocal (p.full > 0 ? 1.0 / p.full : 0.0)
-    {
-    }
-
-    // Every lane full: a power-of-two count divides exactly as its reciprocal multiplies.
-    bool scaledAt (const uint16_t* sizes, int k, Double4& counts) const noexcept
-    {
-        Short4 lanes;
-        std::memcpy (&lanes, sizes + k, sizeof (lanes));
-        const Short4 full = (Short4) (lanes == fullLanes);
-        uint64_t bits;
-        std::memcpy (&bits, &full, sizeof (bits));
-        counts = __builtin_convertvector (lanes, Double4);
-        return fullIsPowerOfTwo && bits == ~0ull;
-    }
-
-    Double4 of (Double4 sum, bool scaled, Double4 counts) const noexcept
-    {
-        if (scaled)
-            return sum * fullReciprocal;
-        const Double4 one = Double4 {} + 1.0, marker = Double4 {} + noValueMarker;
-        const Mask4 none = counts == 0.0;
-        return none ? marker : sum / (none ? one : counts);
-    }
-
-    Short4 fullLanes;
-    bool fullIsPowerOfTwo;
-    double fullReciprocal;
-};
 }
 
 VANTOR_KIT_CLONES
@@ -214,28 +166,17 @@ void frame (const FramePass& pass, int bins) noexcept
         frameBin (p, k);
 }
 
-namespace
+VANTOR_KIT_CLONES
+void averaged (const AveragedPass& pass, int bins) noexcept
 {
-template <bool fromSums>
-__attribute__ ((always_inline)) inline void averagedBins (const AveragedPass& p, int bins) noexcept
-{
+    // A local copy, as in frame: the pointers stay in registers.
+    const AveragedPass p = pass;
     using kit::detail::scaledLog10Lanes;
     const Double4 marker = Double4 {} + noValueMarker, one = Double4 {} + 1.0, zero {};
-    const Means means (p);
     int k = 1;
     for (; k + 4 <= bins; k += 4)
     {
-        Double4 sRe = load (p.gxyRe + k), sIm = load (p.gxyIm + k), sXx = load (p.gxx + k), sYy = load (p.gyy + k);
-        Double4 counts {};
-        bool scaled = false;
-        if constexpr (fromSums)
-        {
-            scaled = means.scaledAt (p.sizes, k, counts);
-            sRe = means.of (sRe, scaled, counts);
-            sIm = means.of (sIm, scaled, counts);
-            sXx = means.of (sXx, scaled, counts);
-            sYy = means.of (sYy, scaled, counts);
-        }
+        const Double4 sRe = load (p.gxyRe + k), sIm = load (p.gxyIm + k), sXx = load (p.gxx + k), sYy = load (p.gyy + k);
         const Mask4 has = sRe != marker;
         const Mask4 ratio = has & usableLanes (sXx);
         const Double4 cross = sRe * sRe + sIm * sIm;
@@ -263,12 +204,7 @@ __attribute__ ((always_inline)) inline void averagedBins (const AveragedPass& p,
         store (p.hRe + k, ratio ? re : marker);
         store (p.hIm + k, ratio ? im : marker);
         if (p.averagedDb != nullptr)
-        {
-            if constexpr (fromSums)
-                store (p.magnitude + k, means.of (load (p.averagedDb + k), scaled, counts));
-            else
-                store (p.magnitude + k, load (p.averagedDb + k));
-        }
+            store (p.magnitude + k, load (p.averagedDb + k));
         else if (p.magnitude != nullptr)
             store (p.magnitude + k, ratio ? scaledLog10Lanes (ratio ? re * re + im * im : one, 10.0, p.zeroDecibels) : marker);
         const Double4 gamma = squareRoots (quotient);
@@ -278,17 +214,5 @@ __attribute__ ((always_inline)) inline void averagedBins (const AveragedPass& p,
     }
     for (; k < bins; ++k)
         averagedBin (p, k);
-}
-}
-
-VANTOR_KIT_CLONES
-void averaged (const AveragedPass& pass, int bins) noexcept
-{
-    // A local copy, as in frame: the pointers stay in registers.
-    const AveragedPass p = pass;
-    if (p.sizes != nullptr)
-        averagedBins<true> (p, bins);
-    else
-        averagedBins<false> (p, bins);
 }
 }

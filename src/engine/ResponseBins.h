@@ -41,11 +41,6 @@ struct AveragedPass
     const double* averagedDb;  // null, or the mean dB magnitudes that magnitude takes instead
     double* coherence;       // 0 where the bin has no average
     uint8_t* averagedMask;   // 1: the bin has averages
-    // Null, or the averages are running sums (gxyRe .. gyy and averagedDb) over these counts of
-    // values, the same for all: a bin's average is its sum over its count, the marker for a count
-    // of 0; full: the count of a full bin.
-    const uint16_t* sizes = nullptr;
-    int full = 0;
 };
 void averaged (const AveragedPass& pass, int bins) noexcept;
 }

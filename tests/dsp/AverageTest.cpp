@@ -35,34 +35,6 @@ void expectSequence (const std::vector<double>& actual, const std::vector<double
     for (size_t i = 0; i < actual.size(); ++i)
         EXPECT_NEAR (actual[i], expected[i], tolerance) << "frame " << i;
 }
-
-// One frame of the comparisons of averagers pushed together against each pushed alone: input
-// 1's pair reset on its own at resetOne, every pair at resetAll; values over nine decades with a
-// NaN and an infinity in input 3 at frame 30, the marker where skipped says.
-void nextFrameOfFive (int f, int resetOne, int resetAll, std::mt19937& generator, const std::function<bool (int, int)>& skipped,
-                      std::unique_ptr<IAverage> (&together)[5], std::unique_ptr<IAverage> (&alone)[5], std::vector<std::vector<double>>& frame)
-{
-    std::uniform_real_distribution<double> unit (-1.0, 1.0);
-    if (f == resetOne)
-    {
-        together[1]->reset();
-        alone[1]->reset();
-    }
-    if (f == resetAll)
-        for (int i = 0; i < 5; ++i)
-        {
-            together[i]->reset();
-            alone[i]->reset();
-        }
-    for (int i = 0; i < 5; ++i)
-        for (int b = 0; b < (int) frame[(size_t) i].size(); ++b)
-        {
-            double v = unit (generator) * std::pow (10.0, 4.5 * unit (generator));
-            if (i == 3 && f == 30 && (b == 9 || b == 147))
-                v = b == 9 ? std::nan ("") : HUGE_VAL;
-            frame[(size_t) i][(size_t) b] = skipped (b, f) ? noValueMarker : v;
-        }
-}
 }
 
 TEST (Average, FactoryNamesAndMenuIds)
@@ -644,6 +616,7 @@ TEST (Average, FifoAveragersPushedTogetherEqualEachPushedAlone)
     for (const auto& c : cases)
     {
         std::mt19937 generator (29);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
         std::unique_ptr<IAverage> together[inputs], alone[inputs];
         for (int i = 0; i < inputs; ++i)
         {
@@ -653,7 +626,25 @@ TEST (Average, FifoAveragersPushedTogetherEqualEachPushedAlone)
         std::vector<std::vector<double>> frame (inputs, std::vector<double> (bins));
         for (int f = 0; f < frames; ++f)
         {
-            nextFrameOfFive (f, 90, 105, generator, skipped, together, alone, frame);
+            if (f == 90)
+            {
+                together[1]->reset();
+                alone[1]->reset();
+            }
+            if (f == 105)
+                for (int i = 0; i < inputs; ++i)
+                {
+                    together[i]->reset();
+                    alone[i]->reset();
+                }
+            for (int i = 0; i < inputs; ++i)
+                for (int b = 0; b < bins; ++b)
+                {
+                    double v = unit (generator) * std::pow (10.0, 4.5 * unit (generator));
+                    if (i == 3 && f == 30 && (b == 9 || b == 147))
+                        v = b == 9 ? std::nan ("") : HUGE_VAL;
+                    frame[(size_t) i][(size_t) b] = skipped (b, f) ? noValueMarker : v;
+                }
             IAverage* averagers[inputs];
             const double* values[inputs];
             for (int i = 0; i < inputs; ++i)
@@ -669,69 +660,6 @@ TEST (Average, FifoAveragersPushedTogetherEqualEachPushedAlone)
                     const double result = together[i]->getResult()[b], expected = alone[i]->getResult()[b];
                     ASSERT_TRUE (result == expected || (std::isnan (result) && std::isnan (expected)))
                         << c.name << ", input " << i << ", frame " << f << ", bin " << b << ": " << result << " against " << expected;
-                }
-        }
-    }
-}
-
-TEST (Average, FifoRunningSumsHandedOverGiveEachAveragerPushedAloneBitForBit)
-{
-    // Five FIFO histories pushed for a reader of their running sums: each bin's sum over its
-    // size, and the results formed when read, equal the same averagers pushed one by one; a reset
-    // of one history puts them out of step, so they then go one by one (and report so).
-    constexpr int bins = 150, frames = 110, inputs = 5;
-    const auto skipped = [] (int b, int f)
-    {
-        return (f == 40 && b % 64 > 5 && b % 64 < 60) || (f > 20 && (b * 7 + f * 3) % 89 == 0) || (b >= 70 && b < 75 && f >= 50 && f < 75)
-               || b == 3 || (b == 149 && f % 5 == 2);
-    };
-    for (const int length : { 16, 3 })
-    {
-        std::mt19937 generator (31);
-        std::unique_ptr<IAverage> handed[inputs], alone[inputs];
-        for (int i = 0; i < inputs; ++i)
-        {
-            handed[i] = std::make_unique<CAverageFIFO> (length);
-            alone[i] = std::make_unique<CAverageFIFO> (length);
-        }
-        std::vector<std::vector<double>> frame (inputs, std::vector<double> (bins));
-        for (int f = 0; f < frames; ++f)
-        {
-            nextFrameOfFive (f, 80, 95, generator, skipped, handed, alone, frame);
-            IAverage* averagers[inputs];
-            const double* values[inputs];
-            for (int i = 0; i < inputs; ++i)
-            {
-                averagers[i] = handed[i].get();
-                values[i] = frame[(size_t) i].data();
-                alone[i]->addFrame (values[i], bins, nullptr);
-            }
-            IAverage::RunningSums sums[inputs];
-            const bool handedOver = IAverage::addFramesForSums (averagers, values, inputs, bins, nullptr, sums);
-            EXPECT_EQ (handedOver, f < 80 || f >= 95) << length << ", frame " << f;
-            const auto same = [] (double a, double b) { return a == b || (std::isnan (a) && std::isnan (b)); };
-            for (int i = 0; i < inputs && handedOver; ++i)
-            {
-                ASSERT_EQ (sums[i].full, length);
-                for (int b = 0; b < bins; ++b)
-                {
-                    const int size = sums[0].sizes[b];
-                    const double mean = size != 0 ? sums[i].sums[b] / size : noValueMarker;
-                    const double expected = alone[i]->getResult()[b];
-                    ASSERT_TRUE (same (mean, expected)) << length << ", input " << i << ", frame " << f << ", bin " << b << ": " << mean
-                                                        << " against " << expected;
-                }
-            }
-            // From frame 60 on every other frame reads the results (formed from the sums then); the
-            // pushes before keep them pending.
-            if (f % 2 == 1 || f < 60)
-                continue;
-            for (int i = 0; i < inputs; ++i)
-                for (int b = 0; b < bins; ++b)
-                {
-                    const double result = handed[i]->getResult()[b], expected = alone[i]->getResult()[b];
-                    ASSERT_TRUE (same (result, expected)) << length << ", input " << i << ", frame " << f << ", bin " << b;
-                    ASSERT_EQ (handed[i]->hasValueAt (b), alone[i]->hasValueAt (b)) << b;
                 }
         }
     }
