@@ -1,14 +1,5 @@
 #include "ui/controlbar/dialogs/CProgressBar.h"
 
-CProgressBar::ShowingWatcher::ShowingWatcher (CProgressBar& bar)
-    : juce::ComponentMovementWatcher (&bar), owner (bar)
-{
-}
-
-void CProgressBar::ShowingWatcher::componentPeerChanged()       { owner.updateRepainting(); }
-void CProgressBar::ShowingWatcher::componentVisibilityChanged() { owner.updateRepainting(); }
-
-//==============================================================================
 CProgressBar::CProgressBar()
 {
     setInterceptsMouseClicks (false, false);

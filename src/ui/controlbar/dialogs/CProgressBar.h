@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/ShowingWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -30,25 +32,13 @@ public:
     juce::Colour barColour { 0xFFADD8E6 };
 
 private:
-    /** Follows the bar's and its parents' visibility and desktop presence. */
-    class ShowingWatcher : public juce::ComponentMovementWatcher
-    {
-    public:
-        explicit ShowingWatcher (CProgressBar& bar);
-        void componentMovedOrResized (bool, bool) override {}
-        void componentPeerChanged() override;
-        void componentVisibilityChanged() override;
-    private:
-        CProgressBar& owner;
-    };
-
     void timerCallback() override;
     void visibilityChanged() override;
     void updateRepainting();
 
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> percentageShown { true };
-    ShowingWatcher watcher { *this };
+    ShowingWatcher watcher { *this, [this] { updateRepainting(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CProgressBar)
 };

@@ -112,7 +112,7 @@ void CMeasurementCtrlIR::setMeasurement (const juce::Uuid& newTabId, const juce:
     measurementName = newName;
     attachMeters();
     updateDelayText();
-    if (isVisible())
+    if (isShowing())
         startTimer (timerIntervalMs);
 }
 
@@ -145,7 +145,6 @@ bool CMeasurementCtrlIR::attach (Side& side, const juce::BigInteger& channels, i
 void CMeasurementCtrlIR::updateAttachment()
 {
     const juce::ScopedLock sl (rowLock);
-    wasShowing = isShowing();
     const bool attached = measurementSide.listenerId != -1 || referenceSide.listenerId != -1;
     if (isShowing() && ! attached)
         attachMeters();
@@ -155,7 +154,7 @@ void CMeasurementCtrlIR::updateAttachment()
 
 void CMeasurementCtrlIR::parentHierarchyChanged()
 {
-    updateAttachment();
+    showingMayHaveChanged();
 }
 
 void CMeasurementCtrlIR::attachMeters()
@@ -232,21 +231,24 @@ void CMeasurementCtrlIR::soundLevel (const juce::String& deviceName, int channel
 
 void CMeasurementCtrlIR::timerCallback()
 {
-    // A view hidden or shown above the row changes nothing of the row's own: the tick notices.
-    if (isShowing() != wasShowing)
-        updateAttachment();
-
     measurementMeter->setLevel (levels.getMeasurementLevel());
     referenceMeter->setLevel (levels.getReferenceLevel());
 }
 
 void CMeasurementCtrlIR::visibilityChanged()
 {
-    if (isVisible())
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    showingMayHaveChanged();
+}
+
+void CMeasurementCtrlIR::showingMayHaveChanged()
+{
+    // The row's own visibility or a parent's (the impulse view hidden behind another view):
+    // off the screen the meters neither hold their devices open nor tick.
     updateAttachment();
+    if (! isShowing())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (timerIntervalMs);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "ui/controlbar/PairLevels.h"
 #include "ui/controlbar/TextEditorEx.h"
 #include "ui/widgets/CMeterCtrl.h"
+#include "ui/widgets/ShowingWatcher.h"
 
 
 class CCtrlPanelIR;
@@ -21,7 +22,8 @@ class CCtrlPanelIR;
     hidden impulse view holds no device open) and at destruction.
 
     Threads: soundLevel comes from the meter thread and only stores atomics; the 60 ms timer
-    shows them. Everything else runs on the message thread under the row lock. */
+    shows them, and runs only while the row is on the screen. Everything else runs on the
+    message thread under the row lock. */
 class CMeasurementCtrlIR : public ComponentEx,
                            private juce::Timer,
                            public juce::Button::Listener,
@@ -48,6 +50,8 @@ public:
     /** The delay the field shows, in ms. */
     float getShownDelay() const;
 
+    /** Whether the meters' 60 ms tick runs (only while the row is on the screen). */
+    bool isTicking() const { return isTimerRunning(); }
     /** The level signals registered on a device (0, 1 or 2). */
     int getAttachedSignalCount() const;
     /** The newest levels stored for the meters, in dB. */
@@ -77,6 +81,7 @@ private:
     void buildChildren();
     CMeterCtrl& addMeter (const juce::String& name, juce::Rectangle<int> bounds, juce::uint32 lowZoneColour);
     void addLetter (const juce::String& text, juce::Rectangle<int> bounds);
+    void showingMayHaveChanged();
     void updateAttachment();
     void attachMeters();
     void detachMeters();
@@ -98,10 +103,10 @@ private:
     TextEditorEx* delayField = nullptr;
     juce::ImageButton* peakButton = nullptr;
     float delay = 0.0f;   // ms, as last shown
-    bool wasShowing = false;
     Side measurementSide, referenceSide;
 
     PairLevels levels { noLevel };   // written by the meter thread
+    ShowingWatcher showingWatcher { *this, [this] { showingMayHaveChanged(); } };
 
     JUCE_DECLARE_NON_COPYABLE (CMeasurementCtrlIR)
 };

@@ -295,16 +295,22 @@ TEST_F (ImpulseWindow, TheRowTakesATypedDelayAndItsMetersShowTheGenerator)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return field.getText() == "12.50"; }));
     EXPECT_FLOAT_EQ (live (id)->getDelay(), 12.5f);
 
-    // Off the screen the row lets go of the device, and takes it again when shown.
+    // Off the screen (a parent hidden, the panel taken out) the row lets go of the device
+    // and its meters stop ticking; back on the screen it takes the device and ticks again.
+    EXPECT_TRUE (row().isTicking());
     bench->setVisible (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return row().getAttachedSignalCount() == 0; }));
+    EXPECT_EQ (row().getAttachedSignalCount(), 0);
+    EXPECT_FALSE (row().isTicking());
     bench->setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return row().getAttachedSignalCount() == 1; }));
+    EXPECT_EQ (row().getAttachedSignalCount(), 1);
+    EXPECT_TRUE (row().isTicking());
     auto& panelRef = panel();
     bench->removeChildComponent (&panelRef);
     EXPECT_EQ (row().getAttachedSignalCount(), 0);
+    EXPECT_FALSE (row().isTicking());
     bench->addAndMakeVisible (panelRef);
     EXPECT_EQ (row().getAttachedSignalCount(), 1);
+    EXPECT_TRUE (row().isTicking());
 
     // The meters on the screen: green on the measurement meter, blue on the reference one.
     auto& measurementMeter = descendant (row(), "MeterMea");
