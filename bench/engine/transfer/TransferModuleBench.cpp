@@ -17,7 +17,10 @@
 //   second (warm, as BareTransforms times it), "over_bare" and "over_warm_bare" the frame's
 //   time over each. The two cases timed apart meet the machine at different moments (the other
 //   loads, FFTW's plans made anew each run): their ratio moved more from run to run than the
-//   frame's gains, where the three alternated in one loop meet the same load.
+//   frame's gains, where the three alternated in one loop meet the same load. The module
+//   thread waits through the two pairs between frames, so its frame starts colder than
+//   TransferFrame's (15 to 45 % more "module_us", also with both threads pinned): the two
+//   cases' module times do not compare.
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
