@@ -10,6 +10,17 @@
 //   hand-over). With fallen = 1 the threshold stood 25 dB higher for one frame once the
 //   histories were full, so that bins fell under it once and lag their neighbours in the FIFO
 //   histories from then on.
+// - TransferFrameBesideBare/n/averaging/fallen: TransferFrame without tracking, and after each
+//   frame the plain r2c pair of BareTransforms (inPlace = 0) of the same n on this thread, twice:
+//   "module_us" the module thread's time a frame, "bare_us" this thread's time for the first
+//   pair (its arrays and FFTW's tables as the frame left the caches), "warm_bare_us" for the
+//   second (warm, as BareTransforms times it), "over_bare" and "over_warm_bare" the frame's
+//   time over each. The two cases timed apart meet the machine at different moments (the other
+//   loads, FFTW's plans made anew each run): their ratio moved more from run to run than the
+//   frame's gains, where the three alternated in one loop meet the same load. The module
+//   thread waits through the two pairs between frames, so its frame starts colder than
+//   TransferFrame's (15 to 45 % more "module_us", also with both threads pinned): the two
+//   cases' module times do not compare.
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
@@ -101,13 +112,14 @@ struct Rig
     std::vector<float> reference, measurement;
 };
 
-void TransferFrame (benchmark::State& state)
+// The first frames make the spare data sets; fallen: bins fall under the threshold once the
+// histories are full, as in a running measurement.
+void settle (Rig& rig, bool fallen)
 {
-    Rig rig ((int) state.range (0), state.range (1) != 0, state.range (2));
-    rig.frame();   // the spare data sets are made by the first frames
-    if (state.range (3) != 0)
+    rig.frame();
+    if (fallen)
     {
-        for (int f = 0; f < 16; ++f)   // the histories are full, as in a running measurement
+        for (int f = 0; f < 16; ++f)
             rig.frame();
         const float threshold = rig.module.getThresholdDb();
         rig.module.setThresholdDb (threshold + 25.0f);
@@ -115,6 +127,12 @@ void TransferFrame (benchmark::State& state)
         rig.module.setThresholdDb (threshold);
     }
     rig.frame();
+}
+
+void TransferFrame (benchmark::State& state)
+{
+    Rig rig ((int) state.range (0), state.range (1) != 0, state.range (2));
+    settle (rig, state.range (3) != 0);
     CpuPerIteration timer (rig.module);
     const long allocationsBefore = allocationCount.load();
     for (auto _ : state)
@@ -144,6 +162,72 @@ BENCHMARK (TransferFrame)
     ->Args ({ 16384, 0, 16, 0 })
     ->Args ({ 65536, 0, 16, 0 })
     ->Args ({ 16384, 0, 15, 0 })
+    ->Unit (benchmark::kMillisecond);
+
+double threadSeconds (clockid_t id)
+{
+    timespec t {};
+    clock_gettime (id, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+void TransferFrameBesideBare (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    Rig rig (n, false, state.range (1));
+    settle (rig, state.range (2) != 0);
+    vantor::kit::RealFft transforms[2] = { vantor::kit::RealFft (n), vantor::kit::RealFft (n) };
+    const auto samples = noise (2 * n);
+    vantor::kit::AlignedArray<double> inputs[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        inputs[side].reset (n);
+        std::copy (samples.begin() + side * n, samples.begin() + (side + 1) * n, inputs[side].get());
+        transforms[side].forward (inputs[side].get());
+    }
+    // The module thread waits between frames, so its clock over the loop is its frames' time.
+    clockid_t moduleClock {};
+    pthread_getcpuclockid ((pthread_t) rig.module.getThreadId(), &moduleClock);
+    double bareSeconds = 0.0, warmBareSeconds = 0.0;
+    const long allocationsBefore = allocationCount.load();
+    const double moduleStart = threadSeconds (moduleClock);
+    for (auto _ : state)
+    {
+        if (! rig.frame())
+            state.SkipWithError ("the module published no frame");
+        for (double* pairSeconds : { &bareSeconds, &warmBareSeconds })
+        {
+            const double bareStart = threadSeconds (CLOCK_THREAD_CPUTIME_ID);
+            for (int side = 0; side < 2; ++side)
+            {
+                transforms[side].forward (inputs[side].get());
+                benchmark::DoNotOptimize (transforms[side].getSpectrum());
+            }
+            *pairSeconds += threadSeconds (CLOCK_THREAD_CPUTIME_ID) - bareStart;
+        }
+    }
+    const double iterations = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    const double moduleSeconds = (threadSeconds (moduleClock) - moduleStart) / iterations;
+    const long allocations = allocationCount.load() - allocationsBefore;
+    state.counters["module_us"] = moduleSeconds * 1e6;
+    state.counters["bare_us"] = bareSeconds / iterations * 1e6;
+    state.counters["warm_bare_us"] = warmBareSeconds / iterations * 1e6;
+    state.counters["over_bare"] = bareSeconds > 0.0 ? moduleSeconds * iterations / bareSeconds : 0.0;
+    state.counters["over_warm_bare"] = warmBareSeconds > 0.0 ? moduleSeconds * iterations / warmBareSeconds : 0.0;
+    state.counters["allocs_per_frame"] = (double) allocations / iterations;
+    if (allocations != 0)
+        state.SkipWithError ("a frame allocated");
+}
+BENCHMARK (TransferFrameBesideBare)
+    ->ArgNames ({ "n", "averaging", "fallen" })
+    ->Args ({ 16384, 3, 0 })
+    ->Args ({ 16384, 3, 1 })
+    ->Args ({ 65536, 3, 0 })
+    ->Args ({ 65536, 3, 1 })
+    ->Args ({ 16384, 4, 0 })
+    ->Args ({ 65536, 4, 0 })
+    ->Args ({ 16384, 16, 0 })
+    ->Args ({ 65536, 16, 0 })
     ->Unit (benchmark::kMillisecond);
 
 void TransferPeriodAt48k (benchmark::State& state)
