@@ -39,5 +39,34 @@ __attribute__ ((always_inline)) inline void store (const Bins& bins, const kit::
     std::memcpy (means + b, &keptMean, sizeof (keptMean));
     std::memcpy (counts + b, &keptCount, sizeof (keptCount));
 }
+
+/** The two cascaded one-pole smoothers of a bin past its running mean ("1 Sec" .. "10 Sec"),
+    with weights o and t: a bin holding the marker keeps its state. The scalar and the four-lane
+    form do the same arithmetic, so a bin's result does not depend on which one ran. */
+__attribute__ ((always_inline)) inline void smoothTwoStage (double v, double& middle, double& smoothed, double o, double t) noexcept
+{
+    const double m = (1.0 - o) * middle + o * v;
+    const double r = t * m + (1.0 - t) * smoothed;
+    const bool valid = v != noValueMarker;
+    middle = valid ? m : middle;
+    smoothed = valid ? r : smoothed;
+}
+
+/** smoothTwoStage on four bins: the new smoothed values (the bins' results) out. */
+__attribute__ ((always_inline)) inline kit::detail::Double4 smoothTwoStage (kit::detail::Double4 v, double* middle, double* smoothed, double o, double t) noexcept
+{
+    using kit::detail::Double4;
+    Double4 mid, smooth;
+    std::memcpy (&mid, middle, sizeof (mid));
+    std::memcpy (&smooth, smoothed, sizeof (smooth));
+    const Double4 m = (1.0 - o) * mid + o * v;
+    const Double4 r = t * m + (1.0 - t) * smooth;
+    const kit::detail::Mask4 valid = v != noValueMarker;
+    mid = valid ? m : mid;
+    smooth = valid ? r : smooth;
+    std::memcpy (middle, &mid, sizeof (mid));
+    std::memcpy (smoothed, &smooth, sizeof (smooth));
+    return smooth;
+}
 }
 #pragma GCC diagnostic pop

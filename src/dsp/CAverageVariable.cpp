@@ -1,5 +1,6 @@
 #include "dsp/CAverageVariable.h"
 
+#include "dsp/AverageLanes.h"
 #include "dsp/NumericHelpers.h"
 #include "dsp/OptionNames.h"
 
@@ -18,40 +19,19 @@ constexpr float weightScale = 0.5f;
 
 namespace
 {
-// One bin past its running mean: the two smoothers.
-__attribute__ ((always_inline)) inline void smoothBin (double v, double& middle, double& smoothed, double o, double t) noexcept
-{
-    const double m = (1.0 - o) * middle + o * v;
-    const double r = t * m + (1.0 - t) * smoothed;
-    const bool valid = v != noValueMarker;
-    middle = valid ? m : middle;
-    smoothed = valid ? r : smoothed;
-}
-
-// smoothBin four bins at a time, with the same arithmetic lane by lane; a bin holding the marker
-// keeps its state.
+// The two smoothers four bins at a time; a bin holding the marker keeps its state.
 VANTOR_KIT_CLONES
 void smoothBins (const double* values, double* middle, double* smoothed, int n, double o, double t) noexcept
 {
-    using vantor::kit::detail::Double4;
-    using vantor::kit::detail::Mask4;
     int b = 0;
     for (; b + 4 <= n; b += 4)
     {
-        Double4 v, mid, smooth;
+        vantor::kit::detail::Double4 v;
         std::memcpy (&v, values + b, sizeof (v));
-        std::memcpy (&mid, middle + b, sizeof (mid));
-        std::memcpy (&smooth, smoothed + b, sizeof (smooth));
-        const Double4 m = (1.0 - o) * mid + o * v;
-        const Double4 r = t * m + (1.0 - t) * smooth;
-        const Mask4 valid = v != noValueMarker;
-        mid = valid ? m : mid;
-        smooth = valid ? r : smooth;
-        std::memcpy (middle + b, &mid, sizeof (mid));
-        std::memcpy (smoothed + b, &smooth, sizeof (smooth));
+        vantor::averageLanes::smoothTwoStage (v, middle + b, smoothed + b, o, t);
     }
     for (; b < n; ++b)
-        smoothBin (values[b], middle[b], smoothed[b], o, t);
+        vantor::averageLanes::smoothTwoStage (values[b], middle[b], smoothed[b], o, t);
 }
 }
 
@@ -104,8 +84,8 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
         }
         coldCount = -1;
     }
-    const double o = juce::jlimit (0.0f, 1.0f, alpha1 * weightScale);
-    const double t = juce::jlimit (0.0f, 1.0f, alpha2 * weightScale);
+    const double o = firstWeight();
+    const double t = secondWeight();
 
     if (coldCount >= 0 && ! anyColdBinHasValue (values))
     {
@@ -129,7 +109,7 @@ void CAverageVariable::addFrame (const double* values, int n, const float*)
                 intermediate[b] = result[b];
             }
             else
-                smoothBin (v, intermediate[b], result[b], o, t);
+                vantor::averageLanes::smoothTwoStage (v, intermediate[b], result[b], o, t);
         }
         if (counters[b] < warmUp)
             coldBins[coldCount++] = b;
@@ -143,3 +123,21 @@ bool CAverageVariable::anyColdBinHasValue (const double* values) const noexcept
             return true;
     return false;
 }
+
+double CAverageVariable::firstWeight() const noexcept { return juce::jlimit (0.0f, 1.0f, alpha1 * weightScale); }
+
+double CAverageVariable::secondWeight() const noexcept { return juce::jlimit (0.0f, 1.0f, alpha2 * weightScale); }
+
+bool CAverageVariable::beginSmoothing (int n, Smoothing& smoothing)
+{
+    lock.enter();
+    if (coldCount < 0 || n < 1 || count != n || ! result || intermediate.getSize() != n || coldBins.getSize() != n)
+    {
+        lock.exit();
+        return false;
+    }
+    smoothing = { intermediate.get(), result.get(), firstWeight(), secondWeight(), coldBins.get(), coldCount };
+    return true;
+}
+
+void CAverageVariable::endSmoothing() { lock.exit(); }

@@ -16,6 +16,23 @@ public:
     void reset() override;
     void addFrame (const double* values, int n, const float* frequencies) override;
 
+    /** A frame that a caller smooths bin by bin in its own pass over the bins, so that the
+        values need not be stored and read back: as addFrame would smooth it, for a frame in which
+        no bin still in its running mean (a cold bin) has a value. */
+    struct Smoothing
+    {
+        double *middle, *smoothed;   // the first smoother's state and the result, n long
+        double o, t;                 // the two smoothers' weights (AverageLanes.h)
+        const int* coldBins;         // the cold bins: the frame goes through addFrame if any has a value
+        int coldCount;
+    };
+
+    /** True, with the averager's lock held until endSmoothing, when a frame of n bins can be
+        smoothed so (the last frame of n bins was averaged bin by bin); otherwise false, without
+        the lock. Readers under the lock then see the result of a whole frame. */
+    bool beginSmoothing (int n, Smoothing& smoothing);
+    void endSmoothing();
+
 private:
     int frames, half, warmUp;
     float alpha1, alpha2;
@@ -27,4 +44,6 @@ private:
     int coldCount = -1;
 
     bool anyColdBinHasValue (const double* values) const noexcept;
+    double firstWeight() const noexcept;
+    double secondWeight() const noexcept;
 };

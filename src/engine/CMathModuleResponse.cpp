@@ -5,6 +5,7 @@
 
 #include "engine/ResponseBins.h"
 
+#include "dsp/CAverageVariable.h"
 #include "dsp/DecimationTaps.h"
 #include "dsp/FftSizeLabels.h"
 #include "dsp/NumericHelpers.h"
@@ -848,13 +849,14 @@ void CMathModuleResponse::computeFrame()
         products[p][0] = noValueMarker;
     if (keptMagnitude != nullptr)
         keptMagnitude[0] = noValueMarker;
-    vantor::responseBins::frame ({ r, m, thresholdBins.get(), zeroDecibels, R[0], R[1], M[0], M[1], products[gxyRe], products[gxyIm],
-                                   products[gxx], products[gyy], hRe, hIm, magnitude, keptMagnitude, thresholdMask },
-                                 binCount);
-
+    const vantor::responseBins::FramePass framePass { r, m, thresholdBins.get(), zeroDecibels, R[0], R[1], M[0], M[1], products[gxyRe],
+                                                      products[gxyIm], products[gxx], products[gyy], hRe, hIm, magnitude, keptMagnitude,
+                                                      thresholdMask };
     if (averaging)
-    {
         set->averagingName = averagingName;
+    if (averaging && ! smoothedFrame (framePass, *set))
+    {
+        vantor::responseBins::frame (framePass, binCount);
         // The four products, and the kept dB magnitudes, hold the marker in the same bins.
         IAverage* const together[] = { averagers[avgGxyRe].get(), averagers[avgGxyIm].get(), averagers[avgGxx].get(), averagers[avgGyy].get(),
                                        averagers[avgDb].get() };
@@ -889,8 +891,9 @@ void CMathModuleResponse::computeFrame()
                                           averagedMask },
                                         binCount);
     }
-    else
+    else if (! averaging)
     {
+        vantor::responseBins::frame (framePass, binCount);
         set->releaseAveraged();
         set->averagingName = noAveragingName;
         vantor::kit::set (1.0, coherence, binCount);
@@ -923,6 +926,53 @@ void CMathModuleResponse::computeFrame()
     const juce::ScopedLock dl (dataSetLock);
     dataSet = set;
     taken = false;
+}
+
+// Module thread, under the lock: the frame pass, the smoothing of "1 Sec" .. "10 Sec" and the
+// averaged pass in one pass over the bins, the averagers' locks held through it; false, with
+// nothing done, when the averagers are of another kind or a bin still in its running mean
+// gets a value (the three passes then run as usual).
+bool CMathModuleResponse::smoothedFrame (const vantor::responseBins::FramePass& framePass, CDataSetResponse& set)
+{
+    const int used = dbMagnitudeAveraging ? averagerCount : avgDb;
+    CAverageVariable* smoothing[averagerCount] = {};
+    for (int i = 0; i < used; ++i)
+        if ((smoothing[i] = dynamic_cast<CAverageVariable*> (averagers[i].get())) == nullptr)
+            return false;
+    double* averagedRe = set.getRealBuffer (true, false);
+    double* averagedIm = set.getImagBuffer (true, false);
+    double* averagedMagnitude = set.getMagnitudeBuffer (true, false);
+    uint8_t* averagedMask = set.getMaskBuffer (true);
+    double* coherence = set.getCoherenceBuffer();
+    if (averagedRe == nullptr || averagedIm == nullptr || averagedMagnitude == nullptr || averagedMask == nullptr || coherence == nullptr)
+        return false;
+
+    CAverageVariable::Smoothing states[averagerCount];
+    int entered = 0;
+    while (entered < used && smoothing[entered]->beginSmoothing (binCount, states[entered]))
+        ++entered;
+    bool ready = entered == used;
+    // Bin 0 never gets a value.
+    for (int i = 0; ready && i < used; ++i)
+        for (int c = 0; ready && c < states[i].coldCount; ++c)
+            ready = states[i].coldBins[c] == 0 || ! vantor::responseBins::keptAt (framePass, states[i].coldBins[c]);
+    if (ready)
+    {
+        vantor::responseBins::Smoother smoothers[averagerCount];
+        for (int i = 0; i < used; ++i)
+            smoothers[i] = { states[i].middle, states[i].smoothed, states[i].o, states[i].t };
+        const bool smoothsDb = used == averagerCount;
+        averagedRe[0] = averagedIm[0] = 0.0;
+        averagedMagnitude[0] = smoothsDb ? states[avgDb].smoothed[0] : zeroDecibels;
+        coherence[0] = 0.0;
+        vantor::responseBins::frameSmoothed (framePass, smoothers, smoothsDb,
+                                             { nullptr, nullptr, nullptr, nullptr, zeroDecibels, averagedRe, averagedIm, averagedMagnitude,
+                                               nullptr, coherence, averagedMask },
+                                             binCount);
+    }
+    while (entered > 0)
+        smoothing[--entered]->endSmoothing();
+    return ready;
 }
 
 int CMathModuleResponse::liveImpulseSpan (bool mtw) const

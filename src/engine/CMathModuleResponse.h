@@ -15,6 +15,11 @@
 #include <memory>
 #include <vector>
 
+namespace vantor::responseBins
+{
+struct FramePass;
+}
+
 /** The dual-channel analyser of a transfer-function measurement.
 
     Every period (42 ms) its thread takes the newest frame of both inputs, aligned by the
@@ -179,6 +184,7 @@ private:
     bool prepareMtw (float rate);
     bool allocateFrameBuffers (int n, int bins);
     std::shared_ptr<CDataSetResponse> acquireDataSet (bool& made);
+    bool smoothedFrame (const vantor::responseBins::FramePass& framePass, CDataSetResponse& set);
     /** The length the live impulse is taken over: the frame's, or in the multi-time-window
         mode the largest power of two within it. */
     int liveImpulseSpan (bool mtw) const;

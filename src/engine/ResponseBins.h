@@ -43,4 +43,22 @@ struct AveragedPass
     uint8_t* averagedMask;   // 1: the bin has averages
 };
 void averaged (const AveragedPass& pass, int bins) noexcept;
+
+/** The state of one two-stage smoothing average ("1 Sec" .. "10 Sec"), bins long. */
+struct Smoother
+{
+    double *middle, *smoothed;
+    double o, t;
+};
+
+/** frame, the smoothing of its products by four averagers (Gxy re and im, Gxx, Gyy; with
+    smoothsDb a fifth for the kept dB magnitudes) and averaged on their results, in one pass:
+    each bin's products go to the smoothers and their results to the averaged pass while in
+    registers, so the products' arrays (and the frame's gxyRe .. gyy, keptMagnitude and the
+    averaged pass's inputs) are neither written nor read. The same results as the three passes,
+    for a frame in which every bin that gets a value is past its running mean. */
+void frameSmoothed (const FramePass& frame, const Smoother* smoothers, bool smoothsDb, const AveragedPass& averaged, int bins) noexcept;
+
+/** Whether bin k of the frame gets a value in the averagers' inputs (the frame pass's rule). */
+bool keptAt (const FramePass& frame, int k) noexcept;
 }

@@ -1,6 +1,7 @@
 #include "ModuleTestSupport.h"
 
 #include "dsp/CAverageExponential.h"
+#include "dsp/CAverageVariable.h"
 #include "dsp/NumericHelpers.h"
 #include "engine/CMathModuleResponse.h"
 
@@ -388,4 +389,123 @@ TEST (AveragedTransferFunction, BinsFallingUnderTheThresholdAnywhereAverageTheir
         ASSERT_NEAR (coherence[b], std::sqrt ((sRe * sRe + sIm * sIm) / (sXx * sYy)), 1e-12) << "bin " << k;
     }
     EXPECT_GT (neverKept, 0);   // the lowest bins stay under the threshold
+}
+
+namespace
+{
+/** "1 Sec" as an averager of no known kind: the module hands it each frame's products through
+    addFrame, as it does for every other kind. */
+class OpaqueSecondAverage : public IAverage
+{
+public:
+    std::unique_ptr<IAverage> clone() const override { return std::make_unique<OpaqueSecondAverage>(); }
+    juce::String getName() const override { return inner.getName(); }
+    int getMenuId() const override { return inner.getMenuId(); }
+    void reset() override
+    {
+        inner.reset();
+        IAverage::reset();
+    }
+    void addFrame (const double* values, int n, const float* frequencies) override
+    {
+        inner.addFrame (values, n, frequencies);
+        const double* smoothed = inner.getResult();
+        if (smoothed != nullptr && ensureResult (inner.getResultCount()))
+        {
+            const juce::ScopedLock sl (lock);
+            std::memcpy (result.get(), smoothed, sizeof (double) * (size_t) count);
+        }
+    }
+
+private:
+    CAverageVariable inner { 24 };
+};
+
+/** The first bin where two arrays of n differ in their bits (-1: none; -2: one is missing). */
+template <typename T>
+int firstDifference (const T* a, const T* b, int n)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b ? -1 : -2;
+    for (int k = 0; k < n; ++k)
+        if (std::memcmp (a + k, b + k, sizeof (T)) != 0)
+            return k;
+    return -1;
+}
+}
+
+// "1 Sec" smoothed in the module's own pass over the bins gives, frame by frame, the same bits
+// in every published array as the same averager fed frame by frame through addFrame: with every
+// bin below the threshold, with bins entering and leaving it at different frames (some still in
+// their running mean while others are past it), with every bin past its running mean, and with
+// bins falling out of it again (most of them at once for one frame).
+TEST (AveragedTransferFunction, OneSecondSmoothedInTheFramePassMatchesItsFramesAddedOneByOne)
+{
+    constexpr int fftSize = 4096, n = fftSize / 2 + 1, frames = 48, hopSize = 2016;
+    // Every bin out, then in and out at different frames, then all in until every one is past
+    // its running mean, then in and out again.
+    const auto thresholdFor = [] (int f)
+    {
+        if (f < 6)
+            return 20.0f;
+        if (f >= 14 && f < 32)
+            return -300.0f;
+        return f == 40 ? -17.0f : (f % 3 == 0 ? -45.0f : -42.0f);
+    };
+    const int firstAt = 48000 + 8192;
+    const int total = firstAt + frames * hopSize;
+    const auto reference = uniformNoise (total, 0.5, 11);
+    auto measurement = uniformNoise (total, 0.2, 12);
+    for (int i = 3; i < total; ++i)
+        measurement[(size_t) i] += 0.7f * reference[(size_t) i - 3] - 0.2f * reference[(size_t) i - 1];
+
+    for (const bool dbAveraging : { true, false })
+    {
+        SCOPED_TRACE (dbAveraging ? "dB averaging" : "averaged spectra");
+        FramedModule own (fftSize, createAverage (4), dbAveraging);
+        FramedModule opaque (fftSize, std::make_unique<OpaqueSecondAverage>(), dbAveraging);
+        FramedModule* rigs[] = { &own, &opaque };
+        for (auto* rig : rigs)
+        {
+            rig->module.setThresholdDb (thresholdFor (0));
+            rig->push (reference.data(), measurement.data(), 0, 512);
+            rig->step();
+            rig->push (reference.data(), measurement.data(), 512, firstAt);
+        }
+        int mixedFrames = 0;
+        for (int f = 0; f < frames; ++f)
+        {
+            std::shared_ptr<CDataSetResponse> sets[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                if (f > 0)
+                    rigs[i]->push (reference.data(), measurement.data(), firstAt + (f - 1) * hopSize, firstAt + f * hopSize);
+                sets[i] = rigs[i]->step();
+                ASSERT_NE (sets[i], nullptr) << "frame " << f;
+                ASSERT_EQ (sets[i]->getBinCount(), n);
+                rigs[i]->module.setThresholdDb (thresholdFor (f + 1));
+            }
+            auto& a = *sets[0];
+            auto& b = *sets[1];
+            for (const bool averaged : { false, true })
+            {
+                EXPECT_EQ (firstDifference (a.getPart (averaged, false, false), b.getPart (averaged, false, false), n), -1) << "frame " << f;
+                EXPECT_EQ (firstDifference (a.getPart (averaged, false, true), b.getPart (averaged, false, true), n), -1) << "frame " << f;
+                EXPECT_EQ (firstDifference (a.getMagnitude (averaged, false), b.getMagnitude (averaged, false), n), -1) << "frame " << f;
+                EXPECT_EQ (firstDifference<uint8_t> (a.getMaskBuffer (averaged), b.getMaskBuffer (averaged), n), -1) << "frame " << f;
+            }
+            EXPECT_EQ (firstDifference (a.getCoherence(), b.getCoherence(), n), -1) << "frame " << f;
+            for (const bool isReference : { true, false })
+                for (const bool imaginary : { false, true })
+                    EXPECT_EQ (firstDifference (a.getSpectrumBuffer (isReference, imaginary), b.getSpectrumBuffer (isReference, imaginary), n), -1)
+                        << "frame " << f;
+            int averagedBins = 0;
+            for (int k = 1; k < n; ++k)
+                averagedBins += a.getBinMask (k, true) ? 1 : 0;
+            mixedFrames += averagedBins > 0 && averagedBins < n - 1 ? 1 : 0;
+            if (f < 6)
+                EXPECT_EQ (averagedBins, 0) << "frame " << f;   // the threshold keeps every bin out at first
+        }
+        EXPECT_GE (mixedFrames, 6);
+    }
 }
