@@ -39,7 +39,10 @@
 //   between the frames: this is the warm floor, its arrays and state in the caches as far as
 //   they fit (64k "16": some 21 MB of rows). "lean_us" and "bare_us" each a frame, their ratio
 //   "lean_over_bare", "pass_us" the pass alone, "kept_share" the bins that passed the threshold,
-//   "realigned_groups" the groups of four with a bin moved into line, a frame.
+//   "realigned_groups" the groups of four with a bin moved into line, a frame. With module = 1
+//   each iteration starts with a module frame as TransferFrameBesideBare runs it ("module_us",
+//   "module_over_bare" over the same pairs); its histories then press on the lean frame's in
+//   the shared cache, so that floor is no longer the warm one.
 // - TransferPeriodAt48k/n/tracking: everything one module costs per period at 48000 Hz: 2016
 //   samples of both inputs (four blocks of 504) and one frame (n = 1: the multi-time window,
 //   whose frame filters the period's new samples). "modules_per_core" is 42 ms over that time.
@@ -651,10 +654,23 @@ void LeanFrameBesideBare (benchmark::State& state)
     lean.kept = 0;
     lean.passSeconds = 0.0;
     realignedGroups = 0;
+    // With module = 1 a running module's frame (TransferFrameBesideBare's) comes first in each
+    // iteration, on its own thread: its ratio over the same pairs.
+    std::unique_ptr<Rig> rig;
+    clockid_t moduleClock {};
+    if (state.range (3) != 0)
+    {
+        rig = std::make_unique<Rig> (n, false, state.range (1));
+        settle (*rig, false);
+        pthread_getcpuclockid ((pthread_t) rig->module.getThreadId(), &moduleClock);
+    }
     double leanSeconds = 0.0, bareSeconds = 0.0;
+    const double moduleStart = rig != nullptr ? threadSeconds (moduleClock) : 0.0;
     const long allocationsBefore = allocationCount.load();
     for (auto _ : state)
     {
+        if (rig != nullptr && ! rig->frame())
+            state.SkipWithError ("the module published no frame");
         const double leanStart = threadSeconds (CLOCK_THREAD_CPUTIME_ID);
         leanFrame (lean);
         benchmark::ClobberMemory();
@@ -672,14 +688,21 @@ void LeanFrameBesideBare (benchmark::State& state)
     state.counters["bare_us"] = bareSeconds / iterations * 1e6;
     state.counters["lean_over_bare"] = bareSeconds > 0.0 ? leanSeconds / bareSeconds : 0.0;
     state.counters["realigned_groups"] = (double) realignedGroups / iterations;
+    if (rig != nullptr)
+    {
+        const double moduleSeconds = threadSeconds (moduleClock) - moduleStart;
+        state.counters["module_us"] = moduleSeconds / iterations * 1e6;
+        state.counters["module_over_bare"] = bareSeconds > 0.0 ? moduleSeconds / bareSeconds : 0.0;
+    }
     state.counters["kept_share"] = (double) lean.kept / (iterations * (lean.bins - 1));
     state.counters["allocs_per_frame"] = (double) allocations / iterations;
     if (allocations != 0)
         state.SkipWithError ("a frame allocated");
 }
 BENCHMARK (LeanFrameBesideBare)
-    ->ArgNames ({ "n", "averaging", "phase" })
-    ->ArgsProduct ({ { 16384, 65536 }, { 3, 4, 16 }, { 0, 1 } })
+    ->ArgNames ({ "n", "averaging", "phase", "module" })
+    ->ArgsProduct ({ { 16384, 65536 }, { 3, 4, 16 }, { 0, 1 }, { 0 } })
+    ->ArgsProduct ({ { 16384, 65536 }, { 3, 4, 16 }, { 0 }, { 1 } })
     ->Unit (benchmark::kMillisecond);
 
 void TransferPeriodAt48k (benchmark::State& state)
