@@ -45,11 +45,21 @@ for t in $targets; do
     ( run_one "$t" ) >"$build/fuzz-$t.log" 2>&1 &
     pids+=("$!:$t")
 done
-failed=0
+failed=()
 for entry in "${pids[@]}"; do
     pid="${entry%%:*}" name="${entry#*:}"
-    if wait "$pid"; then status=clean; else status="FINDING (see $build/fuzz-$name.log)"; failed=1; fi
+    if wait "$pid"; then status=clean; else status="FINDING (see $build/fuzz-$name.log)"; failed+=("$name"); fi
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$name.log" | grep -o '[0-9]*$' || echo "?")
     printf '%-18s %10s runs  %s\n' "$name" "$runs" "$status"
 done
-exit "$failed"
+# The report of each finding itself, so that a run whose logs are gone (a CI machine) still
+# says what was found: the sanitizer's or libFuzzer's first error, its stack and the input.
+for name in "${failed[@]}"; do
+    echo "---- $name"
+    grep -m1 -A40 -E '^==[0-9]+==(ERROR|WARNING)|ALARM: working|ERROR: libFuzzer|runtime error:' "$build/fuzz-$name.log" \
+        | grep -v "^ *$" | cut -c1-200 | head -50 || tail -40 "$build/fuzz-$name.log"
+    for input in "$build/findings-$name"/{crash,leak,timeout,oom,slow-unit}-*; do
+        if [[ -f "$input" ]]; then echo "input $input:"; od -A d -t x1 "$input" | head -20; fi
+    done
+done
+[[ ${#failed[@]} -eq 0 ]]

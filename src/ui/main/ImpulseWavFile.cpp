@@ -105,20 +105,28 @@ bool chunksFitTheFile (const juce::File& file, juce::int64 fileSize)
     return true;
 }
 
-/** The metadata as the framework's writer can take it. A "smpl" chunk's loop count of 2^31 or
-    more, which a file may hold, reads back as a negative int there, and the writer sizes its
-    chunk from that count less one: it becomes the number of loops the file held. */
+/** The metadata as the framework's writer can take it. The WAV reader keeps a "smpl" or
+    "cue " chunk's count as the file states it but only the entries that fit the chunk, and the
+    writer sizes its chunk from that count: a file claiming 2^31 loops (which reads back as a
+    negative int there) or a billion cue points would have it allocate gigabytes. A count that
+    is not the number of entries the file held becomes that number. (An AIFF file's two loops
+    are held as a type and marker ids, so each kind is counted by a field both readers set.) */
 juce::StringPairArray writableMetadata (const juce::StringPairArray& metadata)
 {
-    constexpr const char* loopCountKey = "NumSampleLoops";
-    const auto count = metadata.getValue (loopCountKey, "0").getLargeIntValue();
-    if (count >= 0 && count <= std::numeric_limits<int>::max())
-        return metadata;
-    int held = 0;
-    while (metadata.containsKey ("Loop" + juce::String (held) + "Start"))
-        ++held;
+    struct CountedEntries { const char* countKey; const char* prefix; const char* firstField; };
+    static constexpr CountedEntries counted[] = { { "NumSampleLoops", "Loop", "Type" },
+                                                  { "NumCuePoints", "Cue", "Identifier" } };
     auto writable = metadata;
-    writable.set (loopCountKey, juce::String (held));
+    for (const auto& entries : counted)
+    {
+        if (! metadata.containsKey (entries.countKey))
+            continue;
+        int held = 0;
+        while (metadata.containsKey (entries.prefix + juce::String (held) + entries.firstField))
+            ++held;
+        if (metadata.getValue (entries.countKey, {}).getLargeIntValue() != held)
+            writable.set (entries.countKey, juce::String (held));
+    }
     return writable;
 }
 

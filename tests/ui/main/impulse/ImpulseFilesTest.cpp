@@ -70,7 +70,6 @@ juce::MemoryBlock craftedWav (juce::uint64 claimedFrames, int channels, size_t p
     return out.getMemoryBlock();
 }
 
-/** A file in another format written by the framework: n frames of a decay on each channel. */
 /** The file's bytes with a metadata chunk added that claims 2.9 GB but holds 16 bytes, the
     form's size counting it, as a damaged or hostile file has it. */
 juce::MemoryBlock withLyingChunk (juce::MemoryBlock bytes, const char* id, bool bigEndian)
@@ -112,6 +111,7 @@ juce::MemoryBlock withLabelOfLength (juce::uint32 claimed)
     return patched (bytes, 4, (juce::int64) bytes.getSize() - 8, 4);
 }
 
+/** A file in another format written by the framework: n frames of a decay on each channel. */
 juce::File writeWithFramework (juce::AudioFormat& format, const juce::File& file, int channels, int bits, int n)
 {
     file.deleteFile();
@@ -343,7 +343,9 @@ TEST_F (ImpulseFiles, OtherLayoutsAndFormatsLoadAndMalformedHeadersAreRefused)
             vantor::test::ScopedAllocationPeak peak;
             EXPECT_FALSE (ImpulseWavFile::read (file, contents));
             if (vantor::test::ScopedAllocationCount::isAvailable())
+            {
                 EXPECT_LE (peak.getPeakBytes(), (long long) file.getSize() + 256 * 1024) << "the framework's reader and no more";
+            }
         }
         alerts.clear();
         EXPECT_FALSE (view.loadImpulse (file.getFullPathName()));
@@ -375,22 +377,61 @@ TEST_F (ImpulseFiles, ANotANumberSampleOfAFloatFileReadsAsSilenceAndSavesAgain)
     EXPECT_TRUE (ImpulseWavFile::write (folder.getChildFile ("again.wav"), contents.samples.data(), 4, 48000.0, 24, {}));
 }
 
-TEST_F (ImpulseFiles, ALoopCountBeyondTheIntRangeSavesAsTheLoopsTheFileHeld)
+TEST_F (ImpulseFiles, ACountOfLoopsOrCuePointsBeyondWhatTheFileHoldsSavesAsWhatItHeld)
 {
-    // What the framework's reader gives for a "smpl" chunk that claims 2^31 loops and holds one.
-    juce::StringPairArray metadata;
-    metadata.set ("NumSampleLoops", "2147483648");
-    metadata.set ("Loop0Identifier", "7");
-    metadata.set ("Loop0Start", "1");
-    metadata.set ("Loop0End", "3");
-    const double samples[] { 0.5, -0.25, 0.125, 0.0 };
-    const auto file = folder.getChildFile ("loops.wav");
-    ASSERT_TRUE (ImpulseWavFile::write (file, samples, 4, 48000.0, 24, metadata));
-    ImpulseWavFile::Contents contents;
-    ASSERT_TRUE (ImpulseWavFile::read (file, contents));
-    EXPECT_EQ (contents.metadata.getValue ("NumSampleLoops", {}), "1");
-    EXPECT_EQ (contents.metadata.getValue ("Loop0Start", {}), "1");
-    EXPECT_EQ (contents.metadata.getValue ("Loop0End", {}), "3");
+    // A "smpl" or "cue " chunk that claims more entries than it holds: the framework's reader
+    // keeps the claim and the entry that fits (none when the claim reads as a negative int),
+    // and its writer would size the saved chunk from the claim (2.4 MB for the cue points here,
+    // gigabytes for 2^31 loops or a billion cue points).
+    struct Case { const char* id; juce::uint32 claimed; const char* countKey; const char* savedCount;
+                  const char* heldKey; const char* held; };
+    const Case cases[] = {
+        { "smpl", 0x80000000u, "NumSampleLoops", "0", "Loop0Start", "" },
+        { "smpl", 1000u, "NumSampleLoops", "1", "Loop0Start", "1" },
+        { "cue ", 100000u, "NumCuePoints", "1", "Cue0Offset", "5" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " claiming " + juce::String (c.claimed));
+        juce::MemoryOutputStream chunk;
+        chunk.write (c.id, 4);
+        const bool loops = juce::String (c.id) == "smpl";
+        chunk.writeInt (loops ? 36 + 24 : 4 + 24);
+        if (loops)
+            for (int i = 0; i < 7; ++i)
+                chunk.writeInt (0);   // maker, product, period, unity note, fraction, SMPTE format and offset
+        chunk.writeInt ((int) c.claimed);
+        if (loops)
+            chunk.writeInt (0);   // sampler data
+        // The one entry: an id, then (loop) type, start, end, fraction, play count or
+        // (cue) order, chunk, chunk start, block start, offset.
+        const int entry[] { 7, 0, 1, 3, 0, 5 };
+        for (auto word : entry)
+            chunk.writeInt (word);
+        auto bytes = craftedWav (100, 1, 200);
+        bytes.append (chunk.getData(), chunk.getDataSize());
+        bytes = patched (bytes, 4, (juce::int64) bytes.getSize() - 8, 4);
+        const auto file = folder.getChildFile ("claims.wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ImpulseWavFile::Contents contents;
+        ASSERT_TRUE (ImpulseWavFile::read (file, contents));
+        const auto saved = folder.getChildFile ("saved.wav");
+        {
+            vantor::test::ScopedAllocationPeak peak;
+            ASSERT_TRUE (ImpulseWavFile::write (saved, contents.samples.data(), (int) contents.samples.size(),
+                                                contents.sampleRate, contents.bitDepth, contents.metadata));
+            if (vantor::test::ScopedAllocationCount::isAvailable())
+            {
+                EXPECT_LE (peak.getPeakBytes(), 256 * 1024) << "sized from the entries held, not the claim";
+            }
+        }
+        ImpulseWavFile::Contents again;
+        ASSERT_TRUE (ImpulseWavFile::read (saved, again));
+        EXPECT_EQ (again.metadata.getValue (c.countKey, {}), c.savedCount);
+        EXPECT_EQ (again.metadata.getValue (c.heldKey, {}), c.held);
+        EXPECT_EQ (again.samples, contents.samples);
+    }
 }
 
 TEST_F (ImpulseFiles, TheFuzzSeedsAreTheWritersOwnFilesAndReadBack)
