@@ -6,6 +6,7 @@
 
 #include "graph/AxisTicks.h"
 #include "graph/COpenGLText.h"
+#include "graph/GLFill.h"
 #include "app/Numbers.h"
 #include "traces/CTraceImpulse.h"
 #include "traces/ITrace.h"
@@ -138,21 +139,7 @@ void CGraphPlot::fillLabelArea (const CGraphAxisLabel& area)
     areaTransform.setOrtho ((getX() + area.getXOffset()) * s, (getY() + area.getYOffset()) * s,
                             area.getWidth() * s, area.getHeight() * s, 0.0, area.getWidth(), 0.0, area.getHeight());
     areaTransform.apply();
-    const auto fill = getColour (isActiveLocked() ? activeAxisFillColourId : axisFillColourId);
-    // An opaque fill gives the same pixels unblended, and a software renderer then writes
-    // them without reading what lies below.
-    const bool unblended = fill.alpha >= 1.0f && glIsEnabled (GL_BLEND);
-    if (unblended)
-        glDisable (GL_BLEND);
-    applyColour (fill);
-    glBegin (GL_QUADS);
-    glVertex2f (0.0f, 0.0f);
-    glVertex2f (area.getWidth(), 0.0f);
-    glVertex2f (area.getWidth(), area.getHeight());
-    glVertex2f (0.0f, area.getHeight());
-    glEnd();
-    if (unblended)
-        glEnable (GL_BLEND);
+    fillRectangle (area.getWidth(), area.getHeight(), getColour (isActiveLocked() ? activeAxisFillColourId : axisFillColourId));
 }
 
 void CGraphPlot::placeXLabels (const CGraphAxisLabel& area, bool circular)

@@ -1,6 +1,7 @@
 #include "graph/CGraphReadout.h"
 
 #include "graph/COpenGLText.h"
+#include "graph/GLFill.h"
 #include "graph/GLTransform.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -50,16 +51,7 @@ void CGraphReadout::paint (Items& items)
         GLTransform transform;
         transform.setOrtho (getX() * s, getY() * s, w, h, 0.0, w, 0.0, h);
         transform.apply();
-        // Opaque, the bar gives the same pixels unblended, written without reading below.
-        const bool unblended = backgroundColour.alpha >= 1.0f && glIsEnabled (GL_BLEND);
-        if (unblended)
-            glDisable (GL_BLEND);
-        glColor4f (backgroundColour.red, backgroundColour.green, backgroundColour.blue, backgroundColour.alpha);
-        glBegin (GL_QUADS);
-        glVertex2f (0.0f, 0.0f); glVertex2f (w, 0.0f); glVertex2f (w, h); glVertex2f (0.0f, h);
-        glEnd();
-        if (unblended)
-            glEnable (GL_BLEND);
+        fillRectangle (w, h, backgroundColour);
         glColor4f (borderColour.red, borderColour.green, borderColour.blue, borderColour.alpha);
         glLineWidth (s);
         glBegin (GL_LINE_LOOP);
