@@ -152,11 +152,6 @@ void CMeasurementCtrlIR::updateAttachment()
         detachMeters();
 }
 
-void CMeasurementCtrlIR::parentHierarchyChanged()
-{
-    showingMayHaveChanged();
-}
-
 void CMeasurementCtrlIR::attachMeters()
 {
     // Only a row on the screen meters: its signals keep their devices open.
@@ -233,11 +228,6 @@ void CMeasurementCtrlIR::timerCallback()
 {
     measurementMeter->setLevel (levels.getMeasurementLevel());
     referenceMeter->setLevel (levels.getReferenceLevel());
-}
-
-void CMeasurementCtrlIR::visibilityChanged()
-{
-    showingMayHaveChanged();
 }
 
 void CMeasurementCtrlIR::showingMayHaveChanged()

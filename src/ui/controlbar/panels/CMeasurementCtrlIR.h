@@ -65,8 +65,6 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
 
